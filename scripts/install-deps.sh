@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a fresh Debian bookworm
+# machine, as root. Safe to run again: apt is idempotent and every cross-built
+# prefix is cached outside the work tree, keyed by triplet and source version.
+set -euo pipefail
+
+CACHE=${VEXA_DEPS_CACHE:-/var/cache/vexa-deps}
+TRIPLETS=(i686-w64-mingw32 x86_64-w64-mingw32)
+JOBS=${JOBS:-$(nproc)}
+
+APT_PACKAGES=(
+  build-essential cmake ninja-build pkg-config dpkg-dev perl python3
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix
+  gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64
+  libz-mingw-w64-dev libstb-dev googletest
+  wine64 xvfb xauth x11-apps imagemagick fonts-noto-cjk
+  zip unzip openssl python3-cryptography python3-pil apngasm v2ray
+  clang libclang-rt-14-dev libjsoncpp-dev
+)
+
+log() { printf '[deps] %s\n' "$*"; }
+
+ensure_deb_src() {
+  local f=/etc/apt/sources.list.d/vexa-deb-src.sources
+  [ -f "$f" ] && return 0
+  cat > "$f" <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  APT_UPDATED=
+}
+
+APT_UPDATED=
+apt_update_once() { [ -n "$APT_UPDATED" ] || { apt-get update -qq; APT_UPDATED=1; }; }
+
+install_apt() {
+  local missing=()
+  for p in "${APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    log "apt: ${missing[*]}"
+    apt_update_once
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+# Candidate versions of a Debian source package, newest first.
+src_versions() {
+  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V -r | uniq
+}
+
+# Picks the newest version of a source package that is cached or that the
+# mirror still serves (the security pool may list a version it no longer has),
+# unpacks it into $CACHE/src/<pkg>-<ver> once and prints that version.
+resolve_src() {
+  local pkg=$1 v
+  for v in $(src_versions "$pkg"); do
+    [ -f "$CACHE/src/$pkg-$v/.ok" ] && { echo "$v"; return 0; }
+  done
+  for v in $(src_versions "$pkg"); do
+    local dir="$CACHE/src/$pkg-$v"
+    rm -rf "$dir"; mkdir -p "$dir"
+    if (cd "$dir" && apt-get source -qq "$pkg=$v" >/dev/null 2>&1); then
+      touch "$dir/.ok"; echo "$v"; return 0
+    fi
+    rm -rf "$dir"
+  done
+  log "no source of $pkg could be fetched"; return 1
+}
+
+# The unpacked tree of a resolved source package.
+src_tree() {
+  find "$CACHE/src/$1-$2" -mindepth 1 -maxdepth 1 -type d | head -n1
+}
+
+build_openssl() {
+  local t=$1 ver=$2 prefix=$3 src
+  src=$(src_tree openssl "$ver")
+  local b; b=$(mktemp -d); cp -a "$src/." "$b/"
+  # The 32-bit assembler modules use ELF relocations that the PE assembler rejects.
+  local target=mingw extra=no-asm; [ "$t" = x86_64-w64-mingw32 ] && { target=mingw64; extra=; }
+  (cd "$b" && ./Configure "$target" --cross-compile-prefix="$t-" --prefix="$prefix" --libdir=lib \
+      no-shared no-tests no-module no-dso $extra >/dev/null \
+   && make -s -j"$JOBS" build_libs >/dev/null 2>&1 && make -s install_dev >/dev/null)
+  rm -rf "$b"
+  [ -f "$prefix/lib/libcrypto.a" ]
+}
+
+build_curl() {
+  local t=$1 ver=$2 ssl=$3 prefix=$4 src
+  src=$(src_tree curl "$ver")
+  local b; b=$(mktemp -d); cp -a "$src/." "$b/"
+  (cd "$b" && LIBS="-lcrypt32 -lbcrypt -lws2_32" CPPFLAGS="-I$ssl/include" LDFLAGS="-L$ssl/lib" \
+     ./configure -q --host="$t" --prefix="$prefix" --disable-shared --enable-static \
+      --with-openssl="$ssl" --with-zlib="/usr/$t" --without-libpsl --without-brotli --without-zstd \
+      --without-libidn2 --without-nghttp2 --without-librtmp --without-libssh2 --disable-ldap \
+      --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp --disable-pop3 \
+      --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt --disable-ftp \
+      --disable-file --disable-manual --enable-proxy >/dev/null \
+   && make -s -j"$JOBS" -C lib >/dev/null 2>&1 && make -s -C lib install >/dev/null \
+   && make -s -C include install >/dev/null && install -m644 libcurl.pc "$prefix/lib/pkgconfig/" 2>/dev/null || true)
+  rm -rf "$b"
+  [ -f "$prefix/lib/libcurl.a" ]
+}
+
+cmake_cross() {
+  # cmake_cross <triplet> <src> <prefix> [cmake args...]
+  local t=$1 src=$2 prefix=$3; shift 3
+  local b; b=$(mktemp -d)
+  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER="$t-gcc-posix" -DCMAKE_CXX_COMPILER="$t-g++-posix" \
+    -DCMAKE_RC_COMPILER="$t-windres" -DCMAKE_FIND_ROOT_PATH="/usr/$t" \
+    -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
+    -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
+  cmake --build "$b" -j"$JOBS" >/dev/null
+  cmake --install "$b" >/dev/null
+  rm -rf "$b"
+}
+
+build_jsoncpp() {
+  local t=$1 ver=$2 prefix=$3 src
+  src=$(src_tree libjsoncpp "$ver")
+  cmake_cross "$t" "$src" "$prefix" -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF
+}
+
+build_minizip() {
+  # Only the unzip side with its memory-capable ioapi is needed; compiled by hand
+  # because the package's autotools want a native zlib.
+  local t=$1 ver=$2 prefix=$3 src
+  src=$(src_tree minizip "$ver")
+  local d="$src/contrib/minizip"; [ -d "$d" ] || d="$src"
+  local b; b=$(mktemp -d)
+  # unzip.c switches traditional ZIP decryption off by defining NOUNCRYPT
+  # itself; the skin archive is password-protected, so a build copy drops that
+  # default (the source package is otherwise used as Debian ships it).
+  cp "$d/unzip.c" "$d/ioapi.c" "$d"/*.h "$b/"
+  sed -i '/^#ifndef NOUNCRYPT$/{N;/#define NOUNCRYPT/{N;d}}' "$b/unzip.c"
+  grep -q 'define NOUNCRYPT' "$b/unzip.c" && { log "could not enable ZIP decryption"; return 1; }
+  for f in unzip ioapi; do
+    "$t-gcc-posix" -O2 -c "$b/$f.c" -o "$b/$f.o" -I"$b" -I"/usr/$t/include"
+  done
+  mkdir -p "$prefix/lib" "$prefix/include/minizip"
+  "$t-ar" rcs "$prefix/lib/libminizip.a" "$b"/unzip.o "$b"/ioapi.o
+  cp "$d/unzip.h" "$d/ioapi.h" "$d/crypt.h" "$prefix/include/minizip/"
+  rm -rf "$b"
+}
+
+build_gtest() {
+  local t=$1 ver=$2 prefix=$3
+  cmake_cross "$t" /usr/src/googletest "$prefix" -Dgtest_disable_pthreads=OFF -DBUILD_GMOCK=ON \
+    -DCMAKE_CXX_FLAGS="-static"
+}
+
+build_nanosvg() {
+  local ver=$1 prefix=$2 src
+  src=$(src_tree wxwidgets3.2 "$ver")
+  mkdir -p "$prefix/include/nanosvg"
+  cp "$src/3rdparty/nanosvg/src/nanosvg.h" "$src/3rdparty/nanosvg/src/nanosvgrast.h" "$prefix/include/nanosvg/"
+}
+
+# Runs one build into $CACHE/<triplet>/<name>-<version> unless it is there already.
+cached() {
+  local name=$1 t=$2 ver=$3; shift 3
+  local prefix="$CACHE/$t/$name-$ver"
+  if [ ! -f "$prefix/.ok" ]; then
+    log "building $name $ver for $t" >&2
+    rm -rf "$prefix"; mkdir -p "$prefix"
+    ( set -e; "$@" "$prefix" ) >&2 || { log "building $name for $t failed"; exit 1; }
+    touch "$prefix/.ok"
+  fi
+  echo "$prefix"
+}
+
+main() {
+  [ "$(id -u)" = 0 ] || { echo "run as root" >&2; exit 1; }
+  ensure_deb_src
+  install_apt
+  if [ -z "$(src_versions openssl)" ]; then apt_update_once; fi
+  mkdir -p "$CACHE/src"
+
+  local v_ssl v_curl v_json v_mz v_wx v_gt
+  v_ssl=$(resolve_src openssl); v_curl=$(resolve_src curl); v_json=$(resolve_src libjsoncpp)
+  v_mz=$(resolve_src minizip); v_wx=$(resolve_src wxwidgets3.2)
+  v_gt=$(dpkg-query -W -f='${Version}' googletest)
+  mkdir -p "$CACHE"
+  local env_file="$CACHE/prefixes.cmake"
+  : > "$env_file.tmp"
+  local nsvg; nsvg=$(cached nanosvg any "$v_wx" build_nanosvg "$v_wx")
+  for t in "${TRIPLETS[@]}"; do
+    local ssl curl json mz gt
+    ssl=$(cached openssl "$t" "$v_ssl" build_openssl "$t" "$v_ssl")
+    curl=$(cached curl "$t" "$v_curl" build_curl "$t" "$v_curl" "$ssl")
+    json=$(cached jsoncpp "$t" "$v_json" build_jsoncpp "$t" "$v_json")
+    mz=$(cached minizip-uncrypt "$t" "$v_mz" build_minizip "$t" "$v_mz")
+    gt=$(cached googletest "$t" "$v_gt" build_gtest "$t" "$v_gt")
+    local var; var=$(echo "$t" | tr 'a-z-' 'A-Z_')
+    echo "set(VEXA_PREFIX_PATH_${var} \"$ssl;$curl;$json;$mz;$gt;$nsvg\")" >> "$env_file.tmp"
+  done
+  mv "$env_file.tmp" "$env_file"
+  log "prefixes recorded in $env_file"
+}
+main "$@"

@@ -1,0 +1,70 @@
+#include "test_support.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+namespace vexatest {
+
+namespace {
+std::wstring Join(const std::wstring& root, const std::wstring& relative) {
+  std::wstring out = root;
+  if (!out.empty() && out.back() != L'/' && out.back() != L'\\') out += L'\\';
+  for (wchar_t c : relative) out += (c == L'/') ? L'\\' : c;
+  return out;
+}
+}  // namespace
+
+std::wstring SourcePath(const std::wstring& relative) { return Join(VEXA_SOURCE_DIR_WIN, relative); }
+std::wstring BinaryPath(const std::wstring& relative) { return Join(VEXA_BINARY_DIR_WIN, relative); }
+
+std::wstring MakeTempDir(const std::wstring& tag) {
+  wchar_t base[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, base);
+  for (unsigned n = 0;; ++n) {
+    std::wstring dir = std::wstring(base) + L"vexa-" + tag + L"-" +
+                       std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n);
+    if (CreateDirectoryW(dir.c_str(), nullptr)) return dir + L"\\";
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
+  }
+}
+
+void RemoveTree(const std::wstring& path) {
+  if (path.empty()) return;
+  std::wstring from = path;
+  while (!from.empty() && (from.back() == L'\\' || from.back() == L'/')) from.pop_back();
+  from.push_back(L'\0');  // SHFileOperation takes a double-terminated list
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationW(&op);
+}
+
+bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (pred()) return true;
+    ULONGLONG now = GetTickCount64();
+    if (now >= end) return pred();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now > 20 ? 20 : end - now),
+                              QS_ALLINPUT);
+  }
+}
+
+void PumpFor(DWORD ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+DWORD HandleCount() {
+  DWORD n = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &n);
+  return n;
+}
+
+}  // namespace vexatest

@@ -1,0 +1,31 @@
+// Small helpers shared by the test programs: where the trees are as seen
+// from Wine, and pumping a thread's message queue while waiting.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace vexatest {
+
+// Windows path of a file under the source tree, e.g. SourcePath(L"tests/data/x.png").
+std::wstring SourcePath(const std::wstring& relative);
+// Windows path of a file under the build tree.
+std::wstring BinaryPath(const std::wstring& relative);
+
+// Creates a fresh empty folder under %TEMP% and returns its path (with a
+// trailing backslash); removed with RemoveTree.
+std::wstring MakeTempDir(const std::wstring& tag);
+void RemoveTree(const std::wstring& path);
+
+// Dispatches this thread's messages until pred() is true or timeoutMs passes.
+// Returns pred()'s last answer.
+bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs);
+// Dispatches this thread's messages for the given time.
+void PumpFor(DWORD ms);
+
+// Number of handles this process holds (GetProcessHandleCount).
+DWORD HandleCount();
+
+}  // namespace vexatest
