@@ -1,0 +1,162 @@
+// What the service told the client: the signed-in user, the service status,
+// the lines, the account's devices and the current tunnel connection, plus a
+// few process-wide values. Workers fill them from API replies; windows read
+// them after the worker has posted its result.
+//
+// Workers write while the UI thread may be reading, so every write and every
+// copy goes through one lock, RecordsLock(). The setters, updaters and copy
+// accessors below take it themselves; code that touches a global directly
+// holds a RecordsLockGuard for the whole access.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The signed-in user (the "Data" of the /v1/user reply). Texts are UTF-8 as
+// received.
+struct UserInfo {
+    std::string userNumber;
+    std::string userType;  // "free" or "vip"
+    std::string email;
+    bool passwordSet = false;
+    int deviceNum = 0;
+    std::string defaultLang;
+    std::string inviteCode;
+    std::string invitationLink;
+    std::string createdAt;
+    std::string dueTime;
+    std::string accessToken;
+    int expire = 0;  // 0: membership expired
+};
+
+// The service status (the "Data" of the /v1/status reply); the two
+// advertisement fields come from the /v1/user reply.
+struct StatusInfo {
+    int userCancel = 0;
+    std::string payUrl;
+    std::string serviceUrl;
+    std::string lossUrl;
+    std::string termsUrl;
+    std::string privacyUrl;
+    std::string notice;
+    std::string noticeUrl;
+    std::string winVersion;
+    std::string winVersionDesc;
+    std::string winVersionUrl;
+    std::string winVersionMd5;
+    std::wstring adImgPath;  // ProgramDirectory + "cache\" + file name of "adImg"
+    std::wstring adimgUrl;   // set together with adImgPath
+    std::string mainUrl;
+};
+
+// One line (server country); country_id 0 is the automatic line.
+struct NodeInfo {
+    int country_id = 0;
+    std::wstring country_cn_name;
+    std::wstring country_en_name;
+    std::string test_ip;
+    std::string country_icon;  // address of the flag image
+    std::wstring iconPath;     // where the flag image lies
+    int country_sort = 0;
+    std::string longitude;
+    std::string latitude;
+
+    void Clear();
+};
+
+// One device of the account; current is 1 for the device that asked.
+struct DeviceInfo {
+    int deviceId = 0;
+    std::string deviceOs;
+    std::string deviceDetail;
+    std::string time;
+    int current = 0;
+};
+
+// The current tunnel connection (the "Data" of the /v1/node/connect reply).
+struct ConnectInfo {
+    int connectid = 0;  // > 0 while the service holds the connection open
+    int nodeid = 0;
+    std::wstring name;
+    std::string type;
+    std::wstring country;
+    std::string node_ip;
+    std::string protocol;
+    std::string linkURL;  // share link of the line
+
+    void Clear();
+};
+
+typedef std::deque<NodeInfo> NodeInfoList;
+typedef std::vector<DeviceInfo> DeviceInfoList;
+
+// The one lock of the records (recursive, so an updater may call accessors).
+std::recursive_mutex& RecordsLock();
+
+class RecordsLockGuard {
+public:
+    RecordsLockGuard() : guard_(RecordsLock()) {}
+    RecordsLockGuard(const RecordsLockGuard&) = delete;
+    RecordsLockGuard& operator=(const RecordsLockGuard&) = delete;
+
+private:
+    std::lock_guard<std::recursive_mutex> guard_;
+};
+
+// Process-wide values. Direct access only under RecordsLockGuard.
+extern NodeInfoList FreeNodeList;
+extern NodeInfoList VipNodeList;
+extern DeviceInfoList DeviceList;
+extern ConnectInfo CurrentConnection;
+extern std::atomic<bool> ConnectedFlag;
+extern std::atomic<HANDLE> CoreProcessHandle;  // null while no tunnel program runs
+extern std::wstring ProgramDirectory;          // ends in a backslash; set once at start-up
+extern std::string DeviceId;                   // set by the first GetDeviceId
+
+// Pointers to the global records, for readers on the UI thread after a
+// worker's post. To keep the values, take CopyUserInfo / CopyStatusInfo.
+UserInfo* GetUserInfo();
+StatusInfo* GetStatusInfo();
+
+// Copies taken under the lock.
+UserInfo CopyUserInfo();
+StatusInfo CopyStatusInfo();
+NodeInfoList GetFreeNodeList();
+NodeInfoList GetVipNodeList();
+DeviceInfoList GetDeviceList();
+ConnectInfo GetCurrentConnection();
+bool IsConnected();
+
+// Writes under the lock.
+void SetUserInfo(const UserInfo& user);
+void ResetUserInfo();      // a fresh, empty record (sign-out)
+void ClearAccessToken();   // the sign-in is no longer valid
+void SetStatusInfo(const StatusInfo& status);  // keeps the advertisement fields
+void SetAdvertisement(const std::wstring& imagePath, const std::wstring& link);
+void SetFreeNodeList(const NodeInfoList& nodes);
+void SetVipNodeList(const NodeInfoList& nodes);
+void SetDeviceList(const DeviceInfoList& devices);
+// Removes the first device with this identifier; false when there is none.
+bool RemoveDevice(int deviceId);
+void SetCurrentConnection(const ConnectInfo& connection);
+void ClearCurrentConnection();
+void SetConnected(bool connected);
+
+// Changes a record in place under the lock, for writers that fill it field
+// by field: UpdateUserInfo([&](UserInfo& u) { u.email = ...; }).
+template <class F>
+void UpdateUserInfo(F&& change) {
+    RecordsLockGuard guard;
+    change(*GetUserInfo());
+}
+
+template <class F>
+void UpdateStatusInfo(F&& change) {
+    RecordsLockGuard guard;
+    change(*GetStatusInfo());
+}
