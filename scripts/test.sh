@@ -72,7 +72,7 @@ for f in $(tr ';' ' ' < "$BUILD/native/fuzzers.txt"); do
   [ -d "$corpus" ] || { echo "no corpus for $f"; status=1; continue; }
   if "$BUILD/native/$f" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -artifact_prefix="$WORK/$f-" \
       "$scratch" "$corpus" > "$WORK/$f.log" 2>&1; then
-    echo "$f: $(grep -Eo '#[0-9]+ +DONE.*' "$WORK/$f.log" | tail -n1)"
+    echo "$f: $(grep -E '^#[0-9]+' "$WORK/$f.log" | tail -n1)"
   else
     echo "$f: FAILED"; tail -n 40 "$WORK/$f.log"; status=1
   fi

@@ -49,3 +49,8 @@ vexa_make_prefix() {
 vexa_start_xvfb
 vexa_make_prefix
 /usr/lib/wine/wineserver -p 2>/dev/null || true
+# The first program of a session starts Wine's background services (and the
+# desktop when there is a display); they would inherit that program's output
+# pipe and keep it open, so the first test's runner would wait forever. Start
+# them here, with no pipe to inherit.
+"$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
