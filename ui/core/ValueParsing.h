@@ -1,0 +1,20 @@
+// Readers for the small value syntaxes of layout attributes and image
+// descriptions.
+#pragma once
+
+#include <windows.h>
+
+namespace VexaUI {
+
+// Reads up to count decimal numbers, each followed by one separator character
+// of any kind (a comma as a rule). Numbers missing from the text are 0; the
+// text is never read past its end. Returns how many numbers were read.
+int ParseNumberList(LPCWSTR text, long* out, int count);
+// The four numbers of a rectangle, as left, top, right, bottom.
+RECT ParseRectValue(LPCWSTR text);
+// Hexadecimal AARRGGBB with an optional leading '#'.
+DWORD ParseColorValue(LPCWSTR text);
+// True when the text is "true" ignoring case.
+bool ParseBoolValue(LPCWSTR text);
+
+}  // namespace VexaUI
