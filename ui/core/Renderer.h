@@ -8,6 +8,8 @@
 
 namespace VexaUI {
 
+class CControlUI;
+class CWindowManagerUI;
 struct TApngFrameRecord;
 struct TImageSpec;
 struct TResourceContext;
@@ -69,6 +71,43 @@ public:
     static void BlitImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcBmpPart,
                           const RECT& rcCorners, bool bAlpha, BYTE uFade = 255, bool hole = false,
                           bool xtiled = false, bool ytiled = false);
+
+    // --- Drawing primitives and text ---
+    // Fills the rectangle blending by the colour's alpha (through the blend
+    // routine, opaque colours included); alpha 0 draws nothing.
+    static void FillColor(HDC hDC, const RECT& rc, DWORD color);
+    // A two-colour gradient, colour 1 at the top (vertical) or the left;
+    // translucent when the mean alpha of the colours is below 255. Without
+    // the platform's GradientFill, 2 to 64 bands of solid colour.
+    static void FillGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSecond, bool bVertical, int nSteps);
+    // A line from (left, top) to (right, bottom).
+    static void DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle = PS_SOLID);
+    // An outline inside the rectangle; width 1 with a dashed or dotted style
+    // uses a cosmetic pen.
+    static void DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle = PS_SOLID);
+    static void DrawRoundRect(HDC hDC, const RECT& rc, int nSize, int width, int height, DWORD dwPenColor,
+                              int nStyle = PS_SOLID);
+    // DrawTextW with the manager's font id and DT_NOPREFIX; with DT_CALCRECT
+    // rc receives the extent. Nothing without a text or a manager.
+    static void DrawPlainText(HDC hDC, CWindowManagerUI* pManager, RECT& rc, LPCWSTR pstrText, DWORD dwTextColor,
+                              int iFont, UINT uStyle);
+    // Text with tags (fonts, colours, links, images, spacing, alignment, raw
+    // passages) laid out in rc, or measured into rc with DT_CALCRECT.
+    // *pnLinkRects is the capacity of both link arrays on entry (0: none)
+    // and the number of link parts on return; the rectangles passed in are
+    // those of the previous drawing, used to find the hovered link.
+    static void DrawTaggedText(HDC hDC, CWindowManagerUI* pManager, RECT& rc, LPCWSTR pstrText, DWORD dwTextColor,
+                               RECT* prcLinks, CUIString* sLinks, int* pnLinkRects, int iFont, UINT uStyle);
+    // What the window shows in rc (window coordinates) as a new 32-bit DIB
+    // section owned by the caller, painted up to the stop control and covered
+    // by the filter colour when it has alpha. Null without a manager.
+    static HBITMAP RenderToBitmap(CWindowManagerUI* pManager, RECT rc, CControlUI* pStopControl = nullptr,
+                                  DWORD dwFilterColor = 0);
+    // The text's size; a width or height above 0 is kept, a missing one is
+    // measured (plain or tagged), with the padding added and, with bWiden and
+    // no given width, 3 % more width.
+    static SIZE MeasureText(HDC hDC, CWindowManagerUI* pManager, LPCWSTR pstrText, int iFont, UINT uStyle,
+                            bool bTagged, bool bWiden, int width, int height, const RECT* pPadding);
 };
 
 // Adjusts one colour by the HSL setting (hue in degrees around 180,

@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include "ui/core/ResourceTables.h"
 #include "ui/core/SkinArchive.h"
 #include "ui/core/UIPtrArray.h"
 #include "ui/core/UIString.h"
+#include "ui/core/UIStringMap.h"
 
 namespace VexaUI {
 
@@ -16,8 +18,95 @@ class CControlUI;
 // A control factory: creates the control for a tag name, or returns null.
 typedef CControlUI* (*LPCREATECONTROL)(const wchar_t* pstrType);
 
+// A notification from a control to its window.
+struct TNotifyMsg {
+    CUIString sType;
+    CUIString sVirtualWnd;
+    CControlUI* pSender;
+    DWORD dwTimestamp;
+    POINT ptMouse;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 class CWindowManagerUI {
 public:
+    CWindowManagerUI();
+    // Destroys the control tree and releases the paint DC; the window itself
+    // stays.
+    ~CWindowManagerUI();
+    CWindowManagerUI(const CWindowManagerUI&) = delete;
+    CWindowManagerUI& operator=(const CWindowManagerUI&) = delete;
+
+    // Binds the manager to its window and takes the window's DC as paint DC.
+    void AttachWindow(HWND hWnd, LPCWSTR pstrName = nullptr);
+    HWND GetWindowHandle() const { return m_hWndPaint; }
+    HDC GetPaintDC() const { return m_hDcPaint; }
+    // The picture of the last paint; null before the first one.
+    HBITMAP GetOffscreenBitmap() const { return m_hbmpOffscreen; }
+    POINT GetMousePos() const { return m_ptLastMousePos; }
+    bool IsLayered() const { return m_bLayered; }
+
+    // --- Control tree ---
+    CControlUI* GetRoot() const { return m_pRoot; }
+    // Makes the control the root (the manager then owns it) and binds it.
+    bool AttachRoot(CControlUI* pControl);
+    // Gives a subtree this manager and its parent (null: the control's own),
+    // initialises it and registers its names.
+    bool BindControlTree(CControlUI* pControl, CControlUI* pParent);
+    // Re-keys the name table; false for another manager's control, an empty
+    // name or a name taken by another control.
+    bool RenameControl(CControlUI* pControl, LPCWSTR pstrName);
+    CControlUI* FindControlByName(LPCWSTR pstrName) const;
+    // Drops every reference the manager holds to a control being destroyed.
+    void ForgetControl(CControlUI* pControl);
+    static CControlUI* RegisterNameVisitor(CControlUI* pThis, void* pData);
+
+    // --- Focus ---
+    CControlUI* GetFocus() const { return m_pFocus; }
+    // Sends KillFocus to the old focus and SetFocus to the new one (when it
+    // belongs here and is visible and enabled), with their notifications.
+    void SetFocusControl(CControlUI* pControl, bool bFocusWnd = true);
+
+    // --- Listeners ---
+    bool AddMouseLeaveListener(CControlUI* pControl);
+    bool RemoveMouseLeaveListener(CControlUI* pControl);
+
+    // --- Invalidation and layout ---
+    // Clamps the rectangle in place and invalidates it in the window; a
+    // manager without a window invalidates nothing.
+    void Invalidate(RECT& rcItem);
+    // A layout pass is due before the next paint.
+    void RequestUpdate() { m_bUpdateNeeded = true; }
+    bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
+
+    // --- Notifications ---
+    void EnableVirtualWindowNames(bool bEnable) { m_bUsedVirtualWnd = bEnable; }
+    bool IsVirtualWindowNamesEnabled() const { return m_bUsedVirtualWnd; }
+    // Synchronous notifications reach the sender's NotifyHandlers now;
+    // queued ones are not delivered yet.
+    void RaiseNotification(CControlUI* pControl, LPCWSTR pstrMessage, WPARAM wParam = 0, LPARAM lParam = 0,
+                           bool bAsync = false, bool bAllowRepeat = true);
+    void DispatchNotification(TNotifyMsg& Msg, bool bAsync = false, bool bAllowRepeat = true);
+
+    // --- Fonts, colours and images (the window's tables, then the process-wide ones) ---
+    TResourceContext* GetResourceContext() { return &m_ResContext; }
+    DWORD GetDefaultFontColor() const { return m_ResInfo.dwDefaultFontColor; }
+    DWORD GetDisabledFontColor() const { return m_ResInfo.dwDisabledColor; }
+    DWORD GetLinkFontColor() const { return m_ResInfo.dwLinkFontColor; }
+    DWORD GetLinkHoverFontColor() const { return m_ResInfo.dwLinkHoverFontColor; }
+    DWORD GetSelectedColor() const { return m_ResInfo.dwSelectedBkColor; }
+    TFontRecord* GetDefaultFontRecord() { return m_ResContext.GetDefaultFontRecord(); }
+    HFONT AddFont(int id, LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
+                  bool bStrikeout, bool bShared = false);
+    HFONT GetFont(int id);
+    TFontRecord* GetFontInfo(int id);
+    TFontRecord* GetFontInfoByHandle(HFONT hFont);
+    HFONT FindFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic, bool bStrikeout);
+    TImageRecord* GetImage(LPCWSTR bitmap);
+    TImageRecord* GetImageEx(LPCWSTR bitmap, LPCWSTR type = nullptr, DWORD mask = 0, bool bUseHSL = false);
+    // Replaces the %{n} language tokens of a text.
+    static void ReplaceLanguageTokens(CUIString& text) { TResourceContext::ReplaceLanguageTokens(text); }
     // Name of the skin archive once it was given from memory.
     static const wchar_t* const SKIN_ARCHIVE_MEMBUFFER;
     // Bytes of the stored password, terminator included.
@@ -49,6 +138,21 @@ public:
     static CUIPtrArray* GetControlFactories();
 
 private:
+    HWND m_hWndPaint = nullptr;
+    HDC m_hDcPaint = nullptr;
+    HBITMAP m_hbmpOffscreen = nullptr;
+    POINT m_ptLastMousePos = {-1, -1};
+    bool m_bLayered = false;
+    bool m_bUpdateNeeded = false;
+    bool m_bUsedVirtualWnd = false;
+    CControlUI* m_pRoot = nullptr;
+    CControlUI* m_pFocus = nullptr;
+    CUIString m_sName;
+    CUIPtrArray m_aNeedMouseLeaveNeeded;
+    CUIStringMap m_mNameHash;
+    TResourceTables m_ResInfo;
+    TResourceContext m_ResContext;
+
     static HINSTANCE m_hInstance;
     static CUIString m_pStrResourcePath;
     static CUIString m_pStrSkinArchiveName;
