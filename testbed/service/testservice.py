@@ -23,6 +23,7 @@ import signal
 import threading
 import time
 
+import api
 import control
 import journal
 import listeners
@@ -60,6 +61,7 @@ class Service:
         self.proxy = listeners.LoopbackServer(proxy.ProxyHandler, self, "proxy")
         self.control = listeners.LoopbackServer(control.ControlHandler, self, "control")
         self.servers = [self.https, self.http, self.proxy, self.control]
+        api.install(self)  # the REST API (api.py)
 
     def state(self):
         return {"pid": os.getpid(), "https_port": self.https.port, "http_port": self.http.port,

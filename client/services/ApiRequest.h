@@ -1,0 +1,51 @@
+// The one road of every API call: the worker's compact JSON text goes out
+// encrypted in {"Data":"<base64>"} with the client's header block, to the
+// primary API host and, when that gives no usable reply, once more to the
+// fallback host; the reply envelope {"Ret", "Message", "Data"} is read back
+// into an error text (empty on success) and the decrypted payload.
+#pragma once
+
+#include <string>
+
+// Registry key of the client's sign-in and account values (current user).
+extern const wchar_t kClientRegistryKey[];
+// The client's version as sent to the service.
+extern const char kClientVersion[];
+
+// API base addresses in use once the status worker has chosen one. Direct
+// access only under RecordsLockGuard; the accessors below copy them whole.
+extern std::string PrimaryApiHost;
+extern std::string SecondaryApiHost;
+
+// "deviceId: ...\r\nappType: win\r\nappVersion: 1.0.5\r\naccessToken: ...\r\n
+// Content-Type: application/json" (no CR LF after the last line). The token
+// is UserInfo's, else the registry value "token", else empty.
+std::string BuildRequestHeaders();
+
+// PrimaryApiHost, or the first entry of ApiHostList while it is empty; ""
+// when there is neither.
+std::string GetPrimaryHost();
+// SecondaryApiHost, or the last entry of ApiHostList while it is empty; ""
+// when there is neither.
+std::string GetSecondaryHost();
+void SetApiHosts(const std::string& primary, const std::string& secondary);
+
+// Sends body (compact JSON; "" for GET) to host + path + "?r=<unix time>".
+// A status outside 200..300, no reply or an empty body is retried once on
+// the secondary host with a fresh time. Returns the reply body, or "" when
+// no usable reply came (also when there is no host at all).
+std::string ApiRequest(const std::string& path, bool isGet, const std::string& body);
+
+// Reads a reply of ApiRequest. Returns "" on success (Ret 200; data then
+// holds the decrypted payload), else prefix + the reason: "网络错误" for an
+// empty reply, "数据解析异常" for a reply that is not an envelope (not JSON,
+// a root that is neither object nor null, a "Ret" that is not a number or is
+// out of range), else the reply's "Message". Ret 404 or 405 sets expired and
+// forgets the access token in memory and in the registry. message receives
+// "Message" whenever "Ret" could be read. reply and data may be one string.
+std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,
+                              bool& expired, std::string& message);
+
+// Forgets the signed-in user: deletes the registry values "pwd" and "token"
+// and resets UserInfo.
+void Logout();

@@ -1,0 +1,551 @@
+"""The service's REST API for the client's tests.
+
+Everything the client's API calls reach: the encrypted envelope (each
+request's "Data" is decrypted with this module's own AES, each reply's
+"Data" encrypted), a state model good enough for whole sign-in, line and
+connect journeys, replies scripted per test at the envelope level, the
+host-list page with its hidden paragraph, extra listeners, a port that
+refuses, and a journal of every request with its decrypted payload.
+
+Operations (see README.md for the protocol):
+  api_journal    {"clear"} -> {"requests": [...]}: every request on every
+                 listener, with "port", "headers" in order, raw "body",
+                 "data_text" (decrypted "Data") and "data" (parsed, or null)
+  api_script     {"rule"} or {"rules"} -> {"ids"}: envelope-level replies
+  api_setup      {"users", "lines", "status", "revoke_tokens", "clear"}
+  api_state      -> {"users", "connections", "forgot", "tokens"}
+  api_listen     {"kind": "https"|"http", "count"} -> {"ports"}
+  api_closed_port -> {"port"}: a loopback port with nothing listening
+  api_hostpage   {"path", "hosts", "variant"}: serve the host-list page
+  api_encrypt    {"text"} -> {"base64"}
+  api_decrypt    {"base64"} -> {"ok", "text"}
+  api_write_config {"path", "hostget", "hostlist", "plain"}: a config.dat
+  api_read_config  {"path"} -> {"raw", "ok", "text", "json"}
+"""
+
+import base64
+import itertools
+import json
+import socket
+import threading
+import time
+
+from cryptography.hazmat.primitives import padding
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
+import listeners
+import replies
+
+KEY = b"Hs3pL9eWc0TbuY7x"
+IV = b"q7rdn42vk8zt0mwa"
+
+# Which listener port the current connection thread serves.
+_local = threading.local()
+
+
+def encrypt(plain):
+    """base64 of AES-128-CBC/PKCS#7 with the API key and IV; "" for b""."""
+    if isinstance(plain, str):
+        plain = plain.encode("utf-8")
+    if not plain:
+        return ""
+    padder = padding.PKCS7(128).padder()
+    padded = padder.update(plain) + padder.finalize()
+    enc = Cipher(algorithms.AES(KEY), modes.CBC(IV)).encryptor()
+    return base64.b64encode(enc.update(padded) + enc.finalize()).decode("ascii")
+
+
+def decrypt(text):
+    """The plaintext bytes, or None when text is not a valid ciphertext."""
+    try:
+        raw = base64.b64decode(text, validate=True)
+    except (ValueError, TypeError):
+        return None
+    if not raw or len(raw) % 16:
+        return None
+    dec = Cipher(algorithms.AES(KEY), modes.CBC(IV)).decryptor()
+    padded = dec.update(raw) + dec.finalize()
+    unpadder = padding.PKCS7(128).unpadder()
+    try:
+        return unpadder.update(padded) + unpadder.finalize()
+    except ValueError:
+        return None
+
+
+def compact(value):
+    """JSON the way the client's compact writer lays it out: no spaces, one
+    final line feed."""
+    return json.dumps(value, separators=(",", ":"), ensure_ascii=False) + "\n"
+
+
+class ApiListenerHandler(listeners.HttpHandler):
+    def handle(self):
+        _local.port = self.server.port
+        super().handle()
+
+
+def trojan_link(password, host, port, sni, remark):
+    return "trojan://%s@%s:%d?security=tls&type=tcp&headerType=none&sni=%s#%s" % (
+        password, host, port, sni, remark)
+
+
+def vmess_link(uid, host, port, sni, remark):
+    doc = {"v": "2", "ps": remark, "add": host, "port": str(port), "id": uid, "aid": "0",
+           "scy": "auto", "net": "ws", "type": "none", "host": sni, "path": "/ws", "tls": "tls"}
+    return "vmess://" + base64.b64encode(json.dumps(doc).encode("utf-8")).decode("ascii")
+
+
+def default_lines():
+    return [
+        {"country_id": 3, "country_cn_name": "日本", "country_en_name": "Japan", "test_ip": "127.0.0.3",
+         "country_icon": "", "country_sort": 7, "longitude": "139.69", "latitude": "35.68",
+         "protocol": "trojan", "node_ip": "127.0.0.1",
+         "link": trojan_link("line3-secret", "127.0.0.1", 8443, "jp.vexa.test", "JP")},
+        {"country_id": 5, "country_cn_name": "美国", "country_en_name": "United States",
+         "test_ip": "127.0.0.5", "country_icon": "", "country_sort": 5, "longitude": "-77.03",
+         "latitude": "38.90", "protocol": "vmess", "node_ip": "127.0.0.1",
+         "link": vmess_link("0b5a2f4e-6c1d-4e8a-9f3b-2d7c1e0a5b64", "127.0.0.1", 8444,
+                            "us.vexa.test", "US")},
+    ]
+
+
+class ApiState:
+    """Users, tokens, devices, lines and connections of one service run."""
+
+    def __init__(self, https_port):
+        self.lock = threading.RLock()
+        self.ids = itertools.count(1)
+        self.users = []
+        self.tokens = {}          # token -> (user, client device id)
+        self.connections = {}     # connectid (int) -> record
+        self.forgot = []
+        self.lines = default_lines()
+        self.status = {
+            "domains": "https://127.0.0.1:%d" % https_port,
+            "userCancel": "0",
+            "payUrl": "https://pay.vexa.test/pay", "serviceUrl": "https://vexa.test/service",
+            "lossUrl": "https://vexa.test/lost", "termsUrl": "https://vexa.test/terms",
+            "privacyUrl": "https://vexa.test/privacy", "notice": "欢迎使用",
+            "noticeUrl": "https://vexa.test/notice", "winVersion": "1.0.5",
+            "winVersionDesc": "", "winVersionUrl": "https://vexa.test/VexaSetup.exe",
+            "winVersionMd5": "", "mainUrl": "https://vexa.test/",
+        }
+        self.ad = {}              # {"adImg", "adimgUrl"} sent with every sign-in when set
+
+    # --- set-up from the tests ---
+    def new_user(self, fields):
+        n = next(self.ids)
+        user = {"userNumber": fields.get("userNumber", "U%06d" % (100000 + n)),
+                "userName": fields.get("userName", ""), "password": fields.get("password", ""),
+                "email": fields.get("email", ""), "userType": fields.get("userType", "free"),
+                "expire": str(fields.get("expire", "30")),
+                "dueTime": fields.get("dueTime", "2099-12-31 23:59:59"),
+                "createdAt": fields.get("createdAt", "2024-01-01 00:00:00"),
+                "inviteCode": fields.get("inviteCode", "INV%d" % n),
+                "guestDevice": fields.get("guestDevice", ""),
+                "cancelled": False, "devices": []}
+        user["passwordSet"] = bool(user["password"])
+        self.users.append(user)
+        return user
+
+    def setup(self, msg):
+        with self.lock:
+            if msg.get("clear"):
+                self.users, self.tokens, self.connections, self.forgot = [], {}, {}, []
+            for u in msg.get("users", []):
+                self.new_user(u)
+            if "lines" in msg:
+                self.lines = list(msg["lines"])
+            if "status" in msg:
+                self.status.update(msg["status"])
+            if "ad" in msg:
+                self.ad = dict(msg["ad"])
+            if msg.get("revoke_tokens"):
+                self.tokens = {}
+            return {}
+
+    def dump(self):
+        with self.lock:
+            users = []
+            for u in self.users:
+                users.append({k: v for k, v in u.items()})
+            conns = [dict(c, connectid=cid) for cid, c in sorted(self.connections.items())]
+            return {"users": users, "connections": conns, "forgot": list(self.forgot),
+                    "tokens": sorted(self.tokens)}
+
+    # --- the endpoints ---
+    def find_user(self, name):
+        for u in self.users:
+            if not u["cancelled"] and name and name in (u["userName"], u["email"], u["userNumber"]):
+                return u
+        return None
+
+    def add_device(self, user, client_id, data):
+        for d in user["devices"]:
+            if d["client"] == client_id:
+                d["time"] = time.strftime("%Y-%m-%d %H:%M:%S")
+                return d
+        d = {"deviceId": next(self.ids), "client": client_id,
+             "deviceOs": "%s %s" % (data.get("osName", ""), data.get("osVersion", "")),
+             "deviceDetail": data.get("phoneModel", ""),
+             "time": time.strftime("%Y-%m-%d %H:%M:%S")}
+        user["devices"].append(d)
+        return d
+
+    def user_data(self, user, token):
+        out = {"userNumber": user["userNumber"], "userType": user["userType"],
+               "email": user["email"], "passwordSet": user["passwordSet"],
+               "deviceNum": len(user["devices"]), "defaultLang": "zh-CN",
+               "inviteCode": user["inviteCode"],
+               "invitationLink": "https://vexa.test/i/" + user["inviteCode"],
+               "createdAt": user["createdAt"], "dueTime": user["dueTime"],
+               "accessToken": token, "expire": user["expire"]}
+        out.update(self.ad)
+        return out
+
+    def sign_in(self, data, client_id):
+        kind = data.get("type")
+        if kind == 1:
+            device = data.get("deviceId") or client_id
+            user = next((u for u in self.users if not u["cancelled"] and u["guestDevice"] == device), None)
+            if user is None:
+                user = self.new_user({"guestDevice": device})
+        elif kind == 2:
+            user = self.find_user(data.get("userName", ""))
+            if user is None or not user["passwordSet"] or user["password"] != data.get("password"):
+                return 300, "账号或密码错误", None
+        else:
+            return 300, "参数错误", None
+        token = "tok-%d-%s" % (next(self.ids), user["userNumber"])
+        self.tokens[token] = (user, client_id)
+        self.add_device(user, client_id, data)
+        return 200, "登录成功", self.user_data(user, token)
+
+    def handle(self, method, path, data, token, client_id):
+        """(Ret, Message, Data or None) for an API request."""
+        with self.lock:
+            if path == "/v1/status" and method == "GET":
+                return 200, "", dict(self.status)
+            if path == "/v1/user" and method == "POST":
+                return self.sign_in(data, client_id)
+            if path == "/v1/user/forgot" and method == "POST":
+                email = data.get("email", "")
+                self.forgot.append(email)
+                if self.find_user(email) is None:
+                    return 300, "账号不存在", None
+                return 200, "重置密码邮件已发送，请查收", None
+            session = self.tokens.get(token)
+            if session is None:
+                return 404, "登录已失效，请重新登录", None
+            user = session[0]
+            if path == "/v1/user/password" and method == "POST":
+                if user["passwordSet"] and data.get("oldPassword") != user["password"]:
+                    return 300, "原密码错误", None
+                if not data.get("newPassword"):
+                    return 300, "密码不能为空", None
+                user["password"], user["passwordSet"] = data["newPassword"], True
+                return 200, "设置成功", None
+            if path == "/v1/user/email" and method == "POST":
+                email = data.get("email", "")
+                if "@" not in email:
+                    return 300, "邮箱格式错误", None
+                user["email"] = email
+                return 200, "设置成功", None
+            if path == "/v1/user/cancel" and method == "POST":
+                if data.get("action") != "cancel":
+                    return 300, "参数错误", None
+                user["cancelled"] = True
+                self.tokens = {t: s for t, s in self.tokens.items() if s[0] is not user}
+                return 200, "注销成功", None
+            if path == "/v1/device" and method == "GET":
+                rows = [{"deviceId": d["deviceId"], "deviceOs": d["deviceOs"],
+                         "deviceDetail": d["deviceDetail"], "time": d["time"],
+                         "current": 1 if d["client"] == session[1] else 0} for d in user["devices"]]
+                return 200, "", {"device_list": rows}
+            if path == "/v1/device" and method == "POST":
+                try:
+                    target = int(data.get("offline", ""))
+                except ValueError:
+                    return 300, "参数错误", None
+                dev = next((d for d in user["devices"] if d["deviceId"] == target), None)
+                if dev is None:
+                    return 300, "设备不存在", None
+                user["devices"].remove(dev)
+                self.tokens = {t: s for t, s in self.tokens.items()
+                               if not (s[0] is user and s[1] == dev["client"])}
+                return 200, "删除成功", None
+            if path == "/v1/node" and method == "GET":
+                keys = ("country_id", "country_cn_name", "country_en_name", "test_ip", "country_icon",
+                        "country_sort", "longitude", "latitude")
+                return 200, "", {"vip": [{k: ln[k] for k in keys if k in ln} for ln in self.lines]}
+            if path == "/v1/node/connect" and method == "POST":
+                return self.connect(data, user, client_id)
+            return 300, "未知接口", None
+
+    def connect(self, data, user, client_id):
+        if data.get("type") == 2:
+            cid = data.get("connectid")
+            conn = self.connections.get(cid) if isinstance(cid, int) else None
+            if conn is None:
+                return 300, "连接不存在", None
+            conn["open"] = False
+            conn["closedAt"] = time.time()
+            return 200, "", None
+        if data.get("type") != 1:
+            return 300, "参数错误", None
+        wanted = data.get("country_id")
+        line = next((ln for ln in self.lines if ln.get("country_id") == wanted), None)
+        if line is None and wanted == 0 and self.lines:
+            line = self.lines[0]  # the automatic line picks the first
+        if line is None:
+            return 300, "线路不存在", None
+        if user["expire"] in ("", "0"):
+            return 300, "服务已到期", None
+        cid = next(self.ids)
+        self.connections[cid] = {"open": True, "nodeid": line["country_id"], "device": client_id,
+                                 "group": data.get("group", ""), "userNumber": user["userNumber"]}
+        return 200, "", {"connectid": str(cid), "nodeid": line["country_id"],
+                         "name": line.get("country_cn_name", ""), "type": data.get("group", ""),
+                         "country": line.get("country_cn_name", ""),
+                         "node_ip": line.get("node_ip", ""), "protocol": line.get("protocol", ""),
+                         "linkURL": line.get("link", "")}
+
+
+class ApiRule:
+    """An envelope-level reply: match fields path, method, port, times."""
+
+    def __init__(self, fields):
+        self.fields = fields
+        self.times = fields.get("times")
+
+    def matches(self, req, port):
+        f = self.fields
+        if self.times is not None and self.times <= 0:
+            return False
+        if "path" in f and f["path"] != req.path:
+            return False
+        if "method" in f and f["method"] != req.method:
+            return False
+        if "port" in f and f["port"] != port:
+            return False
+        return True
+
+
+def envelope_reply(f, ret=200, message="", data=None):
+    """Builds a Reply from rule fields f (or from the state model's answer).
+
+    status (HTTP, default 200), stall_ms, close; then the body: "empty": true,
+    "body" (raw text), "envelope" (any JSON value, sent as is), or the
+    envelope from "ret", "message" and one of "data" (JSON, encrypted),
+    "data_text" (text, encrypted), "data_raw" (JSON, unencrypted); "omit"
+    lists envelope members to leave out.
+    """
+    if f.get("empty"):
+        body = ""
+    elif "body" in f:
+        body = f["body"]
+    elif "envelope" in f:
+        body = json.dumps(f["envelope"], ensure_ascii=False)
+    else:
+        env = {"Ret": f.get("ret", ret), "Message": f.get("message", message)}
+        if "data_raw" in f:
+            env["Data"] = f["data_raw"]
+        elif "data_text" in f:
+            env["Data"] = encrypt(f["data_text"])
+        elif "data" in f:
+            env["Data"] = encrypt(compact(f["data"]))
+        elif data is not None:
+            env["Data"] = encrypt(compact(data))
+        else:
+            env["Data"] = ""
+        for name in f.get("omit", []):
+            env.pop(name, None)
+        body = json.dumps(env, ensure_ascii=False)
+    out = {"status": int(f.get("status", 200)), "body": body,
+           "headers": [["Content-Type", "application/json; charset=utf-8"]]}
+    for k in ("stall_ms", "close"):
+        if k in f:
+            out[k] = f[k]
+    return replies.Reply(out)
+
+
+class Api:
+    def __init__(self, service):
+        self.service = service
+        self.state = ApiState(service.https.port)
+        self.lock = threading.Lock()
+        self.rules = []
+        self.journal = []
+        self.seq = 0
+        self.hostpage = None
+        self.extra = []
+
+    def port_of(self, req):
+        port = getattr(_local, "port", None)
+        if port is not None:
+            return port
+        return self.service.https.port if req.kind == "https" else self.service.http.port
+
+    # First in the chain: journals, answers nothing.
+    def record(self, req):
+        if req.kind == "proxy":
+            return None
+        text, data = None, None
+        try:
+            env = json.loads(req.body.decode("utf-8")) if req.body else None
+            if isinstance(env, dict) and isinstance(env.get("Data"), str):
+                plain = decrypt(env["Data"])
+                if plain is not None:
+                    text = plain.decode("utf-8", errors="replace")
+                    data = json.loads(text)
+        except ValueError:
+            pass
+        with self.lock:
+            self.seq += 1
+            self.journal.append({
+                "seq": self.seq, "port": self.port_of(req), "kind": req.kind, "method": req.method,
+                "target": req.target, "path": req.path, "query": req.query,
+                "headers": [[n, v] for n, v in req.headers],
+                "body": req.body.decode("utf-8", errors="replace"),
+                "data_text": text, "data": data})
+        return None
+
+    # After the generic scripts: API rules, the host-list page, the state model.
+    def answer(self, req):
+        port = self.port_of(req)
+        with self.lock:
+            rule = next((r for r in self.rules if r.matches(req, port)), None)
+            if rule is not None and rule.times is not None:
+                rule.times -= 1
+            page = self.hostpage
+        if rule is not None:
+            return envelope_reply(rule.fields)
+        if page is not None and req.path == page["path"] and req.method == "GET":
+            return self.page_reply(page)
+        if not req.path.startswith("/v1/"):
+            return None
+        data = {}
+        if req.method == "POST":
+            try:
+                env = json.loads(req.body.decode("utf-8"))
+                plain = decrypt(env["Data"])
+                data = json.loads(plain.decode("utf-8"))
+                if not isinstance(data, dict):
+                    raise ValueError("not an object")
+            except (ValueError, KeyError, TypeError, AttributeError):
+                return envelope_reply({}, 300, "数据解析错误")
+        ret, message, out = self.state.handle(req.method, req.path, data,
+                                              req.header("accessToken", ""), req.header("deviceId", ""))
+        return envelope_reply({}, ret, message, out)
+
+    def page_reply(self, page):
+        hidden = encrypt("|".join(page.get("hosts", [])))
+        variant = page.get("variant", "ok")
+        if variant == "no_marker":
+            inner = "<p>%s</p>" % hidden
+        elif variant == "no_end":
+            inner = '<p style="display:none;">%s' % hidden
+        elif variant == "bad_cipher":
+            inner = '<p style="display:none;">%s</p>' % base64.b64encode(b"not a ciphertext!").decode()
+        else:
+            inner = '<p style="display:none;">%s</p>' % hidden
+        html = ("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Vexa VPN</title></head>"
+                "<body><h1>最新地址</h1><p>请下载最新版</p>%s<div>footer</div></body></html>" % inner)
+        return replies.Reply({"status": 200, "body": html,
+                              "headers": [["Content-Type", "text/html; charset=utf-8"]]})
+
+    # --- operations ---
+    def op_journal(self, msg):
+        with self.lock:
+            out = list(self.journal)
+            if msg.get("clear"):
+                self.journal = []
+        return {"requests": out}
+
+    def op_script(self, msg):
+        rules = msg["rules"] if "rules" in msg else [msg["rule"]]
+        with self.lock:
+            self.rules.extend(ApiRule(dict(r)) for r in rules)
+            return {"count": len(self.rules)}
+
+    def op_listen(self, msg):
+        kind = msg.get("kind", "https")
+        ports = []
+        for _ in range(int(msg.get("count", 1))):
+            server = listeners.LoopbackServer(ApiListenerHandler, self.service, kind)
+            threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2},
+                             daemon=True).start()
+            self.extra.append(server)
+            ports.append(server.port)
+        return {"ports": ports}
+
+    def op_closed_port(self, msg):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+        s.close()
+        return {"port": port}
+
+    def op_hostpage(self, msg):
+        with self.lock:
+            self.hostpage = {"path": msg.get("path", "/hosts.html"), "hosts": list(msg.get("hosts", [])),
+                             "variant": msg.get("variant", "ok")}
+        return {}
+
+    def op_write_config(self, msg):
+        doc = {"hostget": msg.get("hostget", "")}
+        if msg.get("hostlist"):
+            doc["hostlist"] = list(msg["hostlist"])
+        text = compact(doc)
+        content = text if msg.get("plain") else encrypt(text)
+        with open(msg["path"], "wb") as f:
+            f.write(content.encode("utf-8"))
+        return {"text": text}
+
+    def op_read_config(self, msg):
+        with open(msg["path"], "rb") as f:
+            raw = f.read().decode("latin-1")
+        plain = decrypt(raw)
+        out = {"raw": raw, "ok": plain is not None, "text": None, "json": None}
+        if plain is not None:
+            out["text"] = plain.decode("utf-8", errors="replace")
+            try:
+                out["json"] = json.loads(out["text"])
+            except ValueError:
+                pass
+        return out
+
+    def op_decrypt(self, msg):
+        plain = decrypt(msg.get("base64", ""))
+        return {"ok": plain is not None,
+                "text": plain.decode("utf-8", errors="replace") if plain is not None else None}
+
+    def op_reset(self, msg):
+        with self.lock:
+            self.rules = []
+            self.journal = []
+            self.hostpage = None
+        return {}
+
+
+def install(service):
+    """Hooks the API into the service's dispatch chain and control operations."""
+    api = Api(service)
+    service.api = api
+    service.handlers.insert(0, api.record)
+    service.handlers.append(api.answer)
+    service.ops.update({
+        "api_journal": api.op_journal,
+        "api_script": api.op_script,
+        "api_setup": lambda msg: api.state.setup(msg),
+        "api_state": lambda msg: api.state.dump(),
+        "api_listen": api.op_listen,
+        "api_closed_port": api.op_closed_port,
+        "api_hostpage": api.op_hostpage,
+        "api_encrypt": lambda msg: {"base64": encrypt(msg.get("text", ""))},
+        "api_decrypt": api.op_decrypt,
+        "api_write_config": api.op_write_config,
+        "api_read_config": api.op_read_config,
+        "api_reset": api.op_reset,
+    })
+    return api
