@@ -1,0 +1,23 @@
+// Opening the tunnel for one line: the connect request to the service, the
+// tunnel document for the line's share link, core.exe started hidden with
+// the encrypted document and the client's process id, the system proxy
+// pointed at 127.0.0.1:10709 and up to three probes through it.
+#pragma once
+
+#include <string>
+
+// The system proxy the tunnel serves while connected.
+extern const char kTunnelProxyServer[];
+
+// Worker of the main window; param carries the node id (country_id) of the
+// chosen line as a value. Posts exactly one result: CMainWnd::OnConnected
+// (code: the watcher's handle of the tunnel program, see TunnelWatch.h;
+// null message) or CMainWnd::OnConnectFailed (code 400 for an expired
+// sign-in, else 0; heap message). A failure leaves no tunnel program running
+// and no system proxy of this run set.
+void ConnectWorker(void* param);
+
+// The two arguments of core.exe for a document: the document and the
+// process id text, each encrypted with the tunnel key and IV as base64,
+// joined by one blank.
+std::wstring BuildCoreCommandLine(const std::string& document, unsigned long processId);

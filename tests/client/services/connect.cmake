@@ -1,0 +1,12 @@
+# Connecting, watching and disconnecting the tunnel with the stand-in
+# core.exe of testbed/core. Port 10709 and the system proxy are machine-wide:
+# SERIAL. The refusals start no tunnel program and touch no proxy.
+vexa_add_gtest(test_connect
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConnectWorkerTest.cpp
+  LIBS vexa_services wininet ws2_32
+  SERIAL TIMEOUT 120)
+add_dependencies(test_connect core)
+vexa_add_gtest(test_connect_refusals
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConnectRefusalTest.cpp
+  LIBS vexa_services wininet ws2_32)
+add_dependencies(test_connect_refusals core)
