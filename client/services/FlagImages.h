@@ -1,0 +1,33 @@
+// Images the service names by URL (line flags, the advertisement) kept as
+// files in the "cache" folder of the program directory, and SVG flags turned
+// into PNG files for the line tiles.
+#pragma once
+
+#include <string>
+
+// ProgramDirectory + "cache\".
+std::wstring CacheFolder();
+
+// False for a name that would not name a plain file inside the cache folder:
+// empty, "." or "..", holding a separator, ":" or a control character, ending
+// in "." or " " (Windows drops those, so "CON." is CON), or a device name such
+// as CON, NUL, COM1 or LPT1, with or without an extension.
+bool IsSafeCacheFileName(const std::wstring& name);
+
+// path = CacheFolder() + the URL's last component (the text after its last "/"
+// or "\", converted from UTF-8). A name refused by IsSafeCacheFileName leaves
+// path as the bare cache folder and returns false: nothing may be fetched.
+bool CacheFilePathForUrl(const std::string& url, std::wstring& path);
+
+// Fetches url into path unless the file is already there (always when force is
+// set, replacing it; a failed transfer leaves no file). True when the file
+// exists afterwards; false for a null or empty URL.
+bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& force);
+
+// Rasterises the SVG file to width x height pixels, scaled to fit without
+// distortion from the top-left corner, and saves it as PNG. False when the SVG
+// cannot be read or parsed, has no size, or the sizes are not positive; true
+// once the bitmap was made and handed to the PNG encoder (the save itself is
+// not checked). GDI+ must have been started.
+bool SvgToPng(const std::wstring& svgPath, const std::wstring& pngPath, const int& width,
+              const int& height);
