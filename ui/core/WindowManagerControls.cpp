@@ -1,65 +1,55 @@
-// The per-window manager operations that controls call: the tree, names,
-// focus, invalidation, notifications and the resource look-ups.
+// The control tree of a manager: attaching the root, binding subtrees, the
+// name table, forgetting and deferred destruction, and the lists controls
+// register with (mouse-leave listeners, native windows, option groups).
 #include "ui/core/WindowManager.h"
 
 #include "ui/core/Control.h"
 
 namespace VexaUI {
 
-CWindowManagerUI::CWindowManagerUI() : m_mNameHash(83), m_ResContext{&m_ResInfo, &SharedResourceTables(), nullptr, false} {
-    InitSharedResources();
-    const TResourceTables& shared = SharedResourceTables();
-    m_ResInfo.dwDisabledColor = shared.dwDisabledColor;
-    m_ResInfo.dwDefaultFontColor = shared.dwDefaultFontColor;
-    m_ResInfo.dwLinkFontColor = shared.dwLinkFontColor;
-    m_ResInfo.dwLinkHoverFontColor = shared.dwLinkHoverFontColor;
-    m_ResInfo.dwSelectedBkColor = shared.dwSelectedBkColor;
-    // The renderer looks AlphaBlend and GradientFill up in the loaded module.
-    static const HMODULE msimg = ::LoadLibraryW(L"msimg32.dll");
-    (void)msimg;
-}
-
-CWindowManagerUI::~CWindowManagerUI() {
-    m_mNameHash.Resize(0);
+bool CWindowManagerUI::AttachRoot(CControlUI* pControl)
+{
+    SetFocusControl(nullptr, true);
+    m_pEventKey = nullptr;
+    m_pEventHover = nullptr;
+    m_pEventClick = nullptr;
+    m_pLastToolTip = nullptr;
     if (m_pRoot) {
-        CControlUI* root = m_pRoot;
+        DestroyQueuedControls();
+        FreeQueuedNotifications();
+        m_mNameHash.RemoveAll();
+        m_aPostPaintControls.Empty();
+        m_aNativeWindow.Empty();
+        m_aNativeWindowControl.Empty();
+        CControlUI* oldRoot = m_pRoot;
         m_pRoot = nullptr;
-        root->Destroy();
+        if (oldRoot != pControl) DestroyLater(oldRoot);
     }
-    if (m_hDcPaint) ::ReleaseDC(m_hWndPaint, m_hDcPaint);
-}
-
-void CWindowManagerUI::AttachWindow(HWND hWnd, LPCWSTR pstrName) {
-    m_sName = pstrName;
-    if (hWnd == m_hWndPaint) return;
-    if (m_hDcPaint) ::ReleaseDC(m_hWndPaint, m_hDcPaint);
-    m_hWndPaint = hWnd;
-    m_hDcPaint = hWnd ? ::GetDC(hWnd) : nullptr;
-    m_ResContext.hPaintDC = m_hDcPaint;
-}
-
-bool CWindowManagerUI::AttachRoot(CControlUI* pControl) {
-    SetFocusControl(nullptr);
     m_pRoot = pControl;
     m_bUpdateNeeded = true;
+    m_bFirstLayout = true;
+    m_bFocusNeeded = true;
     return BindControlTree(pControl, nullptr);
 }
 
-bool CWindowManagerUI::BindControlTree(CControlUI* pControl, CControlUI* pParent) {
+bool CWindowManagerUI::BindControlTree(CControlUI* pControl, CControlUI* pParent)
+{
     if (!pControl) return false;
     pControl->SetManager(this, pParent ? pParent : pControl->GetParent(), true);
     pControl->FindControl(RegisterNameVisitor, this, 0);
     return true;
 }
 
-CControlUI* CWindowManagerUI::RegisterNameVisitor(CControlUI* pThis, void* pData) {
+CControlUI* CWindowManagerUI::RegisterNameVisitor(CControlUI* pThis, void* pData)
+{
     auto* manager = static_cast<CWindowManagerUI*>(pData);
     const CUIString name = pThis->GetName();
     if (!name.IsEmpty()) manager->m_mNameHash.Set(name.GetData(), pThis);
     return nullptr;
 }
 
-bool CWindowManagerUI::RenameControl(CControlUI* pControl, LPCWSTR pstrName) {
+bool CWindowManagerUI::RenameControl(CControlUI* pControl, LPCWSTR pstrName)
+{
     if (!pControl || pControl->GetManager() != this || !pstrName || !*pstrName) return false;
     const CUIString oldName = pControl->GetName();
     if (oldName == pstrName) return true;
@@ -72,115 +62,150 @@ bool CWindowManagerUI::RenameControl(CControlUI* pControl, LPCWSTR pstrName) {
     return true;
 }
 
-CControlUI* CWindowManagerUI::FindControlByName(LPCWSTR pstrName) const {
+CControlUI* CWindowManagerUI::FindControlByName(LPCWSTR pstrName) const
+{
     if (!pstrName) return nullptr;
     return static_cast<CControlUI*>(m_mNameHash.Find(pstrName, false));
 }
 
-void CWindowManagerUI::ForgetControl(CControlUI* pControl) {
+void CWindowManagerUI::ForgetControl(CControlUI* pControl)
+{
     if (!pControl) return;
+    if (m_pEventKey == pControl) m_pEventKey = nullptr;
+    if (m_pEventHover == pControl) m_pEventHover = nullptr;
+    if (m_pEventClick == pControl) m_pEventClick = nullptr;
     if (m_pFocus == pControl) m_pFocus = nullptr;
+    // The root destroyed by its owner leaves no dangling root behind.
     if (m_pRoot == pControl) m_pRoot = nullptr;
-    const int leave = m_aNeedMouseLeaveNeeded.Find(pControl);
-    if (leave >= 0) m_aNeedMouseLeaveNeeded.Remove(leave);
+    StopAllTimers(pControl);
     const CUIString name = pControl->GetName();
     if (!name.IsEmpty() && m_mNameHash.Find(name.GetData(), false) == pControl) m_mNameHash.Remove(name.GetData());
+    for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
+        auto* msg = static_cast<TNotifyMsg*>(m_aAsyncNotify[i]);
+        if (msg->pSender == pControl) msg->pSender = nullptr;
+    }
+    // Lists walked later would otherwise hand out a dead pointer.
+    int index = m_aNeedMouseLeaveNeeded.Find(pControl);
+    if (index >= 0) m_aNeedMouseLeaveNeeded.Remove(index);
+    index = m_aPostPaintControls.Find(pControl);
+    if (index >= 0) m_aPostPaintControls.Remove(index);
+    while ((index = m_aNativeWindowControl.Find(pControl)) >= 0) {
+        m_aNativeWindowControl.Remove(index);
+        m_aNativeWindow.Remove(index);
+    }
+    index = m_aDelayedCleanup.Find(pControl);
+    if (index >= 0) m_aDelayedCleanup.Remove(index);
 }
 
-void CWindowManagerUI::SetFocusControl(CControlUI* pControl, bool bFocusWnd) {
-    if (bFocusWnd && m_hWndPaint && ::GetFocus() != m_hWndPaint && pControl != m_pFocus) ::SetFocus(m_hWndPaint);
-    if (pControl == m_pFocus) return;
-    if (m_pFocus) {
-        TUIEvent event = {};
-        event.Type = UIEVENT_KILLFOCUS;
-        event.pSender = pControl;
-        event.dwTimestamp = ::GetTickCount();
-        CControlUI* old = m_pFocus;
-        old->DispatchEvent(event);
-        RaiseNotification(old, L"killfocus");
-        m_pFocus = nullptr;
-    }
+void CWindowManagerUI::DestroyLater(CControlUI* pControl)
+{
     if (!pControl) return;
-    if (pControl->GetManager() == this && pControl->IsVisible() && pControl->IsEnabled()) {
-        m_pFocus = pControl;
-        TUIEvent event = {};
-        event.Type = UIEVENT_SETFOCUS;
-        event.pSender = pControl;
-        event.dwTimestamp = ::GetTickCount();
-        pControl->DispatchEvent(event);
-        RaiseNotification(pControl, L"setfocus");
+    pControl->SetManager(this, nullptr, false);
+    if (m_aDelayedCleanup.Find(pControl) < 0) m_aDelayedCleanup.Add(pControl);
+    PostAsyncNotify();
+}
+
+void CWindowManagerUI::DestroyQueuedControls()
+{
+    // Each destruction takes the control out of the queue (ForgetControl).
+    while (!m_aDelayedCleanup.IsEmpty()) {
+        auto* control = static_cast<CControlUI*>(m_aDelayedCleanup[0]);
+        m_aDelayedCleanup.Remove(0);
+        control->Destroy();
     }
 }
 
-bool CWindowManagerUI::AddMouseLeaveListener(CControlUI* pControl) {
+bool CWindowManagerUI::AddListener(INotifyUI* pNotifier)
+{
+    if (!pNotifier) return false;
+    return m_aNotifiers.Add(pNotifier);
+}
+
+bool CWindowManagerUI::AddMouseLeaveListener(CControlUI* pControl)
+{
     if (!pControl || m_aNeedMouseLeaveNeeded.Find(pControl) >= 0) return false;
     return m_aNeedMouseLeaveNeeded.Add(pControl);
 }
 
-bool CWindowManagerUI::RemoveMouseLeaveListener(CControlUI* pControl) {
+bool CWindowManagerUI::RemoveMouseLeaveListener(CControlUI* pControl)
+{
     const int index = m_aNeedMouseLeaveNeeded.Find(pControl);
     if (index < 0) return false;
     return m_aNeedMouseLeaveNeeded.Remove(index);
 }
 
-void CWindowManagerUI::Invalidate(RECT& rcItem) {
-    if (rcItem.left < 0) rcItem.left = 0;
-    if (rcItem.top < 0) rcItem.top = 0;
-    if (rcItem.right < rcItem.left) rcItem.right = rcItem.left;
-    if (rcItem.bottom < rcItem.top) rcItem.bottom = rcItem.top;
-    // InvalidateRect with no window would repaint the whole desktop.
-    if (!m_hWndPaint) return;
-    ::InvalidateRect(m_hWndPaint, &rcItem, FALSE);
+bool CWindowManagerUI::AddNativeWindow(CControlUI* pControl, HWND hChildWnd)
+{
+    if (!pControl || !hChildWnd) return false;
+    RECT rc = GetNativeWindowRect(hChildWnd);
+    Invalidate(rc);
+    if (m_aNativeWindow.Find(hChildWnd) >= 0) return false;
+    if (!m_aNativeWindow.Add(hChildWnd)) return false;
+    if (!m_aNativeWindowControl.Add(pControl)) {
+        m_aNativeWindow.Remove(m_aNativeWindow.GetSize() - 1);
+        return false;
+    }
+    return true;
 }
 
-void CWindowManagerUI::RaiseNotification(CControlUI* pControl, LPCWSTR pstrMessage, WPARAM wParam, LPARAM lParam,
-                                         bool bAsync, bool bAllowRepeat) {
-    TNotifyMsg msg;
-    msg.sType = pstrMessage;
-    msg.pSender = pControl;
-    msg.dwTimestamp = 0;
-    msg.ptMouse = POINT{0, 0};
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    DispatchNotification(msg, bAsync, bAllowRepeat);
+bool CWindowManagerUI::RemoveNativeWindow(HWND hChildWnd)
+{
+    const int index = m_aNativeWindow.Find(hChildWnd);
+    if (index < 0) return false;
+    m_aNativeWindow.Remove(index);
+    m_aNativeWindowControl.Remove(index);
+    return true;
 }
 
-void CWindowManagerUI::DispatchNotification(TNotifyMsg& Msg, bool bAsync, bool /*bAllowRepeat*/) {
-    Msg.ptMouse = m_ptLastMousePos;
-    Msg.dwTimestamp = ::GetTickCount();
-    if (m_bUsedVirtualWnd && Msg.pSender) Msg.sVirtualWnd = Msg.pSender->GetVirtualWnd();
-    if (bAsync) return;
-    if (Msg.pSender && Msg.pSender->NotifyHandlers.HasHandlers()) Msg.pSender->NotifyHandlers(&Msg);
+RECT CWindowManagerUI::GetNativeWindowRect(HWND hChildWnd) const
+{
+    RECT rc = {0, 0, 0, 0};
+    ::GetWindowRect(hChildWnd, &rc);
+    ::ScreenToClient(m_hWndPaint, reinterpret_cast<POINT*>(&rc.left));
+    ::ScreenToClient(m_hWndPaint, reinterpret_cast<POINT*>(&rc.right));
+    return rc;
 }
 
-HFONT CWindowManagerUI::AddFont(int id, LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
-                                bool bStrikeout, bool bShared) {
-    return m_ResContext.AddFont(id, pStrFontName, nSize, bBold, bUnderline, bItalic, bStrikeout, bShared);
+bool CWindowManagerUI::AddOptionGroup(LPCWSTR pStrGroupName, CControlUI* pControl)
+{
+    if (!pStrGroupName || !pControl) return false;
+    auto* group = static_cast<CUIPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
+    if (group) return group->Find(pControl) < 0 && group->Add(pControl);
+    group = new CUIPtrArray(6);
+    group->Add(pControl);
+    if (!m_mOptionGroup.Insert(pStrGroupName, group)) {
+        delete group;
+        return false;
+    }
+    return true;
 }
 
-HFONT CWindowManagerUI::GetFont(int id) {
-    return m_ResContext.GetFont(id);
+CUIPtrArray* CWindowManagerUI::GetOptionGroup(LPCWSTR pStrGroupName) const
+{
+    if (!pStrGroupName) return nullptr;
+    return static_cast<CUIPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
 }
 
-TFontRecord* CWindowManagerUI::GetFontInfo(int id) {
-    return m_ResContext.GetFontInfo(id);
+void CWindowManagerUI::RemoveOptionGroup(LPCWSTR pStrGroupName, CControlUI* pControl)
+{
+    CUIPtrArray* group = GetOptionGroup(pStrGroupName);
+    if (!group) return;
+    const int index = group->Find(pControl);
+    if (index < 0) return;
+    group->Remove(index);
+    if (group->IsEmpty()) {
+        delete group;
+        m_mOptionGroup.Remove(pStrGroupName);
+    }
 }
 
-TFontRecord* CWindowManagerUI::GetFontInfoByHandle(HFONT hFont) {
-    return m_ResContext.GetFontInfoByHandle(hFont);
-}
-
-HFONT CWindowManagerUI::FindFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
-                                 bool bStrikeout) {
-    return m_ResContext.FindFont(pStrFontName, nSize, bBold, bUnderline, bItalic, bStrikeout);
-}
-
-TImageRecord* CWindowManagerUI::GetImage(LPCWSTR bitmap) {
-    return m_ResContext.GetImage(bitmap);
-}
-
-TImageRecord* CWindowManagerUI::GetImageEx(LPCWSTR bitmap, LPCWSTR type, DWORD mask, bool bUseHSL) {
-    return m_ResContext.GetImageEx(bitmap, type, mask, bUseHSL);
+void CWindowManagerUI::RemoveAllOptionGroups()
+{
+    for (int i = 0; i < m_mOptionGroup.GetSize(); ++i) {
+        const wchar_t* key = m_mOptionGroup.GetAt(i);
+        if (key) delete static_cast<CUIPtrArray*>(m_mOptionGroup.Find(key, false));
+    }
+    m_mOptionGroup.RemoveAll();
 }
 
 }  // namespace VexaUI

@@ -1,0 +1,284 @@
+// The native window's modal loop, notifications, control timers, deferred
+// destruction, and layered painting with its alpha fix-up and shadow ring.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "test_support.h"
+
+using namespace VexaUI;
+using namespace windowtest;
+
+namespace {
+
+typedef std::vector<std::wstring> Lines;
+
+void CALLBACK CloseWithTwo(HWND h, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(h, id);
+    EXPECT_FALSE(::IsWindowEnabled(::GetWindow(h, GW_OWNER))) << "owner disabled while modal";
+    ::PostMessageW(h, WM_CLOSE, 2, 0);
+}
+
+class Listener : public INotifyUI {
+public:
+    void OnNotify(TNotifyMsg& msg) override
+    {
+        lines.push_back(msg.sType.GetData() + std::wstring(L":") + std::to_wstring(msg.wParam) + L":" +
+                        std::to_wstring(msg.lParam) + (msg.pSender ? L"" : L":nosender"));
+    }
+    Lines lines;
+};
+
+struct WindowSetup : ::testing::Test {
+    void SetUp() override { CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr)); }
+};
+
+using ModalLoop = WindowSetup;
+using ManagerState = WindowSetup;
+using Layered = WindowSetup;
+
+TEST_F(ModalLoop, CloseResultOwnerEnabledBeforeDestroyAndQuitPostedAgain)
+{
+    CTestWindow owner;
+    ASSERT_NE(nullptr, owner.CreateAt(nullptr, L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 100));
+
+    // Close(2): the result comes back, and the owner is enabled by the time
+    // the dialog gets WM_DESTROY.
+    CTestWindow dialog;
+    int enabledAtDestroy = -1;
+    dialog.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_DESTROY) enabledAtDestroy = ::IsWindowEnabled(owner.GetHWND()) ? 1 : 0;
+    };
+    ASSERT_NE(nullptr, dialog.CreateAt(owner.GetHWND(), L"dialog", WS_POPUP, 0, 0, 0, 50, 50));
+    ::SetTimer(dialog.GetHWND(), 1, 10, CloseWithTwo);
+    EXPECT_EQ(2, dialog.ShowModalEx(true, true));
+    EXPECT_EQ(1, enabledAtDestroy);
+    EXPECT_TRUE(::IsWindowEnabled(owner.GetHWND()));
+
+    // Close() on the object itself stores the result and posts WM_CLOSE.
+    CTestWindow second;
+    ASSERT_NE(nullptr, second.CreateAt(owner.GetHWND(), L"second", WS_POPUP, 0, 0, 0, 50, 50));
+    second.Close(2);
+    EXPECT_EQ(2, second.ShowModal());
+
+    // WM_QUIT ends the loop and is posted again for the outer loop.
+    CTestWindow third;
+    ASSERT_NE(nullptr, third.CreateAt(owner.GetHWND(), L"third", WS_POPUP, 0, 0, 0, 50, 50));
+    ::PostQuitMessage(7);
+    EXPECT_EQ(0, third.ShowModal());
+    EXPECT_TRUE(::IsWindow(third.GetHWND()));
+    EXPECT_TRUE(::IsWindowEnabled(owner.GetHWND()));
+    MSG msg = {};
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(7u, msg.wParam);
+    // A window that is gone does nothing and keeps its last result.
+    ::DestroyWindow(third.GetHWND());
+    third.Close(5);
+    EXPECT_EQ(0, third.ShowModal());
+}
+
+TEST_F(ManagerState, NotificationsCoalesceOrRepeatAndDeferredDestruction)
+{
+    CTestWindow window;
+    CProbeUI* sender = nullptr;
+    window.build = [&](CWindowManagerUI&) {
+        auto* root = new CContainerUI;
+        sender = new CProbeUI;
+        root->Add(sender);
+        return root;
+    };
+    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"notify", WS_POPUP, 0, 0, 0, 100, 100));
+    Listener listener;
+    window.manager.AddListener(&listener);
+    int posted = 0;
+    window.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+        if (msg == UM_ASYNC_NOTIFY) ++posted;
+    };
+    struct Row {
+        bool allowRepeat;
+        Lines expected;
+    };
+    const Row rows[] = {
+        {false, {L"scroll:4:40"}},
+        {true, {L"scroll:0:0", L"scroll:1:10", L"scroll:2:20", L"scroll:3:30", L"scroll:4:40"}},
+    };
+    for (const Row& row : rows) {
+        listener.lines.clear();
+        posted = 0;
+        for (int i = 0; i < 5; ++i)
+            window.manager.RaiseNotification(sender, L"scroll", WPARAM(i), LPARAM(i * 10), true, row.allowRepeat);
+        EXPECT_TRUE(listener.lines.empty()) << "queued, not delivered yet";
+        vexatest::PumpFor(50);
+        EXPECT_EQ(row.expected, listener.lines) << row.allowRepeat;
+        EXPECT_EQ(1, posted) << row.allowRepeat;
+    }
+    // Synchronous: at once, without a posted message.
+    listener.lines.clear();
+    window.manager.RaiseNotification(sender, L"click", 1, 2);
+    EXPECT_EQ((Lines{L"click:1:2"}), listener.lines);
+
+    // A sender destroyed while its notification waits is delivered as null.
+    listener.lines.clear();
+    static bool destroyed;
+    destroyed = false;
+    sender->DestroyHandlers += MakeStaticDelegate([](void*) {
+        destroyed = true;
+        return true;
+    });
+    window.manager.RaiseNotification(sender, L"later", 0, 0, true, false);
+    auto* root = static_cast<CContainerUI*>(window.manager.GetRoot());
+    root->Remove(sender, true);
+    window.manager.DestroyLater(sender);
+    EXPECT_FALSE(destroyed) << "destroyed only at the next UM_ASYNC_NOTIFY";
+    vexatest::PumpFor(50);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ((Lines{L"later:0:0"}), listener.lines) << "delivered before the queued control is destroyed";
+
+    // Replacing the root: the old tree is destroyed later, the new one's names
+    // are found.
+    auto* oldRoot = window.manager.GetRoot();
+    static bool oldGone;
+    oldGone = false;
+    oldRoot->DestroyHandlers += MakeStaticDelegate([](void*) {
+        oldGone = true;
+        return true;
+    });
+    auto* fresh = new CContainerUI;
+    fresh->SetName(L"fresh");
+    window.manager.AttachRoot(fresh);
+    EXPECT_FALSE(oldGone);
+    EXPECT_EQ(fresh, window.manager.FindControlByName(L"fresh"));
+    vexatest::PumpFor(50);
+    EXPECT_TRUE(oldGone);
+}
+
+TEST_F(ManagerState, TimersStartAtSeventeenKeepTheirIdAndNeverReplaceALiveOne)
+{
+    CTestWindow window;
+    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"timers", WS_POPUP, 0, 0, 0, 100, 100));
+    std::vector<UINT_PTR> fired;
+    window.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) {
+        if (msg == WM_TIMER) fired.push_back(wParam);
+    };
+    CProbeUI probe;
+    probe.SetName(L"p");
+    probe.SetManager(&window.manager, nullptr, false);
+
+    ASSERT_TRUE(window.manager.StartTimer(&probe, 5, 10));
+    EXPECT_FALSE(window.manager.StartTimer(&probe, 5, 10)) << "already running";
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !fired.empty(); }, 2000));
+    EXPECT_EQ(17u, fired.front()) << "the first Windows id of a window";
+    EXPECT_EQ(UIEVENT_TIMER, probe.last.Type);
+    EXPECT_EQ(5u, probe.last.wParam) << "the control's own id";
+
+    // Stopped and started again: the same Windows id.
+    EXPECT_TRUE(window.manager.StopTimer(&probe, 5));
+    EXPECT_FALSE(window.manager.StopTimer(&probe, 5));
+    fired.clear();
+    ASSERT_TRUE(window.manager.StartTimer(&probe, 5, 10));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !fired.empty(); }, 2000));
+    EXPECT_EQ(17u, fired.front());
+    window.manager.StopTimer(&probe, 5);
+
+    // 254 more timers use every other id; the counter then wraps onto ids
+    // still held, and a new timer is refused instead of replacing one.
+    std::vector<CProbeUI> others(254);
+    for (CProbeUI& other : others) {
+        other.SetManager(&window.manager, nullptr, false);
+        ASSERT_TRUE(window.manager.StartTimer(&other, 1, 100000));
+    }
+    CProbeUI late;
+    late.SetManager(&window.manager, nullptr, false);
+    EXPECT_FALSE(window.manager.StartTimer(&late, 1, 100000));
+    // Freeing one id makes room again.
+    window.manager.StopAllTimers(&others[10]);
+    EXPECT_TRUE(window.manager.StartTimer(&late, 1, 100000));
+    window.manager.RemoveAllTimers();
+    for (CProbeUI& other : others) other.SetManager(nullptr, nullptr, false);
+    late.SetManager(nullptr, nullptr, false);
+    probe.SetManager(nullptr, nullptr, false);
+}
+
+// Pixel (x, y) of a bottom-up 32-bit DIB section of the given size.
+DWORD Pixel(HBITMAP dib, int x, int y)
+{
+    DIBSECTION section = {};
+    ::GetObjectW(dib, sizeof(section), &section);
+    const auto* bits = static_cast<const DWORD*>(section.dsBm.bmBits);
+    const int width = section.dsBm.bmWidth;
+    const int height = section.dsBm.bmHeight;
+    return bits[size_t(height - 1 - y) * size_t(width) + size_t(x)];
+}
+
+TEST_F(Layered, AlphaFixUpShadowRingAndOpacity)
+{
+    CTestWindow window;
+    window.build = [](CWindowManagerUI& manager) {
+        manager.ApplyWindowAttribute(L"shadowsize", L"10");
+        manager.SetLayered(true);
+        auto* root = new CContainerUI;
+        // A GDI border (drawn with alpha 0) around an empty middle.
+        auto* box = new CControlUI;
+        box->ApplyAttributes(L"float=\"true\" pos=\"20,20,80,60\" bordersize=\"1\" bordercolor=\"#FFFF0000\"");
+        root->Add(box);
+        return root;
+    };
+    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"layered", WS_POPUP | WS_VISIBLE, 0, 10, 10, 200, 150));
+    HWND hWnd = window.GetHWND();
+    EXPECT_TRUE(window.manager.IsLayered());
+    EXPECT_NE(0, ::GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+    // The first pass lays out and raises windowinit; a timer tick paints.
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetOffscreenBitmap() != nullptr; }, 3000));
+    vexatest::PumpFor(50);
+    HBITMAP dib = window.manager.GetOffscreenBitmap();
+
+    struct Row {
+        const char* what;
+        int x, y;
+        DWORD expected;
+    };
+    // The root starts at the shadow size, so the box lies at (30,30)-(90,70).
+    const Row rows[] = {
+        {"GDI border made opaque", 30, 30, 0xFFFF0000},
+        {"border, bottom-right", 89, 69, 0xFFFF0000},
+        {"untouched inside stays clear", 50, 50, 0x00000000},
+        {"untouched outside stays clear", 150, 100, 0x00000000},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.expected, Pixel(dib, row.x, row.y)) << row.what;
+
+    // The ring: drawn by the shadow (black, alpha rising inwards), outside
+    // the area the controls paint.
+    const DWORD outer = Pixel(dib, 0, 75);
+    const DWORD inner = Pixel(dib, 9, 75);
+    EXPECT_EQ(0u, inner & 0x00FFFFFF) << "premultiplied black";
+    EXPECT_GT(inner >> 24, outer >> 24);
+    EXPECT_GT(inner >> 24, 0u);
+    EXPECT_EQ(0u, Pixel(dib, 10, 75)) << "inside the ring nothing is drawn";
+
+    // A dirty rectangle that reaches into the ring paints only inside it.
+    std::vector<DWORD> ring;
+    for (int x = 0; x < 10; ++x) ring.push_back(Pixel(dib, x, 20));
+    RECT dirty = {0, 0, 50, 50};
+    window.manager.Invalidate(dirty);
+    vexatest::PumpFor(60);
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(ring[size_t(x)], Pixel(dib, x, 20)) << "ring pixel " << x;
+    RECT edge = {5, 5, 12, 12};
+    window.manager.Invalidate(edge);
+    vexatest::PumpFor(60);
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(ring[size_t(x)], Pixel(dib, x, 20)) << "after a small edge rect " << x;
+
+    // Constant opacity: the style bit and the alpha, per-pixel mode off.
+    window.manager.SetOpacity(128);
+    EXPECT_FALSE(window.manager.IsLayered());
+    EXPECT_NE(0, ::GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(hWnd, nullptr, &alpha, &flags));
+    EXPECT_EQ(128, alpha);
+    EXPECT_EQ(DWORD(LWA_ALPHA), flags & LWA_ALPHA);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The layout builder's tags for the basic controls and layouts. Each class
+// gets its row when it exists; tags without a row stay unknown tags.
+#include "ui/controls/Container.h"
+#include "ui/core/DialogBuilder.h"
+
+namespace {
+
+using namespace VexaUI;
+
+template <class T>
+CControlUI* Make()
+{
+    return new T;
+}
+
+const TControlTag kBasicControlTags[] = {
+    {L"Container", Make<CContainerUI>, nullptr},
+};
+
+// Runs before main in every program that links the controls.
+const bool kRegistered = [] {
+    CDialogBuilder::AddVocabulary(kBasicControlTags, int(sizeof(kBasicControlTags) / sizeof(kBasicControlTags[0])));
+    return true;
+}();
+
+}  // namespace
