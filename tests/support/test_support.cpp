@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
+
 #include <vector>
 
 namespace vexatest {
@@ -59,6 +61,17 @@ bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs) {
 
 void PumpFor(DWORD ms) {
   PumpUntil([] { return false; }, ms);
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+  std::string out;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return out;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) out.append(buffer, n);
+  fclose(f);
+  return out;
 }
 
 DWORD HandleCount() {

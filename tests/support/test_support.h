@@ -28,4 +28,7 @@ void PumpFor(DWORD ms);
 // Number of handles this process holds (GetProcessHandleCount).
 DWORD HandleCount();
 
+// The whole file as bytes; empty when it cannot be opened.
+std::string ReadFileBytes(const std::wstring& path);
+
 }  // namespace vexatest

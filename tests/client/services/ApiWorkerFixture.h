@@ -31,16 +31,7 @@ inline Json::Value ParseJson(const std::string& text) {
   return value;
 }
 
-inline std::string ReadBinaryFile(const std::wstring& path) {
-  std::string out;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) out.append(buffer, n);
-  fclose(f);
-  return out;
-}
+using vexatest::ReadFileBytes;
 
 inline bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;

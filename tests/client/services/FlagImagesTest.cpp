@@ -27,17 +27,6 @@ bool WriteFile(const std::wstring& path, const std::string& data) {
   return fclose(f) == 0 && ok;
 }
 
-std::string ReadFile(const std::wstring& path) {
-  std::string out;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) out.append(buffer, n);
-  fclose(f);
-  return out;
-}
-
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -163,13 +152,13 @@ TEST_F(FlagImagesTest, DownloadIfMissingFetchesOnlyWhatIsMissingOrForced) {
 
   // Missing: fetched, creating the cache folder.
   EXPECT_TRUE(DownloadIfMissing(url.c_str(), path, false));
-  EXPECT_EQ("first", ReadFile(path));
+  EXPECT_EQ("first", vexatest::ReadFileBytes(path));
   // Present: nothing transferred.
   EXPECT_TRUE(DownloadIfMissing(url.c_str(), path, false));
   EXPECT_EQ(1u, svc.Journal().size());
   // Forced: replaced.
   EXPECT_TRUE(DownloadIfMissing(url.c_str(), path, true));
-  EXPECT_EQ("second", ReadFile(path));
+  EXPECT_EQ("second", vexatest::ReadFileBytes(path));
   // Forced and refused (no rule left: 404): the old file is gone.
   EXPECT_FALSE(DownloadIfMissing(url.c_str(), path, true));
   EXPECT_FALSE(Exists(path));

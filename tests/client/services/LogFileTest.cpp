@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestService.h"
 #include "client/services/LogFile.h"
 #include "test_support.h"
 
@@ -22,29 +23,6 @@ struct DecodedLine {
   std::string stamp;  // "YYYY-MM-DD hh:mm:ss"
   std::string text;
 };
-
-std::string UnixPath(const std::wstring& windowsPath) {
-  typedef char*(CDECL * ToUnixFn)(const wchar_t*);
-  auto toUnix = reinterpret_cast<ToUnixFn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-  if (!toUnix) return std::string();
-  char* p = toUnix(windowsPath.c_str());
-  if (!p) return std::string();
-  std::string out = p;
-  HeapFree(GetProcessHeap(), 0, p);
-  return out;
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-  std::string out;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
 
 long long FileSize(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -79,9 +57,9 @@ std::string Unhex(const std::string& hex) {
   lines.clear();
   const std::wstring result = log + L".result";
   const std::string script =
-      UnixPath(vexatest::SourcePath(L"tests/client/services/log_decrypt.py"));
-  const std::string logUnix = UnixPath(log);
-  const std::string resultUnix = UnixPath(result);
+      vexatest::TestService::UnixPath(vexatest::SourcePath(L"tests/client/services/log_decrypt.py"));
+  const std::string logUnix = vexatest::TestService::UnixPath(log);
+  const std::string resultUnix = vexatest::TestService::UnixPath(result);
   if (script.empty() || logUnix.empty() || resultUnix.empty())
     return ::testing::AssertionFailure() << "no Unix paths (not running under Wine?)";
   std::wstring command = L"Z:\\usr\\bin\\python3 \"";
@@ -103,7 +81,7 @@ std::string Unhex(const std::string& hex) {
     if (GetTickCount64() > end) return ::testing::AssertionFailure() << "decryptor gave no result";
     Sleep(20);
   }
-  const std::string report = ReadFileBytes(result);
+  const std::string report = vexatest::ReadFileBytes(result);
   DeleteFileW(result.c_str());
   size_t pos = report.find('\n');
   if (pos == std::string::npos || report.compare(0, pos, "OK") != 0)
@@ -160,7 +138,7 @@ TEST_F(LogFileTest, LinesDecryptToTheirMessages) {
   for (const Case& c : cases) log.Write(c.format, c.argument.c_str());
   const std::string after = LocalStamp();
 
-  const std::string raw = ReadFileBytes(path);
+  const std::string raw = vexatest::ReadFileBytes(path);
   EXPECT_NE(raw.find("\r\n"), std::string::npos);
   EXPECT_EQ(raw.find("ver:"), std::string::npos) << "plain text in the log";
   EXPECT_NE(raw.find("]\r\n["), std::string::npos) << "the empty entry's line";
@@ -214,7 +192,7 @@ TEST_F(LogFileTest, CapRestartsTheFileJustAboveTheBoundary) {
     if (!c.fillBeforeOpen) WriteFiller(path, c.size);
     log.Write("entry %d", n);
 
-    const std::string raw = ReadFileBytes(path);
+    const std::string raw = vexatest::ReadFileBytes(path);
     const long long offset = c.restarted ? 0 : c.size;
     ASSERT_GE(static_cast<long long>(raw.size()), offset);
     EXPECT_TRUE(raw.compare(0, static_cast<size_t>(offset), std::string(offset, 'x')) == 0)

@@ -19,7 +19,7 @@ using workertest::ApiWorkerTest;
 using workertest::Compact;
 using workertest::Exists;
 using workertest::ParseJson;
-using workertest::ReadBinaryFile;
+using workertest::ReadFileBytes;
 
 class NodeListTest : public ApiWorkerTest {
  protected:
@@ -160,7 +160,7 @@ TEST_F(NodeListTest, FlagsAreCachedAndSvgFlagsGetAPngTwin) {
       EXPECT_EQ(dir + f.iconPath, vip[i].iconPath);
       EXPECT_EQ(f.exists, Exists(vip[i].iconPath));
     }
-    EXPECT_EQ("png bytes of jp", ReadBinaryFile(CacheDir() + L"jp.png"));
+    EXPECT_EQ("png bytes of jp", ReadFileBytes(CacheDir() + L"jp.png"));
     Gdiplus::Bitmap twin((CacheDir() + L"CN.SVG.png").c_str());
     ASSERT_EQ(Gdiplus::Ok, twin.GetLastStatus());
     EXPECT_EQ(35u, twin.GetWidth());

@@ -20,7 +20,7 @@ using workertest::ApiWorkerTest;
 using workertest::Compact;
 using workertest::Exists;
 using workertest::ParseJson;
-using workertest::ReadBinaryFile;
+using workertest::ReadFileBytes;
 
 std::string Quoted(const std::string& text) { return Json::valueToQuotedString(text.c_str()); }
 
@@ -227,7 +227,7 @@ TEST_F(SignInWorkersTest, AdvertisementIsFetchedAnewAtEverySignIn) {
     EXPECT_EQ(image, status.adImgPath);
     EXPECT_EQ(L"https://vexa.test/促销", status.adimgUrl);
     if (r.content) {
-      EXPECT_EQ(r.content, ReadBinaryFile(image));
+      EXPECT_EQ(r.content, ReadFileBytes(image));
     } else {
       EXPECT_FALSE(Exists(image));
     }
