@@ -63,12 +63,7 @@ CWindowManagerUI::~CWindowManagerUI()
         root->Destroy();
     }
     m_ResContext.hPaintDC = nullptr;
-    VexaUI::RemoveAllFonts(m_ResInfo);
-    VexaUI::RemoveAllImages(m_ResInfo);
-    VexaUI::RemoveAllDefaultAttributes(m_ResInfo);
-    RemoveAllWindowCustomAttributes();
-    RemoveAllOptionGroups();
-    RemoveAllTimers();
+    ClearWindowResources();
     if (m_hwndTooltip) {
         ::DestroyWindow(m_hwndTooltip);
         m_hwndTooltip = nullptr;
@@ -82,15 +77,20 @@ CWindowManagerUI::~CWindowManagerUI()
     if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
 }
 
-void CWindowManagerUI::AttachWindow(HWND hWnd, LPCWSTR pstrName)
+void CWindowManagerUI::ClearWindowResources()
 {
-    m_mNameHash.Resize(83);
     VexaUI::RemoveAllFonts(m_ResInfo);
     VexaUI::RemoveAllImages(m_ResInfo);
     VexaUI::RemoveAllDefaultAttributes(m_ResInfo);
     RemoveAllWindowCustomAttributes();
     RemoveAllOptionGroups();
     RemoveAllTimers();
+}
+
+void CWindowManagerUI::AttachWindow(HWND hWnd, LPCWSTR pstrName)
+{
+    m_mNameHash.Resize(83);
+    ClearWindowResources();
     m_sName = pstrName;
     if (hWnd == m_hWndPaint) return;
     if (m_hDcPaint) ::ReleaseDC(m_hWndPaint, m_hDcPaint);

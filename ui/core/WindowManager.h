@@ -331,6 +331,10 @@ private:
         bool bPickNext;
     };
 
+    // Drops the window's fonts, images, defaults, custom attributes, option
+    // groups and timers (when the manager ends or attaches another window).
+    void ClearWindowResources();
+
     // Message handlers, one per message family.
     void OnPaint();
     void OnPrintClient(HDC hDC, LPARAM lFlags);
