@@ -1,6 +1,8 @@
 // CUIPtrArray and CUIStringMap, plus the geometry helpers.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -87,8 +89,48 @@ TEST(UIPtrArray, GrowthLookupAndCopies)
         EXPECT_EQ(a.GetAt(-1), nullptr);
     }
 
+    // The capacity grows to twice its size (11 from none) as soon as the
+    // count reaches it; removing never gives storage back. Read through the
+    // fixed field order: data, count, capacity.
+    struct Fields {
+        void** data;
+        int count;
+        int capacity;
+    };
+    static_assert(sizeof(Fields) == sizeof(CUIPtrArray), "data, count, capacity");
+    auto capacity = [](const CUIPtrArray& a) {
+        Fields f;
+        memcpy(&f, &a, sizeof(f));
+        return f.capacity;
+    };
+    struct GrowthCase {
+        int initial;
+        int adds;
+        int capacity;
+    };
+    const GrowthCase growth[] = {
+        {0, 0, 0}, {0, 1, 11}, {0, 10, 11}, {0, 11, 22}, {0, 12, 22}, {0, 22, 44}, {0, 44, 88},
+        {5, 0, 5}, {5, 4, 5},   {5, 5, 10},  {5, 10, 20},
+    };
+    for (const GrowthCase& g : growth) {
+        CUIPtrArray a(g.initial);
+        for (int i = 0; i < g.adds; ++i)
+            a.Add(Item(i % 64));
+        EXPECT_EQ(capacity(a), g.capacity) << g.initial << " + " << g.adds;
+        if (g.adds > 0) {
+            a.Remove(0, a.GetSize());
+            EXPECT_EQ(capacity(a), g.capacity) << "after removing all";
+        }
+    }
+    CUIPtrArray inserted;
+    for (int i = 0; i < 10; ++i)
+        inserted.Add(Item(i));
+    inserted.InsertAt(0, Item(10));  // the eleventh item grows it like Add
+    EXPECT_EQ(capacity(inserted), 22);
+
     CUIPtrArray nulls;
     nulls.Resize(3);
+    EXPECT_EQ(capacity(nulls), 3);
     EXPECT_EQ(nulls.GetAt(3), nullptr);
     EXPECT_EQ(nulls.Find(nullptr), 0);
     EXPECT_EQ(nulls.Find(Item(0)), -1);
@@ -151,6 +193,16 @@ TEST(UIStringMap, LookupsAndChains)
     EXPECT_EQ(m.GetSize(), 0);
     EXPECT_EQ(m.GetBucketCount(), 16);
     EXPECT_EQ(m.GetAt(0), nullptr);
+
+    // Hash from the last character to the first, h = h * 33 + c, wrapping
+    // at 32 bits; enumeration runs from the last bucket. With 17 buckets:
+    // "ab" 16, "control_name_long" 14 (8 without wrapping), "button_close_x"
+    // 4 (15 without wrapping), "ba" 1; hashing from the first character
+    // instead would swap "ab" and "ba".
+    CUIStringMap hashed(17);
+    for (const wchar_t* key : {L"ba", L"button_close_x", L"ab", L"control_name_long"})
+        ASSERT_TRUE(hashed.Insert(key, &a));
+    EXPECT_EQ(Keys(hashed), (std::vector<std::wstring>{L"ab", L"control_name_long", L"button_close_x", L"ba"}));
 
     m.Resize(0);
     EXPECT_EQ(m.Set(L"k", &a), &a);
