@@ -45,6 +45,14 @@ bool IsTrueFlag(LPCWSTR value)
     return ParseBoolValue(value);
 }
 
+// A control the build drops. Names set while the manager was at hand are in
+// its name table: bound again, the subtree takes them out as it is destroyed.
+void DestroyOrphan(CControlUI* control, CWindowManagerUI* manager)
+{
+    if (manager) control->SetManager(manager, nullptr, false);
+    control->Destroy();
+}
+
 }  // namespace
 
 void CDialogBuilder::AddVocabulary(const TControlTag* pRows, int nCount)
@@ -206,7 +214,7 @@ void CDialogBuilder::BuildInclude(CLayoutXmlNode& node, CControlUI* pParent, CWi
             control = builder.Create(m_pCallback, pManager, pParent);
         }
         // Without a parent nobody would own what the include made.
-        if (control && !pParent) control->Destroy();
+        if (control && !pParent) DestroyOrphan(control, pManager);
     }
 }
 
@@ -221,7 +229,7 @@ bool CDialogBuilder::BuildTreeNode(CLayoutXmlNode& node, const TControlTag* tag,
     if (parentIsNode) {
         auto* container = static_cast<IContainerUI*>(pParent->QueryByName(L"IContainer"));
         if (!container || !container->Add(treeNode)) {
-            treeNode->Destroy();
+            DestroyOrphan(treeNode, pManager);
             return true;
         }
     }
@@ -238,10 +246,10 @@ bool CDialogBuilder::BuildTreeNode(CLayoutXmlNode& node, const TControlTag* tag,
                               ? static_cast<IContainerUI*>(pParent->QueryByName(L"IContainer"))
                               : nullptr;
         if (!container) {
-            treeNode->Destroy();
+            DestroyOrphan(treeNode, pManager);
             return false;
         }
-        if (!container->Add(treeNode)) treeNode->Destroy();
+        if (!container->Add(treeNode)) DestroyOrphan(treeNode, pManager);
     }
     return true;
 }
@@ -285,7 +293,7 @@ CControlUI* CDialogBuilder::ParseChildren(CLayoutXmlNode& root, CControlUI* pPar
                 const TControlTag* nodeTag = FindTag(L"TreeNode");
                 IContainerUI* row = nodeTag && nodeTag->pfnNodeRow ? nodeTag->pfnNodeRow(pParent) : nullptr;
                 if (!row || !row->Add(control)) {
-                    control->Destroy();
+                    DestroyOrphan(control, pManager);
                     continue;
                 }
             } else {
@@ -295,11 +303,11 @@ CControlUI* CDialogBuilder::ParseChildren(CLayoutXmlNode& root, CControlUI* pPar
                 }
                 if (!container) {
                     // Nobody owns it now: the build of this level ends here.
-                    control->Destroy();
+                    DestroyOrphan(control, pManager);
                     return nullptr;
                 }
                 if (!container->Add(control)) {
-                    control->Destroy();
+                    DestroyOrphan(control, pManager);
                     continue;
                 }
             }
@@ -322,7 +330,7 @@ CControlUI* CDialogBuilder::ParseChildren(CLayoutXmlNode& root, CControlUI* pPar
         } else if (!pParent) {
             // Only the first top-level control is handed back; the rest would
             // belong to nobody.
-            control->Destroy();
+            DestroyOrphan(control, pManager);
         }
     }
     return result;

@@ -179,6 +179,39 @@ TEST_F(Builder, LayoutRules)
     }
 }
 
+// Names are registered while a control gets its attributes; a control the
+// build drops must take its names (and its subtree's) out of the table again.
+TEST_F(Builder, DroppedControlsLeaveNoNames)
+{
+    const std::wstring incPath = dir + L"inc.xml";
+    struct Row {
+        const char* what;
+        std::wstring layout;
+        const wchar_t* kept;
+        const wchar_t* dropped;
+    };
+    const Row rows[] = {
+        {"a second top-level control", L"<Window><Counted name=\"first\"/><Counted name=\"second\"/></Window>",
+         L"first", L"second"},
+        {"the subtree of a control whose parent is no container",
+         L"<Window><Container name=\"outer\"><Counted><Container><Counted name=\"deep\"/></Container></Counted>"
+         L"</Container></Window>",
+         L"outer", L"deep"},
+        {"an include without a parent",
+         L"<Window><Include source=\"" + incPath + L"\"/><Counted name=\"top\"/></Window>", L"top", L"inc"},
+    };
+    for (const Row& row : rows) {
+        CWindowManagerUI manager;
+        g_live = 0;
+        CControlUI* root = Build(row.layout, &manager);
+        ASSERT_NE(nullptr, root) << row.what;
+        EXPECT_EQ(root, manager.FindControlByName(row.kept)) << row.what;
+        EXPECT_EQ(nullptr, manager.FindControlByName(row.dropped)) << row.what;
+        EXPECT_EQ(1, g_live) << row.what << ": only one counted control survives";
+        root->Destroy();
+    }
+}
+
 TEST_F(Builder, LoadingFailuresAndVocabulary)
 {
     CWindowManagerUI manager;
