@@ -109,9 +109,9 @@ std::wstring ParseApiResponse(const std::string& replyIn, std::string& data, con
     if (!reader.parse(reply, root, true)) return prefix + kParseError;
     if (!root.isObject() && !root.isNull()) return prefix + kParseError;
     const Json::Value& ret = root["Ret"];
-    // A "Ret" that is not a number (for example the text "200") is a broken
-    // envelope, not a refusal with status 0.
-    if (!ret.isNull() && !ret.isNumeric()) return prefix + kParseError;
+    // A "Ret" sent as text (for example "200") is a broken envelope, not a
+    // refusal with status 0; an array or object still reads as 0.
+    if (ret.isString()) return prefix + kParseError;
     const int code = JsonToInt(ret);  // throws when out of the 32-bit range
     message = JsonToString(root["Message"]);
 
