@@ -27,6 +27,15 @@ std::string MemberText(const Json::Value& object, const char* key)
     return JsonToString(object[key]);
 }
 
+// A vmess number member: only a JSON string holding a decimal number is
+// accepted. Anything else, a JSON number or a missing member included,
+// throws Json::LogicError, which the connect worker reports as such.
+int NumberText(const Json::Value& object, const char* key)
+{
+    const char* text = object[key].asCString();
+    return LeadingInt(text ? text : "");
+}
+
 // Writes every section but the proxy outbound's own part into root.
 void WriteSections(Json::Value& root, Json::Value proxy)
 {
@@ -110,22 +119,20 @@ bool BuildTrojanConfig(std::string link, Json::Value* root)
 bool BuildVmessConfig(std::string link, Json::Value* root)
 {
     std::string scheme;
-    Json::Value vmess;
-    if (!CanFill(root) || !ParseVmessLink(link, scheme, vmess))
+    Json::Value decoded;
+    if (!CanFill(root) || !ParseVmessLink(link, scheme, decoded))
         return false;
-    // The port and alterId come as decimal texts; refuse anything else before
-    // writing, so that root stays untouched.
-    if (!vmess.isObject() || !vmess["port"].isString() || !vmess["aid"].isString())
-        return false;
+    const Json::Value& vmess = decoded;
 
+    // Built apart and written last, so a throw leaves root untouched.
     Json::Value proxy(Json::objectValue);
     proxy["protocol"] = scheme;
     Json::Value& server = proxy["settings"]["vnext"][0];
     server["address"] = MemberText(vmess, "add");
-    server["port"] = LeadingInt(vmess["port"].asString());
+    server["port"] = NumberText(vmess, "port");
     Json::Value& user = server["users"][0];
     user["id"] = MemberText(vmess, "id");
-    user["alterId"] = LeadingInt(vmess["aid"].asString());
+    user["alterId"] = NumberText(vmess, "aid");
     user["security"] = MemberText(vmess, "scy");
     user["email"] = kVmessUserEmail;
     Json::Value& stream = proxy["streamSettings"];

@@ -14,8 +14,9 @@
 bool BuildTrojanConfig(std::string link, Json::Value* root);
 
 // The same from a vmess link. Returns false, with root unchanged, when the
-// link is refused: broken base64 or JSON, a decoded value that is not an
-// object, or "port" / "aid" that are not JSON strings. Never throws.
+// base64 or the JSON is broken. Throws Json::LogicError, with root unchanged,
+// when the decoded value is not an object or "port" / "aid" are not JSON
+// strings; the connect worker reports that apart from a refused link.
 bool BuildVmessConfig(std::string link, Json::Value* root);
 
 // Writes the "routing" section of the mode into root. apiBaseUrl is the API

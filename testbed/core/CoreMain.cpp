@@ -92,12 +92,27 @@ std::string Narrow(const wchar_t* text) {
   return out;
 }
 
+// The window state the starter asked for ("default" when it named none)
+// and the folder the program runs in.
+void RecordHowStarted() {
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  GetStartupInfoW(&si);
+  Record(L"show.txt", (si.dwFlags & STARTF_USESHOWWINDOW) ? std::to_string(si.wShowWindow) : "default");
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
+  char utf8[4 * MAX_PATH] = {};
+  if (n > 0 && n < MAX_PATH) WideCharToMultiByte(CP_UTF8, 0, folder, -1, utf8, sizeof(utf8), nullptr, nullptr);
+  Record(L"cwd.txt", utf8);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   g_reportDir = Env(L"VEXA_CORE_REPORT");
   if (!g_reportDir.empty() && g_reportDir.back() != L'\\') g_reportDir += L'\\';
   Record(L"process.txt", std::to_string(GetCurrentProcessId()));
+  RecordHowStarted();
 
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);

@@ -1,7 +1,7 @@
 // Fuzzes the share-link parsers and the document builders. The first byte
 // picks how the rest is used: as a link as it comes, or as the JSON text of
 // a vmess link (so the builder's member reads see real JSON). Any exception
-// escaping here is a finding.
+// escaping here is a finding, except the vmess builder's Json::LogicError.
 #include "client/services/Base64.h"
 #include "client/services/ShareLink.h"
 #include "client/services/TunnelConfig.h"
@@ -30,9 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         writer.write(trojan);
     }
     Json::Value vmess;
-    if (BuildVmessConfig(link, &vmess)) {
-        AddRoutingSection(&vmess, (data[0] & 2) != 0, rest);
-        writer.write(vmess);
+    try {
+        if (BuildVmessConfig(link, &vmess)) {
+            AddRoutingSection(&vmess, (data[0] & 2) != 0, rest);
+            writer.write(vmess);
+        }
+    } catch (const Json::LogicError&) {
+        // A value that is not an object or a "port" / "aid" that is not a
+        // string: the builder's documented refusal by exception.
+        if (!vmess.isNull())
+            __builtin_trap();  // it must leave the tree untouched
     }
     return 0;
 }

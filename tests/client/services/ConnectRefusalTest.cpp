@@ -13,7 +13,7 @@
 namespace connecttest {
 namespace {
 
-// A vmess object whose "port" is a JSON number, which the builder refuses.
+// A vmess object whose "port" is a JSON number: the builder throws.
 const char kVmessNumericPort[] =
     "vmess://eyJ2IjoiMiIsInBzIjoiWCIsImFkZCI6IjEyNy4wLjAuMSIsInBvcnQiOjEwNzEyLCJpZCI6ImI4MzEzODFkLTYzMjQtNGQ1"
     "My1hZDRmLThjZGE0OGIzMDgxMSIsImFpZCI6IjIiLCJuZXQiOiJ3cyIsInR5cGUiOiJub25lIiwiaG9zdCI6InZleGEudGVzdCIsInBh"
@@ -37,8 +37,11 @@ TEST_F(ConnectRefusalTest, RefusesAndLogsEachFailure) {
   };
   const std::string trojanRefused =
       R"({"path": "/v1/node/connect", "data": {"connectid": "8", "nodeid": 3, "linkURL": "trojan://pw@h:443"}})";
-  const std::string vmessRefused = std::string(R"({"path": "/v1/node/connect", "data": {"connectid": "9", "nodeid": 3, "linkURL": ")") +
-                                  kVmessNumericPort + "\"}}";
+  const std::string vmessThrows = std::string(R"({"path": "/v1/node/connect", "data": {"connectid": "9", "nodeid": 3, "linkURL": ")") +
+                                 kVmessNumericPort + "\"}}";
+  // base64 of "not json"
+  const std::string vmessRefused =
+      R"({"path": "/v1/node/connect", "data": {"connectid": "10", "nodeid": 3, "linkURL": "vmess://bm90IGpzb24="}})";
   const Case cases[] = {
       {"vip line, free account", true, "free", 30, nullptr, false, 0, L"您还不是高级vip，无法使用此线路加速",
        "start failed: U700001 not vip", false, 0},
@@ -57,7 +60,9 @@ TEST_F(ConnectRefusalTest, RefusesAndLogsEachFailure) {
       {"trojan link refused", false, "free", 30, trojanRefused.c_str(), false, 0, L"加速信息获取错误!",
        "start failed: user:U700001,tjlinkurl:trojan://pw@h:443", true, 8},
       {"vmess link refused", false, "free", 30, vmessRefused.c_str(), false, 0, L"加速信息获取错误",
-       "start failed: user:U700001,vmlinkurl:vmess://", true, 9},
+       "start failed: user:U700001,vmlinkurl:vmess://bm90IGpzb24=", true, 10},
+      {"vmess port not a string", false, "free", 30, vmessThrows.c_str(), false, 0, L"加速信息获取异常",
+       "start failed: user:U700001,vmlinkurl:vmess://eyJ2", true, 9},
   };
   NodeInfo line;
   line.country_id = kLineId;

@@ -11,6 +11,7 @@
 
 #include "client/services/ConnectWorker.h"
 #include "client/services/ConnectivityProbe.h"
+#include "client/services/TextUtil.h"
 #include "tests/client/services/ConnectFixture.h"
 
 namespace connecttest {
@@ -72,6 +73,11 @@ TEST_F(ConnectWorkerTest, ConnectsThroughTheTunnelProgramThenStops) {
   // What the tunnel program received, decrypted with its own cipher.
   EXPECT_EQ(ExpectedDocument(svc.HttpsPort()), ReadText(report + L"config.json"));
   EXPECT_EQ(std::to_string(GetCurrentProcessId()), ReadText(report + L"pid.txt"));
+  // Started hidden (SW_HIDE), in the client's own current folder.
+  EXPECT_EQ("0", ReadText(report + L"show.txt"));
+  wchar_t folder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, folder);
+  EXPECT_EQ(WideToUtf8(folder), ReadText(report + L"cwd.txt"));
   // The probe went through the tunnel program's proxy.
   const std::vector<std::string> tunnels = Lines(ReadText(report + L"connects.log"));
   ASSERT_EQ(1u, tunnels.size());

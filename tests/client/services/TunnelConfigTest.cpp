@@ -222,7 +222,10 @@ TEST(TunnelConfig, LinkFieldsInDocument)
     }
 }
 
-// Refused links leave the tree as it was and throw nothing.
+// Refused links leave the tree as it was. A vmess value that is not an
+// object, or whose "port" / "aid" is not a JSON string, throws the JSON
+// library's error instead (the connect worker tells the two apart), and the
+// tree stays as it was as well.
 TEST(TunnelConfig, RefusedLinksLeaveTreeUntouched)
 {
     const std::string trojan[] = {
@@ -230,9 +233,11 @@ TEST(TunnelConfig, RefusedLinksLeaveTreeUntouched)
         "trojan://pwh:443",
         "trojan://pw@h:443?security=tls",
     };
-    const std::string vmess[] = {
+    const std::string vmessRefused[] = {
         VmessLink("not json"),
         "vmess://%%%%",
+    };
+    const std::string vmessThrows[] = {
         VmessLink("[1,2]"),
         VmessLink("null"),
         VmessLink(R"("text")"),
@@ -247,12 +252,18 @@ TEST(TunnelConfig, RefusedLinksLeaveTreeUntouched)
         EXPECT_FALSE(BuildTrojanConfig(link, &root));
         EXPECT_TRUE(root.isNull());
     }
-    for (const std::string& link : vmess) {
+    for (const std::string& link : vmessRefused) {
         SCOPED_TRACE(link);
         Json::Value root;
         bool ok = true;
         EXPECT_NO_THROW(ok = BuildVmessConfig(link, &root));
         EXPECT_FALSE(ok);
+        EXPECT_TRUE(root.isNull());
+    }
+    for (const std::string& link : vmessThrows) {
+        SCOPED_TRACE(link);
+        Json::Value root;
+        EXPECT_THROW(BuildVmessConfig(link, &root), Json::LogicError);
         EXPECT_TRUE(root.isNull());
     }
 }
