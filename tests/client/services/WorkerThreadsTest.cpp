@@ -116,9 +116,18 @@ void BatchWorker(void* param) {
   --g_liveWorkers;
 }
 
+// Workers that are stopped before their procedure begins never run it, so the
+// tests that stop running workers first wait until every one has begun.
+std::atomic<int> g_startedWorkers{0};
+
+bool WaitStartedWorkers(int n, DWORD ms) {
+  return vexatest::PumpUntil([n] { return g_startedWorkers.load() == n; }, ms);
+}
+
 // Stands for a worker blocked for a long time inside a network call.
 HANDLE g_release = nullptr;
 void BlockedWorker(void*) {
+  ++g_startedWorkers;
   WaitForSingleObject(g_release, 20000);
   PostToInstance(ProbeWndInstance, &CProbeWnd::OnResult, 7, new std::wstring(L"late"));
   --g_liveWorkers;
@@ -126,6 +135,7 @@ void BlockedWorker(void*) {
 
 // Waits on its own stop event, as a watcher does.
 void StoppableWorker(void*) {
+  ++g_startedWorkers;
   DWORD r = WaitForSingleObject(WorkerStopEvent(), 20000);
   PostToInstance(ProbeWndInstance, &CProbeWnd::OnResult, r == WAIT_OBJECT_0 ? 1 : 2, nullptr);
   --g_liveWorkers;
@@ -245,11 +255,12 @@ TEST(WorkerManager, FinishedWorkersForgetThemselves) {
 TEST(WorkerManager, StoppedWorkersPostNothing) {
   CProbeWnd wnd;
   g_liveWorkers = 3;
+  g_startedWorkers = 0;
   unsigned one = wnd.Workers().StartThread(&StoppableWorker, nullptr);
   int tag = 0;
   unsigned two = wnd.Workers().StartThread(&StoppableWorker, &tag);
   unsigned three = wnd.Workers().StartThread(&StoppableWorker, &tag);
-  vexatest::PumpFor(50);
+  ASSERT_TRUE(WaitStartedWorkers(3, 5000));
   wnd.Workers().RemoveThread(one, true);
   EXPECT_EQ(nullptr, wnd.Workers().FindThreadProc(one));
   EXPECT_EQ(2u, wnd.Workers().HandleCountForTest());
@@ -280,8 +291,9 @@ TEST(WorkerManager, WindowDestroyedWhileWorkersAreBlocked) {
 
   auto* wnd = new CProbeWnd;
   g_liveWorkers = 3;
+  g_startedWorkers = 0;
   for (int i = 0; i < 3; ++i) ASSERT_NE(0u, wnd->Workers().StartThread(&BlockedWorker, nullptr));
-  vexatest::PumpFor(50);
+  ASSERT_TRUE(WaitStartedWorkers(3, 5000));
   const DWORD t0 = GetTickCount();
   delete wnd;
   EXPECT_LT(GetTickCount() - t0, 1000u) << "destruction waited for blocked workers";
