@@ -12,20 +12,27 @@ inline std::wstring Path() { return VEXA_SYSTEM_HELPER; }
 
 // Starts exe with the arguments; returns the process handle (caller closes),
 // or null.
+// The child has no console and NUL for the standard handles it is not given.
+// Under Wine a console child would get a headless console host that inherits
+// the test runner's output pipe and outlives the test by minutes, so the
+// runner would never see the test end.
 inline HANDLE Start(const std::wstring& exe, const std::wstring& args, HANDLE stdOut = nullptr) {
   std::wstring command = L"\"" + exe + L"\" " + args;
+  SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                           OPEN_EXISTING, 0, nullptr);
+  if (nul == INVALID_HANDLE_VALUE) return nullptr;
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
-  if (stdOut) {
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = stdOut;
-    si.hStdError = stdOut;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  }
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nul;
+  si.hStdOutput = stdOut ? stdOut : nul;
+  si.hStdError = stdOut ? stdOut : nul;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, stdOut != nullptr,
-                      CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-    return nullptr;
+  const BOOL ok = CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                                 nullptr, &si, &pi);
+  CloseHandle(nul);
+  if (!ok) return nullptr;
   CloseHandle(pi.hThread);
   return pi.hProcess;
 }
