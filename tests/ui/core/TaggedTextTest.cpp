@@ -8,6 +8,7 @@
 
 #include "ImageTestUtil.h"
 #include "test_support.h"
+#include "ui/core/Control.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/WindowManager.h"
 
@@ -123,6 +124,48 @@ TEST_F(TaggedText, LinkRectangles) {
     const RECT blue = Box(m_manager.GetLinkFontColor());
     EXPECT_LT(blue.left, Ext(L"here"));
     EXPECT_GT(blue.right, 0);
+}
+
+// The link under the mouse, as found by the previous draw's link rectangles,
+// is drawn in the hover colour; the others keep the link colour.
+TEST_F(TaggedText, LinkUnderTheMouseTakesTheHoverColour) {
+    const DWORD kLink = 0xFF0000C0, kHover = 0xFF00A000;
+    m_manager.SetLinkFontColor(kLink);
+    m_manager.SetLinkHoverFontColor(kHover);
+    // The manager takes mouse moves only once it has a window and a root.
+    HWND wnd = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 240, 120, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, wnd);
+    m_manager.AttachWindow(wnd, L"hover");
+    ASSERT_TRUE(m_manager.AttachRoot(new CControlUI));
+    struct Destroy {
+        HWND wnd;
+        ~Destroy() { ::DestroyWindow(wnd); }
+    } destroy{wnd};
+    RECT links[2] = {};
+    CUIString texts[2];
+    const RECT area = {0, 0, 240, 120};
+    auto drawAt = [&](int x, int y) {
+        LRESULT result = 0;
+        m_manager.HandleWindowMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y), result);
+        int count = 2;
+        Clear();
+        Draw(L"<a one>first</a> <a two>second</a>", area, 0, links, texts, &count);
+        ASSERT_EQ(2, count);
+    };
+    drawAt(-1, -1);  // fills the link rectangles; nothing hovered yet
+    const RECT second = links[1];
+    EXPECT_EQ(-1, Box(kHover).right);
+    EXPECT_GT(Box(kLink).right, second.left);
+
+    drawAt((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    const RECT hovered = Box(kHover);
+    ASSERT_GE(hovered.right, 0) << "no link drawn in the hover colour";
+    EXPECT_GE(hovered.left, second.left);
+    EXPECT_LE(hovered.right, second.right);
+    EXPECT_LT(Box(kLink).right, second.left) << "only the first link keeps the link colour";
+
+    drawAt(second.right + 20, second.bottom + 20);
+    EXPECT_EQ(-1, Box(kHover).right);
 }
 
 TEST_F(TaggedText, LinesPenAndRawPassages) {
