@@ -1,6 +1,8 @@
 // The layout builder's tags for the basic controls and layouts. Each class
 // gets its row when it exists; tags without a row stay unknown tags.
 #include "ui/controls/Container.h"
+#include "ui/controls/HorizontalLayout.h"
+#include "ui/controls/VerticalLayout.h"
 #include "ui/core/DialogBuilder.h"
 
 namespace {
@@ -15,6 +17,10 @@ CControlUI* Make()
 
 const TControlTag kBasicControlTags[] = {
     {L"Container", Make<CContainerUI>, nullptr},
+    {L"VerticalLayout", Make<CVerticalLayoutUI>, nullptr},
+    {L"VBox", Make<CVerticalLayoutUI>, nullptr},
+    {L"HorizontalLayout", Make<CHorizontalLayoutUI>, nullptr},
+    {L"HBox", Make<CHorizontalLayoutUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.
