@@ -4,3 +4,6 @@ vexa_add_gtest(test_linear_layouts
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VerticalLayoutTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HorizontalLayoutTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/SeparatorDragTest.cpp
   LIBS vexaui_controls)
+vexa_add_gtest(test_tab_child_layouts
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TabLayoutTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ChildLayoutTest.cpp
+  LIBS vexaui_controls)
