@@ -4,6 +4,7 @@
 #include "ui/controls/Container.h"
 #include "ui/controls/HorizontalLayout.h"
 #include "ui/controls/TabLayout.h"
+#include "ui/controls/TileLayout.h"
 #include "ui/controls/VerticalLayout.h"
 #include "ui/core/DialogBuilder.h"
 
@@ -23,6 +24,7 @@ const TControlTag kBasicControlTags[] = {
     {L"VBox", Make<CVerticalLayoutUI>, nullptr},
     {L"HorizontalLayout", Make<CHorizontalLayoutUI>, nullptr},
     {L"HBox", Make<CHorizontalLayoutUI>, nullptr},
+    {L"TileLayout", Make<CTileLayoutUI>, nullptr},
     {L"TabLayout", Make<CTabLayoutUI>, nullptr},
     {L"ChildLayout", Make<CChildLayoutUI>, nullptr},
 };

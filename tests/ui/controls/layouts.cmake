@@ -7,3 +7,4 @@ vexa_add_gtest(test_linear_layouts
 vexa_add_gtest(test_tab_child_layouts
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TabLayoutTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ChildLayoutTest.cpp
   LIBS vexaui_controls)
+vexa_add_gtest(test_tile_layout SOURCES ${CMAKE_CURRENT_LIST_DIR}/TileLayoutTest.cpp LIBS vexaui_controls)
