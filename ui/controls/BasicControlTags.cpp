@@ -1,9 +1,11 @@
 // The layout builder's tags for the basic controls and layouts. Each class
 // gets its row when it exists; tags without a row stay unknown tags.
+#include "ui/controls/Button.h"
 #include "ui/controls/ChildLayout.h"
 #include "ui/controls/Container.h"
-#include "ui/controls/ScrollBar.h"
 #include "ui/controls/HorizontalLayout.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/ScrollBar.h"
 #include "ui/controls/TabLayout.h"
 #include "ui/controls/TileLayout.h"
 #include "ui/controls/VerticalLayout.h"
@@ -29,6 +31,8 @@ const TControlTag kBasicControlTags[] = {
     {L"TileLayout", Make<CTileLayoutUI>, nullptr},
     {L"TabLayout", Make<CTabLayoutUI>, nullptr},
     {L"ChildLayout", Make<CChildLayoutUI>, nullptr},
+    {L"Label", Make<CLabelUI>, nullptr},
+    {L"Button", Make<CButtonUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.
