@@ -69,7 +69,15 @@ void* CScrollBarUI::QueryByName(LPCWSTR pstrName)
 
 void CScrollBarUI::Rearrange()
 {
-    Arrange(IsFloat() ? GetRelativePos() : GetPos(), true);
+    if (!IsFloat()) {
+        Arrange(GetPos(), true);
+        return;
+    }
+    // Arranging a floating control derives its fixed place from the
+    // rectangle; before its first layout that rectangle is empty and the
+    // bar would lose its place. Its parts are laid out in place instead.
+    LayoutParts();
+    Invalidate();
 }
 
 void CScrollBarUI::SetScrollRange(int nRange)
@@ -201,6 +209,11 @@ int CScrollBarUI::Thickness() const
 void CScrollBarUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
     CControlUI::Arrange(rc, bNeedInvalidate);
+    LayoutParts();
+}
+
+void CScrollBarUI::LayoutParts()
+{
     const RECT R = m_rcItem;
     const int t = Thickness();
     const int L = Length();

@@ -134,6 +134,8 @@ private:
     void PaintPart(HDC hDC, TPart& part);
     // Lays the bar out again at its own rectangle.
     void Rearrange();
+    // Places the buttons and the thumb in the current rectangle.
+    void LayoutParts();
     void LineUp();
     void LineDown();
     void PageUp();
