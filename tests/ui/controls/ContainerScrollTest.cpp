@@ -13,6 +13,7 @@
 #include "ScrollTestSupport.h"
 #include "test_support.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "ui/core/DialogBuilder.h"
 
 using namespace VexaUI;
 using namespace windowtest;
@@ -397,6 +398,37 @@ TEST_F(ContainerScrollWindow, BarsAndTheirDefaults)
     EXPECT_EQ(7, c->GetHorizontalScrollBar()->GetFixedHeight());
     EXPECT_FALSE(c->GetHorizontalScrollBar()->IsShowButton2());
     EXPECT_EQ(&window.manager, c->GetVerticalScrollBar()->GetManager());
+
+    // From a layout file: the "Default" elements of the two class keys, and
+    // a style that counts only after the bar exists.
+    CTestWindow built;
+    built.build = [](CWindowManagerUI& manager) {
+        CDialogBuilder builder;
+        return builder.Create(
+            L"<Window>"
+            L"<Default name=\"VScrollBar\" value=\"width=&quot;9&quot; linesize=&quot;3&quot;\"/>"
+            L"<Default name=\"HScrollBar\" value=\"height=&quot;7&quot;\"/>"
+            L"<Container>"
+            L"<Container name=\"both\" vscrollbar=\"true\" hscrollbar=\"true\"/>"
+            L"<Container name=\"early\" vscrollbarstyle=\"width=&quot;5&quot;\" vscrollbar=\"true\"/>"
+            L"<Container name=\"late\" vscrollbar=\"true\" vscrollbarstyle=\"width=&quot;5&quot; "
+            L"scrollunit=&quot;4&quot;\"/>"
+            L"</Container></Window>",
+            nullptr, nullptr, &manager);
+    };
+    ASSERT_NE(nullptr, built.CreateAt(nullptr, L"layout", WS_POPUP, 0, 0, 0, 100, 100));
+    auto bars = [&built](const wchar_t* name) {
+        auto* box = static_cast<CContainerUI*>(built.manager.FindControlByName(name));
+        EXPECT_NE(nullptr, box) << name;
+        return box;
+    };
+    EXPECT_EQ(9, bars(L"both")->GetVerticalScrollBar()->GetFixedWidth());
+    EXPECT_EQ(3, bars(L"both")->GetVerticalScrollBar()->GetLineSize());
+    EXPECT_EQ(7, bars(L"both")->GetHorizontalScrollBar()->GetFixedHeight());
+    EXPECT_EQ(bars(L"both"), bars(L"both")->GetVerticalScrollBar()->GetParent()) << "bound with its container";
+    EXPECT_EQ(9, bars(L"early")->GetVerticalScrollBar()->GetFixedWidth());
+    EXPECT_EQ(5, bars(L"late")->GetVerticalScrollBar()->GetFixedWidth());
+    EXPECT_EQ(4, bars(L"late")->GetVerticalScrollBar()->GetLineSize());
 }
 
 // The plain arrangement: children cover the whole scrollable content shifted

@@ -112,6 +112,8 @@ TEST(ScrollBarGeometry, Table)
          L"0,184,16,200", L"0,168,16,184"},
         {"largest range half way", {0, 0, 16, 200}, false, true, true, INT_MAX, half, L"0,0,16,16", L"0,184,16,200",
          L"0,91,16,107"},
+        {"a bar 60000 long: length x track leaves 32 bits", {0, 0, 16, 60000}, false, true, true, 100, 0,
+         L"0,0,16,16", L"0,59984,16,60000", L"0,16,16,59884"},
         {"no button 1", {0, 0, 16, 200}, false, false, true, 100, 50, L"0,0,0,0", L"0,184,16,200", L"0,31,16,153"},
         {"no button 2", {0, 0, 16, 200}, false, true, false, 100, 50, L"0,0,16,16", L"0,200,0,200",
          L"0,47,16,169"},
