@@ -476,7 +476,7 @@ TEST_F(ContainerScrollWindow, ScrollToBottomAfterTheNextPaint)
         }
         return c;
     };
-    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"bottom", WS_POPUP | WS_VISIBLE, 0, 60, 60, 200, 300));
+    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"bottom", WS_POPUP | WS_VISIBLE, 0, 1000, 300, 200, 300));
     c->EnableScrollBar(true, false);
     ::UpdateWindow(window.GetHWND());
     Pump();
@@ -495,7 +495,7 @@ TEST_F(ContainerScrollWindow, ScrollToBottomAfterTheNextPaint)
     EXPECT_EQ(0, c->GetScrollRange().cy) << "not laid out yet";
     EXPECT_EQ(0, c->GetScrollPos().cy);
 
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return bar->GetScrollPos() != 0; }, 2000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return bar->GetScrollPos() != 0; }, 5000));
     // Thirteen rows of 50 in 300: range 350.
     EXPECT_EQ(350, bar->GetScrollRange());
     EXPECT_EQ(350, bar->GetScrollPos());

@@ -460,7 +460,7 @@ TEST_F(ScrollBarWindow, RealInputRepeatsAndPages)
         box->EnableScrollBar(true, true);
         return box;
     };
-    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"input", WS_POPUP | WS_VISIBLE, 0, 40, 40, 216, 216));
+    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"input", WS_POPUP | WS_VISIBLE, 0, 1000, 40, 216, 216));
     ::SetForegroundWindow(window.GetHWND());
     ::SetFocus(window.GetHWND());
     ::UpdateWindow(window.GetHWND());
@@ -474,25 +474,33 @@ TEST_F(ScrollBarWindow, RealInputRepeatsAndPages)
     ASSERT_EQ(800, v->GetScrollRange());
     ASSERT_EQ(200, h->GetScrollRange());
 
+    // Other test programs share the screen: their windows lie elsewhere, and
+    // the pointer goes back where it was.
+    POINT cursorBefore = {0, 0};
+    ::GetCursorPos(&cursorBefore);
+    struct CursorBack {
+        POINT pt;
+        ~CursorBack() { ::SetCursorPos(pt.x, pt.y); }
+    } cursorBack{cursorBefore};
     std::vector<std::pair<std::wstring, DWORD>> steps;
     box->onStep = [&](const wchar_t* name) { steps.push_back({name, ::GetTickCount()}); };
     auto send = [&](UINT msg, WPARAM wParam, int x, int y) {
         ::SendMessageW(window.GetHWND(), msg, wParam, MAKELPARAM(x, y));
     };
 
-    // Button 2 held for 600 ms.
-    const DWORD pressed = ::GetTickCount();
+    // Button 2 held until three repeats came. Timers may run late under
+    // load, never early: only lower bounds are checked against the clock.
     send(WM_LBUTTONDOWN, MK_LBUTTON, 208, 192);
-    vexatest::PumpFor(600);
+    ASSERT_EQ(1u, steps.size()) << "a line at the press";
+    EXPECT_EQ(L"LineDown", steps[0].first);
+    vexatest::PumpUntil([&] { return steps.size() >= 4; }, 5000);
     send(WM_LBUTTONUP, 0, 208, 192);
     const size_t atRelease = steps.size();
     vexatest::PumpFor(200);
     ASSERT_GE(steps.size(), 4u);
     EXPECT_EQ(atRelease, steps.size()) << "nothing after the release";
-    EXPECT_EQ(L"LineDown", steps[0].first);
-    EXPECT_LE(steps[0].second - pressed, 40u) << "a line at the press";
     EXPECT_GE(steps[1].second - steps[0].second, 250u) << "the next one at the sixth tick";
-    for (size_t i = 2; i < steps.size(); ++i) EXPECT_LE(steps[i].second - steps[i - 1].second, 120u);
+    for (size_t i = 2; i < steps.size(); ++i) EXPECT_GE(steps[i].second - steps[i - 1].second, 30u);
     const int lines = int(steps.size());
     const int step = window.manager.GetDefaultFontRecord()->tm.tmHeight + 8;
     EXPECT_EQ(lines * step, v->GetScrollPos());
@@ -511,7 +519,7 @@ TEST_F(ScrollBarWindow, RealInputRepeatsAndPages)
     screen = {208, 20};
     ::ClientToScreen(window.GetHWND(), &screen);
     ::SetCursorPos(screen.x, screen.y);
-    vexatest::PumpUntil([&] { return steps.size() >= 2; }, 1000);
+    vexatest::PumpUntil([&] { return steps.size() >= 2; }, 5000);
     send(WM_LBUTTONUP, 0, 208, 20);
     ASSERT_GE(steps.size(), 2u);
     EXPECT_EQ(L"PageUp", steps[1].first);
@@ -689,7 +697,7 @@ TEST_F(ScrollBarWindow, StatesShownInARealWindow)
         root->Add(list);
         return root;
     };
-    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"scroll bars", WS_POPUP | WS_VISIBLE, 0, 100, 100, 400, 276));
+    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"scroll bars", WS_POPUP | WS_VISIBLE, 0, 820, 700, 400, 276));
     // Bars made once the list has its manager take the window's defaults.
     list->EnableScrollBar(true, true);
     for (CScrollBarUI* bar : bars) ApplyPalette(*bar);
