@@ -167,11 +167,11 @@ void CScrollBarUI::SetThumbColor(DWORD dwColor)
     SetPartColor(m_thumb, dwColor);
 }
 
-void CScrollBarUI::SetImage(TImageSpec& spec, LPCWSTR pStrImage)
+void CScrollBarUI::SetImage(TImageSpec& image, LPCWSTR pStrImage)
 {
-    if (spec.sDrawString == pStrImage && spec.pImageInfo) return;
-    spec.Clear();
-    spec.sDrawString = pStrImage;
+    if (image.sDrawString == pStrImage && image.pImageInfo) return;
+    image.Clear();
+    image.sDrawString = pStrImage;
     Invalidate();
 }
 
@@ -562,13 +562,13 @@ void CScrollBarUI::DrawStateImage(HDC hDC, TImageSpec* images, UINT uState, cons
     else if ((uState & ButtonStateHot) != 0)
         chosen = &images[ImageHot];
 
-    auto draw = [this, hDC, dest](TImageSpec& spec) {
-        if (!dest) return DrawImage(hDC, spec);
+    auto draw = [this, hDC, dest](TImageSpec& image) {
+        if (!dest) return DrawImage(hDC, image);
         // Parsed first, so the part's place replaces any "dest" the
         // description carries.
-        if (!DrawImage(nullptr, spec)) return false;
-        spec.rcDestOffset = *dest;
-        return DrawImage(hDC, spec);
+        if (!DrawImage(nullptr, image)) return false;
+        image.rcDestOffset = *dest;
+        return DrawImage(hDC, image);
     };
     if (chosen && draw(*chosen)) return;
     draw(images[ImageNormal]);
