@@ -124,6 +124,11 @@ TEST(LayoutWindow, EveryLayoutBuiltPaintedAndResizedByItsSeparator)
 
     HoldForALook();
 
+    // The sidebar's inset keeps its strip free of the menu, so the strip is
+    // the sidebar's own and the manager asks it for the resize cursor.
+    EXPECT_EQ(manager.FindControlByName(L"sidebar"), manager.FindControlAt(POINT{138, 150}));
+    EXPECT_EQ(ControlFlagCursor, manager.FindControlAt(POINT{138, 150})->GetInputFlags());
+
     // Drag the sidebar's right edge 40 pixels to the right: the preview
     // first, the new layout at the release.
     ::SendMessageW(window.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(138, 150));
