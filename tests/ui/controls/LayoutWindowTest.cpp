@@ -63,22 +63,41 @@ TEST(LayoutWindow, EveryLayoutBuiltPaintedAndResizedByItsSeparator)
     EXPECT_EQ(tilesPage, tiles->GetParent()->GetParent());
     EXPECT_FALSE(manager.FindControlByName(L"emptypage")->IsVisible());
 
+    // The menu and the tiles overflow their areas, so each shows the
+    // slim vertical bar of the layout's defaults, 8 pixels wide, once the
+    // scroll-bar control is in; until then the containers have no bar and
+    // their content is cut at the inset.
+    auto* menu = static_cast<CContainerUI*>(manager.FindControlByName(L"menu"));
+    const bool bars = menu->GetVerticalScrollBar() != nullptr;
+    for (CContainerUI* container : {menu, static_cast<CContainerUI*>(tiles)}) {
+        CControlUI* bar = container->GetVerticalScrollBar();
+        ASSERT_EQ(bars, bar != nullptr);
+        if (!bar) continue;
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_EQ(8, bar->GetFixedWidth());
+    }
+    const int barWidth = bars ? 8 : 0;
+
     struct Place {
         const wchar_t* name;
         RECT rc;
     };
+    // Without a bar the tiles spread over 304 pixels (gaps of 32), with one
+    // over 296 (gaps of 28).
+    const int gap = bars ? 28 : 32;
     const Place places[] = {
         {L"header", {0, 0, 480, 32}},
         {L"tab0", {8, 6, 72, 26}},
         {L"logo", {452, 6, 472, 26}},
         {L"sidebar", {0, 32, 140, 284}},
-        {L"item0", {8, 40, 128, 76}},
-        {L"item7", {8, 334, 128, 370}},
+        {L"menu", {0, 32, 136, 284}},
+        {L"item0", {8, 40, 128 - barWidth, 76}},
+        {L"item7", {8, 334, 128 - barWidth, 370}},
         {L"pages", {140, 32, 480, 284}},
         {L"tilesframe", {150, 42, 470, 274}},
         {L"tile0", {158, 50, 238, 110}},
-        {L"tile4", {270, 122, 350, 182}},
-        {L"tile11", {382, 266, 462, 326}},
+        {L"tile4", {158 + 80 + gap, 122, 238 + 80 + gap, 182}},
+        {L"tile11", {158 + 2 * (80 + gap), 266, 238 + 2 * (80 + gap), 326}},
         {L"footer", {0, 284, 480, 320}},
         {L"dot0", {12, 297, 22, 307}},
     };
@@ -86,15 +105,6 @@ TEST(LayoutWindow, EveryLayoutBuiltPaintedAndResizedByItsSeparator)
         CControlUI* control = manager.FindControlByName(place.name);
         ASSERT_NE(nullptr, control);
         EXPECT_EQ(Describe(place.rc), Describe(control->GetPos())) << std::string(place.name, place.name + wcslen(place.name));
-    }
-
-    // The menu and the tiles overflow their areas: their scroll bars show
-    // once the scroll-bar control is in.
-    for (const wchar_t* name : {L"menu", L"tiles"}) {
-        auto* container = static_cast<CContainerUI*>(manager.FindControlByName(name));
-        if (CControlUI* bar = container->GetVerticalScrollBar()) {
-            EXPECT_TRUE(bar->IsVisible());
-        }
     }
 
     int width = 0, height = 0;
@@ -142,9 +152,12 @@ TEST(LayoutWindow, EveryLayoutBuiltPaintedAndResizedByItsSeparator)
     Pump();
     EXPECT_EQ(Describe(RECT{0, 32, 180, 284}), Describe(manager.FindControlByName(L"sidebar")->GetPos()));
     EXPECT_EQ(Describe(RECT{180, 32, 480, 284}), Describe(pages->GetPos()));
-    // 264 pixels for the tiles now: still three columns, the gaps narrower.
+    // 264 pixels for the tiles now (256 beside a bar): still three columns,
+    // the gaps narrower.
+    const int narrowGap = bars ? 8 : 12;
     EXPECT_EQ(Describe(RECT{198, 50, 278, 110}), Describe(manager.FindControlByName(L"tile0")->GetPos()));
-    EXPECT_EQ(Describe(RECT{290, 122, 370, 182}), Describe(manager.FindControlByName(L"tile4")->GetPos()));
+    EXPECT_EQ(Describe(RECT{198 + 80 + narrowGap, 122, 278 + 80 + narrowGap, 182}),
+              Describe(manager.FindControlByName(L"tile4")->GetPos()));
 
     HoldForALook();
 }
