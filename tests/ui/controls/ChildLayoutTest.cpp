@@ -37,16 +37,20 @@ protected:
     void SetUp() override
     {
         dir = vexatest::MakeTempDir(L"childlayout");
-        std::ofstream(Narrow(dir + L"child.xml"), std::ios::binary)
-            << "<Window><HorizontalLayout name=\"inner\"><Control name=\"leaf\"/></HorizontalLayout></Window>";
-        std::ofstream(Narrow(dir + L"broken.xml"), std::ios::binary) << "<Window><HorizontalLayout name=\"x\"></Window>";
-        std::ofstream(Narrow(dir + L"self.xml"), std::ios::binary)
-            << "<Window><VerticalLayout><ChildLayout xmlfile=\"" << Narrow(dir) << "self.xml\"/></VerticalLayout></Window>";
+        Write(L"child.xml", "<Window><HorizontalLayout name=\"inner\"><Control name=\"leaf\"/></HorizontalLayout>"
+                            "</Window>");
+        Write(L"broken.xml", "<Window><HorizontalLayout name=\"x\"></Window>");
+        Write(L"self.xml", "<Window><VerticalLayout><ChildLayout xmlfile=\"" + Narrow(dir) + "self.xml\"/>"
+                           "</VerticalLayout></Window>");
         g_initHandlerRuns = 0;
         g_destroyed = 0;
     }
     void TearDown() override { vexatest::RemoveTree(dir); }
     static std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+    void Write(const std::wstring& name, const std::string& text)
+    {
+        std::ofstream(Narrow(dir + name), std::ios::binary) << text;
+    }
 
     std::wstring dir;
 };
@@ -57,7 +61,8 @@ TEST_F(ChildLayout, BuildsItsFileWhenBound)
     const std::wstring layout =
         L"<Window><VerticalLayout name=\"root\">"
         L"<ChildLayout name=\"file\" xmlfile=\"" + dir + L"child.xml\"/>"
-        L"<ChildLayout name=\"text\" xmlfile=\"&lt;Window&gt;&lt;Control name=&quot;fromtext&quot;/&gt;&lt;/Window&gt;\"/>"
+        L"<ChildLayout name=\"text\""
+        L" xmlfile=\"&lt;Window&gt;&lt;Control name=&quot;fromtext&quot;/&gt;&lt;/Window&gt;\"/>"
         L"<ChildLayout name=\"missing\" xmlfile=\"" + dir + L"missing.xml\"/>"
         L"<ChildLayout name=\"broken\" xmlfile=\"" + dir + L"broken.xml\"/>"
         L"<ChildLayout name=\"none\"/>"

@@ -104,7 +104,8 @@ TEST(LayoutWindow, EveryLayoutBuiltPaintedAndResizedByItsSeparator)
     for (const Place& place : places) {
         CControlUI* control = manager.FindControlByName(place.name);
         ASSERT_NE(nullptr, control);
-        EXPECT_EQ(Describe(place.rc), Describe(control->GetPos())) << std::string(place.name, place.name + wcslen(place.name));
+        EXPECT_EQ(Describe(place.rc), Describe(control->GetPos()))
+            << std::string(place.name, place.name + wcslen(place.name));
     }
 
     int width = 0, height = 0;
