@@ -1,8 +1,10 @@
 // The layout builder's tags for the basic controls and layouts. Each class
 // gets its row when it exists; tags without a row stay unknown tags.
 #include "ui/controls/Button.h"
+#include "ui/controls/CheckBox.h"
 #include "ui/controls/Container.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/Option.h"
 #include "ui/core/DialogBuilder.h"
 
 namespace {
@@ -19,6 +21,8 @@ const TControlTag kBasicControlTags[] = {
     {L"Container", Make<CContainerUI>, nullptr},
     {L"Label", Make<CLabelUI>, nullptr},
     {L"Button", Make<CButtonUI>, nullptr},
+    {L"Option", Make<COptionUI>, nullptr},
+    {L"CheckBox", Make<CCheckBoxUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.
