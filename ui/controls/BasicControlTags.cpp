@@ -5,6 +5,7 @@
 #include "ui/controls/Container.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
+#include "ui/controls/Text.h"
 #include "ui/core/DialogBuilder.h"
 
 namespace {
@@ -23,6 +24,7 @@ const TControlTag kBasicControlTags[] = {
     {L"Button", Make<CButtonUI>, nullptr},
     {L"Option", Make<COptionUI>, nullptr},
     {L"CheckBox", Make<CCheckBoxUI>, nullptr},
+    {L"Text", Make<CTextUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.
