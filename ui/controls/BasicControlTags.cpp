@@ -5,6 +5,8 @@
 #include "ui/controls/Container.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
+#include "ui/controls/Progress.h"
+#include "ui/controls/Slider.h"
 #include "ui/controls/Text.h"
 #include "ui/core/DialogBuilder.h"
 
@@ -25,6 +27,8 @@ const TControlTag kBasicControlTags[] = {
     {L"Option", Make<COptionUI>, nullptr},
     {L"CheckBox", Make<CCheckBoxUI>, nullptr},
     {L"Text", Make<CTextUI>, nullptr},
+    {L"Progress", Make<CProgressUI>, nullptr},
+    {L"Slider", Make<CSliderUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.
