@@ -9,6 +9,7 @@
 #include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
 #include "ui/controls/Progress.h"
+#include "ui/controls/RichEdit.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/Slider.h"
 #include "ui/controls/TabLayout.h"
@@ -45,6 +46,7 @@ const TControlTag kBasicControlTags[] = {
     {L"Progress", Make<CProgressUI>, nullptr},
     {L"Slider", Make<CSliderUI>, nullptr},
     {L"Edit", Make<CEditUI>, nullptr},
+    {L"RichEdit", Make<CRichEditUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.
