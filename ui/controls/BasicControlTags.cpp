@@ -4,6 +4,7 @@
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ChildLayout.h"
 #include "ui/controls/Container.h"
+#include "ui/controls/DateTime.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/HorizontalLayout.h"
 #include "ui/controls/Label.h"
@@ -47,6 +48,7 @@ const TControlTag kBasicControlTags[] = {
     {L"Slider", Make<CSliderUI>, nullptr},
     {L"Edit", Make<CEditUI>, nullptr},
     {L"RichEdit", Make<CRichEditUI>, nullptr},
+    {L"DateTime", Make<CDateTimeUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.
