@@ -383,10 +383,10 @@ TEST(LabelEffect, PlanFromProperties)
     EXPECT_EQ(1, p.format.iLineAlign) << "DT_VCENTER: centre";
     EXPECT_EQ(0, p.format.iAlign);
     EXPECT_EQ(0x1000, p.format.iFlags) << "one line: no wrap";
-    EXPECT_FLOAT_EQ(10, p.rcLayout.X);
-    EXPECT_FLOAT_EQ(20, p.rcLayout.Y);
-    EXPECT_FLOAT_EQ(100, p.rcLayout.Width);
-    EXPECT_FLOAT_EQ(30, p.rcLayout.Height);
+    EXPECT_FLOAT_EQ(10, p.rcLayout.x);
+    EXPECT_FLOAT_EQ(20, p.rcLayout.y);
+    EXPECT_FLOAT_EQ(100, p.rcLayout.width);
+    EXPECT_FLOAT_EQ(30, p.rcLayout.height);
     EXPECT_EQ(0, p.ptGradientFrom.x);
     EXPECT_EQ(30, p.ptGradientTo.y) << "gradient length 0: the text height";
     EXPECT_EQ(0xFFFF0000u, p.dwTextFrom);
@@ -422,8 +422,8 @@ TEST(LabelEffect, PlanFromProperties)
     EXPECT_EQ(0xFF0000FFu, p.dwTextTo);
     EXPECT_EQ(0xFF00FF00u, p.dwShadowFrom);
     EXPECT_EQ(0xFF008000u, p.dwShadowTo);
-    EXPECT_FLOAT_EQ(13, p.rcShadow.X);
-    EXPECT_FLOAT_EQ(23, p.rcShadow.Y);
+    EXPECT_FLOAT_EQ(13, p.rcShadow.x);
+    EXPECT_FLOAT_EQ(23, p.rcShadow.y);
     EXPECT_TRUE(p.bGlow);
     EXPECT_EQ(100, p.nGlowWidth);
     EXPECT_EQ(30, p.nGlowHeight);
