@@ -183,6 +183,29 @@ TEST(Label, AttributeRules)
          [](CLabelUI& l) { EXPECT_EQ(0u, l.GetTextColor()); }},
         {"textcolor1 keeps alpha 0", {{L"textcolor1", L"#00FF0000"}},
          [](CLabelUI& l) { EXPECT_EQ(0x00FF0000u, l.GetTextColor1()); }},
+        {"textcolor1 #FFFFFFFF: a solid text brush",
+         {{L"textcolor", L"#FF102030"}, {L"textcolor1", L"#FF405060"}, {L"textcolor1", L"#FFFFFFFF"}},
+         [](CLabelUI& l) {
+             const TTextEffectPlan p = l.GetTextEffectPlan(RECT{0, 0, 10, 10});
+             EXPECT_EQ(0xFF102030u, p.dwTextFrom);
+             EXPECT_EQ(0xFF102030u, p.dwTextTo);
+         }},
+        {"textcolor1 of another value: a gradient", {{L"textcolor", L"#FF102030"}, {L"textcolor1", L"#FF405060"}},
+         [](CLabelUI& l) { EXPECT_EQ(0xFF405060u, l.GetTextEffectPlan(RECT{0, 0, 10, 10}).dwTextTo); }},
+        {"textshadowcolorb #FFFFFFFF: a solid shadow brush",
+         {{L"textshadowcolora", L"#80112233"}, {L"textshadowcolorb", L"#FFFFFFFF"}},
+         [](CLabelUI& l) {
+             const TTextEffectPlan p = l.GetTextEffectPlan(RECT{0, 0, 10, 10});
+             EXPECT_EQ(0x80112233u, p.dwShadowFrom);
+             EXPECT_EQ(0x80112233u, p.dwShadowTo);
+         }},
+        {"shadowoffset with angle 200 is ignored", {{L"shadowoffset", L"2,45"}, {L"shadowoffset", L"5,200"}},
+         [](CLabelUI& l) {
+             float x = 0, y = 0;
+             l.GetShadowOffset(&x, &y);
+             EXPECT_FLOAT_EQ(-2, x);
+             EXPECT_FLOAT_EQ(-2, y);
+         }},
         {"align: center then right ends right", {{L"align", L"center right"}},
          [&](CLabelUI& l) { EXPECT_EQ(kSingle | DT_RIGHT, l.GetTextStyle()); }},
         {"align: right then center also ends right", {{L"align", L"right,center"}},
