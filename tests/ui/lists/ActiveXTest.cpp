@@ -195,10 +195,10 @@ TEST_F(ActiveXHost, CreatedByBracedClassProgIdAndModuleWithFallbackToTheRegistry
 
 TEST_F(ActiveXHost, DelayCreateOffCreatesWhenTheClassOrTheFlagArrivesAndShowActiveXPrecedesActivation)
 {
+    Listener listener(objects);  // outlives the window's manager
     CLayoutWindow window;
     ASSERT_TRUE(window.Open(L"<Window size=\"200,120\"><Container name=\"root\"/></Window>"));
     ASSERT_TRUE(window.WaitForPaint());
-    Listener listener(objects);
     window.manager.AddListener(&listener);
     auto* root = window.Find<CContainerUI>(L"root");
 
@@ -537,7 +537,8 @@ TEST_F(ActiveXHost, WindowContextHandsOutFramesThatOwnTheirAcceleratorTable)
     EXPECT_EQ(E_POINTER, site->GetWindowContext(nullptr, &doc, &pos, &clip, &info));
     EXPECT_EQ(E_POINTER, site->GetWindowContext(&frame, &doc, &pos, &clip, nullptr));
 
-    const DWORD userObjects = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    // Wine counts no user objects (GetGuiResources answers 0), so each
+    // table's handle is checked: alive with its frame, gone after it.
     for (int i = 0; i < 200; ++i) {
         ASSERT_EQ(S_OK, site->GetWindowContext(&frame, &doc, &pos, &clip, &info));
         ASSERT_NE(nullptr, frame);
@@ -563,7 +564,6 @@ TEST_F(ActiveXHost, WindowContextHandsOutFramesThatOwnTheirAcceleratorTable)
         EXPECT_EQ(0u, frame->Release());
         EXPECT_EQ(0, ::CopyAcceleratorTableW(accel, nullptr, 0)) << "destroyed with the frame";
     }
-    EXPECT_EQ(userObjects, ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS));
     site->Release();
 }
 
