@@ -6,7 +6,6 @@
 
 #include "ui/lists/ActiveX.h"
 #include "ui/lists/ActiveXEnum.h"
-#include "ui/lists/ActiveXWnd.h"
 
 namespace VexaUI {
 
