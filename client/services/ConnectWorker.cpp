@@ -259,13 +259,22 @@ void RunConnect(int nodeId, ConnectRun& run) {
   AddRoutingSection(&tree, global);
 
   if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), run)) return;
+  if (WorkerStopRequested()) {
+    // The window is going away: no proxy may be set after it reset it.
+    Abandon(run);
+    return;
+  }
 
   SetSystemProxy(kTunnelProxyServer);
   run.proxySet = true;
   bool passed = false;
-  for (int attempt = 0; attempt < kProbeAttempts && !passed; ++attempt) {
-    Sleep(kProbePauseMs);
-    passed = TestProxyConnectivity();
+  for (int attempt = 0; attempt < kProbeAttempts && !passed && !WorkerStopRequested(); ++attempt) {
+    // The pause ends early when the worker is stopped.
+    if (HANDLE stop = WorkerStopEvent())
+      WaitForSingleObject(stop, kProbePauseMs);
+    else
+      Sleep(kProbePauseMs);
+    if (!WorkerStopRequested()) passed = TestProxyConnectivity();
   }
   if (WorkerStopRequested()) {
     // The window is going away and has reset the proxy already.
