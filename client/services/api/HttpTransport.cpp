@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "client/services/WorkerThreads.h"
+#include "client/services/common/WorkerThreads.h"
 
 namespace {
 
