@@ -22,7 +22,7 @@ RUN_SECONDS=${VEXA_RUN_SECONDS:-0}
 say() { printf '[run] %s\n' "$*"; }
 
 # --- build (what the client run needs) ---
-if [ ! -f "${VEXA_DEPS_CACHE:-/var/cache/vexa-deps}/prefixes.cmake" ] || ! command -v wine64 >/dev/null; then
+if [ ! -f "${VEXA_DEPS_CACHE:-/var/cache/vexa-deps}/prefixes.cmake" ] || [ ! -x /usr/lib/wine/wine64 ]; then
   say "installing dependencies"
   if [ "$(id -u)" = 0 ]; then bash "$ROOT/scripts/install-deps.sh"; else sudo bash "$ROOT/scripts/install-deps.sh"; fi
 fi
@@ -51,9 +51,9 @@ cleanup() {
   fi
   [ -n "$CLIENT_PID" ] && wait "$CLIENT_PID" 2>/dev/null
   if [ -n "$SESSION_PID" ]; then
-    exec 5>&-  # the session's standard input ends: it stops its services
+    # The session stops its services, which clean up after themselves.
+    kill -TERM "$SESSION_PID" 2>/dev/null
     for _ in $(seq 300); do kill -0 "$SESSION_PID" 2>/dev/null || break; sleep 0.1; done
-    kill "$SESSION_PID" 2>/dev/null
   fi
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   rm -rf "$RUN"
@@ -82,11 +82,9 @@ source "$ROOT/scripts/wine-env.sh"
 # --- the services ---
 INSTALL="$WINEPREFIX/drive_c/Program Files/Vexa VPN"
 mkdir -p "$INSTALL"
-mkfifo "$RUN/session.in"
 /usr/bin/python3 "$ROOT/testbed/run/session.py" --dir "$RUN/session" --config "$INSTALL/config.dat" \
-  < "$RUN/session.in" > "$RUN/session.log" 2>&1 &
+  < /dev/null > "$RUN/session.log" 2>&1 &
 SESSION_PID=$!
-exec 5> "$RUN/session.in"
 for _ in $(seq 300); do
   [ -f "$RUN/session/session.json" ] && break
   kill -0 "$SESSION_PID" 2>/dev/null || { cat "$RUN/session.log"; exit 1; }

@@ -5,8 +5,8 @@ Starts the local test service (testbed/service) with a guest account for any
 device and lines whose trojan links lead to the real v2ray line server of
 testbed/core/line_server.py on loopback, writes the client's config.dat
 pointing at the service, and small geoip/geosite files for the tunnel
-program's smart mode. Holds both leases until it is told to stop (SIGTERM,
-SIGINT or the end of its standard input), then both services stop on their
+program's smart mode. Holds both leases until it is told to stop (SIGTERM or
+SIGINT) or its lifetime ends, then both services stop on their
 own and nothing of the run is left but what the caller removes.
 
 Usage: session.py --dir RUNDIR --config PATH [--lifetime SECONDS]
@@ -85,6 +85,7 @@ def main():
     service_dir = os.path.join(run_dir, "service")
     line_dir = os.path.join(run_dir, "line")
     geo_dir = os.path.join(run_dir, "geo")
+    os.makedirs(service_dir)
     service = subprocess.Popen([PYTHON, "-E", "-s", os.path.join(TESTBED, "service", "testservice.py"),
                                 "--dir", service_dir, "--lifetime", str(args.lifetime)],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -114,9 +115,6 @@ def main():
             json.dump(ready, f)
         os.rename(os.path.join(run_dir, "session.json.part"), os.path.join(run_dir, "session.json"))
 
-        # Until told to stop: a signal, or the caller's end of the pipe.
-        reader = threading.Thread(target=lambda: (sys.stdin.read(), stop.set()), daemon=True)
-        reader.start()
         stop.wait(args.lifetime)
     except Exception as e:  # reported to run-client.sh through the missing session.json
         print("session: %s" % e, file=sys.stderr)

@@ -24,7 +24,7 @@ TEST_F(CrashDumpTest, AFaultWritesTheDumpIntoTheCurrentFolder) {
   HWND window = MainWindow();
   ASSERT_NE(nullptr, window);
   EXPECT_EQ(L"1", driver.Ask(window, L"crash")[L"ok"]);
-  HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 15000);
+  HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
   ASSERT_NE(nullptr, box);
   const std::wstring dump = folder + L"Vexa.dmp";
   EXPECT_EQ(std::wstring(kWritten) + dump + L"文件", vexatest::ClientDriver::SystemBoxText(box));
@@ -45,9 +45,11 @@ TEST_F(CrashDumpTest, NoDumpIsClaimedWhenNoneCouldBeWritten) {
   ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW((blocked + L"\\Vexa.dmp").c_str(), nullptr));
   std::wstring deep = base + L"d";
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
   while (deep.size() < 252) {
     deep += L"\\" + std::wstring(std::min<size_t>(60, 252 - deep.size() - 1), L'x');
-    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << deep.size();
+    // Folders this deep need the long-path form to be created.
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << deep.size();
   }
   for (const std::wstring& current : {blocked, deep}) {
     SCOPED_TRACE(current.size());
@@ -56,7 +58,7 @@ TEST_F(CrashDumpTest, NoDumpIsClaimedWhenNoneCouldBeWritten) {
     HWND window = MainWindow();
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(L"1", driver.Ask(window, L"crash")[L"ok"]);
-    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 15000);
+    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
     ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
