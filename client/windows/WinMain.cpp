@@ -25,7 +25,7 @@ namespace {
 const char kSingleInstanceName[] = "Global\\_ONCE_RUN_jiasu0Vexa VPN_";
 const char kSkinPassword[] = "Tz8#mW2k";
 // How long the shut-down waits for stopped workers to leave the network.
-const DWORD kWorkerDrainMs = 15000;
+const DWORD kWorkerDrainMs = 5000;
 
 // Restores and raises a running client's window; false when there is none.
 bool RaiseRunningClient() {
