@@ -1,6 +1,8 @@
 // The layout builder's tags for the basic controls and layouts. Each class
 // gets its row when it exists; tags without a row stay unknown tags.
+#include "ui/controls/Button.h"
 #include "ui/controls/Container.h"
+#include "ui/controls/Label.h"
 #include "ui/core/DialogBuilder.h"
 
 namespace {
@@ -15,6 +17,8 @@ CControlUI* Make()
 
 const TControlTag kBasicControlTags[] = {
     {L"Container", Make<CContainerUI>, nullptr},
+    {L"Label", Make<CLabelUI>, nullptr},
+    {L"Button", Make<CButtonUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.
