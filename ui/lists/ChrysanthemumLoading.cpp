@@ -1,13 +1,11 @@
 #include "ui/lists/ChrysanthemumLoading.h"
 
-#include <objidl.h>
-#include <gdiplus.h>
-
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <new>
 
+#include "ui/controls/GdiplusHeaders.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
 #include "ui/lists/AnimationTimer.h"

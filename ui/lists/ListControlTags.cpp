@@ -2,7 +2,11 @@
 // ActiveX controls. Each class gets its row when it exists; tags without a
 // row stay unknown tags.
 #include "ui/core/DialogBuilder.h"
+#include "ui/lists/ApngAnim.h"
+#include "ui/lists/ApngButton.h"
 #include "ui/lists/ChrysanthemumLoading.h"
+#include "ui/lists/GifAnim.h"
+#include "ui/lists/GifButton.h"
 #include "ui/lists/RotateImage.h"
 
 namespace {
@@ -16,6 +20,10 @@ CControlUI* Make()
 }
 
 const TControlTag kListControlTags[] = {
+    {L"GifAnim", Make<CGifAnimUI>, nullptr},
+    {L"ApngAnim", Make<CApngAnimUI>, nullptr},
+    {L"GifButton", Make<CGifButtonUI>, nullptr},
+    {L"ApngButton", Make<CApngButtonUI>, nullptr},
     {L"ChrysanthemumLoading", Make<CChrysanthemumLoadingUI>, nullptr},
     {L"RotateImage", Make<CRotateImageUI>, nullptr},
 };

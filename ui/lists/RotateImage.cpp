@@ -1,11 +1,9 @@
 #include "ui/lists/RotateImage.h"
 
-#include <objidl.h>
-#include <gdiplus.h>
-
 #include <cstring>
 #include <cwchar>
 
+#include "ui/controls/GdiplusHeaders.h"
 #include "ui/core/WindowManager.h"
 #include "ui/lists/AnimationBytes.h"
 #include "ui/lists/AnimationTimer.h"

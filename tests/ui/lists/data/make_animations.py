@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the animation test files in this folder.
 
-    /usr/bin/python3 make_animations.py      (needs python3-pil)
+    /usr/bin/python3 make_animations.py      (needs python3-pil and zip)
 
 The APNG and GIF files are written chunk by chunk, so every frame rectangle,
 dispose and blend operation, delay and play count is exactly as stated here.
@@ -18,12 +18,16 @@ dispose and blend operation, delay and play count is exactly as stated here.
   rotate_halves.png     16 x 16, left half red, right half blue, opaque
   anim_big.gif, anim_big.png   a 40 x 40 ring of dots for the window test
   hostile_*.png/gif     files that must fail cleanly (see make_hostile)
+  anim_skin.zip         Anim/Gif_Delays.GIF and Anim/Apng_Ops.PNG, password "vexa-anim"
 
 It also writes the seeds of the native animation fuzzer into
 tests/native/corpus/animation_fuzzer.
 """
 import os
+import shutil
 import struct
+import subprocess
+import tempfile
 import zlib
 
 from PIL import Image
@@ -234,6 +238,20 @@ def make_hostile():
     write("hostile_frame_outside.png", apng(2, 1, [RED, GREEN], frames, 0, True))
 
 
+def make_archive():
+    """anim_skin.zip, password "vexa-anim": the GIF and the APNG under
+    other letter cases, for the archive as a byte source."""
+    out = os.path.join(HERE, "anim_skin.zip")
+    if os.path.exists(out):
+        os.remove(out)
+    with tempfile.TemporaryDirectory() as tmp:
+        os.mkdir(os.path.join(tmp, "Anim"))
+        shutil.copy(os.path.join(HERE, "gif_delays.gif"), os.path.join(tmp, "Anim", "Gif_Delays.GIF"))
+        shutil.copy(os.path.join(HERE, "apng_ops.png"), os.path.join(tmp, "Anim", "Apng_Ops.PNG"))
+        subprocess.run(["zip", "-q", "-X", "-P", "vexa-anim", out, "Anim/Gif_Delays.GIF", "Anim/Apng_Ops.PNG"],
+                       cwd=tmp, check=True)
+
+
 def make_corpus():
     """Seeds of the native animation fuzzer: the small files, and APNG
     blocks with directories of their own (canvas sides, frame count, flag,
@@ -267,4 +285,5 @@ if __name__ == "__main__":
     make_gifs()
     make_window_pictures()
     make_hostile()
+    make_archive()
     make_corpus()
