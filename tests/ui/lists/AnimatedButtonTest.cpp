@@ -61,7 +61,10 @@ protected:
         };
         ASSERT_NE(nullptr, window.CreateAt(nullptr, L"buttons", WS_POPUP | WS_VISIBLE, 0, 60, 60, 240, 60));
         window.manager.AddListener(&recorder);
-        // The faces: a GIF stretched into the left 10 pixels, an APNG.
+        // The faces: a GIF stretched into the left 10 pixels, an APNG. Their
+        // real timers are off; the tests feed the ticks.
+        gif->SetAttribute(L"autoplay", L"false");
+        apng->SetAttribute(L"autoplay", L"false");
         const std::wstring face = L"file='" + DataPath(L"gif_delays.gif") + L"' dest='0,0,10,40'";
         gif->SetAttribute(L"bkimage", face.c_str());
         apng->SetAttribute(L"bkimage", DataPath(L"apng_ops.png").c_str());
@@ -191,7 +194,6 @@ TEST_F(ButtonWindow, HotTextTurnsBlackAndHotBackground) {
 TEST_F(ButtonWindow, TheAnimationRunsUnderneath) {
     EXPECT_EQ(3, gif->FrameCount());
     EXPECT_EQ(5, apng->FrameCount());
-    EXPECT_TRUE(gif->Playing());
     EXPECT_EQ(0xFF0000u, Painted(12, 30)) << "frame 0 of the face";
     gif->Tick();
     apng->Tick();

@@ -1,6 +1,9 @@
 // The GIF and APNG players: decoded and composed frames with exact pixels,
 // delays, the loop count with fed timer ticks, play, pause, stop, hiding,
 // auto size, attributes, painting, and hostile files.
+#include <windows.h>
+#include <psapi.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -269,6 +272,14 @@ TEST(AnimationPlayers, HostileFilesFailCleanly) {
         apng.SetManager(nullptr, nullptr, false);
         gif.SetManager(nullptr, nullptr, false);
     }
+    // The limits are checked before the reader composes anything: the files
+    // that announce gigabytes of frames never cost more than a little memory.
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    ASSERT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)));
+    // (Without the checks the reader takes over 4 GB and most of a minute.)
+    EXPECT_LT(counters.PeakWorkingSetSize, SIZE_T(512) << 20);
+
     // A cut GIF keeps at most the frames before the cut.
     CPeek<CGifAnimUI> cut;
     cut.SetAnimationImage(DataPath(L"hostile_truncated.gif").c_str());

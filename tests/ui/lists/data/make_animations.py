@@ -17,6 +17,7 @@ dispose and blend operation, delay and play count is exactly as stated here.
   gif_mask.gif          2 x 1, one frame: opaque magenta, opaque red
   rotate_halves.png     16 x 16, left half red, right half blue, opaque
   anim_big.gif, anim_big.png   a 40 x 40 ring of dots for the window test
+  refresh_arrow.png     a 40 x 40 refresh arrow for the window test
   hostile_*.png/gif     files that must fail cleanly (see make_hostile)
   anim_skin.zip         Anim/Gif_Delays.GIF and Anim/Apng_Ops.PNG, password "vexa-anim"
 
@@ -125,7 +126,7 @@ def make_apngs():
 
 # --- GIF ------------------------------------------------------------------
 
-PALETTE = [(0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 0, 255), (250, 240, 10)]
+PALETTE = [(0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 0, 255), (250, 240, 10), (40, 120, 220)]
 
 
 def lzw_literal(indices):
@@ -155,13 +156,15 @@ def lzw_literal(indices):
     return bytes(blocks + b"\x00")
 
 
-def gif(w, h, frames):
-    """frames: (x, y, w, h, palette indices, delay in 1/100 s)."""
+def gif(w, h, frames, transparent=None):
+    """frames: (x, y, w, h, palette indices, delay in 1/100 s); transparent:
+    the palette index that is clear, if any."""
     data = bytearray(b"GIF89a" + struct.pack("<HHBBB", w, h, 0xF7, 0, 0))
     for i in range(256):
         data += bytes(PALETTE[i] if i < len(PALETTE) else (0, 0, 0))
+    flags = 1 << 2 | (1 if transparent is not None else 0)
     for x, y, fw, fh, indices, delay in frames:
-        data += bytes([0x21, 0xF9, 4, 1 << 2]) + struct.pack("<H", delay) + b"\x00\x00"
+        data += bytes([0x21, 0xF9, 4, flags]) + struct.pack("<H", delay) + bytes([transparent or 0, 0])
         data += bytes([0x2C]) + struct.pack("<HHHHB", x, y, fw, fh, 0)
         data += lzw_literal(indices)
     return bytes(data + b"\x3B")
@@ -200,9 +203,17 @@ def make_window_pictures():
         for y in range(40):
             for x in range(40):
                 p = im.getpixel((x, y))
-                idx.append(5 if p[:3] == (250, 240, 10) else 3 if p[3] else 0)
+                idx.append(5 if p[:3] == (250, 240, 10) else 6 if p[3] else 0)
         pal_frames.append((0, 0, 40, 40, idx, 12))
-    write("anim_big.gif", gif(40, 40, pal_frames))
+    write("anim_big.gif", gif(40, 40, pal_frames, transparent=0))
+
+    # A refresh arrow for the rotating image: an open ring with a head.
+    from PIL import ImageDraw
+    arrow = Image.new("RGBA", (160, 160), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(arrow)
+    draw.arc((24, 24, 136, 136), 20, 320, fill=(45, 125, 210, 255), width=18)
+    draw.polygon([(150, 46), (104, 40), (142, 92)], fill=(45, 125, 210, 255))
+    arrow.resize((40, 40), Image.LANCZOS).save(os.path.join(HERE, "refresh_arrow.png"))
 
 
 # --- Files that must fail cleanly ------------------------------------------
