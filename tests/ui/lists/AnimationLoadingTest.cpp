@@ -152,8 +152,22 @@ TEST(AnimationBytes, StillImagesFallBack) {
     PaintInto(apng, still, RECT{0, 0, 6, 4});
     EXPECT_EQ(0xFF0A141Eu, still.At(4, 2));
 
+    // A load that found nothing, then a plain PNG: the new description is
+    // loaded afresh, not taken for the missing one.
+    CPeek<CApngAnimUI> after;
+    after.SetManager(&manager, nullptr, false);
+    after.SetAnimationImage(L"no_such_picture.png");
+    CCanvas missing(6, 4, 0xFF111111);
+    PaintInto(after, missing, RECT{0, 0, 6, 4});
+    EXPECT_EQ(0xFF111111u, missing.At(1, 1));
+    after.SetAnimationImage(png.c_str());
+    CCanvas found(6, 4, 0xFF111111);
+    PaintInto(after, found, RECT{0, 0, 6, 4});
+    EXPECT_EQ(0xFF0A141Eu, found.At(1, 1));
+
     gif.SetManager(nullptr, nullptr, false);
     apng.SetManager(nullptr, nullptr, false);
+    after.SetManager(nullptr, nullptr, false);
 }
 
 // Sets the process-wide skin archive, so it runs last.
