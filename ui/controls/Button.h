@@ -6,17 +6,10 @@
 
 #include <windows.h>
 
+#include "ui/controls/ButtonState.h"
 #include "ui/controls/Label.h"
 
 namespace VexaUI {
-
-// Bits of a button's state.
-const UINT ButtonStateFocused = 0x01;
-const UINT ButtonStateSelected = 0x02;
-const UINT ButtonStateDisabled = 0x04;
-const UINT ButtonStateHot = 0x08;
-const UINT ButtonStatePushed = 0x10;
-const UINT ButtonStateCaptured = 0x40;
 
 // The control-local id and period of the fade timer.
 const UINT ButtonFadeTimerId = 11;
