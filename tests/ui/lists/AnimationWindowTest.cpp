@@ -93,9 +93,12 @@ TEST(AnimationWindow, EveryAnimatedControlFromOneLayout) {
     EXPECT_EQ(0xF4F6FAu, at(5, 40)) << "background";
     EXPECT_NE(0xF4F6FAu, at(20 + 20, 44 + 34)) << "a dot of the GIF's ring";
     EXPECT_NE(0xF4F6FAu, at(90 + 20, 44 + 34)) << "a dot of the APNG's ring";
-    // The arrow (40 x 40, centred in the control at (130, 146)): its ring
-    // passes through the left edge, its gap lies to the right.
-    EXPECT_NE(0xF4F6FAu, at(130 - 17, 146)) << "the rotating arrow's ring";
+    // The arrow (40 x 40, centred in the control at (130, 146), already
+    // turning): a ring of colour round a clear middle.
+    int ring = 0;
+    for (int y = 126; y < 166; ++y)
+        for (int x = 110; x < 150; ++x) ring += at(x, y) != 0xF4F6FAu;
+    EXPECT_GT(ring, 250) << "the rotating arrow";
     EXPECT_EQ(0xF4F6FAu, at(130, 146)) << "the arrow's middle is clear";
     EXPECT_NE(0xF4F6FAu, at(20 + 30 + 22, 116 + 30)) << "a spoke of the spinner";
 
