@@ -35,7 +35,7 @@ public:
     Lines lines;
 };
 
-class ButtonWindow : public ::testing::Test {
+class AnimatedButtonWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
@@ -112,7 +112,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ButtonWindow, OneClickForPressMoveOutBackRelease) {
+TEST_F(AnimatedButtonWindow, OneClickForPressMoveOutBackRelease) {
     const UINT pushed = ButtonStatePushed | ButtonStateCaptured;
     Send(WM_MOUSEMOVE, 0, 60, 30);
     EXPECT_EQ((Lines{L"gif:mouseenter"}), recorder.Take());
@@ -145,7 +145,7 @@ TEST_F(ButtonWindow, OneClickForPressMoveOutBackRelease) {
     EXPECT_EQ((Lines{L"apng:click", L"apng:click"}), recorder.Take());
 }
 
-TEST_F(ButtonWindow, HoverStaysOverACoverAndKeysClick) {
+TEST_F(AnimatedButtonWindow, HoverStaysOverACoverAndKeysClick) {
     Send(WM_MOUSEMOVE, 0, 60, 30);
     recorder.Take();
     // Onto the control lying over the button: still hot, no "mouseleave".
@@ -174,7 +174,7 @@ TEST_F(ButtonWindow, HoverStaysOverACoverAndKeysClick) {
     EXPECT_EQ(Lines{}, recorder.Take()) << "nothing from a disabled button";
 }
 
-TEST_F(ButtonWindow, HotTextTurnsBlackAndHotBackground) {
+TEST_F(AnimatedButtonWindow, HotTextTurnsBlackAndHotBackground) {
     int lighter = 0, darker = 0;
     TextShades(&lighter, &darker);
     EXPECT_GT(lighter, 20) << "white text while not hot";
@@ -191,7 +191,7 @@ TEST_F(ButtonWindow, HotTextTurnsBlackAndHotBackground) {
     EXPECT_EQ(0, darker);
 }
 
-TEST_F(ButtonWindow, TheAnimationRunsUnderneath) {
+TEST_F(AnimatedButtonWindow, TheAnimationRunsUnderneath) {
     EXPECT_EQ(3, gif->FrameCount());
     EXPECT_EQ(5, apng->FrameCount());
     EXPECT_EQ(0xFF0000u, Painted(12, 30)) << "frame 0 of the face";

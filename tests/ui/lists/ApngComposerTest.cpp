@@ -25,7 +25,7 @@ uint32_t Rgba(int r, int g, int b, int a) {
 const uint32_t kRed = Rgba(255, 0, 0, 255), kGreen = Rgba(0, 255, 0, 255), kBlue = Rgba(0, 0, 255, 255);
 const uint32_t kClear = 0, kMagenta = Rgba(255, 0, 255, 255);
 
-struct TFrameSpec {
+struct TFrameData {
     uint32_t x, y, w, h;
     uint8_t dispose, blend;
     Pixels own;  // empty: no pixels of its own
@@ -38,9 +38,9 @@ struct TBlock {
     std::vector<unsigned char> records;
     TApngBlockView view;
 
-    TBlock(uint32_t w, uint32_t h, const Pixels& defaultImage, const std::vector<TFrameSpec>& frames, bool flag1) {
+    TBlock(uint32_t w, uint32_t h, const Pixels& defaultImage, const std::vector<TFrameData>& frames, bool flag1) {
         Append(defaultImage);
-        for (const TFrameSpec& f : frames) {
+        for (const TFrameData& f : frames) {
             Append(f.own);
             unsigned char r[24] = {};
             Put32(r, f.w);
@@ -92,7 +92,7 @@ TEST(ApngComposer, DisposeAndBlendOperations) {
     const uint32_t halfRed = Rgba(255, 0, 0, 128);
     struct Case {
         const char* what;
-        std::vector<TFrameSpec> frames;
+        std::vector<TFrameData> frames;
         std::vector<Pixels> expected;
     } cases[] = {
         {"SOURCE replaces, clear pixels too; NONE keeps",
