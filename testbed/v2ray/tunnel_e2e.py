@@ -9,7 +9,7 @@
 A CONNECT to probe.vexa.test:443 through 127.0.0.1:10709 must reach the TLS
 server and complete a verified handshake. The target name resolves nowhere,
 so only the tunnel can reach it. The server side is written from the share
-links of tests/client/services/TunnelLinks.h, not from the document.
+links of tests/client/services/tunnel/TunnelLinks.h, not from the document.
 
 Usage: tunnel_e2e.py <document> <trojan|vmess> <folder with geoip.dat and geosite.dat>
 Everything started here is stopped again, also on failure.

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "client/services/Base64.h"
-#include "client/services/PayloadCipher.h"
+#include "client/services/api/Base64.h"
+#include "client/services/api/PayloadCipher.h"
 
 namespace {
 

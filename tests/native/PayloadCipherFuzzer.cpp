@@ -1,8 +1,8 @@
 // Fuzzes base64 decoding and payload decryption with arbitrary text, and
 // checks that encryption round-trips. The decoder gets a buffer exactly as
 // long as the text, as the cipher gives it.
-#include "client/services/Base64.h"
-#include "client/services/PayloadCipher.h"
+#include "client/services/api/Base64.h"
+#include "client/services/api/PayloadCipher.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // picks how the rest is used: as a link as it comes, or as the JSON text of
 // a vmess link (so the builder's member reads see real JSON). Any exception
 // escaping here is a finding, except the vmess builder's Json::LogicError.
-#include "client/services/Base64.h"
-#include "client/services/ShareLink.h"
-#include "client/services/TunnelConfig.h"
+#include "client/services/api/Base64.h"
+#include "client/services/tunnel/ShareLink.h"
+#include "client/services/tunnel/TunnelConfig.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 find_package(OpenSSL REQUIRED)
 
 add_library(vexa_native_cipher STATIC
-  ${VEXA_ROOT}/client/services/Base64.cpp
-  ${VEXA_ROOT}/client/services/PayloadCipher.cpp)
+  ${VEXA_ROOT}/client/services/api/Base64.cpp
+  ${VEXA_ROOT}/client/services/api/PayloadCipher.cpp)
 target_link_libraries(vexa_native_cipher PUBLIC vexa_native_flags OpenSSL::Crypto)
 
 add_executable(native_cipher_test ${CMAKE_CURRENT_LIST_DIR}/CipherNativeTest.cpp)
@@ -15,5 +15,5 @@ add_test(NAME native_cipher_test COMMAND native_cipher_test)
 # coverage instrumentation.
 vexa_native_fuzzer(fuzz_payload_cipher
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PayloadCipherFuzzer.cpp
-    ${VEXA_ROOT}/client/services/Base64.cpp ${VEXA_ROOT}/client/services/PayloadCipher.cpp
+    ${VEXA_ROOT}/client/services/api/Base64.cpp ${VEXA_ROOT}/client/services/api/PayloadCipher.cpp
   LIBS OpenSSL::Crypto)

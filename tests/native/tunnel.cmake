@@ -4,16 +4,16 @@ if(NOT TARGET JsonCpp::JsonCpp)
 endif()
 
 set(_tunnel_sources
-  ${VEXA_ROOT}/client/services/ShareLink.cpp
-  ${VEXA_ROOT}/client/services/TunnelConfig.cpp
-  ${VEXA_ROOT}/client/services/Base64.cpp
-  ${VEXA_ROOT}/client/services/JsonConvert.cpp)
+  ${VEXA_ROOT}/client/services/tunnel/ShareLink.cpp
+  ${VEXA_ROOT}/client/services/tunnel/TunnelConfig.cpp
+  ${VEXA_ROOT}/client/services/api/Base64.cpp
+  ${VEXA_ROOT}/client/services/api/JsonConvert.cpp)
 add_library(vexa_native_tunnel STATIC ${_tunnel_sources})
 target_link_libraries(vexa_native_tunnel PUBLIC vexa_native_flags JsonCpp::JsonCpp)
 
-add_executable(native_tunnel_test ${VEXA_ROOT}/tests/client/services/TunnelConfigTest.cpp)
+add_executable(native_tunnel_test ${VEXA_ROOT}/tests/client/services/tunnel/TunnelConfigTest.cpp)
 target_compile_definitions(native_tunnel_test PRIVATE
-  VEXA_TUNNEL_DATA_DIR="${VEXA_ROOT}/tests/client/services/data/tunnel/")
+  VEXA_TUNNEL_DATA_DIR="${VEXA_ROOT}/tests/client/services/tunnel/data/tunnel/")
 target_link_libraries(native_tunnel_test PRIVATE vexa_native_tunnel GTest::gtest_main)
 add_test(NAME native_tunnel_test COMMAND native_tunnel_test)
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "client/services/WindowPorts.h"
+#include "client/services/system/WindowPorts.h"
 
 namespace vexatest {
 

@@ -1,6 +1,14 @@
 // The layout builder's tags for the basic controls and layouts. Each class
 // gets its row when it exists; tags without a row stay unknown tags.
+#include "ui/controls/Button.h"
+#include "ui/controls/ChildLayout.h"
 #include "ui/controls/Container.h"
+#include "ui/controls/HorizontalLayout.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/controls/TabLayout.h"
+#include "ui/controls/TileLayout.h"
+#include "ui/controls/VerticalLayout.h"
 #include "ui/core/DialogBuilder.h"
 
 namespace {
@@ -15,6 +23,16 @@ CControlUI* Make()
 
 const TControlTag kBasicControlTags[] = {
     {L"Container", Make<CContainerUI>, nullptr},
+    {L"ScrollBar", Make<CScrollBarUI>, nullptr},
+    {L"VerticalLayout", Make<CVerticalLayoutUI>, nullptr},
+    {L"VBox", Make<CVerticalLayoutUI>, nullptr},
+    {L"HorizontalLayout", Make<CHorizontalLayoutUI>, nullptr},
+    {L"HBox", Make<CHorizontalLayoutUI>, nullptr},
+    {L"TileLayout", Make<CTileLayoutUI>, nullptr},
+    {L"TabLayout", Make<CTabLayoutUI>, nullptr},
+    {L"ChildLayout", Make<CChildLayoutUI>, nullptr},
+    {L"Label", Make<CLabelUI>, nullptr},
+    {L"Button", Make<CButtonUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.

@@ -193,6 +193,12 @@ RECT CContainerUI::GetClientPos() const
 
 void CContainerUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
+    // A new size makes the old ranges meaningless; range 0 also brings the
+    // position back to 0.
+    if (rc.right - rc.left != m_rcItem.right - m_rcItem.left && IsBarShown(m_pHorizontalScrollBar))
+        m_pHorizontalScrollBar->SetScrollRange(0);
+    if (rc.bottom - rc.top != m_rcItem.bottom - m_rcItem.top && IsBarShown(m_pVerticalScrollBar))
+        m_pVerticalScrollBar->SetScrollRange(0);
     CControlUI::Arrange(rc, bNeedInvalidate);
     if (m_items.IsEmpty()) return;
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "ui/controls/ScrollBar.h"
 #include "ui/core/ContainerInterface.h"
 #include "ui/core/Control.h"
 #include "ui/core/UIPtrArray.h"
@@ -89,12 +90,15 @@ public:
     virtual void PageRight();
     virtual void HomeLeft();
     virtual void EndRight();
+    // Creates a wanted bar that is missing (range 0, the window's default
+    // attributes of "VScrollBar"/"HScrollBar") and destroys an unwanted one.
     virtual void EnableScrollBar(bool bEnableVertical = true, bool bEnableHorizontal = false);
-    virtual CControlUI* GetVerticalScrollBar() const;
-    virtual CControlUI* GetHorizontalScrollBar() const;
+    virtual CScrollBarUI* GetVerticalScrollBar() const;
+    virtual CScrollBarUI* GetHorizontalScrollBar() const;
     // Places floating child iIndex by its anchors in this container.
     virtual void ArrangeFloating(int iIndex);
-    // Shows, hides, places and sizes the bars after a layout pass.
+    // Shows, hides, places and sizes the bars after a layout pass: rcClient
+    // is the area the layout used, the sizes are those of the whole content.
     virtual void UpdateScrollBars(RECT rcClient, int cxRequired, int cyRequired);
 
 protected:
@@ -103,6 +107,10 @@ protected:
     bool IsBarShown(CControlUI* pBar) const;
     bool IsBarUsable(CControlUI* pBar) const;
     void DestroyChild(CControlUI* pControl);
+    // Lays the container out again at its own place (relative when floating).
+    void RearrangeSelf(bool bNeedInvalidate);
+    int VerticalLineStep();
+    int HorizontalLineStep() const;
 
     CUIPtrArray m_items;
     RECT m_rcInset;
@@ -114,9 +122,9 @@ protected:
     bool m_bMouseChildEnabled;
     bool m_bScrollProcess;   // UpdateScrollBars is re-arranging after showing a bar
     bool m_bScrollToEnd;     // ScrollToBottom waits for the next paint
-    // Owned; the scroll-bar class comes with container scrolling.
-    CControlUI* m_pVerticalScrollBar;
-    CControlUI* m_pHorizontalScrollBar;
+    // Owned; not in the child list.
+    CScrollBarUI* m_pVerticalScrollBar;
+    CScrollBarUI* m_pHorizontalScrollBar;
 };
 
 }  // namespace VexaUI

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/services/DeviceIdentity.h"
-#include "client/services/SingleInstanceGuard.h"
+#include "client/services/account/DeviceIdentity.h"
+#include "client/services/common/SingleInstanceGuard.h"
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "probe") == 0) {

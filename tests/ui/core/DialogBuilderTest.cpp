@@ -218,11 +218,11 @@ TEST_F(Builder, LoadingFailuresAndVocabulary)
     EXPECT_EQ(nullptr, Build(dir + L"missing.xml", &manager));
     CDialogBuilder fromResource;
     EXPECT_EQ(nullptr, fromResource.Create(CUIResourceName(WORD(4242)), L"XML", nullptr, &manager));
-    // Tags compare ignoring case; classes that do not exist yet are unknown.
+    // Tags compare ignoring case; a tag without a class is unknown and skipped.
     EXPECT_NE(nullptr, CDialogBuilder::FindTag(L"container"));
     EXPECT_NE(nullptr, CDialogBuilder::FindTag(L"CONTROL"));
-    EXPECT_EQ(nullptr, CDialogBuilder::FindTag(L"Button"));
-    CControlUI* root = Build(L"<Window><Container><Button/><control name=\"c\"/></Container></Window>", &manager);
+    EXPECT_EQ(nullptr, CDialogBuilder::FindTag(L"Gadget"));
+    CControlUI* root = Build(L"<Window><Container><Gadget/><control name=\"c\"/></Container></Window>", &manager);
     ASSERT_NE(nullptr, root);
     EXPECT_EQ(1, static_cast<CContainerUI*>(root)->GetCount());
     root->Destroy();

@@ -1,6 +1,0 @@
-#include "client/services/WindowPorts.h"
-
-CMainWndPort* MainWndInstance = nullptr;
-CLoginWndPort* LoginWndInstance = nullptr;
-CSetPwdWndPort* SetPwdWndInstance = nullptr;
-CSetEmailWndPort* SetEmailWndInstance = nullptr;

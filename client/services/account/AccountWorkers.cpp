@@ -1,0 +1,177 @@
+#include "client/services/account/AccountWorkers.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "client/services/api/ApiRequest.h"
+#include "client/services/account/DeviceIdentity.h"
+#include "client/services/api/JsonConvert.h"
+#include "client/services/common/TextUtil.h"
+#include "client/services/system/WindowPorts.h"
+#include "client/services/api/WorkerReply.h"
+
+namespace {
+
+const wchar_t kSetPrefix[] = L"设置失败：";
+const wchar_t kCancelPrefix[] = L"注销失败：";
+const wchar_t kDeviceListPrefix[] = L"设备列表获取失败：";
+const wchar_t kDeviceOfflinePrefix[] = L"删除设备失败：";
+const wchar_t kForgotPrefix[] = L"找回失败：";
+
+struct ApiOutcome {
+  std::wstring error;  // empty on success
+  bool expired = false;
+  std::string data;     // the decrypted payload on success
+  std::string message;  // the reply's "Message"
+  int FailureCode() const { return expired ? 400 : 0; }
+};
+
+ApiOutcome CallApi(const char* path, bool isGet, const Json::Value* request, const wchar_t* prefix) {
+  std::string body;
+  if (request) {
+    Json::FastWriter writer;
+    body = writer.write(*request);
+  }
+  ApiOutcome out;
+  out.data = ApiRequest(path, isGet, body);
+  out.error = ParseApiResponse(out.data, out.data, prefix, out.expired, out.message);
+  return out;
+}
+
+// Takes over a heap text parameter: copied, then freed.
+std::wstring TakeWideString(void* param) {
+  std::wstring* text = static_cast<std::wstring*>(param);
+  std::wstring copy = text ? *text : std::wstring();
+  DeleteWideString(text);
+  return copy;
+}
+
+}  // namespace
+
+void DeleteWideString(std::wstring* text) { delete text; }
+
+bool ReadDeviceList(const Json::Value& data, DeviceInfoList& devices) {
+  devices.clear();
+  if (!data.isObject()) return false;
+  const Json::Value& list = data["device_list"];
+  if (!list.isNull() && !list.isArray()) return false;
+  try {
+    for (const Json::Value& element : list) {
+      if (!element.isObject()) return false;
+      DeviceInfo device;
+      device.deviceId = JsonToInt(element["deviceId"]);
+      device.deviceOs = JsonToString(element["deviceOs"]);
+      device.deviceDetail = JsonToString(element["deviceDetail"]);
+      device.time = JsonToString(element["time"]);
+      device.current = JsonToInt(element["current"]);
+      devices.push_back(device);
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void ChangePasswordWorker(void* param) {
+  std::unique_ptr<PasswordChange> change(static_cast<PasswordChange*>(param));
+  Json::Value request;
+  request["oldPassword"] = change ? WideToUtf8(change->oldPassword) : std::string();
+  request["newPassword"] = change ? WideToUtf8(change->newPassword) : std::string();
+  request["deviceId"] = GetDeviceId();
+  const ApiOutcome out = CallApi("/v1/user/password", false, &request, kSetPrefix);
+  if (!out.error.empty()) {
+    PostHeapText(SetPwdWndInstance, &CSetPwdWndPort::OnPasswordChangeFailed, out.FailureCode(),
+                 out.error);
+    return;  // the record is freed here
+  }
+  UpdateUserInfo([](UserInfo& user) { user.passwordSet = true; });
+  // The success handler owns the record once it is queued.
+  if (PostToInstance(SetPwdWndInstance, &CSetPwdWndPort::OnPasswordChanged, 0,
+                     reinterpret_cast<std::wstring*>(change.get()))) {
+    change.release();
+  }
+}
+
+void BindEmailWorker(void* param) {
+  const std::string email = WideToUtf8(TakeWideString(param));
+  Json::Value request;
+  request["email"] = email;
+  request["deviceId"] = GetDeviceId();
+  const ApiOutcome out = CallApi("/v1/user/email", false, &request, kSetPrefix);
+  if (!out.error.empty()) {
+    PostHeapText(SetEmailWndInstance, &CSetEmailWndPort::OnBindEmailFailed, out.FailureCode(),
+                 out.error);
+    return;
+  }
+  UpdateUserInfo([&](UserInfo& user) { user.email = email; });
+  PostToInstance(SetEmailWndInstance, &CSetEmailWndPort::CloseWithOk, 0, nullptr);
+}
+
+void CancelAccountWorker(void*) {
+  Json::Value request;
+  request["action"] = "cancel";
+  request["deviceId"] = GetDeviceId();
+  const ApiOutcome out = CallApi("/v1/user/cancel", false, &request, kCancelPrefix);
+  if (!out.error.empty()) {
+    PostHeapText(MainWndInstance, &CMainWndPort::OnAccountCancelFailed, out.FailureCode(),
+                 out.error);
+    return;
+  }
+  PostToInstance(MainWndInstance, &CMainWndPort::OnAccountCancelled, 0, nullptr);
+}
+
+void DeviceListWorker(void*) {
+  const ApiOutcome out = CallApi("/v1/device", true, nullptr, kDeviceListPrefix);
+  if (!out.error.empty()) {
+    PostHeapText(MainWndInstance, &CMainWndPort::OnDeviceListFailed, out.FailureCode(), out.error);
+    return;
+  }
+  Json::Value data;
+  DeviceInfoList devices;
+  if (!ParseReplyData(out.data, data) || !ReadDeviceList(data, devices)) {
+    // The list keeps what it had.
+    PostHeapText(MainWndInstance, &CMainWndPort::OnDeviceListFailed, 0,
+                 std::wstring(kDeviceListPrefix) + kDataParseErrorText);
+    return;
+  }
+  SetDeviceList(devices);
+  PostToInstance(MainWndInstance, &CMainWndPort::OnDeviceListOk, 0,
+                 reinterpret_cast<std::wstring*>(&DeviceList));
+}
+
+void DeviceOfflineWorker(void* param) {
+  const int deviceId = static_cast<int>(reinterpret_cast<intptr_t>(param));
+  char idText[64] = {};
+  std::snprintf(idText, sizeof(idText), "%d", deviceId);
+  Json::Value request;
+  request["offline"] = idText;
+  request["deviceId"] = GetDeviceId();
+  request["appType"] = "win";
+  request["appVersion"] = kClientVersion;
+  const ApiOutcome out = CallApi("/v1/device", false, &request, kDeviceOfflinePrefix);
+  if (!out.error.empty()) {
+    if (out.expired) {
+      PostHeapText(MainWndInstance, &CMainWndPort::ForceLogout, 0, out.error);
+    } else {
+      PostHeapText(MainWndInstance, &CMainWndPort::OnDeviceRemoveFailed, 0, out.error);
+    }
+    return;
+  }
+  RemoveDevice(deviceId);
+  PostToInstance(MainWndInstance, &CMainWndPort::OnDeviceRemoved, 0,
+                 reinterpret_cast<std::wstring*>(static_cast<intptr_t>(deviceId)));
+}
+
+void ForgotPasswordWorker(void* param) {
+  Json::Value request;
+  request["email"] = WideToUtf8(TakeWideString(param));
+  const ApiOutcome out = CallApi("/v1/user/forgot", false, &request, kForgotPrefix);
+  if (!out.error.empty()) {
+    PostHeapText(LoginWndInstance, &CLoginWndPort::OnForgotPasswordFailed, out.FailureCode(),
+                 out.error);
+    return;
+  }
+  PostHeapText(LoginWndInstance, &CLoginWndPort::OnForgotPasswordSent, 0, Utf8ToWide(out.message));
+}

@@ -1,0 +1,36 @@
+// The line list: GET /v1/node after a sign-in rebuilds FreeNodeList (the
+// automatic line alone) and VipNodeList (the service's lines, highest
+// country_sort first), and makes each line's flag a local file.
+#pragma once
+
+#include <json/json.h>
+
+#include "client/services/account/ServiceRecords.h"
+
+// Flag tiles are this many pixels square.
+constexpr int kFlagImageSize = 35;
+
+// The one entry of FreeNodeList: country_id 0, "智能连接", flag from the skin.
+NodeInfo MakeAutoNode();
+
+// Inserts node before the first entry with a smaller country_sort, so equal
+// keys keep their arrival order; at the end only when its country_id is above
+// 0 (a line that sorts last must name a real country).
+void InsertNodeBySort(NodeInfoList& list, const NodeInfo& node);
+
+// Reads one "vip" element (an object) into node, icon path included; flags
+// are not fetched. Throws Json::LogicError for a number outside 32 bits.
+void ReadNodeInfo(const Json::Value& element, NodeInfo& node);
+
+// Fetches the flag of a line read by ReadNodeInfo unless it is cached, and
+// switches its icon path to the PNG twin of an SVG flag.
+void FetchNodeFlag(NodeInfo& node);
+
+// The lines of a reply's data object in VipNodeList order, flags fetched.
+// False for data that is not an object, a "vip" that is neither absent, null
+// nor an array, an element that is not an object, or a number outside 32 bits.
+bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines);
+
+// WorkerProc of the main window (parameter unused). Posts OnNodeListOk, or
+// OnNodeListFailed with 400 for an expired sign-in and 0 otherwise.
+void NodeListWorker(void* param);

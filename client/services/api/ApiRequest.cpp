@@ -1,0 +1,140 @@
+#include "client/services/api/ApiRequest.h"
+
+#include <windows.h>
+
+#include <json/json.h>
+
+#include <exception>
+
+#include "client/services/api/ApiHosts.h"
+#include "client/services/account/DeviceIdentity.h"
+#include "client/services/api/HttpTransport.h"
+#include "client/services/api/JsonConvert.h"
+#include "client/services/api/PayloadCipher.h"
+#include "client/services/common/Registry.h"
+#include "client/services/account/ServiceRecords.h"
+#include "client/services/common/TextUtil.h"
+
+const wchar_t kClientRegistryKey[] = L"Software\\Vexa VPN";
+const char kClientVersion[] = "1.0.5";
+
+std::string PrimaryApiHost;
+std::string SecondaryApiHost;
+
+namespace {
+
+const wchar_t kNetworkError[] = L"网络错误";
+const wchar_t kParseError[] = L"数据解析异常";
+
+std::string AccessToken() {
+  {
+    RecordsLockGuard guard;
+    const std::string& token = GetUserInfo()->accessToken;
+    if (!token.empty()) return token;
+  }
+  std::wstring stored;
+  if (!ReadRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token", REG_SZ, stored)) return std::string();
+  return WideToUtf8(stored);
+}
+
+// One attempt. Without a host there is nothing to send: it fails like a
+// connection that could not be made.
+int SendOnce(CHttpClient& client, const std::string& host, const std::string& path, int type,
+             const std::string& headers, std::string& reply) {
+  reply.clear();
+  if (host.empty()) return 0;
+  const std::string url = host + path + "?r=" + UnixTimeString();
+  return client.Request(url, type, reply, headers.c_str(), std::wstring());
+}
+
+bool Usable(int status, const std::string& reply) { return status >= 200 && status <= 300 && !reply.empty(); }
+
+}  // namespace
+
+std::string BuildRequestHeaders() {
+  std::string block;
+  block += "deviceId: " + GetDeviceId() + "\r\n";
+  block += "appType: win\r\n";
+  block += std::string("appVersion: ") + kClientVersion + "\r\n";
+  block += "accessToken: " + AccessToken() + "\r\n";
+  block += "Content-Type: application/json";
+  return block;
+}
+
+std::string GetPrimaryHost() {
+  RecordsLockGuard guard;
+  if (!PrimaryApiHost.empty()) return PrimaryApiHost;
+  return ApiHostList.empty() ? std::string() : ApiHostList.front();
+}
+
+std::string GetSecondaryHost() {
+  RecordsLockGuard guard;
+  if (!SecondaryApiHost.empty()) return SecondaryApiHost;
+  return ApiHostList.empty() ? std::string() : ApiHostList.back();
+}
+
+void SetApiHosts(const std::string& primary, const std::string& secondary) {
+  RecordsLockGuard guard;
+  PrimaryApiHost = primary;
+  SecondaryApiHost = secondary;
+}
+
+std::string ApiRequest(const std::string& path, bool isGet, const std::string& body) {
+  // Built as text: base64 needs no escaping.
+  const std::string envelope =
+      "{\"Data\":\"" + AesEncryptBase64(body, std::string(ApiAesKey), ApiAesIv) + "\"}";
+  const std::string headers = BuildRequestHeaders();
+  const int type = isGet ? HTTP_REQUEST_GET : HTTP_REQUEST_POST;
+
+  CHttpClient client;
+  client.Init(nullptr);
+  // A GET carries no body; the envelope stays alive until Cleanup.
+  if (!isGet) client.SetPostData(envelope);
+
+  std::string reply;
+  int status = SendOnce(client, GetPrimaryHost(), path, type, headers, reply);
+  if (!Usable(status, reply)) status = SendOnce(client, GetSecondaryHost(), path, type, headers, reply);
+  client.Cleanup();
+  return Usable(status, reply) ? reply : std::string();
+}
+
+std::wstring ParseApiResponse(const std::string& replyIn, std::string& data, const std::wstring& prefix,
+                              bool& expired, std::string& message) {
+  expired = false;
+  const std::string reply = replyIn;  // data may be the same string
+  if (reply.empty()) return prefix + kNetworkError;
+  try {
+    Json::Reader reader;
+    Json::Value root;
+    if (!reader.parse(reply, root, true)) return prefix + kParseError;
+    if (!root.isObject() && !root.isNull()) return prefix + kParseError;
+    const Json::Value& ret = root["Ret"];
+    // A "Ret" sent as text (for example "200") is a broken envelope, not a
+    // refusal with status 0; an array or object still reads as 0.
+    if (ret.isString()) return prefix + kParseError;
+    const int code = JsonToInt(ret);  // throws when out of the 32-bit range
+    message = JsonToString(root["Message"]);
+
+    if (code == 200) {
+      const Json::Value& payload = root["Data"];
+      data = AesDecryptBase64(JsonToString(payload));
+      if (data.empty()) data = Json::StyledWriter().write(payload);
+      return std::wstring();
+    }
+    const std::wstring error = prefix + Utf8ToWide(message);
+    if (code == 404 || code == 405) {
+      expired = true;
+      DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
+      ClearAccessToken();
+    }
+    return error;
+  } catch (...) {
+    return prefix + kParseError;
+  }
+}
+
+void Logout() {
+  DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"pwd");
+  DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
+  ResetUserInfo();
+}

@@ -1,0 +1,98 @@
+// Worker threads of a window. Every blocking operation of the client runs as a
+// WorkerProc on a short-lived thread started through the window's
+// CWindowMultiThreadManager; the worker hands its result back through the
+// window's result queue (MsgDispatch.h) and the thread then forgets itself.
+//
+// Stopping a worker is cooperative. TerminateThread could end a worker while it
+// holds the result queue's lock, the log's lock or the C runtime's heap lock,
+// so RemoveThread(id, true) and TerminateAll only mark the worker stopped,
+// signal its stop event and let go of its handle. From that moment the worker
+// posts nothing and never touches its manager again; a window's destruction
+// never waits for a worker that is blocked (for example inside libcurl).
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+
+#include "client/services/common/Locks.h"
+
+// A worker procedure: a plain function taking the parameter it was started with.
+typedef void (*WorkerProc)(void* param);
+
+// Shared between a worker thread and its manager; outlives whichever goes first.
+struct WorkerStopToken;
+
+class CWindowMultiThreadManager {
+ public:
+  CWindowMultiThreadManager();
+  // Marks any worker still recorded as stopped (the owning window normally did
+  // that already through TerminateAll), then frees the maps and locks.
+  virtual ~CWindowMultiThreadManager();
+
+  CWindowMultiThreadManager(const CWindowMultiThreadManager&) = delete;
+  CWindowMultiThreadManager& operator=(const CWindowMultiThreadManager&) = delete;
+
+  // Starts proc(param) on a new thread and returns its id. Called on the UI
+  // thread. Returns 0 and records nothing when the thread cannot be created
+  // (GetLastError then tells why).
+  unsigned StartThread(WorkerProc proc, void* param);
+
+  // Forgets the thread; with terminate set the worker is stopped first (see the
+  // file comment). Unknown ids change nothing. Never pass your own id with
+  // terminate set.
+  void RemoveThread(unsigned id, bool terminate);
+
+  // Stops and forgets every worker: the handle map is emptied, the procedure and
+  // parameter maps keep their entries until the destructor.
+  void TerminateAll();
+
+  WorkerProc FindThreadProc(unsigned id);
+  void* FindThreadParam(unsigned id);
+
+  // Start routine of every worker thread; arg is a heap start record.
+  static unsigned __stdcall ThreadEntry(void* arg);
+
+  // Number of live handles held (for tests and diagnostics).
+  size_t HandleCountForTest();
+
+ private:
+  struct Worker {
+    HANDLE handle;
+    std::shared_ptr<WorkerStopToken> token;
+  };
+
+  // Locks are always taken in the order handle, procedure, parameter.
+  CRITICAL_SECTION handleLock_;
+  std::map<unsigned, Worker> handles_;
+  CRITICAL_SECTION procLock_;
+  std::map<unsigned, WorkerProc> procs_;
+  CRITICAL_SECTION paramLock_;
+  std::map<unsigned, void*> params_;
+};
+
+// For code running on a worker thread: true once the worker's manager asked it
+// to stop. Always false on threads that are not workers (the UI thread).
+bool WorkerStopRequested();
+
+// Manual-reset event signalled when the calling worker is asked to stop, for
+// workers that wait on something (include it in the wait). Null on threads that
+// are not workers. Owned by the worker machinery; never close it.
+HANDLE WorkerStopEvent();
+
+// The gate through which every hand-back from a worker goes. Holding it, a
+// worker that has not been stopped may touch its window: the window's
+// destructor stops its workers under the same gate before anything of the
+// window is destroyed.
+class WorkerPostGate {
+ public:
+  WorkerPostGate();
+  ~WorkerPostGate();
+  WorkerPostGate(const WorkerPostGate&) = delete;
+  WorkerPostGate& operator=(const WorkerPostGate&) = delete;
+
+  // False when the calling worker has been stopped; it must then touch nothing
+  // of its window.
+  bool MayPost() const { return !WorkerStopRequested(); }
+};

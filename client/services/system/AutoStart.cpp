@@ -1,0 +1,73 @@
+#include "client/services/system/AutoStart.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <vector>
+
+const wchar_t kAutoStartKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+namespace {
+
+HKEY OpenRunKey() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAutoStartKey, 0,
+                    KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    return nullptr;
+  return key;
+}
+
+// Reads a text value of any length (sized by asking first, zero-filled with
+// room for a terminator the stored data may lack). False when it is missing.
+bool QueryText(HKEY key, const std::wstring& name, std::wstring& out) {
+  out.clear();
+  DWORD size = 0;
+  if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+    return false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
+    DWORD got = size;
+    const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr,
+                                     reinterpret_cast<BYTE*>(buffer.data()), &got);
+    if (rc == ERROR_SUCCESS) {
+      out = buffer.data();
+      return true;
+    }
+    if (rc != ERROR_MORE_DATA) return false;
+    size = got;  // the value grew in between
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SetAutoStart(const std::wstring& valueName, const std::wstring& command) {
+  HKEY key = OpenRunKey();
+  if (!key) return false;
+  std::wstring stored;
+  if (QueryText(key, valueName, stored) && _wcsicmp(stored.c_str(), command.c_str()) == 0) {
+    RegCloseKey(key);
+    return true;
+  }
+  // REG_SZ data carries its terminating zero.
+  const DWORD bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
+  const LONG rc = RegSetValueExW(key, valueName.c_str(), 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>(command.c_str()), bytes);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
+}
+
+bool RemoveAutoStart(const std::wstring& valueName, const std::wstring& command) {
+  HKEY key = OpenRunKey();
+  if (!key) return true;
+  std::wstring stored;
+  if (QueryText(key, valueName, stored) &&
+      (command.empty() || _wcsicmp(stored.c_str(), command.c_str()) == 0)) {
+    if (RegDeleteValueW(key, valueName.c_str()) != ERROR_SUCCESS) {
+      RegCloseKey(key);
+      return false;
+    }
+  }
+  RegCloseKey(key);
+  return true;
+}

@@ -1,0 +1,159 @@
+// The service records: empty until filled, and whole under workers writing
+// while windows copy.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/services/account/ServiceRecords.h"
+
+namespace {
+
+TEST(ServiceRecords, EmptyBeforeAnyWorker) {
+    const UserInfo* user = GetUserInfo();
+    ASSERT_NE(nullptr, user);
+    EXPECT_TRUE(user->userNumber.empty());
+    EXPECT_TRUE(user->accessToken.empty());
+    EXPECT_FALSE(user->passwordSet);
+    EXPECT_EQ(0, user->deviceNum);
+    EXPECT_EQ(0, user->expire);
+    EXPECT_TRUE(GetStatusInfo()->payUrl.empty());
+    EXPECT_TRUE(GetFreeNodeList().empty());
+    EXPECT_TRUE(GetVipNodeList().empty());
+    EXPECT_TRUE(GetDeviceList().empty());
+    EXPECT_EQ(0, GetCurrentConnection().connectid);
+    EXPECT_FALSE(IsConnected());
+    EXPECT_EQ(nullptr, CoreProcessHandle.load());
+}
+
+TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn) {
+    SetAdvertisement(L"C:\\Vexa\\cache\\ad.png", L"https://ad.example/");
+    StatusInfo status;
+    status.payUrl = "https://pay.example/";
+    status.userCancel = 1;
+    SetStatusInfo(status);  // a status reply carries no advertisement
+    StatusInfo seen = CopyStatusInfo();
+    EXPECT_EQ("https://pay.example/", seen.payUrl);
+    EXPECT_EQ(L"C:\\Vexa\\cache\\ad.png", seen.adImgPath);
+    EXPECT_EQ(L"https://ad.example/", seen.adimgUrl);
+
+    UserInfo user;
+    user.userNumber = "10086";
+    user.accessToken = "token";
+    SetUserInfo(user);
+    ClearAccessToken();
+    EXPECT_EQ("10086", CopyUserInfo().userNumber);
+    EXPECT_EQ("", CopyUserInfo().accessToken);
+    ResetUserInfo();
+    EXPECT_EQ("", GetUserInfo()->userNumber);
+
+    DeviceInfoList devices(3);
+    devices[0].deviceId = 7;
+    devices[1].deviceId = 9;
+    devices[1].deviceOs = "first";
+    devices[2].deviceId = 9;
+    devices[2].deviceOs = "second";
+    SetDeviceList(devices);
+    EXPECT_TRUE(RemoveDevice(9));
+    EXPECT_FALSE(RemoveDevice(42));
+    const DeviceInfoList left = GetDeviceList();
+    ASSERT_EQ(2u, left.size());
+    EXPECT_EQ("second", left[1].deviceOs);
+
+    ConnectInfo connection;
+    connection.connectid = 5;
+    connection.name = L"\u9999\u6e2f";
+    connection.linkURL = "trojan://x@127.0.0.1:443";
+    SetCurrentConnection(connection);
+    EXPECT_EQ(L"\u9999\u6e2f", GetCurrentConnection().name);
+    ClearCurrentConnection();
+    EXPECT_EQ(0, GetCurrentConnection().connectid);
+    EXPECT_EQ("", GetCurrentConnection().linkURL);
+}
+
+// Every field of a written record derives from one number; a reader that sees
+// two numbers in one copy saw a torn write.
+UserInfo MakeUser(int n) {
+    UserInfo u;
+    const std::string s = std::to_string(n);
+    u.userNumber = s;
+    u.userType = n % 2 ? "vip" : "free";
+    u.email = s + "@mail.example";
+    u.passwordSet = n % 2 != 0;
+    u.deviceNum = n;
+    u.accessToken = std::string(64 + n % 200, static_cast<char>('a' + n % 26)) + s;  // heap-sized
+    u.expire = n;
+    return u;
+}
+
+NodeInfoList MakeNodes(int n) {
+    NodeInfoList nodes(static_cast<size_t>(1 + n % 7));
+    for (auto& node : nodes) {
+        node.country_id = n;
+        node.country_cn_name = std::wstring(40, L'\u9999') + std::to_wstring(n);
+        node.test_ip = "127.0.0." + std::to_string(n % 250);
+    }
+    return nodes;
+}
+
+TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters) {
+    std::atomic<bool> stop(false);
+    std::atomic<long> torn(0), reads(0);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 3; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = w; !stop; i += 3) {
+                SetUserInfo(MakeUser(i));
+                SetFreeNodeList(MakeNodes(i));
+                UpdateStatusInfo([i](StatusInfo& s) {
+                    s.winVersion = std::to_string(i);
+                    s.winVersionMd5 = std::string(48, 'f') + std::to_string(i);
+                });
+                ConnectInfo c;
+                c.connectid = i;
+                c.linkURL = "vmess://" + std::string(100, 'x') + std::to_string(i);
+                SetCurrentConnection(c);
+                if (i % 5 == 0) ClearCurrentConnection();
+                SetConnected(i % 2 == 0);
+            }
+        });
+    }
+    for (int r = 0; r < 3; ++r) {
+        threads.emplace_back([&] {
+            while (!stop) {
+                const UserInfo u = CopyUserInfo();
+                if (!u.userNumber.empty()) {
+                    const UserInfo expect = MakeUser(std::stoi(u.userNumber));
+                    if (u.email != expect.email || u.accessToken != expect.accessToken || u.deviceNum != expect.deviceNum ||
+                        u.expire != expect.expire || u.passwordSet != expect.passwordSet)
+                        ++torn;
+                }
+                const NodeInfoList nodes = GetFreeNodeList();
+                if (!nodes.empty()) {
+                    const NodeInfoList expect = MakeNodes(nodes.front().country_id);
+                    if (nodes.size() != expect.size()) ++torn;
+                    for (const auto& node : nodes)
+                        if (node.country_cn_name != expect.front().country_cn_name) ++torn;
+                }
+                const StatusInfo s = CopyStatusInfo();
+                if (!s.winVersion.empty() && s.winVersionMd5 != std::string(48, 'f') + s.winVersion) ++torn;
+                const ConnectInfo c = GetCurrentConnection();
+                if (c.connectid != 0 && c.linkURL != "vmess://" + std::string(100, 'x') + std::to_string(c.connectid))
+                    ++torn;
+                if (c.connectid == 0 && !c.linkURL.empty()) ++torn;
+                IsConnected();
+                ++reads;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    stop = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(0, torn.load());
+    EXPECT_GT(reads.load(), 100);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The single-instance guard and ending processes by name, with real
+// processes of the helper program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/client/services/SystemHelperProcess.h"
+#include "client/services/common/ProcessUtil.h"
+#include "client/services/common/SingleInstanceGuard.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(SingleInstanceGuard, SecondProcessSeesTheHeldSemaphore) {
+  const std::string name =
+      "Global\\_ONCE_RUN_vexatest" + std::to_string(GetCurrentProcessId()) + "_";
+  const std::wstring probe = L"probe " + std::wstring(name.begin(), name.end());
+
+  EXPECT_EQ(systemhelper::Run(probe), 0) << "nobody holds it yet";
+
+  SingleInstanceGuard first;
+  first.Create(name.c_str());
+  ASSERT_NE(first.semaphore, nullptr);
+  EXPECT_FALSE(first.AlreadyExists());
+  EXPECT_EQ(systemhelper::Run(probe), 1) << "a second process sees it held";
+
+  first.Close();
+  EXPECT_EQ(first.semaphore, nullptr);
+  first.Close();  // closing twice is harmless
+  EXPECT_EQ(systemhelper::Run(probe), 0) << "released with the last handle";
+}
+
+TEST(SingleInstanceGuard, OpenSecurityAttributes) {
+  SECURITY_ATTRIBUTES attributes;
+  SECURITY_DESCRIPTOR descriptor;
+  ASSERT_EQ(BuildOpenSecurityAttributes(&attributes, &descriptor), &attributes);
+  EXPECT_EQ(attributes.nLength, sizeof(SECURITY_ATTRIBUTES));
+  EXPECT_EQ(attributes.lpSecurityDescriptor, &descriptor);
+  EXPECT_TRUE(attributes.bInheritHandle);
+  BOOL present = FALSE, defaulted = TRUE;
+  PACL dacl = reinterpret_cast<PACL>(1);
+  ASSERT_TRUE(GetSecurityDescriptorDacl(&descriptor, &present, &dacl, &defaulted));
+  EXPECT_TRUE(present);
+  EXPECT_EQ(dacl, nullptr) << "null DACL: everyone has access";
+}
+
+// Copies of the helper under names of our own; exactly the processes whose
+// name matches, letter case included, must end.
+TEST(KillProcessesByName, EndsExactlyTheMatchingProcesses) {
+  const std::wstring dir = vexatest::MakeTempDir(L"kill");
+  ASSERT_FALSE(dir.empty());
+  const std::wstring target = L"vexa-kill-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  std::wstring upper = target;
+  for (wchar_t& c : upper) c = towupper(c);
+  ASSERT_TRUE(CreateDirectoryW((dir + L"大写").c_str(), nullptr));
+  const std::wstring copies[] = {dir + target, dir + L"大写\\" + upper, dir + L"other-" + target};
+  for (const std::wstring& c : copies)
+    ASSERT_TRUE(CopyFileW(systemhelper::Path().c_str(), c.c_str(), FALSE));
+
+  struct Started {
+    HANDLE process;
+    bool ends;
+  };
+  // Ends whatever is left and removes the copies, on every path.
+  struct Cleanup {
+    std::vector<Started> started;
+    std::wstring dir;
+    ~Cleanup() {
+      for (const Started& s : started) {
+        if (!s.process) continue;
+        TerminateProcess(s.process, 9);
+        WaitForSingleObject(s.process, 10000);
+        CloseHandle(s.process);
+      }
+      vexatest::RemoveTree(dir);
+    }
+  } cleanup;
+  cleanup.dir = dir;
+  std::vector<Started>& started = cleanup.started;
+  for (int i = 0; i < 2; ++i) started.push_back({systemhelper::Start(copies[0], L"sleep"), true});
+  started.push_back({systemhelper::Start(copies[1], L"sleep"), false});
+  started.push_back({systemhelper::Start(copies[2], L"sleep"), false});
+  for (const Started& s : started) ASSERT_NE(s.process, nullptr);
+  EXPECT_TRUE(KillProcessesByName(target));
+  std::vector<HANDLE> survivors;
+  for (size_t i = 0; i < started.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (!started[i].ends) {
+      survivors.push_back(started[i].process);
+      continue;
+    }
+    ASSERT_EQ(WaitForSingleObject(started[i].process, 10000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(started[i].process, &code);
+    EXPECT_EQ(code, 0u);
+  }
+  EXPECT_EQ(
+      WaitForMultipleObjects(static_cast<DWORD>(survivors.size()), survivors.data(), FALSE, 300),
+      static_cast<DWORD>(WAIT_TIMEOUT))
+      << "a process of another name ended";
+  EXPECT_TRUE(KillProcessesByName(L"no-such-program.exe"));
+}
+
+}  // namespace
