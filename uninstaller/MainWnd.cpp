@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "uninstaller/ProcessLookup.h"
+#include "client/services/common/ProcessUtil.h"
 #include "ui/core/Control.h"
 #include "ui/core/DialogBuilder.h"
 #include "uninstaller/UninstallWorker.h"

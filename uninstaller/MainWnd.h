@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "client/services/WorkerThreads.h"
+#include "client/services/common/WorkerThreads.h"
 #include "ui/core/WindowManager.h"
 #include "ui/core/WindowWnd.h"
 #include "uninstaller/ProgressDriver.h"

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "client/services/FileUtil.h"
+#include "client/services/common/FileUtil.h"
 
 bool RelaunchFromTemp(wchar_t* error, size_t capacity)
 {

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "client/services/FileUtil.h"
-#include "client/services/Registry.h"
-#include "client/services/TextUtil.h"
-#include "client/services/WorkerThreads.h"
+#include "client/services/common/FileUtil.h"
+#include "client/services/common/Registry.h"
+#include "client/services/common/TextUtil.h"
+#include "client/services/common/WorkerThreads.h"
 #include "uninstaller/InstallPaths.h"
 #include "uninstaller/UninstallList.h"
 

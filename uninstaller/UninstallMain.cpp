@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "client/services/SingleInstanceGuard.h"
+#include "client/services/common/SingleInstanceGuard.h"
 #include "ui/core/WindowManager.h"
 #include "uninstaller/MainWnd.h"
 #include "uninstaller/Relaunch.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "uninstaller/ProcessLookup.h"
-#include "client/services/SystemProxy.h"
-#include "client/services/WorkerThreads.h"
+#include "client/services/common/ProcessUtil.h"
+#include "client/services/common/WorkerThreads.h"
+#include "client/services/tunnel/SystemProxy.h"
 #include "uninstaller/MainWnd.h"
 #include "uninstaller/RemovalSteps.h"
 

@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "UninstallProbeProtocol.h"
-#include "uninstaller/ProcessLookup.h"
+#include "client/services/common/ProcessUtil.h"
 
 namespace unins {
 

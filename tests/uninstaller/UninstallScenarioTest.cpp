@@ -11,7 +11,7 @@
 
 #include "ScenarioSupport.h"
 #include "UninstallProbeProtocol.h"
-#include "client/services/SystemProxy.h"
+#include "client/services/tunnel/SystemProxy.h"
 
 namespace {
 
