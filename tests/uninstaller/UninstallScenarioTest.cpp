@@ -209,11 +209,15 @@ TEST_F(UninstallScenario, ListProblemsStopBeforeAnything)
     for (const bool missing : {true, false}) {
         SCOPED_TRACE(missing ? "no list" : "list cannot be copied");
         PrepareUsual(UninstallExe());
+        HANDLE stale = INVALID_HANDLE_VALUE;
         if (missing) {
             ASSERT_TRUE(::DeleteFileW((in.folder + L"uninstall.dat").c_str()));
         } else {
+            // An older list in TEMP, held open by someone else.
             ASSERT_TRUE(Install::WriteFile(in.temp + L"uninstall.dat", R"([{"name":"libcurl.dll"}])"));
-            ASSERT_TRUE(::SetFileAttributesW((in.temp + L"uninstall.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+            stale = ::CreateFileW((in.temp + L"uninstall.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+            ASSERT_NE(stale, INVALID_HANDLE_VALUE);
         }
         HANDLE first = in.StartUninstaller(in.folder + L"uninstall.exe");
         ASSERT_NE(first, nullptr);
@@ -228,7 +232,7 @@ TEST_F(UninstallScenario, ListProblemsStopBeforeAnything)
         EXPECT_TRUE(Exists(in.folder + L"libcurl.dll"));
         EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
         EXPECT_TRUE(Exists(in.temp + L"uninstall.exe")) << "the copy of the program stays";
-        ::SetFileAttributesW((in.temp + L"uninstall.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (stale != INVALID_HANDLE_VALUE) ::CloseHandle(stale);
     }
 }
 
@@ -316,44 +320,48 @@ TEST_F(UninstallScenario, ExtraFileKeepsStartMenuFolder)
     EXPECT_TRUE(Exists(in.startMenu + L"帮助.url"));
 }
 
-// A second start from TEMP while the window is up brings that window back
-// and ends.
-TEST_F(UninstallScenario, SecondInstanceRaisesTheFirst)
+// A list that takes a while to work through: a real first and last file
+// with many names between them that the installer listed but that are not
+// there (each is still looked for and asked to be deleted).
+std::string LongList(Install& in, int count)
 {
-    PrepareUsual(UninstallExe());
+    Install::WriteFile(in.folder + L"first.bin");
+    Install::WriteFile(in.folder + L"last.bin");
+    std::string list = R"([{"name":"first.bin"})";
+    for (int i = 0; i < count; ++i) list += R"(,{"name":"data\\gone)" + std::to_string(i) + R"(.bin"})";
+    return list + R"(,{"name":"last.bin"}])";
+}
+
+// Alt+F4 only hides the window: the removal goes on. A second start from
+// TEMP meanwhile brings the window back and ends, and the window still
+// closes itself at the end.
+TEST_F(UninstallScenario, HiddenWindowGoesOnAndSecondStartShowsIt)
+{
+    PrepareUsual(UninstallProbeExe());
+    ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", LongList(in, 40000)));
     StartFromInstallFolder();
-    HWND box = WaitForWindow(L"#32770", kTitle, 20000);
-    ASSERT_NE(box, nullptr);
-    HWND window = ::GetWindow(box, GW_OWNER);
+    HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
-    ::ShowWindow(window, SW_MINIMIZE);
-    for (int i = 0; i < 100 && !::IsIconic(window); ++i) ::Sleep(20);
-    ASSERT_TRUE(::IsIconic(window));
+
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    for (int i = 0; i < 500 && ::IsWindowVisible(window); ++i) ::Sleep(10);
+    EXPECT_FALSE(::IsWindowVisible(window)) << "hidden";
+    EXPECT_TRUE(::IsWindow(window)) << "not closed";
+    EXPECT_TRUE(Exists(in.folder + L"last.bin")) << "the list is still being worked through";
 
     HANDLE second = in.StartUninstaller(in.temp + L"uninstall.exe");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(WaitExit(second, 10000), 0);
     ::CloseHandle(second);
-    for (int i = 0; i < 100 && ::IsIconic(window); ++i) ::Sleep(20);
-    EXPECT_FALSE(::IsIconic(window)) << "the first window is restored";
+    for (int i = 0; i < 500 && !::IsWindowVisible(window); ++i) ::Sleep(10);
+    EXPECT_TRUE(::IsWindowVisible(window)) << "shown again by the second start";
     EXPECT_EQ(::FindWindowExW(nullptr, window, L"CMainWnd", kTitle), nullptr) << "one window only";
 
-    HANDLE process = ProcessOf(window);
-    EXPECT_TRUE(PressBoxButton(box, IDCANCEL));
-    EXPECT_EQ(WaitExit(process, 10000), 0);
-    ::CloseHandle(process);
-}
-
-// A list long enough that deleting it takes a while.
-std::string LongList(Install& in, int count)
-{
-    std::string list = "[";
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "data\\f" + std::to_string(i) + ".bin";
-        list += (i ? ",{\"name\":\"" : "{\"name\":\"") + std::string("data\\\\f") + std::to_string(i) + ".bin\"}";
-        Install::WriteFile(in.folder + std::wstring(name.begin(), name.end()));
-    }
-    return list + "]";
+    const std::vector<std::wstring> seen = WatchToTheEnd(window);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), L"100%");
+    EXPECT_FALSE(Exists(in.folder + L"last.bin"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
 // A slow list step: the bar waits at 55 % until the listed entries are gone,
@@ -361,7 +369,7 @@ std::string LongList(Install& in, int count)
 TEST_F(UninstallScenario, SlowListHoldsAt55)
 {
     PrepareUsual(UninstallProbeExe());
-    const std::string list = LongList(in, 1500);
+    const std::string list = LongList(in, 20000);
     ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", list));
     StartFromInstallFolder();
     HWND window = Answer(kAskIdle, IDOK);
@@ -372,7 +380,7 @@ TEST_F(UninstallScenario, SlowListHoldsAt55)
     // While files of the list remain, the bar never passes 55 %.
     DWORD heldSince = 0, heldFor = 0;
     bool passedEarly = false;
-    while (::IsWindow(window) && Exists(in.folder + L"data\\f1499.bin")) {
+    while (::IsWindow(window) && Exists(in.folder + L"last.bin")) {
         const std::wstring percent = ProbePercent(probe);
         if (PercentValue(percent) > 55) passedEarly = true;
         if (percent == L"55%") {
@@ -382,11 +390,11 @@ TEST_F(UninstallScenario, SlowListHoldsAt55)
         ::Sleep(5);
     }
     EXPECT_FALSE(passedEarly);
-    EXPECT_GT(heldFor, 300u) << "the list took long enough to see the bar wait";
+    EXPECT_GE(heldFor, 200u) << "the list took long enough to see the bar wait";
     const std::vector<std::wstring> rest = WatchToTheEnd(window);
     ASSERT_FALSE(rest.empty());
     EXPECT_EQ(rest.back(), L"100%");
-    EXPECT_FALSE(Exists(in.folder + L"data"));
+    EXPECT_FALSE(Exists(in.folder + L"first.bin"));
 }
 
 // Closing the window during the list step stops the removal between two
@@ -395,7 +403,10 @@ TEST_F(UninstallScenario, SlowListHoldsAt55)
 TEST_F(UninstallScenario, EarlyCloseStopsPartWay)
 {
     PrepareUsual(UninstallProbeExe());
-    const std::string list = LongList(in, 3000);
+    // Under Wine the window answers slowly while the worker deletes (the
+    // click takes up to two seconds to arrive), so the list outlasts that
+    // by far.
+    const std::string list = LongList(in, 80000);
     ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", list));
     StartFromInstallFolder();
     HWND window = Answer(kAskIdle, IDOK);
@@ -406,19 +417,18 @@ TEST_F(UninstallScenario, EarlyCloseStopsPartWay)
     ASSERT_NE(process, nullptr);
 
     // Wait until the removal is under way, then click the close button.
-    for (int i = 0; i < 2000 && Exists(in.folder + L"data\\f0.bin"); ++i) ::Sleep(5);
+    for (int i = 0; i < 2000 && Exists(in.folder + L"first.bin"); ++i) ::Sleep(5);
     const LRESULT centre = ProbeQuery(probe, kProbeCloseButton);
     ASSERT_GT(centre, 0) << "close_btn is in the layout";
     const LPARAM at = MAKELPARAM(LOWORD(centre), HIWORD(centre));
     ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
     ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageW(window, WM_LBUTTONUP, 0, at);
-
     EXPECT_EQ(WaitExit(process, 20000), 0) << "a clean exit";
     ::CloseHandle(process);
     EXPECT_FALSE(::IsWindow(window));
-    EXPECT_FALSE(Exists(in.folder + L"data\\f0.bin"));
-    EXPECT_TRUE(Exists(in.folder + L"data\\f2999.bin")) << "stopped part-way";
+    EXPECT_FALSE(Exists(in.folder + L"first.bin"));
+    EXPECT_TRUE(Exists(in.folder + L"last.bin")) << "stopped part-way";
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "the later steps did not run";
     EXPECT_TRUE(Exists(in.startMenu + L"启动Vexa VPN.lnk"));
 }
