@@ -223,22 +223,27 @@ HWND WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD ms)
     return nullptr;
 }
 
+namespace {
+
+// Keeps the first static control with text.
+BOOL CALLBACK TakeStaticText(HWND child, LPARAM param)
+{
+    wchar_t cls[32] = {};
+    ::GetClassNameW(child, cls, 32);
+    if (_wcsicmp(cls, L"Static") != 0) return TRUE;
+    wchar_t buffer[512] = {};
+    ::GetWindowTextW(child, buffer, 512);
+    if (!buffer[0]) return TRUE;
+    *reinterpret_cast<std::wstring*>(param) = buffer;
+    return FALSE;
+}
+
+}  // namespace
+
 std::wstring MessageBoxText(HWND box)
 {
     std::wstring text;
-    ::EnumChildWindows(
-        box,
-        [](HWND child, LPARAM param) -> BOOL {
-            wchar_t cls[32] = {};
-            ::GetClassNameW(child, cls, 32);
-            if (_wcsicmp(cls, L"Static") != 0) return TRUE;
-            wchar_t buffer[512] = {};
-            ::GetWindowTextW(child, buffer, 512);
-            if (!buffer[0]) return TRUE;
-            *reinterpret_cast<std::wstring*>(param) = buffer;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&text));
+    ::EnumChildWindows(box, TakeStaticText, reinterpret_cast<LPARAM>(&text));
     return text;
 }
 
