@@ -1,12 +1,17 @@
 // The layout builder's tags for the basic controls and layouts. Each class
 // gets its row when it exists; tags without a row stay unknown tags.
 #include "ui/controls/Button.h"
+#include "ui/controls/CheckBox.h"
 #include "ui/controls/ChildLayout.h"
 #include "ui/controls/Container.h"
 #include "ui/controls/HorizontalLayout.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/Option.h"
+#include "ui/controls/Progress.h"
 #include "ui/controls/ScrollBar.h"
+#include "ui/controls/Slider.h"
 #include "ui/controls/TabLayout.h"
+#include "ui/controls/Text.h"
 #include "ui/controls/TileLayout.h"
 #include "ui/controls/VerticalLayout.h"
 #include "ui/core/DialogBuilder.h"
@@ -33,6 +38,11 @@ const TControlTag kBasicControlTags[] = {
     {L"ChildLayout", Make<CChildLayoutUI>, nullptr},
     {L"Label", Make<CLabelUI>, nullptr},
     {L"Button", Make<CButtonUI>, nullptr},
+    {L"Option", Make<COptionUI>, nullptr},
+    {L"CheckBox", Make<CCheckBoxUI>, nullptr},
+    {L"Text", Make<CTextUI>, nullptr},
+    {L"Progress", Make<CProgressUI>, nullptr},
+    {L"Slider", Make<CSliderUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.

@@ -19,8 +19,10 @@ public:
     // cannot put children inside it.
     void* QueryByName(LPCWSTR pstrName) override;
     // Builds the layout named by "xmlfile" with this layout's manager and
-    // adds its root; a file that cannot be built leaves the layout empty.
-    // Nothing happens without a file name. OnInit and InitHandlers are not run.
+    // adds its root; a file that cannot be built leaves the layout empty, and
+    // so does a child layout nested more than five deep in others being
+    // built (a file that names itself). Nothing happens without a file name.
+    // OnInit and InitHandlers are not run.
     void Init() override;
     // "xmlfile"; other names go to the container.
     void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;

@@ -69,7 +69,15 @@ void* CScrollBarUI::QueryByName(LPCWSTR pstrName)
 
 void CScrollBarUI::Rearrange()
 {
-    Arrange(IsFloat() ? GetRelativePos() : GetPos(), true);
+    if (!IsFloat()) {
+        Arrange(GetPos(), true);
+        return;
+    }
+    // Arranging a floating control derives its fixed place from the
+    // rectangle; before its first layout that rectangle is empty and the
+    // bar would lose its place. Its parts are laid out in place instead.
+    LayoutParts();
+    Invalidate();
 }
 
 void CScrollBarUI::SetScrollRange(int nRange)
@@ -159,11 +167,11 @@ void CScrollBarUI::SetThumbColor(DWORD dwColor)
     SetPartColor(m_thumb, dwColor);
 }
 
-void CScrollBarUI::SetImage(TImageSpec& spec, LPCWSTR pStrImage)
+void CScrollBarUI::SetImage(TImageSpec& image, LPCWSTR pStrImage)
 {
-    if (spec.sDrawString == pStrImage && spec.pImageInfo) return;
-    spec.Clear();
-    spec.sDrawString = pStrImage;
+    if (image.sDrawString == pStrImage && image.pImageInfo) return;
+    image.Clear();
+    image.sDrawString = pStrImage;
     Invalidate();
 }
 
@@ -201,6 +209,11 @@ int CScrollBarUI::Thickness() const
 void CScrollBarUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
     CControlUI::Arrange(rc, bNeedInvalidate);
+    LayoutParts();
+}
+
+void CScrollBarUI::LayoutParts()
+{
     const RECT R = m_rcItem;
     const int t = Thickness();
     const int L = Length();
@@ -549,13 +562,13 @@ void CScrollBarUI::DrawStateImage(HDC hDC, TImageSpec* images, UINT uState, cons
     else if ((uState & ButtonStateHot) != 0)
         chosen = &images[ImageHot];
 
-    auto draw = [this, hDC, dest](TImageSpec& spec) {
-        if (!dest) return DrawImage(hDC, spec);
+    auto draw = [this, hDC, dest](TImageSpec& image) {
+        if (!dest) return DrawImage(hDC, image);
         // Parsed first, so the part's place replaces any "dest" the
         // description carries.
-        if (!DrawImage(nullptr, spec)) return false;
-        spec.rcDestOffset = *dest;
-        return DrawImage(hDC, spec);
+        if (!DrawImage(nullptr, image)) return false;
+        image.rcDestOffset = *dest;
+        return DrawImage(hDC, image);
     };
     if (chosen && draw(*chosen)) return;
     draw(images[ImageNormal]);

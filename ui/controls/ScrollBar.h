@@ -126,7 +126,7 @@ private:
         TImageSpec images[ImageStateCount];
     };
 
-    void SetImage(TImageSpec& spec, LPCWSTR pStrImage);
+    void SetImage(TImageSpec& image, LPCWSTR pStrImage);
     void SetPartColor(TPart& part, DWORD dwColor);
     // The image of the state (disabled, else pushed, else hot), falling back
     // to the normal image; drawn into dest (bar-relative) when given.
@@ -134,6 +134,8 @@ private:
     void PaintPart(HDC hDC, TPart& part);
     // Lays the bar out again at its own rectangle.
     void Rearrange();
+    // Places the buttons and the thumb in the current rectangle.
+    void LayoutParts();
     void LineUp();
     void LineDown();
     void PageUp();

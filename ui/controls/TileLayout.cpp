@@ -92,7 +92,7 @@ void CTileLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 
 void CTileLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
-    ResetScrollRangesOnResize(*this, rc);
+    ResetScrollRangesForSize(rc);
     CControlUI::Arrange(rc, bNeedInvalidate);
 
     const RECT area = ClientArea();
@@ -165,7 +165,8 @@ void CTileLayoutUI::ArrangeByRows(const RECT& area, SIZE avail, int visibleCount
         }
         const int row = placed / m_nColumns;
         const int column = placed % m_nColumns;
-        PlaceInCell(child, area.left + (iw + gapX) * column - pos.cx, area.top + (ih + m_iChildVPadding) * row - pos.cy);
+        const int vp = m_iChildVPadding;
+        PlaceInCell(child, area.left + (iw + gapX) * column - pos.cx, area.top + (ih + vp) * row - pos.cy);
         ++placed;
     }
     UpdateScrollBars(area, neededWidth, neededHeight);

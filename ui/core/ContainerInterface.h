@@ -1,6 +1,9 @@
 // The child-list interface of containers, reached with
 // CControlUI::QueryByName(L"IContainer"). The window manager and the dialog
 // builder add children through it; the container classes implement it.
+// A tree view answers CControlUI::QueryByName(L"TreeView") with the
+// IContainerUI through which it takes its nodes; the dialog builder adds the
+// nodes of a layout there.
 #pragma once
 
 namespace VexaUI {

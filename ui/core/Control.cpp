@@ -70,7 +70,10 @@ void CControlUI::SetName(LPCWSTR pstrName) {
     if (m_sName == pstrName) return;
     // The manager re-keys its name table and then sets the name through this
     // operation again; by then the table already maps the new name to us.
-    if (m_pManager && m_pManager->FindControlByName(pstrName) != this) {
+    // A control outside the window's tree (a tree still being built, or
+    // built and never attached) only keeps the name: an entry for it would
+    // outlive it when it is destroyed unattached.
+    if (m_pManager && m_pManager->IsInTree(this) && m_pManager->FindControlByName(pstrName) != this) {
         m_pManager->RenameControl(this, pstrName);
         return;
     }
@@ -88,6 +91,10 @@ void* CControlUI::QueryByName(LPCWSTR pstrName) {
 
 UINT CControlUI::GetInputFlags() {
     return 0;
+}
+
+bool CControlUI::IsWantTab() {
+    return false;
 }
 
 HWND CControlUI::GetHostWindow() const {

@@ -91,13 +91,17 @@ public:
     // and makes the manager forget the control.
     virtual ~CControlUI();
     virtual CUIString GetName() const;
-    // With a manager the window's name table is re-keyed first; a name taken
-    // by another control of the window is refused.
+    // Within the window's tree the name table is re-keyed first, and a name
+    // taken by another control of the window is refused; a control outside
+    // the tree only keeps the name until it is attached.
     virtual void SetName(LPCWSTR pstrName);
     virtual LPCWSTR GetTypeName() const;
     // This control for "Control", else null.
     virtual void* QueryByName(LPCWSTR pstrName);
     virtual UINT GetInputFlags();
+    // True when the control takes the Tab key itself while it has the focus
+    // (a rich edit that wants Tab); false in the base, so Tab moves the focus.
+    virtual bool IsWantTab();
     virtual HWND GetHostWindow() const;
     // True when visible and enabled.
     virtual bool Activate();

@@ -45,8 +45,8 @@ bool IsTrueFlag(LPCWSTR value)
     return ParseBoolValue(value);
 }
 
-// A control the build drops. Names set while the manager was at hand are in
-// its name table: bound again, the subtree takes them out as it is destroyed.
+// A control the build drops. Bound again, the subtree takes out whatever
+// the manager holds of it as it is destroyed.
 void DestroyOrphan(CControlUI* control, CWindowManagerUI* manager)
 {
     if (manager) control->SetManager(manager, nullptr, false);
@@ -78,7 +78,10 @@ const TControlTag* CDialogBuilder::FindTag(LPCWSTR pstrTag)
     return nullptr;
 }
 
-CDialogBuilder::CDialogBuilder() : m_pCallback(nullptr), m_pstrtype(nullptr), m_nIncludeDepth(0) {}
+CDialogBuilder::CDialogBuilder()
+    : m_pCallback(nullptr), m_pstrtype(nullptr), m_nIncludeDepth(0), m_nDepth(0), m_pState(nullptr)
+{
+}
 
 CDialogBuilder::~CDialogBuilder() {}
 
@@ -110,6 +113,18 @@ CControlUI* CDialogBuilder::Create(CUIResourceName xml, LPCWSTR type, IDialogBui
 
 CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* pCallback, CWindowManagerUI* pManager,
                                    CControlUI* pParent)
+{
+    // The builder of an include shares the state of the build it serves.
+    if (m_pState) return Build(pCallback, pManager, pParent);
+    TBuildState state = {0, false};
+    m_pState = &state;
+    CControlUI* result = Build(pCallback, pManager, pParent);
+    m_pState = nullptr;
+    return state.bTooDeep ? nullptr : result;
+}
+
+CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* pCallback, CWindowManagerUI* pManager,
+                                  CControlUI* pParent)
 {
     m_pCallback = pCallback;
     CLayoutXmlNode root = m_xml.GetRoot();
@@ -202,7 +217,12 @@ void CDialogBuilder::BuildInclude(CLayoutXmlNode& node, CControlUI* pParent, CWi
 
     CDialogBuilder builder;
     builder.m_nIncludeDepth = m_nIncludeDepth + 1;
-    for (int i = 0; i < count; ++i) {
+    builder.m_nDepth = m_nDepth;
+    builder.m_pState = m_pState;
+    for (int i = 0; i < count && !m_pState->bTooDeep; ++i) {
+        // Counts multiply down a chain of includes; the whole build has one budget.
+        if (m_pState->nIncludedLayouts >= MAX_INCLUDED_LAYOUTS) return;
+        ++m_pState->nIncludedLayouts;
         CControlUI* control = nullptr;
         if (!builder.m_xml.IsValid()) {
             if (m_pstrtype)
@@ -235,16 +255,24 @@ bool CDialogBuilder::BuildTreeNode(CLayoutXmlNode& node, const TControlTag* tag,
     }
     LPCWSTR name = node.GetName();
     if (pManager) {
-        treeNode->SetManager(pManager, nullptr, false);
+        treeNode->SetManager(pManager, treeNode->GetParent(), false);
         if (LPCWSTR defaults = pManager->GetDefaultAttributes(name)) treeNode->ApplyAttributes(defaults);
     }
     const int count = node.GetAttributeCount();
     for (int i = 0; i < count; ++i) treeNode->SetAttribute(node.GetAttributeName(i), node.GetAttributeValue(i));
-    if (node.HasChildren()) ParseChildren(node, treeNode, pManager);
+    if (node.HasChildren()) {
+        ++m_nDepth;
+        ParseChildren(node, treeNode, pManager);
+        --m_nDepth;
+        if (m_pState->bTooDeep) {
+            // A node already given to its parent node belongs to it.
+            if (!parentIsNode) DestroyOrphan(treeNode, pManager);
+            return false;
+        }
+    }
     if (!parentIsNode) {
-        auto* container = pParent->QueryByName(L"TreeView") != nullptr
-                              ? static_cast<IContainerUI*>(pParent->QueryByName(L"IContainer"))
-                              : nullptr;
+        // The tree view takes its nodes through its own face, not the container's.
+        auto* container = static_cast<IContainerUI*>(pParent->QueryByName(L"TreeView"));
         if (!container) {
             DestroyOrphan(treeNode, pManager);
             return false;
@@ -256,9 +284,18 @@ bool CDialogBuilder::BuildTreeNode(CLayoutXmlNode& node, const TControlTag* tag,
 
 CControlUI* CDialogBuilder::ParseChildren(CLayoutXmlNode& root, CControlUI* pParent, CWindowManagerUI* pManager)
 {
+    if (m_nDepth >= MAX_BUILD_DEPTH) {
+        m_pState->bTooDeep = true;
+        return nullptr;
+    }
     IContainerUI* container = nullptr;
     bool containerAsked = false;
     CControlUI* result = nullptr;
+    // A failed build keeps nothing that only this level holds.
+    auto fail = [&]() -> CControlUI* {
+        if (result && !pParent) DestroyOrphan(result, pManager);
+        return nullptr;
+    };
     for (CLayoutXmlNode node = root.GetChild(); node.IsValid(); node = node.GetSibling()) {
         LPCWSTR name = node.GetName();
         if (SameNoCase(name, L"Image") || SameNoCase(name, L"Font") || SameNoCase(name, L"Default") ||
@@ -266,11 +303,12 @@ CControlUI* CDialogBuilder::ParseChildren(CLayoutXmlNode& root, CControlUI* pPar
             continue;
         if (SameNoCase(name, L"Include")) {
             BuildInclude(node, pParent, pManager);
+            if (m_pState->bTooDeep) return fail();
             continue;
         }
         const TControlTag* tag = FindTag(name);
         if (tag && tag->pfnNodeRow && SameNoCase(name, L"TreeNode")) {
-            if (!BuildTreeNode(node, tag, pParent, pManager)) return nullptr;
+            if (!BuildTreeNode(node, tag, pParent, pManager)) return m_pState->bTooDeep ? fail() : nullptr;
             continue;
         }
 
@@ -283,7 +321,15 @@ CControlUI* CDialogBuilder::ParseChildren(CLayoutXmlNode& root, CControlUI* pPar
         if (!control && m_pCallback) control = m_pCallback->CreateCustomControl(name);
         if (!control) continue;  // unknown: the element and its subtree are skipped
 
-        if (node.HasChildren()) ParseChildren(node, control, pManager);
+        if (node.HasChildren()) {
+            ++m_nDepth;
+            ParseChildren(node, control, pManager);
+            --m_nDepth;
+            if (m_pState->bTooDeep) {
+                DestroyOrphan(control, pManager);
+                return fail();
+            }
+        }
 
         if (pParent) {
             wchar_t cover[kCoverValueSize] = {};
@@ -318,7 +364,9 @@ CControlUI* CDialogBuilder::ParseChildren(CLayoutXmlNode& root, CControlUI* pPar
         CWindowManagerUI* boundManager = control->GetManager();
         CControlUI* boundParent = control->GetParent();
         if (pManager) {
-            control->SetManager(pManager, nullptr, false);
+            // With its parent, so that a control built into the window's tree
+            // registers its name and one built apart from it does not.
+            control->SetManager(pManager, boundParent, false);
             if (LPCWSTR defaults = pManager->GetDefaultAttributes(name)) control->ApplyAttributes(defaults);
         }
         const int count = node.GetAttributeCount();

@@ -34,6 +34,13 @@ struct TControlTag {
     IContainerUI* (*pfnNodeRow)(CControlUI* pNode);
 };
 
+// Controls nested deeper than this, counting through includes, fail the
+// build: each level costs the builder stack.
+const int MAX_BUILD_DEPTH = 256;
+// Layouts that the Include elements of one build may create in all, however
+// their counts multiply down a chain.
+const int MAX_INCLUDED_LAYOUTS = 1000;
+
 class CDialogBuilder {
 public:
     CDialogBuilder();
@@ -43,7 +50,9 @@ public:
 
     // Loads a layout (a resource id of the given type, a layout text starting
     // with '<', or a file name) and builds it. The first control created at
-    // the top level, or null.
+    // the top level, or null; null also when the controls nest deeper than
+    // MAX_BUILD_DEPTH (counting through includes), and nothing built is kept
+    // then but what was already added to pParent.
     CControlUI* Create(CUIResourceName xml, LPCWSTR type = nullptr, IDialogBuilderCallback* pCallback = nullptr,
                        CWindowManagerUI* pManager = nullptr, CControlUI* pParent = nullptr);
     // Builds again from the layout already loaded.
@@ -65,10 +74,19 @@ private:
     bool BuildTreeNode(CLayoutXmlNode& node, const TControlTag* tag, CControlUI* pParent,
                        CWindowManagerUI* pManager);
 
+    // What one build shares with the builders of its includes.
+    struct TBuildState {
+        int nIncludedLayouts;  // layouts built for Include elements so far
+        bool bTooDeep;         // the tree went past the depth limit: the build fails
+    };
+    CControlUI* Build(IDialogBuilderCallback* pCallback, CWindowManagerUI* pManager, CControlUI* pParent);
+
     CLayoutXml m_xml;
     IDialogBuilderCallback* m_pCallback;
     LPCWSTR m_pstrtype;
     int m_nIncludeDepth;  // how deep this builder sits in a chain of includes
+    int m_nDepth;         // levels of controls above the ones being built
+    TBuildState* m_pState;
 };
 
 }  // namespace VexaUI

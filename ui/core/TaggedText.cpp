@@ -2,6 +2,7 @@
 // alignment and raw passages, laid out in lines and drawn or measured.
 #include "ui/core/RenderPrimitives.h"
 #include "ui/core/Renderer.h"
+#include "ui/core/TaggedTextEscape.h"
 #include "ui/core/UIPtrArray.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
@@ -41,13 +42,6 @@ LPCWSTR SkipBlank(LPCWSTR p) {
 // "</r>" or "{/r}", with either closing character.
 bool IsRawClose(LPCWSTR p) {
     return IsOpenBracket(p[0]) && p[1] == L'/' && p[2] == L'r' && IsCloseBracket(p[3]);
-}
-
-// The escapes "<{>", "<}>", "{<}", "{>}": the character drawn, or 0.
-wchar_t EscapeAt(LPCWSTR p) {
-    if (p[0] == L'<' && p[2] == L'>' && (p[1] == L'{' || p[1] == L'}')) return p[1];
-    if (p[0] == L'{' && p[2] == L'}' && (p[1] == L'<' || p[1] == L'>')) return p[1];
-    return 0;
 }
 
 // The next '>' or '}' at or after p, or the terminator.
@@ -674,8 +668,8 @@ void CTaggedTextLayout::Run(LPCWSTR pstrText) {
         if (m_bRaw && IsRawClose(m_p)) {
             m_p += 4;
             m_bRaw = false;
-        } else if (!m_bRaw && IsOpenBracket(m_p[0]) && EscapeAt(m_p) != 0) {
-            const wchar_t ch = EscapeAt(m_p);
+        } else if (!m_bRaw && IsOpenBracket(m_p[0]) && TaggedTextEscapeAt(m_p) != 0) {
+            const wchar_t ch = TaggedTextEscapeAt(m_p);
             SIZE sz = {0, 0};
             ::GetTextExtentPoint32W(m_hDC, &ch, 1, &sz);
             DrawChars(&ch, 1, sz.cx);

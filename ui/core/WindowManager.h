@@ -184,6 +184,10 @@ public:
     // name or a name taken by another control.
     bool RenameControl(CControlUI* pControl, LPCWSTR pstrName);
     CControlUI* FindControlByName(LPCWSTR pstrName) const;
+    // True when the control's parents lead to this manager's root. Only such
+    // controls keep their names in the table: a tree built or held apart
+    // from the window registers its names when it is attached.
+    bool IsInTree(const CControlUI* pControl) const;
     // Drops every reference the manager holds to a control being destroyed.
     void ForgetControl(CControlUI* pControl);
     // Detaches the control and destroys it at the next UM_ASYNC_NOTIFY.
@@ -364,6 +368,7 @@ private:
     HDC m_hDcBackground = nullptr;
     HBITMAP m_hbmpOffscreen = nullptr;
     DWORD* m_pOffscreenBits = nullptr;
+    SIZE m_szOffscreen = {0, 0};  // the client size the paint buffers were made for
     HBITMAP m_hbmpBackground = nullptr;
     DWORD* m_pBackgroundBits = nullptr;
     int m_iTooltipWidth = -1;

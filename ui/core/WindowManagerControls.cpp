@@ -68,6 +68,14 @@ CControlUI* CWindowManagerUI::FindControlByName(LPCWSTR pstrName) const
     return static_cast<CControlUI*>(m_mNameHash.Find(pstrName, false));
 }
 
+bool CWindowManagerUI::IsInTree(const CControlUI* pControl) const
+{
+    if (!pControl || !m_pRoot) return false;
+    const CControlUI* top = pControl;
+    while (top->GetParent()) top = top->GetParent();
+    return top == m_pRoot && pControl->GetManager() == this;
+}
+
 void CWindowManagerUI::ForgetControl(CControlUI* pControl)
 {
     if (!pControl) return;

@@ -117,10 +117,8 @@ bool CWindowManagerUI::PreFilterMessage(UINT uMsg, WPARAM wParam, LPARAM /*lPara
     switch (uMsg) {
     case WM_KEYDOWN:
         if (wParam != VK_TAB) return false;
-        // A rich edit that wants Tab says so through its "wanttab" attribute.
-        if (m_pFocus && m_pFocus->IsVisible() && m_pFocus->IsEnabled() &&
-            wcsstr(m_pFocus->GetTypeName(), L"RichEdit") != nullptr &&
-            m_pFocus->GetAttribute(L"wanttab") == L"true")
+        // The focused control decides: a rich edit that wants Tab keeps it.
+        if (m_pFocus && m_pFocus->IsVisible() && m_pFocus->IsEnabled() && m_pFocus->IsWantTab())
             return false;
         SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
         return true;

@@ -278,6 +278,18 @@ void CWindowManagerUI::OnPaint()
         return;
     }
 
+    // The buffers keep the size they were made for. A window that changed
+    // size without a layout pass (its root hidden) gets new ones, painted
+    // whole, before anything writes into them.
+    if (m_hbmpOffscreen && (m_szOffscreen.cx != width || m_szOffscreen.cy != height)) {
+        DropPaintBuffers();
+        m_bShadowStale = true;
+        if (m_bLayered) {
+            rcPaint = rcClient;
+            ::InflateRect(&rcPaint, -m_nShadowSize, -m_nShadowSize);
+        }
+    }
+
     if (m_bFocusNeeded) SetNextTabControl(true);
     SetPainting(true);
 
@@ -332,6 +344,7 @@ void CWindowManagerUI::OnPaint()
         } else {
             m_hbmpOffscreen = ::CreateCompatibleBitmap(m_hDcPaint, width, height);
         }
+        m_szOffscreen = SIZE{width, height};
     }
 
     ::BeginPaint(m_hWndPaint, &ps);

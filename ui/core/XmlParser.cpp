@@ -165,7 +165,8 @@ bool CLayoutXmlNode::GetAttributeValue(const wchar_t* name, wchar_t* buffer, SIZ
 // CLayoutXml
 
 CLayoutXml::CLayoutXml(const wchar_t* text)
-    : m_pstrXml(nullptr), m_pElements(nullptr), m_nElements(0), m_nReservedElements(0), m_bPreserveWhitespace(true)
+    : m_pstrXml(nullptr), m_pElements(nullptr), m_nElements(0), m_nReservedElements(0), m_bPreserveWhitespace(true),
+      m_nDepth(0)
 {
     m_szErrorMsg[0] = L'\0';
     m_szErrorXml[0] = L'\0';
@@ -383,11 +384,15 @@ bool CLayoutXml::Parse()
         return SetError(L"Out of memory", nullptr);
     memset(&m_pElements[0], 0, sizeof(m_pElements[0]));
     wchar_t* p = m_pstrXml;
+    m_nDepth = 0;
     return ParseElements(p, 0);
 }
 
 bool CLayoutXml::ParseElements(wchar_t*& p, ULONG iParent)
 {
+    // Each level costs stack: a deep document fails instead of ending the process.
+    if (m_nDepth >= MAX_LAYOUT_DEPTH)
+        return SetError(L"Elements nested too deep", p);
     SkipWhitespace(p);
     ULONG iPrevious = 0;
     for (;;) {
@@ -453,8 +458,13 @@ bool CLayoutXml::ParseElements(wchar_t*& p, ULONG iParent)
                 return true;
             if (*p != L'<')
                 return SetError(L"Expected end-tag start", p);
-            if (p[1] != L'/' && !ParseElements(p, iPos))
-                return false;
+            if (p[1] != L'/') {
+                ++m_nDepth;
+                const bool parsed = ParseElements(p, iPos);
+                --m_nDepth;
+                if (!parsed)
+                    return false;
+            }
             // Only the root's children may run to the end of the text.
             if (*p == L'\0' && iParent <= 1)
                 return true;

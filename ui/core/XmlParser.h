@@ -16,6 +16,9 @@ enum {
 const DWORD MAX_LAYOUT_FILE_SIZE = 4 * 1024 * 1024;
 // Attributes of one element visible to a cursor.
 const int MAX_LAYOUT_ATTRIBUTES = 64;
+// Elements nested deeper than this are refused: the parser recurses per
+// level, and no layout needs more than a few dozen.
+const int MAX_LAYOUT_DEPTH = 256;
 
 // One element; every index is a position in the element table, 0 = none.
 struct TLayoutXmlElement {
@@ -101,6 +104,7 @@ private:
     wchar_t m_szErrorMsg[100];
     wchar_t m_szErrorXml[50];
     bool m_bPreserveWhitespace;
+    int m_nDepth;  // levels of elements above the list being parsed
 };
 
 }  // namespace VexaUI

@@ -81,8 +81,8 @@ protected:
         return out;
     }
 
+    CRecorder recorder;  // outlives the window
     windowtest::CTestWindow window;
-    CRecorder recorder;
     CButtonUI* a = nullptr;
     CButtonUI* b = nullptr;
 };

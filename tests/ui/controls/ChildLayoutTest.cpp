@@ -37,14 +37,20 @@ protected:
     void SetUp() override
     {
         dir = vexatest::MakeTempDir(L"childlayout");
-        std::ofstream(Narrow(dir + L"child.xml"), std::ios::binary)
-            << "<Window><HorizontalLayout name=\"inner\"><Control name=\"leaf\"/></HorizontalLayout></Window>";
-        std::ofstream(Narrow(dir + L"broken.xml"), std::ios::binary) << "<Window><HorizontalLayout name=\"x\"></Window>";
+        Write(L"child.xml", "<Window><HorizontalLayout name=\"inner\"><Control name=\"leaf\"/></HorizontalLayout>"
+                            "</Window>");
+        Write(L"broken.xml", "<Window><HorizontalLayout name=\"x\"></Window>");
+        Write(L"self.xml", "<Window><VerticalLayout><ChildLayout xmlfile=\"" + Narrow(dir) + "self.xml\"/>"
+                           "</VerticalLayout></Window>");
         g_initHandlerRuns = 0;
         g_destroyed = 0;
     }
     void TearDown() override { vexatest::RemoveTree(dir); }
     static std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+    void Write(const std::wstring& name, const std::string& text)
+    {
+        std::ofstream(Narrow(dir + name), std::ios::binary) << text;
+    }
 
     std::wstring dir;
 };
@@ -55,7 +61,8 @@ TEST_F(ChildLayout, BuildsItsFileWhenBound)
     const std::wstring layout =
         L"<Window><VerticalLayout name=\"root\">"
         L"<ChildLayout name=\"file\" xmlfile=\"" + dir + L"child.xml\"/>"
-        L"<ChildLayout name=\"text\" xmlfile=\"&lt;Window&gt;&lt;Control name=&quot;fromtext&quot;/&gt;&lt;/Window&gt;\"/>"
+        L"<ChildLayout name=\"text\""
+        L" xmlfile=\"&lt;Window&gt;&lt;Control name=&quot;fromtext&quot;/&gt;&lt;/Window&gt;\"/>"
         L"<ChildLayout name=\"missing\" xmlfile=\"" + dir + L"missing.xml\"/>"
         L"<ChildLayout name=\"broken\" xmlfile=\"" + dir + L"broken.xml\"/>"
         L"<ChildLayout name=\"none\"/>"
@@ -64,8 +71,9 @@ TEST_F(ChildLayout, BuildsItsFileWhenBound)
     CDialogBuilder builder;
     CControlUI* root = builder.Create(layout.c_str(), nullptr, nullptr, &manager);
     ASSERT_NE(nullptr, root);
-    auto* file = static_cast<CChildLayoutUI*>(manager.FindControlByName(L"file"));
-    ASSERT_NE(nullptr, file) << "names are known from the build on";
+    EXPECT_EQ(nullptr, manager.FindControlByName(L"file")) << "names are registered when the tree is attached";
+    auto* file = static_cast<CChildLayoutUI*>(static_cast<CContainerUI*>(root)->GetItemAt(0));
+    ASSERT_NE(nullptr, file);
     EXPECT_EQ(0, file->GetCount()) << "nothing is read before initialisation";
     manager.AttachRoot(root);
 
@@ -130,6 +138,31 @@ TEST_F(ChildLayout, ClassWordsAndItsOwnInitialisation)
     // The manager ends before the layout does.
     layout.RemoveAll();
     layout.SetManager(nullptr, nullptr, false);
+}
+
+TEST_F(ChildLayout, AFileThatNamesItselfStopsFiveLevelsDeep)
+{
+    CWindowManagerUI manager;
+    CDialogBuilder builder;
+    const std::wstring layout = L"<Window><ChildLayout name=\"top\" xmlfile=\"" + dir + L"self.xml\"/></Window>";
+    CControlUI* root = builder.Create(layout.c_str(), nullptr, nullptr, &manager);
+    ASSERT_NE(nullptr, root);
+    // The root itself has no parent and is not initialised: bind it below a
+    // container, as a layout file would place it.
+    auto* holder = new CContainerUI;
+    holder->Add(root);
+    manager.AttachRoot(holder);
+    int levels = 0;
+    auto* child = static_cast<CChildLayoutUI*>(root);
+    while (child->GetCount() == 1) {
+        ++levels;
+        auto* level = static_cast<CContainerUI*>(child->GetItemAt(0));
+        ASSERT_EQ(1, level->GetCount());
+        child = static_cast<CChildLayoutUI*>(level->GetItemAt(0));
+        ASSERT_STREQ(L"ChildLayout", child->GetTypeName());
+    }
+    EXPECT_EQ(5, levels);
+    EXPECT_EQ(0, child->GetCount());
 }
 
 }  // namespace

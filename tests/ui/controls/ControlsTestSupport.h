@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../core/WindowTestSupport.h"
+#include "ui/controls/Container.h"
 #include "ui/core/Control.h"
 #include "ui/core/WindowManager.h"
 
@@ -157,6 +159,82 @@ public:
 
     std::vector<std::wstring> lines;
     std::function<void(TNotifyMsg&)> onNotify;
+};
+
+// Adds a floating control with a name and a "pos" to a container.
+template <class T>
+T* AddFloating(CContainerUI& root, T* control, const wchar_t* name, const wchar_t* pos)
+{
+    control->SetName(name);
+    control->SetAttribute(L"float", L"true");
+    control->SetAttribute(L"pos", pos);
+    root.Add(control);
+    return control;
+}
+
+// A visible 300 x 200 window at (50, 50) whose white root container the
+// fill function stocks; its notifications go to a recorder. Input arrives as
+// real window messages.
+class CControlWindow {
+public:
+    explicit CControlWindow(const std::function<void(CContainerUI&)>& fill)
+    {
+        CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
+        window.build = [fill](CWindowManagerUI&) {
+            auto* root = new CContainerUI;
+            root->SetBkColor(0xFFFFFFFF);
+            fill(*root);
+            return root;
+        };
+        window.CreateAt(nullptr, L"controls", WS_POPUP | WS_VISIBLE, 0, 50, 50, 300, 200);
+        window.manager.AddListener(&recorder);
+        ::UpdateWindow(window.GetHWND());
+        windowtest::Pump();
+        recorder.Take();
+    }
+    ~CControlWindow()
+    {
+        BYTE keys[256] = {};
+        ::SetKeyboardState(keys);
+    }
+    CControlWindow(const CControlWindow&) = delete;
+    CControlWindow& operator=(const CControlWindow&) = delete;
+
+    HWND Hwnd() const { return window.GetHWND(); }
+    CWindowManagerUI& Manager() { return window.manager; }
+    void Send(UINT msg, WPARAM wParam, int x, int y)
+    {
+        ::SendMessageW(window.GetHWND(), msg, wParam, MAKELPARAM(x, y));
+    }
+    // A left click: press and release at one point.
+    void Click(int x, int y)
+    {
+        Send(WM_MOUSEMOVE, 0, x, y);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+        Send(WM_LBUTTONUP, 0, x, y);
+    }
+    // A key pressed and released through the queue and translated, as every
+    // message loop of the framework does.
+    void Key(WPARAM vk)
+    {
+        ::PostMessageW(window.GetHWND(), WM_KEYDOWN, vk, 1);
+        ::PostMessageW(window.GetHWND(), WM_KEYUP, vk, 0xC0000001);
+        windowtest::Pump();
+    }
+    // Notifications so far, without focus changes and hover.
+    std::vector<std::wstring> Take()
+    {
+        std::vector<std::wstring> out;
+        for (const std::wstring& line : recorder.Take())
+            if (line.find(L"focus") == std::wstring::npos && line.find(L"mouse") == std::wstring::npos)
+                out.push_back(line);
+        return out;
+    }
+
+    // The recorder outlives the window, which may still notify while it is
+    // destroyed.
+    CRecorder recorder;
+    windowtest::CTestWindow window;
 };
 
 }  // namespace controlstest

@@ -126,12 +126,20 @@ TEST_F(SeparatorWindow, VerticalPreviewFollowsTheMouseAndResizesOnRelease)
     ASSERT_EQ(Describe(RECT{0, 0, 300, 100}), Describe(panel->GetPos()));
     ASSERT_EQ(Describe(RECT{0, 100, 300, 200}), Describe(rest->GetPos()));
 
-    // The resize cursor over the strip.
-    POINT screen = {150, 98};
-    ::ClientToScreen(window.GetHWND(), &screen);
-    ::SetCursorPos(screen.x, screen.y);
-    ::SendMessageW(window.GetHWND(), WM_SETCURSOR, WPARAM(window.GetHWND()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    // The manager asks for the cursor of a control that wants it; over the
+    // strip that is the resize cursor. (The event is handed over directly:
+    // moving the shared pointer would disturb the windows of other tests.)
+    EXPECT_EQ(ControlFlagCursor, panel->GetInputFlags());
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    TUIEvent cursor = {};
+    cursor.Type = UIEVENT_SETCURSOR;
+    cursor.pSender = panel;
+    cursor.ptMouse = POINT{150, 98};
+    panel->DispatchEvent(cursor);
     EXPECT_EQ(::LoadCursorW(nullptr, IDC_SIZENS), ::GetCursor());
+    cursor.ptMouse = POINT{150, 95};
+    panel->DispatchEvent(cursor);
+    EXPECT_EQ(::LoadCursorW(nullptr, IDC_ARROW), ::GetCursor()) << "above the strip";
 
     struct Step {
         const char* what;

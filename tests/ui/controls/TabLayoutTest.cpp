@@ -183,6 +183,15 @@ TEST_F(TabWindow, SelectionNotifiesMovesTheFocusAndArrangesThePage)
     Paint();
     EXPECT_EQ((std::vector<std::string>{"2<-1"}), recorder.seen) << "nothing for the current page or without notify";
     EXPECT_EQ(window.manager.FindControlByName(L"stop0"), window.manager.GetFocus());
+
+    // Removing the current page shows the first one, without a notification.
+    ASSERT_TRUE(tabs->SelectItem(1, false));
+    ASSERT_TRUE(tabs->Remove(tabs->GetItemAt(1)));
+    Paint();
+    EXPECT_EQ(0, tabs->GetCurSel());
+    EXPECT_EQ("10", Shown(*tabs));
+    EXPECT_EQ(Describe(RECT{0, 0, 200, 100}), Describe(window.manager.FindControlByName(L"p0")->GetPos()));
+    EXPECT_EQ((std::vector<std::string>{"2<-1"}), recorder.seen);
 }
 
 TEST_F(TabWindow, SelectedIdOutOfRangeKeepsTheFirstVisiblePage)

@@ -37,9 +37,29 @@ public:
     int childrenAtAttribute = -1;
 };
 
+// A counted container.
+class CCountedBoxUI : public CContainerUI {
+public:
+    CCountedBoxUI() { ++g_live; }
+    ~CCountedBoxUI() override { --g_live; }
+};
+
+// A tree view stand-in: its "TreeView" face is a container of its own that
+// records the nodes it takes, apart from its "IContainer" face.
+class CTreeViewStandInUI : public CContainerUI {
+public:
+    void* QueryByName(LPCWSTR name) override
+    {
+        if (wcscmp(name, L"TreeView") == 0) return static_cast<IContainerUI*>(&nodes);
+        return CContainerUI::QueryByName(name);
+    }
+    CContainerUI nodes;
+};
+
 // A tree node stand-in: answers "TreeNode" and keeps a row container.
 class CNodeUI : public CContainerUI {
 public:
+    CNodeUI() { Add(new CContainerUI); }
     void* QueryByName(LPCWSTR name) override
     {
         if (wcscmp(name, L"TreeNode") == 0) return this;
@@ -52,9 +72,11 @@ CControlUI* MakeNode()
     return new CNodeUI;
 }
 
+// The row: a node's first child, when it is a container.
 IContainerUI* NodeRow(CControlUI* node)
 {
-    return static_cast<IContainerUI*>(node->QueryByName(L"IContainer"));
+    CControlUI* row = static_cast<CContainerUI*>(node)->GetItemAt(0);
+    return row ? static_cast<IContainerUI*>(row->QueryByName(L"IContainer")) : nullptr;
 }
 
 const TControlTag kNodeTags[] = {{L"TreeNode", MakeNode, NodeRow}};
@@ -65,6 +87,8 @@ public:
     {
         if (_wcsicmp(tag, L"Counted") == 0) return new CCountedUI;
         if (wcscmp(tag, L"Recorder") == 0) return new CRecorderUI;
+        if (wcscmp(tag, L"Box") == 0) return new CCountedBoxUI;
+        if (wcscmp(tag, L"TreeView") == 0) return new CTreeViewStandInUI;
         return nullptr;
     }
 };
@@ -81,6 +105,7 @@ protected:
     void TearDown() override { vexatest::RemoveTree(dir); }
 
     static std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+    static std::wstring Widen(const std::string& n) { return std::wstring(n.begin(), n.end()); }
     void Write(const std::wstring& name, const std::string& text)
     {
         std::ofstream(Narrow(dir + name), std::ios::binary) << text;
@@ -205,11 +230,142 @@ TEST_F(Builder, DroppedControlsLeaveNoNames)
         g_live = 0;
         CControlUI* root = Build(row.layout, &manager);
         ASSERT_NE(nullptr, root) << row.what;
+        EXPECT_EQ(1, g_live) << row.what << ": only one counted control survives";
+        // Names are registered when the tree joins the window.
+        manager.AttachRoot(root);
         EXPECT_EQ(root, manager.FindControlByName(row.kept)) << row.what;
         EXPECT_EQ(nullptr, manager.FindControlByName(row.dropped)) << row.what;
-        EXPECT_EQ(1, g_live) << row.what << ": only one counted control survives";
-        root->Destroy();
     }
+}
+
+// n Box elements nested in one another around inner.
+std::string NestedBoxes(int n, const std::string& inner = "")
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "<Box>";
+    text += inner;
+    for (int i = 0; i < n; ++i) text += "</Box>";
+    return text;
+}
+
+// Deep trees fail cleanly, counting the levels through includes, and keep
+// nothing; the counts of an include chain do not multiply without bound.
+TEST_F(Builder, DepthAndIncludeLimits)
+{
+    struct Row {
+        const char* what;
+        int outer, inner;  // levels in the layout and in the layout it includes
+        bool built;
+    };
+    const Row rows[] = {
+        {"at the limit", 200, MAX_BUILD_DEPTH - 200, true},
+        {"one level deeper through an include", 200, MAX_BUILD_DEPTH - 199, false},
+        {"far deeper through an include of itself", 250, 250, false},
+    };
+    for (const Row& row : rows) {
+        const std::wstring innerPath = dir + L"inner.xml";
+        Write(L"inner.xml", "<Window>" + NestedBoxes(row.inner) + "</Window>");
+        // The last row's inner layout includes itself at its innermost level.
+        if (row.outer == row.inner)
+            Write(L"inner.xml",
+                  "<Window>" + NestedBoxes(row.inner, "<Include source=\"" + Narrow(innerPath) + "\"/>") + "</Window>");
+        const std::wstring layout =
+            Widen("<Window>" + NestedBoxes(row.outer, "<Include source=\"" + Narrow(innerPath) + "\"/>") + "</Window>");
+        CWindowManagerUI manager;
+        g_live = 0;
+        CControlUI* root = Build(layout, &manager);
+        if (row.built) {
+            ASSERT_NE(nullptr, root) << row.what;
+            EXPECT_EQ(MAX_BUILD_DEPTH, g_live) << row.what;
+            root->Destroy();
+        } else {
+            EXPECT_EQ(nullptr, root) << row.what;
+        }
+        EXPECT_EQ(0, g_live) << row.what << ": nothing of a failed build is kept";
+    }
+
+    // Four layouts, each including the next twenty times: 8000 copies of the
+    // last one without a bound.
+    Write(L"l4.xml", "<Window><Counted/></Window>");
+    for (int i = 3; i >= 1; --i)
+        Write(L"l" + std::to_wstring(i) + L".xml",
+              "<Window><Include source=\"" + Narrow(dir) + "l" + std::to_string(i + 1) + ".xml\" count=\"20\"/></Window>");
+    CWindowManagerUI manager;
+    g_live = 0;
+    CControlUI* root = Build(L"<Window><Container><Include source=\"" + dir + L"l1.xml\"/></Container></Window>", &manager);
+    ASSERT_NE(nullptr, root);
+    EXPECT_GT(g_live, 0);
+    EXPECT_LE(g_live, MAX_INCLUDED_LAYOUTS);
+    root->Destroy();
+}
+
+// Names belong to the window's tree: a tree built apart from it leaves none
+// behind, one built into it has them at once, and a tree built while another
+// holds the same names keeps its own.
+TEST_F(Builder, NamesOfTreesBuiltApartFromTheWindow)
+{
+    CWindowManagerUI manager;
+    const wchar_t* rowLayout = L"<Window><Container name=\"row\"><Counted name=\"cell\"/></Container></Window>";
+    g_live = 0;
+    CControlUI* apart = Build(rowLayout, &manager);
+    ASSERT_NE(nullptr, apart);
+    EXPECT_EQ(nullptr, manager.FindControlByName(L"row"));
+    EXPECT_EQ(nullptr, manager.FindControlByName(L"cell"));
+    apart->Destroy();
+    EXPECT_EQ(0, g_live);
+    EXPECT_EQ(nullptr, manager.FindControlByName(L"cell")) << "a destroyed control is never found";
+
+    // Attached, the names are registered.
+    auto* window = static_cast<CContainerUI*>(Build(L"<Window><Container name=\"list\"/></Window>", &manager));
+    ASSERT_NE(nullptr, window);
+    manager.AttachRoot(window);
+    EXPECT_EQ(window, manager.FindControlByName(L"list"));
+    // Built into the window's tree: found at once.
+    CDialogBuilder into;
+    CControlUI* first = into.Create(rowLayout, nullptr, &callback, &manager, window);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, manager.FindControlByName(L"row"));
+    CControlUI* firstCell = manager.FindControlByName(L"cell");
+    ASSERT_NE(nullptr, firstCell);
+    // A second row built apart while the first holds the names keeps them,
+    // and registers them when it joins the tree.
+    CControlUI* second = Build(rowLayout, &manager);
+    ASSERT_NE(nullptr, second);
+    EXPECT_STREQ(L"row", second->GetName().GetData());
+    EXPECT_STREQ(L"cell", static_cast<CContainerUI*>(second)->GetItemAt(0)->GetName().GetData());
+    EXPECT_EQ(first, manager.FindControlByName(L"row"));
+    window->Add(second);
+    EXPECT_EQ(second, manager.FindControlByName(L"row"));
+}
+
+// A node goes to its tree view through the "TreeView" face; nodes nest, and
+// the controls written inside a node join its row.
+TEST_F(Builder, TreeNodesReachTheViewNestAndFillTheirRows)
+{
+    CDialogBuilder::AddVocabulary(kNodeTags, 1);
+    CWindowManagerUI manager;
+    g_live = 0;
+    CControlUI* root = Build(L"<Window><TreeView><TreeNode name=\"a\"><TreeNode name=\"b\"><Counted name=\"in-b\"/>"
+                             L"</TreeNode><Counted name=\"in-a\"/></TreeNode></TreeView></Window>",
+                             &manager);
+    ASSERT_NE(nullptr, root);
+    auto* view = static_cast<CTreeViewStandInUI*>(root);
+    EXPECT_EQ(0, view->GetCount()) << "not through the container face";
+    ASSERT_EQ(1, view->nodes.GetCount());
+    auto* a = static_cast<CContainerUI*>(view->nodes.GetItemAt(0));
+    EXPECT_STREQ(L"a", a->GetName().GetData());
+    ASSERT_EQ(2, a->GetCount()) << "its row and the nested node";
+    auto* rowA = static_cast<CContainerUI*>(a->GetItemAt(0));
+    ASSERT_EQ(1, rowA->GetCount());
+    EXPECT_STREQ(L"in-a", rowA->GetItemAt(0)->GetName().GetData());
+    auto* b = static_cast<CContainerUI*>(a->GetItemAt(1));
+    EXPECT_STREQ(L"b", b->GetName().GetData());
+    auto* rowB = static_cast<CContainerUI*>(b->GetItemAt(0));
+    ASSERT_EQ(1, rowB->GetCount());
+    EXPECT_STREQ(L"in-b", rowB->GetItemAt(0)->GetName().GetData());
+    EXPECT_EQ(2, g_live);
+    root->Destroy();
+    EXPECT_EQ(0, g_live);
 }
 
 TEST_F(Builder, LoadingFailuresAndVocabulary)

@@ -109,6 +109,18 @@ std::vector<Case> Cases()
     many += "/>";
     manyTree += L")";
 
+    // n elements nested in one another, and the tree the dump shows for them.
+    auto nested = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "<a>";
+        for (int i = 0; i < n; ++i) text += "</a>";
+        return text;
+    };
+    std::wstring deepTree;
+    for (int i = 1; i < MAX_LAYOUT_DEPTH; ++i) deepTree += L"a{";
+    deepTree += L"a" + std::wstring(MAX_LAYOUT_DEPTH - 1, L'}');
+    const std::wstring deepLocation = L"<a></a></a></a></a></a></a></a></a></a></a></a></a>";
+
     return {
         {"UTF-8 without BOM", kSample, LAYOUT_ENCODING_UTF8, kSampleTree, L"", L""},
         {"UTF-8 with BOM", std::string("\xEF\xBB\xBF") + kSample, LAYOUT_ENCODING_UTF8, kSampleTree, L"", L""},
@@ -151,6 +163,11 @@ std::vector<Case> Cases()
          L""},
         {"text ends after a name", "<W", LAYOUT_ENCODING_UTF8, L"", L"Error parsing element name", L""},
         {"start tag not closed", "<W a=\"1\"/ >", LAYOUT_ENCODING_UTF8, L"", L"Expected start-tag closing", L"/ >"},
+        {"nesting at the depth limit", nested(MAX_LAYOUT_DEPTH), LAYOUT_ENCODING_UTF8, deepTree, L"", L""},
+        {"one level deeper", nested(MAX_LAYOUT_DEPTH + 1), LAYOUT_ENCODING_UTF8, L"", L"Elements nested too deep",
+         deepLocation.substr(0, 49)},
+        {"20000 levels fail instead of overflowing the stack", nested(20000), LAYOUT_ENCODING_UTF8, L"",
+         L"Elements nested too deep", L"<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><"},
         {"location cut to 49 characters", "junk" + std::string(60, 'z') + "<W/>", LAYOUT_ENCODING_UTF8, L"",
          L"Expected start tag", L"junk" + std::wstring(45, L'z')},
     };

@@ -3,10 +3,12 @@
 // Tab and shortcut keys, the wheel, tooltips and reflection to children.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "WindowTestSupport.h"
+#include "test_support.h"
 
 using namespace VexaUI;
 using namespace windowtest;
@@ -186,6 +188,68 @@ TEST_F(InputWindow, TabWrapsBothWaysAndAShortcutOnALabelActivatesTheNextControl)
     ::PostMessageW(hWnd, WM_SYSCHAR, L'z', 0);
     Pump();
     EXPECT_EQ(d, window.manager.GetFocus());
+}
+
+// Tab asks the focused control whether it keeps the key, skips hidden and
+// disabled stops, and waits for a pending layout; FocusOnNextPaint focuses
+// its control at the next paint.
+TEST_F(InputWindow, TabAsksTheFocusSkipsHiddenAndDisabledStopsAndWaitsForTheLayout)
+{
+    HWND hWnd = window.GetHWND();
+    auto tab = [&]() {
+        BYTE keys[256] = {};
+        ::SetKeyboardState(keys);
+        ::PostMessageW(hWnd, WM_KEYDOWN, VK_TAB, 0);
+        Pump();
+        CControlUI* focus = window.manager.GetFocus();
+        return focus ? std::wstring(focus->GetName().GetData()) : std::wstring(L"(none)");
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> setUp;
+        CProbeUI* from;
+        const wchar_t* expected;
+    };
+    const Row rows[] = {
+        {"a control that wants Tab keeps it", [&] { c->wantTab = true; }, c, L"c"},
+        {"the attribute text decides nothing",
+         [&] {
+             c->wantTab = false;
+             c->AddCustomAttribute(L"wanttab", L"true");
+         },
+         c, L"d"},
+        {"a hidden stop is skipped", [&] { c->SetVisible(false); }, b, L"d"},
+        {"a disabled stop is skipped",
+         [&] {
+             c->SetVisible(true);
+             d->SetEnabled(false);
+         },
+         c, L"b"},
+    };
+    for (const Row& row : rows) {
+        row.setUp();
+        window.manager.SetFocusControl(row.from);
+        EXPECT_EQ(row.expected, tab()) << row.what;
+    }
+    d->SetEnabled(true);
+
+    // Forward Tab while a layout is pending moves at the next paint.
+    window.manager.SetFocusControl(b);
+    window.manager.GetRoot()->RequestLayout();
+    EXPECT_TRUE(window.manager.SetNextTabControl(true));
+    EXPECT_EQ(b, window.manager.GetFocus()) << "not before the layout";
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == c; }, 2000));
+
+    // FocusOnNextPaint: the first stop has no focus until the paint.
+    Take();
+    window.manager.FocusOnNextPaint(b);
+    EXPECT_EQ(nullptr, window.manager.GetFocus());
+    EXPECT_EQ((Lines{L"c:killfocus<-b"}), Take());
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == b; }, 2000));
+    EXPECT_EQ((Lines{L"b:setfocus"}), Take());
+    window.manager.FocusOnNextPaint(d);
+    EXPECT_EQ(c, window.manager.GetFocus()) << "the stop before it, until the paint";
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == d; }, 2000));
 }
 
 TEST_F(InputWindow, WheelDirectionTooltipOnlyWithTextAndReflection)

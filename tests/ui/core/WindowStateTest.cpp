@@ -270,6 +270,21 @@ TEST_F(Layered, AlphaFixUpShadowRingAndOpacity)
     vexatest::PumpFor(60);
     for (int x = 0; x < 10; ++x) EXPECT_EQ(ring[size_t(x)], Pixel(dib, x, 20)) << "after a small edge rect " << x;
 
+    // Grown while the root is hidden (no layout pass): the buffer follows
+    // the client size before anything is painted into it.
+    window.manager.GetRoot()->SetVisible(false);
+    ::SetWindowPos(hWnd, nullptr, 0, 0, 420, 330, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window.manager.InvalidateAll();
+    vexatest::PumpFor(100);
+    BITMAP grown = {};
+    ASSERT_NE(0, ::GetObjectW(window.manager.GetOffscreenBitmap(), sizeof(grown), &grown));
+    RECT client = {};
+    ::GetClientRect(hWnd, &client);
+    EXPECT_EQ(client.right, grown.bmWidth);
+    EXPECT_EQ(client.bottom, grown.bmHeight);
+    EXPECT_EQ(420, grown.bmWidth);
+    window.manager.GetRoot()->SetVisible(true);
+
     // Constant opacity: the style bit and the alpha, per-pixel mode off.
     window.manager.SetOpacity(128);
     EXPECT_FALSE(window.manager.IsLayered());

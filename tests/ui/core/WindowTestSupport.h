@@ -56,6 +56,7 @@ public:
     CProbeUI(const wchar_t* type = L"Probe", UINT flags = 0) : m_type(type), m_flags(flags) {}
     LPCWSTR GetTypeName() const override { return m_type.c_str(); }
     UINT GetInputFlags() override { return m_flags; }
+    bool IsWantTab() override { return wantTab; }
     bool Activate() override
     {
         if (!CControlUI::Activate()) return false;
@@ -73,6 +74,7 @@ public:
     }
     TUIEvent last = {};
     TUIEvent wheel = {};
+    bool wantTab = false;
 
 private:
     std::wstring m_type;
