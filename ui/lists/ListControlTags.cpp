@@ -1,0 +1,41 @@
+// The layout builder's tags for the lists, combo, tree, animation and ActiveX
+// controls. Each class gets its row when it exists; tags without a row stay
+// unknown tags.
+#include "ui/core/DialogBuilder.h"
+#include "ui/lists/ActiveX.h"
+#include "ui/lists/ApngAnim.h"
+#include "ui/lists/ApngButton.h"
+#include "ui/lists/ChrysanthemumLoading.h"
+#include "ui/lists/GifAnim.h"
+#include "ui/lists/GifButton.h"
+#include "ui/lists/RotateImage.h"
+#include "ui/lists/WebBrowser.h"
+
+namespace {
+
+using namespace VexaUI;
+
+template <class T>
+CControlUI* Make()
+{
+    return new T;
+}
+
+const TControlTag kListControlTags[] = {
+    {L"GifAnim", Make<CGifAnimUI>, nullptr},
+    {L"ApngAnim", Make<CApngAnimUI>, nullptr},
+    {L"GifButton", Make<CGifButtonUI>, nullptr},
+    {L"ApngButton", Make<CApngButtonUI>, nullptr},
+    {L"ChrysanthemumLoading", Make<CChrysanthemumLoadingUI>, nullptr},
+    {L"RotateImage", Make<CRotateImageUI>, nullptr},
+    {L"ActiveX", Make<CActiveXUI>, nullptr},
+    {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
+};
+
+// Runs before main in every program that links the lists.
+const bool kRegistered = [] {
+    CDialogBuilder::AddVocabulary(kListControlTags, int(sizeof(kListControlTags) / sizeof(kListControlTags[0])));
+    return true;
+}();
+
+}  // namespace
