@@ -123,6 +123,8 @@ TEST_F(UninstallScenario, FullRun)
     StartFromInstallFolder();
     HWND window = Answer(kAskRunning, IDOK);
     ASSERT_NE(window, nullptr);
+    HWND probe = ProbeOf(window);
+    EXPECT_EQ(ProbeQuery(probe, kProbeWindowIcons), 1) << "the program's icon 101 at both sizes";
     const std::vector<std::wstring> seen = WatchToTheEnd(window);
 
     ASSERT_FALSE(seen.empty());
@@ -304,6 +306,30 @@ TEST_F(UninstallScenario, ListEndsAndHostileNames)
         EXPECT_TRUE(Exists(L"C:\\vexa-victim\\v.txt"));
         EXPECT_TRUE(Exists(installFolder)) << "unlisted files keep the folder";
     }
+}
+
+// Without a readable UninstallString the names would be resolved against the
+// current folder: the list step is skipped, the other steps still run.
+TEST_F(UninstallScenario, UnreadableUninstallStringSkipsTheList)
+{
+    PrepareUsual(UninstallExe());
+    ASSERT_EQ(::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), ERROR_SUCCESS);
+    // The program runs in C:\windows: where the names would land.
+    const std::wstring decoy = L"C:\\windows\\Vexa VPN\\libcurl.dll";
+    ASSERT_TRUE(Install::WriteFile(decoy));
+    StartFromInstallFolder();
+    HWND window = Answer(kAskIdle, IDOK);
+    ASSERT_NE(window, nullptr);
+    HANDLE process = ProcessOf(window);
+    EXPECT_EQ(WaitExit(process, 30000), 0);
+    ::CloseHandle(process);
+    EXPECT_TRUE(Exists(decoy));
+    EXPECT_TRUE(Exists(in.folder + L"libcurl.dll"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_FALSE(Exists(in.startMenu));
+    ::DeleteFileW(decoy.c_str());
+    ::RemoveDirectoryW(L"C:\\windows\\Vexa VPN");
 }
 
 // Another file in the Start-menu folder keeps the folder; the two shortcuts go.
