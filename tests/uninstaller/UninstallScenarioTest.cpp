@@ -128,9 +128,10 @@ TEST_F(UninstallScenario, FullRun)
     const std::vector<std::wstring> seen = WatchToTheEnd(window);
 
     ASSERT_FALSE(seen.empty());
-    // 100 % shows only on the tick that closes the window, which a poll may
-    // miss; the in-process progress tests see it exactly.
-    EXPECT_GE(PercentValue(seen.back()), 99);
+    // The last ticks before the window closes last a few 10 ms each, which a
+    // poll from another process may miss; the in-process progress tests see
+    // the 100 % of the closing tick exactly.
+    EXPECT_GE(PercentValue(seen.back()), 90);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(PercentValue(seen[i - 1]), PercentValue(seen[i]));
     EXPECT_GE(seen.size(), 20u) << "the bar moves in small steps";
 
@@ -387,7 +388,7 @@ TEST_F(UninstallScenario, HiddenWindowGoesOnAndSecondStartShowsIt)
 
     const std::vector<std::wstring> seen = WatchToTheEnd(window);
     ASSERT_FALSE(seen.empty());
-    EXPECT_GE(PercentValue(seen.back()), 99);
+    EXPECT_GE(PercentValue(seen.back()), 90);
     EXPECT_FALSE(Exists(in.folder + L"last.bin"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
@@ -421,7 +422,7 @@ TEST_F(UninstallScenario, SlowListHoldsAt55)
     EXPECT_GE(heldFor, 200u) << "the list took long enough to see the bar wait";
     const std::vector<std::wstring> rest = WatchToTheEnd(window);
     ASSERT_FALSE(rest.empty());
-    EXPECT_GE(PercentValue(rest.back()), 99);
+    EXPECT_GE(PercentValue(rest.back()), 90);
     EXPECT_FALSE(Exists(in.folder + L"first.bin"));
 }
 
