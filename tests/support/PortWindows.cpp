@@ -72,6 +72,7 @@ void PortRecorder::RecordText(const char* handler, int code, std::wstring* messa
     delete message;
   }
   posts.push_back(post);
+  if (onPost) onPost(post);
 }
 
 void PortRecorder::RecordPointer(const char* handler, int code, std::wstring* message) {
@@ -80,6 +81,7 @@ void PortRecorder::RecordPointer(const char* handler, int code, std::wstring* me
   post.code = code;
   post.pointer = message;
   posts.push_back(post);
+  if (onPost) onPost(post);
 }
 
 // Each window: the client's destruction order (workers stopped, instance

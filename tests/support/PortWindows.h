@@ -47,6 +47,9 @@ class PortRecorder {
   std::string Describe() const;
 
   std::vector<PortPost> posts;
+  // Called on the UI thread as each post is recorded, for tests that look at
+  // what the worker had done by the time its result arrived.
+  std::function<void(const PortPost&)> onPost;
 
  protected:
   void RecordText(const char* handler, int code, std::wstring* message);

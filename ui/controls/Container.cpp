@@ -191,7 +191,7 @@ RECT CContainerUI::GetClientPos() const
     return ClientArea();
 }
 
-void CContainerUI::Arrange(RECT rc, bool bNeedInvalidate)
+void CContainerUI::ResetScrollRangesForSize(const RECT& rc)
 {
     // A new size makes the old ranges meaningless; range 0 also brings the
     // position back to 0.
@@ -199,6 +199,11 @@ void CContainerUI::Arrange(RECT rc, bool bNeedInvalidate)
         m_pHorizontalScrollBar->SetScrollRange(0);
     if (rc.bottom - rc.top != m_rcItem.bottom - m_rcItem.top && IsBarShown(m_pVerticalScrollBar))
         m_pVerticalScrollBar->SetScrollRange(0);
+}
+
+void CContainerUI::Arrange(RECT rc, bool bNeedInvalidate)
+{
+    ResetScrollRangesForSize(rc);
     CControlUI::Arrange(rc, bNeedInvalidate);
     if (m_items.IsEmpty()) return;
 

@@ -104,6 +104,8 @@ public:
 protected:
     // The inset rectangle less the visible bars, not shifted by scrolling.
     RECT ClientArea() const;
+    // Sets the range of a shown bar to 0 when rc changes its extent along it.
+    void ResetScrollRangesForSize(const RECT& rc);
     bool IsBarShown(CControlUI* pBar) const;
     bool IsBarUsable(CControlUI* pBar) const;
     void DestroyChild(CControlUI* pControl);

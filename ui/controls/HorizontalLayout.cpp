@@ -33,7 +33,7 @@ UINT CHorizontalLayoutUI::GetInputFlags()
 
 void CHorizontalLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
-    ResetScrollRangesOnResize(*this, rc);
+    ResetScrollRangesForSize(rc);
     CControlUI::Arrange(rc, bNeedInvalidate);
 
     const RECT area = ClientArea();

@@ -461,12 +461,12 @@ TTextEffectPlan CLabelUI::GetTextEffectPlan(const RECT& rcText) const
     TTextEffectPlan plan = {};
     plan.format = MapTextStyle(m_uTextStyle);
     plan.iRenderingHint = m_iTextRenderingHint;
-    const Gdiplus::RectF r(Gdiplus::REAL(rcText.left), Gdiplus::REAL(rcText.top),
-                           Gdiplus::REAL(rcText.right - rcText.left), Gdiplus::REAL(rcText.bottom - rcText.top));
+    const TRectF r = {float(rcText.left), float(rcText.top), float(rcText.right - rcText.left),
+                      float(rcText.bottom - rcText.top)};
     plan.rcLayout = r;
-    plan.rcShadow = Gdiplus::RectF(r.X + m_fShadowOffsetX, r.Y + m_fShadowOffsetY, r.Width, r.Height);
+    plan.rcShadow = TRectF{r.x + m_fShadowOffsetX, r.y + m_fShadowOffsetY, r.width, r.height};
 
-    const int length = m_iGradientLength != 0 ? m_iGradientLength : int(r.Height);
+    const int length = m_iGradientLength != 0 ? m_iGradientLength : int(r.height);
     plan.ptGradientFrom = POINT{m_iGradientAngle, 0};
     plan.ptGradientTo = POINT{0, length};
     plan.dwTextFrom = m_dwTextColor;
@@ -475,17 +475,17 @@ TTextEffectPlan CLabelUI::GetTextEffectPlan(const RECT& rcText) const
     plan.dwShadowTo = m_dwTextShadowColorB == 0xFFFFFFFF ? m_dwTextShadowColorA : m_dwTextShadowColorB;
 
     plan.bGlow = m_bEnableLuminous;
-    plan.nGlowWidth = int(r.Width);
-    plan.nGlowHeight = int(r.Height);
-    const int smallWidth = int(r.Width / m_fLuminousFuzzy);
-    const int smallHeight = int(r.Height / m_fLuminousFuzzy);
+    plan.nGlowWidth = int(r.width);
+    plan.nGlowHeight = int(r.height);
+    const int smallWidth = int(r.width / m_fLuminousFuzzy);
+    const int smallHeight = int(r.height / m_fLuminousFuzzy);
     plan.nGlowSmallWidth = smallWidth > 1 ? smallWidth : 1;
     plan.nGlowSmallHeight = smallHeight > 1 ? smallHeight : 1;
     plan.ptGlowOffset = POINT{int(m_fShadowOffsetX), int(m_fShadowOffsetY)};
 
     plan.bStroke = m_bEnableStroke && m_dwStrokeColor != 0;
     plan.dwStroke = m_dwStrokeColor;
-    plan.ptStrokeTo = POINT{0, int(r.Height) + 2};
+    plan.ptStrokeTo = POINT{0, int(r.height) + 2};
 
     plan.bShadow = m_bEnableShadow && (m_dwTextShadowColorA != 0 || m_dwTextShadowColorB != 0);
     return plan;

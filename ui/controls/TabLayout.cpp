@@ -103,7 +103,7 @@ bool CTabLayoutUI::SelectItem(int iIndex, bool bNotify)
 
 void CTabLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
-    ResetScrollRangesOnResize(*this, rc);
+    ResetScrollRangesForSize(rc);
     CControlUI::Arrange(rc, bNeedInvalidate);
 
     RECT area = m_rcItem;

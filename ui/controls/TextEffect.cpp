@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "ui/controls/GdiplusHeaders.h"
+
 namespace VexaUI {
 
 using namespace Gdiplus;
@@ -77,6 +79,11 @@ BrushPtr NewGradient(POINT from, POINT to, DWORD c1, DWORD c2)
     return BrushPtr(brush);
 }
 
+RectF ToRectF(const TRectF& r)
+{
+    return RectF(r.x, r.y, r.width, r.height);
+}
+
 void DrawString(GpGraphics* graphics, LPCWSTR text, GpFont* font, const RectF& rc, GpStringFormat* format,
                 GpBrush* brush)
 {
@@ -102,7 +109,7 @@ void DrawGlow(GpGraphics* graphics, LPCWSTR text, GpFont* font, GpStringFormat* 
         GdipSetInterpolationMode(gb.get(), InterpolationModeHighQualityBicubic);
         GdipSetPixelOffsetMode(gb.get(), PixelOffsetModeNone);
     }
-    const RectF inA(0, 0, plan.rcLayout.Width, plan.rcLayout.Height);
+    const RectF inA(0, 0, plan.rcLayout.width, plan.rcLayout.height);
     DrawString(ga.get(), text, font, inA, format, brush);
     if (gb && a) GdipDrawImageRectI(gb.get(), a.get(), 0, 0, plan.nGlowSmallWidth, plan.nGlowSmallHeight);
     if (ga) {
@@ -114,7 +121,7 @@ void DrawGlow(GpGraphics* graphics, LPCWSTR text, GpFont* font, GpStringFormat* 
     // A's graphics must be gone before A is read.
     ga.reset();
     if (graphics && a)
-        GdipDrawImageRect(graphics, a.get(), plan.rcLayout.X, plan.rcLayout.Y, REAL(plan.nGlowWidth),
+        GdipDrawImageRect(graphics, a.get(), plan.rcLayout.x, plan.rcLayout.y, REAL(plan.nGlowWidth),
                           REAL(plan.nGlowHeight));
 }
 
@@ -164,7 +171,7 @@ void DrawEffectText(HDC hDC, HFONT hFont, LPCWSTR pstrText, const TTextEffectPla
 
     if (plan.bStroke) {
         BrushPtr strokeBrush = NewGradient(plan.ptGradientFrom, plan.ptStrokeTo, plan.dwStroke, plan.dwStroke);
-        const RectF& r = plan.rcLayout;
+        const RectF r = ToRectF(plan.rcLayout);
         const RectF copies[4] = {
             RectF(r.X - 1, r.Y, r.Width, r.Height),
             RectF(r.X + 1, r.Y, r.Width, r.Height),
@@ -176,9 +183,9 @@ void DrawEffectText(HDC hDC, HFONT hFont, LPCWSTR pstrText, const TTextEffectPla
     }
 
     if (plan.bShadow)
-        DrawString(graphics.get(), pstrText, font.get(), plan.rcShadow, format.get(), shadowBrush.get());
+        DrawString(graphics.get(), pstrText, font.get(), ToRectF(plan.rcShadow), format.get(), shadowBrush.get());
 
-    DrawString(graphics.get(), pstrText, font.get(), plan.rcLayout, format.get(), textBrush.get());
+    DrawString(graphics.get(), pstrText, font.get(), ToRectF(plan.rcLayout), format.get(), textBrush.get());
 }
 
 void DrawSolidText(HDC hDC, HFONT hFont, LPCWSTR pstrText, const RECT& rc, UINT uStyle, DWORD dwColor,

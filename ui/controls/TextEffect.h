@@ -5,15 +5,27 @@
 
 #include <windows.h>
 
-#include "ui/controls/GdiplusHeaders.h"
+// Only TextEffect.cpp needs the GDI+ headers themselves.
+namespace Gdiplus {
+class GpFont;
+}  // namespace Gdiplus
 
 namespace VexaUI {
 
-// The GDI+ colour value of a 0xAARRGGBB word: the same four bytes.
-inline Gdiplus::ARGB ArgbToColor(DWORD argb)
+// The GDI+ colour value (Gdiplus::ARGB) of a 0xAARRGGBB word: the same four
+// bytes.
+inline DWORD ArgbToColor(DWORD argb)
 {
-    return Gdiplus::ARGB(argb);
+    return argb;
 }
+
+// A rectangle of GDI+ layout: origin and size in floats.
+struct TRectF {
+    float x;
+    float y;
+    float width;
+    float height;
+};
 
 // A DrawText style as a GDI+ string format.
 struct TTextFormat {
@@ -32,8 +44,8 @@ TTextFormat MapTextStyle(UINT uStyle);
 struct TTextEffectPlan {
     TTextFormat format;
     int iRenderingHint;
-    Gdiplus::RectF rcLayout;  // R: the text rectangle
-    Gdiplus::RectF rcShadow;  // S: R moved by the shadow offset
+    TRectF rcLayout;  // R: the text rectangle
+    TRectF rcShadow;  // S: R moved by the shadow offset
     // Both gradients run from (gradient angle, 0) to (0, gradient length or
     // R's height), tiled.
     POINT ptGradientFrom;

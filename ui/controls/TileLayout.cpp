@@ -92,7 +92,7 @@ void CTileLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 
 void CTileLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
-    ResetScrollRangesOnResize(*this, rc);
+    ResetScrollRangesForSize(rc);
     CControlUI::Arrange(rc, bNeedInvalidate);
 
     const RECT area = ClientArea();

@@ -33,7 +33,7 @@ UINT CVerticalLayoutUI::GetInputFlags()
 
 void CVerticalLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
-    ResetScrollRangesOnResize(*this, rc);
+    ResetScrollRangesForSize(rc);
     CControlUI::Arrange(rc, bNeedInvalidate);
 
     const RECT area = ClientArea();

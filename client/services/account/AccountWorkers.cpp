@@ -54,6 +54,8 @@ void DeleteWideString(std::wstring* text) { delete text; }
 
 bool ReadDeviceList(const Json::Value& data, DeviceInfoList& devices) {
   devices.clear();
+  // A reply without "Data" reads as null: an empty list.
+  if (data.isNull()) return true;
   if (!data.isObject()) return false;
   const Json::Value& list = data["device_list"];
   if (!list.isNull() && !list.isArray()) return false;

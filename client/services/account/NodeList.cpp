@@ -65,6 +65,8 @@ void FetchNodeFlag(NodeInfo& node) {
 
 bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines) {
   lines.clear();
+  // A reply without "Data" reads as null: no lines but the automatic one.
+  if (data.isNull()) return true;
   if (!data.isObject()) return false;
   const Json::Value& vip = data["vip"];
   if (!vip.isNull() && !vip.isArray()) return false;

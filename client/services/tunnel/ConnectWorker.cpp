@@ -259,25 +259,27 @@ void RunConnect(int nodeId, ConnectRun& run) {
   AddRoutingSection(&tree, global);
 
   if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), run)) return;
+
+  // A window that stopped this run has reset the proxy already: a stopped
+  // run must not set it again, and ends its own program and proxy.
   if (WorkerStopRequested()) {
-    // The window is going away: no proxy may be set after it reset it.
     Abandon(run);
     return;
   }
-
   SetSystemProxy(kTunnelProxyServer);
   run.proxySet = true;
   bool passed = false;
-  for (int attempt = 0; attempt < kProbeAttempts && !passed && !WorkerStopRequested(); ++attempt) {
-    // The pause ends early when the worker is stopped.
+  for (int attempt = 0; attempt < kProbeAttempts && !passed; ++attempt) {
+    // The pause ends early when the run is stopped.
     if (HANDLE stop = WorkerStopEvent())
       WaitForSingleObject(stop, kProbePauseMs);
     else
       Sleep(kProbePauseMs);
-    if (!WorkerStopRequested()) passed = TestProxyConnectivity();
+    if (WorkerStopRequested()) break;
+    passed = TestProxyConnectivity();
+    if (WorkerStopRequested()) break;
   }
   if (WorkerStopRequested()) {
-    // The window is going away and has reset the proxy already.
     Abandon(run);
     return;
   }

@@ -71,8 +71,9 @@ TEST_F(ChildLayout, BuildsItsFileWhenBound)
     CDialogBuilder builder;
     CControlUI* root = builder.Create(layout.c_str(), nullptr, nullptr, &manager);
     ASSERT_NE(nullptr, root);
-    auto* file = static_cast<CChildLayoutUI*>(manager.FindControlByName(L"file"));
-    ASSERT_NE(nullptr, file) << "names are known from the build on";
+    EXPECT_EQ(nullptr, manager.FindControlByName(L"file")) << "names are registered when the tree is attached";
+    auto* file = static_cast<CChildLayoutUI*>(static_cast<CContainerUI*>(root)->GetItemAt(0));
+    ASSERT_NE(nullptr, file);
     EXPECT_EQ(0, file->GetCount()) << "nothing is read before initialisation";
     manager.AttachRoot(root);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
+#include "ui/controls/GdiplusHeaders.h"
 #include "ui/controls/TextEffect.h"
 
 using namespace VexaUI;

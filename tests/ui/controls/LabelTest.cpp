@@ -183,6 +183,29 @@ TEST(Label, AttributeRules)
          [](CLabelUI& l) { EXPECT_EQ(0u, l.GetTextColor()); }},
         {"textcolor1 keeps alpha 0", {{L"textcolor1", L"#00FF0000"}},
          [](CLabelUI& l) { EXPECT_EQ(0x00FF0000u, l.GetTextColor1()); }},
+        {"textcolor1 #FFFFFFFF: a solid text brush",
+         {{L"textcolor", L"#FF102030"}, {L"textcolor1", L"#FF405060"}, {L"textcolor1", L"#FFFFFFFF"}},
+         [](CLabelUI& l) {
+             const TTextEffectPlan p = l.GetTextEffectPlan(RECT{0, 0, 10, 10});
+             EXPECT_EQ(0xFF102030u, p.dwTextFrom);
+             EXPECT_EQ(0xFF102030u, p.dwTextTo);
+         }},
+        {"textcolor1 of another value: a gradient", {{L"textcolor", L"#FF102030"}, {L"textcolor1", L"#FF405060"}},
+         [](CLabelUI& l) { EXPECT_EQ(0xFF405060u, l.GetTextEffectPlan(RECT{0, 0, 10, 10}).dwTextTo); }},
+        {"textshadowcolorb #FFFFFFFF: a solid shadow brush",
+         {{L"textshadowcolora", L"#80112233"}, {L"textshadowcolorb", L"#FFFFFFFF"}},
+         [](CLabelUI& l) {
+             const TTextEffectPlan p = l.GetTextEffectPlan(RECT{0, 0, 10, 10});
+             EXPECT_EQ(0x80112233u, p.dwShadowFrom);
+             EXPECT_EQ(0x80112233u, p.dwShadowTo);
+         }},
+        {"shadowoffset with angle 200 is ignored", {{L"shadowoffset", L"2,45"}, {L"shadowoffset", L"5,200"}},
+         [](CLabelUI& l) {
+             float x = 0, y = 0;
+             l.GetShadowOffset(&x, &y);
+             EXPECT_FLOAT_EQ(-2, x);
+             EXPECT_FLOAT_EQ(-2, y);
+         }},
         {"align: center then right ends right", {{L"align", L"center right"}},
          [&](CLabelUI& l) { EXPECT_EQ(kSingle | DT_RIGHT, l.GetTextStyle()); }},
         {"align: right then center also ends right", {{L"align", L"right,center"}},
@@ -383,10 +406,10 @@ TEST(LabelEffect, PlanFromProperties)
     EXPECT_EQ(1, p.format.iLineAlign) << "DT_VCENTER: centre";
     EXPECT_EQ(0, p.format.iAlign);
     EXPECT_EQ(0x1000, p.format.iFlags) << "one line: no wrap";
-    EXPECT_FLOAT_EQ(10, p.rcLayout.X);
-    EXPECT_FLOAT_EQ(20, p.rcLayout.Y);
-    EXPECT_FLOAT_EQ(100, p.rcLayout.Width);
-    EXPECT_FLOAT_EQ(30, p.rcLayout.Height);
+    EXPECT_FLOAT_EQ(10, p.rcLayout.x);
+    EXPECT_FLOAT_EQ(20, p.rcLayout.y);
+    EXPECT_FLOAT_EQ(100, p.rcLayout.width);
+    EXPECT_FLOAT_EQ(30, p.rcLayout.height);
     EXPECT_EQ(0, p.ptGradientFrom.x);
     EXPECT_EQ(30, p.ptGradientTo.y) << "gradient length 0: the text height";
     EXPECT_EQ(0xFFFF0000u, p.dwTextFrom);
@@ -422,8 +445,8 @@ TEST(LabelEffect, PlanFromProperties)
     EXPECT_EQ(0xFF0000FFu, p.dwTextTo);
     EXPECT_EQ(0xFF00FF00u, p.dwShadowFrom);
     EXPECT_EQ(0xFF008000u, p.dwShadowTo);
-    EXPECT_FLOAT_EQ(13, p.rcShadow.X);
-    EXPECT_FLOAT_EQ(23, p.rcShadow.Y);
+    EXPECT_FLOAT_EQ(13, p.rcShadow.x);
+    EXPECT_FLOAT_EQ(23, p.rcShadow.y);
     EXPECT_TRUE(p.bGlow);
     EXPECT_EQ(100, p.nGlowWidth);
     EXPECT_EQ(30, p.nGlowHeight);

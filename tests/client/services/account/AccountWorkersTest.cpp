@@ -244,18 +244,22 @@ TEST_F(AccountWorkersTest, DeviceListKeepsReplyOrderAndRemovalTakesTheFirstMatch
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ("-5", sent[sent.size() - 1]["data"]["offline"].asString());
 
-  // No "device_list" at all: an empty list, still a success.
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "ret": 200, "data": {}, "times": 1})"));
-  ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
-  EXPECT_EQ("OnDeviceListOk", post.handler);
-  EXPECT_TRUE(GetDeviceList().empty());
+  // No "device_list", or no "Data" at all: an empty list, still a success.
+  for (const char* reply : {R"("data": {})", R"("omit": ["Data"])"}) {
+    SCOPED_TRACE(reply);
+    SetDeviceList({DeviceInfo()});
+    ASSERT_TRUE(vexatest::ApiScript(
+        svc, std::string(R"({"path": "/v1/device", "method": "GET", "ret": 200, "times": 1, )") + reply + "}"));
+    ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
+    EXPECT_EQ("OnDeviceListOk", post.handler);
+    EXPECT_TRUE(GetDeviceList().empty());
+  }
 }
 
 TEST_F(AccountWorkersTest, MalformedDeviceListIsReportedAndKeepsTheList) {
   const char* const replies[] = {
       R"("data_text": "{\"device_list\": [")",
       R"("data_text": "not json at all")",
-      R"("omit": ["Data"])",
       R"("data": [1, 2])",
       R"("data": "device_list")",
       R"("data": {"device_list": "none"})",

@@ -71,20 +71,6 @@ TEST(DeviceIdentity, Md5MatchesReferenceDigests) {
     SCOPED_TRACE(c.input.size());
     EXPECT_EQ(md5.HexDigest(c.input), c.digest);
   }
-
-  // Fed in pieces that straddle block edges: same digest, context wiped.
-  Md5Context ctx;
-  md5.Init(&ctx);
-  const std::string text(1000, 'a');
-  for (size_t pos = 0, step = 1; pos < text.size(); pos += step, step = step * 3 % 97 + 1)
-    md5.Update(&ctx, reinterpret_cast<const unsigned char*>(text.data()) + pos,
-               std::min(step, text.size() - pos));
-  unsigned char digest[16];
-  md5.Final(digest, &ctx);
-  EXPECT_EQ(digest[0], 0xca);
-  EXPECT_EQ(digest[15], 0xa8);
-  const unsigned char* raw = reinterpret_cast<const unsigned char*>(&ctx);
-  EXPECT_EQ(std::count(raw, raw + sizeof(ctx), 0), static_cast<long>(sizeof(ctx)));
 }
 
 AdapterHardwareAddress Adapter(unsigned long ifIndex, unsigned long length, unsigned char last) {

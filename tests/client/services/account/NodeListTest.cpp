@@ -193,7 +193,6 @@ TEST_F(NodeListTest, FailuresAndMalformedDataLeaveTheListsAlone) {
       {R"("body": "[1, 2")", 0, L"服务器获取失败：数据解析异常"},
       {nullptr, 0, L"服务器获取失败：网络错误"},
       {R"("data_text": "{\"vip\": [")", 0, L"服务器获取失败：数据解析异常"},
-      {R"("omit": ["Data"])", 0, L"服务器获取失败：数据解析异常"},
       {R"("data": [])", 0, L"服务器获取失败：数据解析异常"},
       {R"("data": {"vip": "none"})", 0, L"服务器获取失败：数据解析异常"},
       {R"("data": {"vip": {"a": {"country_id": 1}}})", 0, L"服务器获取失败：数据解析异常"},
@@ -222,6 +221,15 @@ TEST_F(NodeListTest, FailuresAndMalformedDataLeaveTheListsAlone) {
     EXPECT_EQ(std::vector<int>{77}, Ids(GetFreeNodeList()));
     EXPECT_EQ(std::vector<int>{78}, Ids(GetVipNodeList()));
   }
+
+  // Ret 200 without "Data" is no failure: the automatic line alone.
+  UseService();
+  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node", "times": 1, "ret": 200, "omit": ["Data"]})"));
+  vexatest::PortPost post;
+  ASSERT_TRUE(Fetch(post)) << mainWnd->Describe();
+  EXPECT_EQ("OnNodeListOk", post.handler);
+  EXPECT_EQ(std::vector<int>{0}, Ids(GetFreeNodeList()));
+  EXPECT_TRUE(GetVipNodeList().empty());
 }
 
 }  // namespace

@@ -118,11 +118,17 @@ TEST_F(SignInWorkersTest, SuccessFillsTheSignedInUser) {
       R"(", "userNumber": "U123456", "userType": "vip", "email": "g@vexa.test", "password": "pw",
       "expire": "30", "dueTime": "2030-01-02 03:04:05", "createdAt": "2024-02-03 04:05:06",
       "inviteCode": "INV9"}]})"));
+  // The records are filled before the result is posted: the handler finds them.
+  UserInfo atPost;
+  mainWnd->onPost = [&](const vexatest::PortPost&) { atPost = CopyUserInfo(); };
+  loginWnd->onPost = mainWnd->onPost;
   vexatest::PortPost post;
   ASSERT_TRUE(Run(kAuto, post));
   ASSERT_EQ("OnAutoLoginOk", post.handler);
   EXPECT_EQ(nullptr, post.pointer);
   UserInfo user = CopyUserInfo();
+  EXPECT_EQ("U123456", atPost.userNumber);
+  EXPECT_EQ(30, atPost.expire);
   EXPECT_EQ("U123456", user.userNumber);
   EXPECT_EQ("vip", user.userType);
   EXPECT_EQ("g@vexa.test", user.email);
@@ -159,6 +165,8 @@ TEST_F(SignInWorkersTest, SuccessFillsTheSignedInUser) {
                                              c.data + "}"));
     ASSERT_TRUE(Run(kAutoForLogin, post));
     EXPECT_EQ("CloseWithOk", post.handler);
+    EXPECT_EQ(c.expire, atPost.expire);
+    EXPECT_EQ(c.userNumber, atPost.userNumber);
     user = CopyUserInfo();
     EXPECT_EQ(c.expire, user.expire);
     EXPECT_EQ(c.deviceNum, user.deviceNum);
@@ -166,6 +174,8 @@ TEST_F(SignInWorkersTest, SuccessFillsTheSignedInUser) {
     EXPECT_EQ(c.userNumber, user.userNumber);
     EXPECT_EQ("", user.accessToken);  // every field is overwritten
   }
+  mainWnd->onPost = nullptr;
+  loginWnd->onPost = nullptr;
 }
 
 TEST_F(SignInWorkersTest, FailuresAreCodeZeroAndLeaveTheUserAlone) {

@@ -104,5 +104,42 @@ TEST_F(ConnectRefusalTest, RefusesAndLogsEachFailure) {
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(0u, entries[i].find(cases[i].logStart)) << entries[i];
 }
 
+// The "group" of the connect request: where the line was found, the free
+// list first. The reply refuses the line, so no tunnel program starts.
+TEST_F(ConnectRefusalTest, GroupOfTheRequestFollowsTheListsHoldingTheLine) {
+  NodeInfo line;
+  line.country_id = kLineId;
+  NodeInfo automatic;  // as the line-list worker puts it first in the free list
+  automatic.country_id = 0;
+  struct Case {
+    const char* name;
+    NodeInfoList free, vip;
+    int lineId;
+    const char* group;
+  };
+  const Case cases[] = {
+      {"a free line", {automatic, line}, {}, kLineId, "free"},
+      {"a paid line", {automatic}, {line}, kLineId, "vip"},
+      {"a line in both lists", {line}, {line}, kLineId, "free"},
+      {"a line in neither list", {automatic}, {}, kLineId, ""},
+      {"the automatic line", {automatic}, {line}, 0, "free"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wnd->posts.clear();
+    SetFreeNodeList(c.free);
+    SetVipNodeList(c.vip);
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "ret": 300, "message": "x", "times": 1})"));
+    vexatest::ApiJournal(svc, true);
+    StartConnect(c.lineId);
+    ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
+    EXPECT_EQ("OnConnectFailed", wnd->posts[0].handler);
+    const std::vector<Json::Value> requests = ConnectRequests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(c.group, requests[0]["group"].asString());
+    EXPECT_EQ(c.lineId, requests[0]["country_id"].asInt());
+  }
+}
+
 }  // namespace
 }  // namespace connecttest

@@ -236,6 +236,60 @@ TEST_F(ConnectWorkerTest, AFailedProbeEndsTheProgramAndResetsTheProxyBeforeRepor
   CloseHandle(ProcessHandleFromCode(wnd->posts[1].code));
 }
 
+// A connect stopped by its window (the window resets the proxy itself) never
+// sets the proxy afterwards and probes no more: it ends its program, leaves
+// the proxy direct and posts nothing.
+TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain) {
+  struct Row {
+    const char* what;
+    bool stopDuringRequest;  // else after the first probe
+  };
+  for (const Row row : {Row{"stopped while the service answers", true}, Row{"stopped after the first probe", false}}) {
+    SCOPED_TRACE(row.what);
+    DeleteFileW((report + L"connects.log").c_str());
+    DeleteFileW((report + L"process.txt").c_str());
+    if (row.stopDuringRequest) {
+      // The line's reply, slow to come.
+      Json::Value rule;
+      rule["path"] = "/v1/node/connect";
+      rule["times"] = 1;
+      rule["stall_ms"] = 1500;
+      rule["data"]["connectid"] = "77";
+      rule["data"]["nodeid"] = kLineId;
+      rule["data"]["linkURL"] = tunneltest::kTrojanLink;
+      ASSERT_TRUE(vexatest::ApiScript(svc, Json::FastWriter().write(rule)));
+      SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort()));
+    } else {
+      // Every probe fails (502), so without a stop there would be three.
+      SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(vexatest::ApiClosedPort(svc)));
+    }
+    StartConnect();
+    HANDLE core = nullptr;
+    if (row.stopDuringRequest) {
+      vexatest::PumpFor(400);
+    } else {
+      core = OpenStandIn(report);
+      ASSERT_NE(nullptr, core);
+      ASSERT_TRUE(vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }, 20000));
+    }
+    wnd->ThreadManager().TerminateAll();
+    if (core) {
+      EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 10000));
+      EXPECT_EQ(99u, ExitCodeOf(core));
+      CloseHandle(core);
+    }
+    // The reply comes after 1.5 s; the stopped run ends its program (here
+    // before the program wrote anything) without setting the proxy.
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return CoreProcessHandle.load() == nullptr; }, 10000));
+    vexatest::PumpFor(row.stopDuringRequest ? 4000 : 800);
+    EXPECT_EQ(nullptr, CoreProcessHandle.load());
+    EXPECT_EQ(row.stopDuringRequest ? 0u : 1u, Lines(ReadText(report + L"connects.log")).size());
+    EXPECT_TRUE(QueryLanProxy().Direct());
+    EXPECT_FALSE(IsConnected());
+    EXPECT_TRUE(wnd->posts.empty()) << wnd->Describe();
+  }
+}
+
 TEST_F(ConnectWorkerTest, AProbeWithNothingListeningFailsAtOnceAndLogsOneLine) {
   const ULONGLONG start = GetTickCount64();
   EXPECT_FALSE(TestProxyConnectivity());
@@ -291,6 +345,89 @@ TEST_F(ConnectWorkerTest, AMissingTunnelProgramFailsWithFileNotFound) {
   EXPECT_EQ(nullptr, CoreProcessHandle.load());
   // The connection the service opened stays for the window's handler to close.
   EXPECT_GT(GetCurrentConnection().connectid, 0);
+  std::vector<std::string> entries;
+  ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
+  ASSERT_EQ(1u, entries.size());
+  EXPECT_EQ("start failed: user:U700001,msg:core启动失败:2", entries[0]);
+}
+
+// Reply data that is not JSON leaves no link: the program gets a document
+// of routing alone, in the mode configuration.ini holds at each connect.
+TEST_F(ConnectWorkerTest, DataThatIsNotJsonGivesARoutingOnlyDocumentInTheModeReadAfresh) {
+  auto routingOf = [&](const char* fixture) {
+    std::string doc = ReadText(vexatest::SourcePath((std::wstring(L"tests/client/services/tunnel/data/tunnel/") +
+                                                     Widen(fixture)).c_str()));
+    const std::string from = "\"domain:api.vexa.example\"";
+    const size_t at = doc.find(from);
+    if (at != std::string::npos) doc.replace(at, from.size(), "\"domain:127.0.0.1:" + std::to_string(svc.HttpsPort()) + "\"");
+    Json::Value root;
+    Json::Reader().parse(doc, root);
+    return root["routing"];
+  };
+  struct Row {
+    bool global;
+    const char* fixture;
+  };
+  size_t posts = 0;
+  for (const Row row : {Row{true, "trojan_global.json"}, Row{false, "trojan_smart.json"}}) {
+    SCOPED_TRACE(row.fixture);
+    SetGlobalMode(row.global);
+    DeleteFileW((report + L"config.json").c_str());
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "data_text": "not json"})"));
+    StartConnect();
+    ASSERT_TRUE(WaitPosts(++posts)) << wnd->Describe();
+    ASSERT_EQ("OnConnected", wnd->posts.back().handler) << wnd->posts.back().text;
+    CloseHandle(ProcessHandleFromCode(wnd->posts.back().code));  // no watcher takes it
+    Json::Value doc;
+    ASSERT_TRUE(Json::Reader().parse(ReadText(report + L"config.json"), doc)) << ReadText(report + L"config.json");
+    for (const Json::Value& outbound : doc["outbounds"])
+      EXPECT_TRUE(outbound["protocol"] != "trojan" && outbound["protocol"] != "vmess") << outbound;
+    EXPECT_EQ(routingOf(row.fixture), doc["routing"]);
+    EXPECT_EQ(0, GetCurrentConnection().connectid) << "the connection stays cleared";
+  }
+}
+
+// Each variant of the disconnection worker closes the connection, restores
+// direct access and posts its own next step.
+TEST_F(ConnectWorkerTest, DisconnectVariantsPostTheirNextStep) {
+  struct Row {
+    WorkerProc worker;
+    const char* handler;
+    bool text;
+  };
+  const Row rows[] = {
+      {&DisconnectWorkerStop, "OnDisconnected", false},
+      {&DisconnectWorkerLogout, "LogoutToLogin", false},
+      {&DisconnectWorkerSwitchLine, "Reconnect", false},
+      {&DisconnectWorkerExit, "ExitAfterDisconnect", false},
+      {&DisconnectWorkerUpdate, "UpdateAfterDisconnect", false},
+      {&DisconnectWorkerCoreExited, "ShowErrorBox", true},
+  };
+  int connectid = 40;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.handler);
+    ConnectInfo open;
+    open.connectid = ++connectid;
+    SetCurrentConnection(open);
+    SetConnected(true);
+    wnd->posts.clear();
+    vexatest::ApiJournal(svc, true);
+    ASSERT_NE(0u, wnd->ThreadManager().StartThread(row.worker, nullptr));
+    ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
+    vexatest::PumpFor(100);
+    ASSERT_EQ(1u, wnd->posts.size()) << wnd->Describe();
+    EXPECT_EQ(row.handler, wnd->posts[0].handler);
+    EXPECT_EQ(0, wnd->posts[0].code);
+    EXPECT_EQ(row.text, wnd->posts[0].hasText);
+    EXPECT_EQ(row.text ? L"加速模块异常退出" : L"", wnd->posts[0].text);
+    const std::vector<Json::Value> requests = ConnectRequests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(2, requests[0]["type"].asInt());
+    EXPECT_EQ(connectid, requests[0]["connectid"].asInt());
+    EXPECT_EQ(0, GetCurrentConnection().connectid);
+    EXPECT_FALSE(IsConnected());
+    EXPECT_TRUE(QueryLanProxy().Direct());
+  }
 }
 
 // The line's server (testbed/core/line_server.py) for the real v2ray mode;

@@ -6,6 +6,7 @@ five_states.png   103 x 8: five 20-pixel columns (red, green, blue, yellow,
 button_states.png 480 x 30: a button face per state (normal, pushed, hot,
                   focused, disabled), 96 pixels each.
 radio_off.png, radio_on.png  16 x 16 radio marks with soft edges.
+check_off.png, check_on.png  16 x 16 check box marks.
 """
 import struct
 import zlib
@@ -86,8 +87,26 @@ def radio(selected):
     return pixel
 
 
+def check(selected):
+    def pixel(x, y):
+        if x in (1, 14) or y in (1, 14):
+            if 1 <= x <= 14 and 1 <= y <= 14:
+                return (74, 123, 208, 255) if selected else (140, 140, 140, 255)
+        if not (1 < x < 14 and 1 < y < 14):
+            return (255, 255, 255, 0)
+        if not selected:
+            return (255, 255, 255, 255)
+        # A tick: down from (4, 8) to (7, 11), then up to (12, 5).
+        on_tick = (4 <= x <= 7 and abs((y - 8) - (x - 4)) <= 1) or \
+                  (7 <= x <= 12 and abs((y - 11) + (x - 7)) <= 1)
+        return (255, 255, 255, 255) if on_tick else (74, 123, 208, 255)
+    return pixel
+
+
 if __name__ == "__main__":
     write_png("five_states.png", 103, 8, five_states)
     write_png("button_states.png", 480, 30, button_states)
     write_png("radio_off.png", 16, 16, radio(False))
     write_png("radio_on.png", 16, 16, radio(True))
+    write_png("check_off.png", 16, 16, check(False))
+    write_png("check_on.png", 16, 16, check(True))

@@ -1,0 +1,29 @@
+// The layout builder's tags for the lists, combo, tree, animation and ActiveX
+// controls. Each class gets its row when it exists; tags without a row stay
+// unknown tags.
+#include "ui/core/DialogBuilder.h"
+#include "ui/lists/ActiveX.h"
+#include "ui/lists/WebBrowser.h"
+
+namespace {
+
+using namespace VexaUI;
+
+template <class T>
+CControlUI* Make()
+{
+    return new T;
+}
+
+const TControlTag kListControlTags[] = {
+    {L"ActiveX", Make<CActiveXUI>, nullptr},
+    {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
+};
+
+// Runs before main in every program that links the lists.
+const bool kRegistered = [] {
+    CDialogBuilder::AddVocabulary(kListControlTags, int(sizeof(kListControlTags) / sizeof(kListControlTags[0])));
+    return true;
+}();
+
+}  // namespace
