@@ -3,6 +3,12 @@
 // unknown tags.
 #include "ui/core/DialogBuilder.h"
 #include "ui/lists/ActiveX.h"
+#include "ui/lists/ApngAnim.h"
+#include "ui/lists/ApngButton.h"
+#include "ui/lists/ChrysanthemumLoading.h"
+#include "ui/lists/GifAnim.h"
+#include "ui/lists/GifButton.h"
+#include "ui/lists/RotateImage.h"
 #include "ui/lists/WebBrowser.h"
 
 namespace {
@@ -16,6 +22,12 @@ CControlUI* Make()
 }
 
 const TControlTag kListControlTags[] = {
+    {L"GifAnim", Make<CGifAnimUI>, nullptr},
+    {L"ApngAnim", Make<CApngAnimUI>, nullptr},
+    {L"GifButton", Make<CGifButtonUI>, nullptr},
+    {L"ApngButton", Make<CApngButtonUI>, nullptr},
+    {L"ChrysanthemumLoading", Make<CChrysanthemumLoadingUI>, nullptr},
+    {L"RotateImage", Make<CRotateImageUI>, nullptr},
     {L"ActiveX", Make<CActiveXUI>, nullptr},
     {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
 };
