@@ -40,6 +40,9 @@ vexa_make_prefix() {
       } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } > "$reg"
       "$WINELOADER" regedit /S "Z:$reg" >/dev/null 2>&1
       rm -f "$reg"
+      # Xvfb runs no window manager: managed windows make Wine wait about 2 s
+      # for a state change that never comes each time one is hidden or closed.
+      "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
       /usr/lib/wine/wineserver -w
       touch "$WINEPREFIX/.vexa-ready"
     fi

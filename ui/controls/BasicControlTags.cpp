@@ -4,6 +4,7 @@
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ChildLayout.h"
 #include "ui/controls/Container.h"
+#include "ui/controls/Edit.h"
 #include "ui/controls/HorizontalLayout.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
@@ -43,6 +44,7 @@ const TControlTag kBasicControlTags[] = {
     {L"Text", Make<CTextUI>, nullptr},
     {L"Progress", Make<CProgressUI>, nullptr},
     {L"Slider", Make<CSliderUI>, nullptr},
+    {L"Edit", Make<CEditUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.

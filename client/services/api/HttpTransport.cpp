@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "client/services/common/WorkerThreads.h"
+
 namespace {
 
 const char kUserAgent[] = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
@@ -51,6 +53,18 @@ curl_slist* AppendExtraHeaders(curl_slist* list, const char* block) {
   return list;
 }
 
+// Progress callback of every transfer: a worker that has been stopped leaves
+// libcurl at once instead of waiting for its time-outs, so the program's
+// shut-down does not wait for it.
+int AbortWhenStopped(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return WorkerStopRequested() ? 1 : 0;
+}
+
+void AbortTransferWhenStopped(CURL* handle) {
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopped);
+}
+
 size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
 
 void EnsureParentDirectory(const std::wstring& path) {
@@ -81,6 +95,7 @@ bool CHttpClient::Init(const char* cookieFile) {
   curl_easy_setopt(m_handle, CURLOPT_HEADER, 0L);
   curl_easy_setopt(m_handle, CURLOPT_VERBOSE, 1L);
   curl_easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 1L);
+  AbortTransferWhenStopped(m_handle);
   if (cookieFile && *cookieFile) {
     curl_easy_setopt(m_handle, CURLOPT_COOKIEFILE, cookieFile);
     curl_easy_setopt(m_handle, CURLOPT_COOKIEJAR, cookieFile);
@@ -204,6 +219,8 @@ bool CHttpClient::DownloadFile(void* userData, const char* url, const std::wstri
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CHttpClient::OnTransferInfo);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &context);
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+  } else {
+    AbortTransferWhenStopped(handle);
   }
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kDownloadConnectTimeoutSeconds);
@@ -232,6 +249,7 @@ int CHttpClient::ProbeViaProxy(const std::string& proxy, const std::string& targ
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
   curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
+  AbortTransferWhenStopped(handle);
   curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
   CURLcode result = curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
   if (result == CURLE_OK) result = curl_easy_perform(handle);
@@ -265,6 +283,7 @@ size_t CHttpClient::OnFileData(char* data, size_t size, size_t count, void* file
 
 int CHttpClient::OnTransferInfo(void* context, curl_off_t downloadTotal, curl_off_t downloadNow,
                                 curl_off_t uploadTotal, curl_off_t uploadNow) {
+  if (WorkerStopRequested()) return 1;
   DownloadProgressContext* ctx = static_cast<DownloadProgressContext*>(context);
   double speed = 0;
   // The double-valued speed is what the callback reports; libcurl marks it

@@ -27,6 +27,10 @@ CRITICAL_SECTION* GateLock() {
 
 thread_local WorkerStopToken* t_token = nullptr;
 
+// Worker threads of every manager that have been started and not yet
+// returned, stopped ones included.
+volatile LONG g_liveWorkers = 0;
+
 struct StartRecord {
   CWindowMultiThreadManager* manager;
   std::shared_ptr<WorkerStopToken> token;
@@ -68,12 +72,14 @@ unsigned CWindowMultiThreadManager::StartThread(WorkerProc proc, void* param) {
   if (!token->event) return 0;
   auto* start = new StartRecord{this, token};
   unsigned id = 0;
+  InterlockedIncrement(&g_liveWorkers);
   HANDLE handle = reinterpret_cast<HANDLE>(
       _beginthreadex(nullptr, 0, &CWindowMultiThreadManager::ThreadEntry, start, CREATE_SUSPENDED, &id));
   if (!handle) {
     // Nothing is stored: an entry under id 0 would later be "terminated".
     DWORD err = GetLastError();
     delete start;
+    InterlockedDecrement(&g_liveWorkers);
     OutputDebugStringW(L"StartThread: _beginthreadex failed\n");
     SetLastError(err ? err : ERROR_NOT_ENOUGH_MEMORY);
     return 0;
@@ -154,5 +160,16 @@ unsigned __stdcall CWindowMultiThreadManager::ThreadEntry(void* arg) {
     if (gate.MayPost()) start->manager->RemoveThread(id, false);
   }
   t_token = nullptr;
+  start.reset();
+  InterlockedDecrement(&g_liveWorkers);
   return 0;
+}
+
+bool WaitForWorkerThreads(DWORD timeoutMs) {
+  const DWORD begin = GetTickCount();
+  while (InterlockedCompareExchange(&g_liveWorkers, 0, 0) > 0) {
+    if (GetTickCount() - begin >= timeoutMs) return false;
+    Sleep(10);
+  }
+  return true;
 }

@@ -76,6 +76,11 @@ class CWindowMultiThreadManager {
 // to stop. Always false on threads that are not workers (the UI thread).
 bool WorkerStopRequested();
 
+// Waits until every worker thread of the process has returned (stopped ones
+// included), at most timeoutMs. False when some still run: the shut-down
+// then leaves what they may be using (libcurl) to the end of the process.
+bool WaitForWorkerThreads(DWORD timeoutMs);
+
 // Manual-reset event signalled when the calling worker is asked to stop, for
 // workers that wait on something (include it in the wait). Null on threads that
 // are not workers. Owned by the worker machinery; never close it.

@@ -104,4 +104,66 @@ TEST(KillProcessesByName, EndsExactlyTheMatchingProcesses) {
   EXPECT_TRUE(KillProcessesByName(L"no-such-program.exe"));
 }
 
+// The uninstaller's variant: names compared without regard to case, a
+// folder limit, one or all matches, and the look-up of a process id.
+TEST(KillProcessesByName, UninstallerVariantIgnoresCaseAndKeepsToTheFolder) {
+  const std::wstring dir = vexatest::MakeTempDir(L"killall");
+  ASSERT_FALSE(dir.empty());
+  const std::wstring name = L"vexa-core-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  std::wstring upper = name;
+  for (wchar_t& c : upper) c = towupper(c);
+  const std::wstring ours = dir + L"ours\\";
+  const std::wstring other = dir + L"other\\";
+  ASSERT_TRUE(CreateDirectoryW(ours.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((ours + L"sub").c_str(), nullptr));
+  const std::wstring inOurs = ours + name, inOursUpper = ours + L"sub\\" + upper, inOther = other + name;
+  for (const std::wstring& c : {inOurs, inOursUpper, inOther})
+    ASSERT_TRUE(CopyFileW(systemhelper::Path().c_str(), c.c_str(), FALSE));
+
+  struct Cleanup {
+    std::vector<HANDLE> started;
+    std::wstring dir;
+    ~Cleanup() {
+      for (HANDLE h : started) {
+        if (!h) continue;
+        TerminateProcess(h, 9);
+        WaitForSingleObject(h, 10000);
+        CloseHandle(h);
+      }
+      vexatest::RemoveTree(dir);
+    }
+  } cleanup;
+  cleanup.dir = dir;
+  std::vector<HANDLE>& started = cleanup.started;
+  for (const std::wstring& exe : {inOurs, inOurs, inOursUpper, inOther})
+    started.push_back(systemhelper::Start(exe, L"sleep"));
+  for (HANDLE h : started) ASSERT_NE(h, nullptr);
+  auto running = [](HANDLE h) { return WaitForSingleObject(h, 0) == WAIT_TIMEOUT; };
+
+  EXPECT_NE(FindProcessIdByName(upper, false), kNoProcessId) << "found in any letter case";
+  EXPECT_EQ(FindProcessIdByName(L"no-such-program.exe", false), kNoProcessId);
+
+  // One match only: exactly one of the three in our folder ends, and it is
+  // gone when the call returns.
+  EXPECT_EQ(KillProcessesByName(name, false, ours), 1);
+  int left = 0;
+  for (int i = 0; i < 3; ++i) left += running(started[i]) ? 1 : 0;
+  EXPECT_EQ(left, 2);
+  EXPECT_TRUE(running(started[3]));
+
+  // All matches in our folder and below, whatever the letter case.
+  EXPECT_EQ(KillProcessesByName(upper, true, ours), 2);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(running(started[i])) << i;
+  EXPECT_TRUE(running(started[3])) << "a process of the same name elsewhere is not ours";
+  DWORD code = 99;
+  GetExitCodeProcess(started[2], &code);
+  EXPECT_EQ(code, 0u);
+
+  // Without a folder every match ends.
+  EXPECT_EQ(KillProcessesByName(name, true), 1);
+  EXPECT_FALSE(running(started[3]));
+  EXPECT_EQ(KillProcessesByName(name, true), 0);
+}
+
 }  // namespace

@@ -310,3 +310,26 @@ TEST(WorkerManager, WindowDestroyedWhileWorkersAreBlocked) {
       << vexatest::HandleCount() << " handles, " << handlesBefore << " before";
   CloseHandle(g_release);
 }
+
+// The program's shut-down waits (bounded) for every worker thread, stopped
+// ones included, to have returned.
+TEST(WorkerManager, WaitingForWorkerThreadsCountsStoppedOnesUntilTheyReturn) {
+  g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(WaitForWorkerThreads(5000)) << "a worker of an earlier test still runs";
+  {
+    CProbeWnd wnd;
+    g_liveWorkers = 2;
+    g_startedWorkers = 0;
+    ASSERT_NE(0u, wnd.Workers().StartThread(&BlockedWorker, nullptr));
+    ASSERT_NE(0u, wnd.Workers().StartThread(&BlockedWorker, nullptr));
+    ASSERT_TRUE(WaitStartedWorkers(2, 5000));
+    wnd.Workers().TerminateAll();
+    const DWORD t0 = GetTickCount();
+    EXPECT_FALSE(WaitForWorkerThreads(200));
+    EXPECT_GE(GetTickCount() - t0, 190u);
+  }
+  SetEvent(g_release);
+  EXPECT_TRUE(WaitForWorkerThreads(10000));
+  EXPECT_EQ(0, g_liveWorkers.load());
+  CloseHandle(g_release);
+}

@@ -489,5 +489,43 @@ TEST_F(ConnectWorkerTest, ConnectsThroughARealV2rayToTheLinesServer) {
   EXPECT_TRUE(QueryLanProxy().Direct());
 }
 
+// The window goes away while the probe hangs inside the tunnel: the stopped
+// worker leaves libcurl at once, ends the tunnel program and clears the
+// proxy itself, and reports nothing.
+TEST_F(ConnectWorkerTest, AConnectStoppedMidwayEndsTheTunnelProgramAndLeavesNoProxy) {
+  // Behind the tunnel a port that accepts and never answers: the probe's TLS
+  // handshake would wait for its full time-out.
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
+  SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in at = {};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof(at)));
+  ASSERT_EQ(0, listen(silent, 4));
+  int length = sizeof(at);
+  getsockname(silent, reinterpret_cast<sockaddr*>(&at), &length);
+  SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(ntohs(at.sin_port)));
+
+  StartConnect();
+  HANDLE core = OpenStandIn(report);
+  ASSERT_NE(nullptr, core);
+  ASSERT_TRUE(vexatest::PumpUntil([] { return !QueryLanProxy().Direct(); }, 10000));
+  vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }, 5000);
+
+  const DWORD t0 = GetTickCount();
+  wnd->ThreadManager().TerminateAll();
+  EXPECT_TRUE(WaitForWorkerThreads(5000));
+  EXPECT_LT(GetTickCount() - t0, 3000u) << "the stopped worker waited for the probe's time-out";
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
+  CloseHandle(core);
+  EXPECT_TRUE(QueryLanProxy().Direct());
+  EXPECT_FALSE(IsConnected());
+  vexatest::PumpFor(300);
+  EXPECT_TRUE(wnd->posts.empty()) << wnd->Describe();
+  closesocket(silent);
+  WSACleanup();
+}
+
 }  // namespace
 }  // namespace connecttest

@@ -1,0 +1,18 @@
+// The crash-dump writer armed for the whole run: an unhandled exception on
+// any thread writes "Vexa.dmp" into the current directory, tells the user
+// and ends the process.
+#pragma once
+
+#include <windows.h>
+
+// Installs WriteCrashDump as the unhandled-exception filter when enable is
+// true; nothing otherwise.
+void InstallCrashFilter(bool enable);
+
+// The filter: writes the dump, shows where it went (or that it could not be
+// written) with FatalAppExitW, which ends the process.
+LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception);
+
+// Creates dumpPath and writes a minidump of the whole process into it.
+// True only when the file was created and the dump written.
+bool WriteMiniDumpFile(const wchar_t* dumpPath, EXCEPTION_POINTERS* exception);

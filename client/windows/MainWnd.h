@@ -1,0 +1,137 @@
+// The client's main window: a borderless, rounded popup built from
+// main.xml that shows the loading page while the client starts and signs
+// in, then the main page; it lives in the notification area when hidden and
+// holds every worker the client runs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "client/services/system/WindowPorts.h"
+#include "client/services/common/WorkerThreads.h"
+#include "client/windows/TrayIcon.h"
+#include "ui/core/DialogBuilder.h"
+#include "ui/core/WindowManager.h"
+#include "ui/core/WindowWnd.h"
+
+namespace VexaUI {
+class CControlUI;
+class COptionUI;
+class CTabLayoutUI;
+}  // namespace VexaUI
+
+// Commands of the tray menu.
+enum TrayCommand : UINT {
+  TRAY_CMD_EXIT = 100,
+  TRAY_CMD_SHOW = 101,
+  TRAY_CMD_SMART_PROXY = 102,
+  TRAY_CMD_GLOBAL_PROXY = 103,
+};
+
+// Pages of maintab.
+enum MainPage : int {
+  PAGE_HOME = 0,
+  PAGE_MY_ACCOUNT = 1,
+  PAGE_MESSAGE_CENTER = 2,
+  PAGE_LOST_CONTACT = 3,
+  PAGE_SETTINGS = 4,
+  PAGE_LINE_SELECT = 5,
+  PAGE_DEVICE_LIST = 6,
+};
+
+class CMainWnd : public VexaUI::CWindowWnd,
+                 public VexaUI::INotifyUI,
+                 public VexaUI::IDialogBuilderCallback,
+                 public CMainWndPort {
+ public:
+  // Publishes the object in MainWndInstance.
+  CMainWnd();
+  // Stops every worker, restores direct Internet access, clears
+  // MainWndInstance, then the members go.
+  ~CMainWnd();
+
+  // --- The native window ---
+  LPCWSTR GetWndClassName() const override;
+  UINT GetWndClassStyle() const override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  // WM_SIZE: gives the window its rounded region. Leaves the message to the
+  // manager and the base as well.
+  virtual LRESULT OnSize(WPARAM wParam, LPARAM lParam, bool& handled);
+
+  // --- Faces for the layout builder and the controls ---
+  VexaUI::CControlUI* CreateCustomControl(LPCWSTR pstrClass) override;
+  void OnNotify(VexaUI::TNotifyMsg& msg) override;
+
+  // --- The face the workers post to ---
+  HWND GetHWND() const override { return m_hWnd; }
+  CWindowMultiThreadManager& ThreadManager() override { return workers_; }
+
+  // The program's exit: hides the window, removes the tray icon and closes
+  // the window; while connected it asks first and disconnects (the window
+  // stays until ExitAfterDisconnect). Code and message are not read.
+  void ConfirmExit(int code, std::wstring* message);
+
+  void OnStatusOk(int code, std::wstring* message) override;
+  void OnStatusFailed(int code, std::wstring* message) override;
+  void OnUpdateCheckOk(int code, std::wstring* message) override;
+  void OnUpdateCheckFailed(int code, std::wstring* message) override;
+  void OnAutoLoginOk(int code, std::wstring* message) override;
+  void OnAutoLoginFailed(int code, std::wstring* message) override;
+  void OnAccountCancelled(int code, std::wstring* message) override;
+  void OnAccountCancelFailed(int code, std::wstring* message) override;
+  void OnDeviceListOk(int code, std::wstring* message) override;
+  void OnDeviceListFailed(int code, std::wstring* message) override;
+  void OnDeviceRemoved(int code, std::wstring* message) override;
+  void OnDeviceRemoveFailed(int code, std::wstring* message) override;
+  void ForceLogout(int code, std::wstring* message) override;
+  void OnNodeListOk(int code, std::wstring* message) override;
+  void OnNodeListFailed(int code, std::wstring* message) override;
+  void OnConnected(int code, std::wstring* message) override;
+  void OnConnectFailed(int code, std::wstring* message) override;
+  void Reconnect(int code, std::wstring* message) override;
+  void OnCoreExited(int code, std::wstring* message) override;
+  void OnDisconnected(int code, std::wstring* message) override;
+  void LogoutToLogin(int code, std::wstring* message) override;
+  void ShowErrorBox(int code, std::wstring* message) override;
+  void ExitAfterDisconnect(int code, std::wstring* message) override;
+  void UpdateAfterDisconnect(int code, std::wstring* message) override;
+
+  // Posted to the window's own queue after the main view was entered.
+  void SetupMainPage(int code, std::wstring* message);
+
+ private:
+  typedef void (CMainWnd::*OwnTask)(int code, std::wstring* message);
+
+  LRESULT OnCreate();
+  LRESULT OnNcHitTest(LPARAM lParam);
+  LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnTrayMessage(LPARAM lParam);
+  void ShowTrayMenu();
+  void MarkUnhandled(bool& handled) { handled = false; }
+
+  // Start-up and sign-in.
+  void OnWindowInit();
+  void ApplyUserInfo();
+  void EnterMainView();
+  // The updater takes over from the client; the version check fills it in.
+  void LaunchUpdater();
+
+  // The control of that name in main.xml, or null.
+  VexaUI::CControlUI* Find(const wchar_t* name) const;
+  VexaUI::COptionUI* FindOption(const wchar_t* name) const;
+  void SetText(const wchar_t* name, const wchar_t* text);
+  void SelectPage(int page);
+  // Queues one of the window's own handlers behind what is queued already.
+  void PostSelf(OwnTask task, int code = 0, std::wstring* message = nullptr);
+  // Hides the window, removes the tray icon and closes the window.
+  void HideAndClose();
+  // The tag of line_name: the chosen line's id, 0 without one.
+  void* ChosenLineParam() const;
+
+  VexaUI::CWindowManagerUI manager_;
+  TrayIcon trayIcon_;
+  CWindowMultiThreadManager workers_;
+  VexaUI::CTabLayoutUI* mainTab_ = nullptr;
+  VexaUI::COptionUI* defaultLineItem_ = nullptr;
+};

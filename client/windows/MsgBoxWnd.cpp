@@ -1,0 +1,119 @@
+#include "client/windows/MsgBoxWnd.h"
+
+#include "client/windows/MessageBoxHitTest.h"
+#include "ui/core/Control.h"
+#include "ui/core/DialogBuilder.h"
+
+using namespace VexaUI;
+
+namespace {
+
+std::wstring Copy(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+
+void SetControlText(CWindowManagerUI& manager, const wchar_t* name, const std::wstring& text) {
+  if (CControlUI* control = manager.FindControlByName(name)) control->SetText(text.c_str());
+}
+
+void ShowButton(CWindowManagerUI& manager, const wchar_t* name, bool visible, const std::wstring& text) {
+  CControlUI* button = manager.FindControlByName(name);
+  if (!button) return;
+  button->SetVisible(visible);
+  if (visible) button->SetText(text.c_str());
+}
+
+}  // namespace
+
+CMsgBoxWnd::CMsgBoxWnd(const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
+                       const wchar_t* secondText)
+    : caption_(Copy(caption)),
+      text_(Copy(text)),
+      type_(type),
+      firstText_(Copy(firstText)),
+      secondText_(Copy(secondText)) {}
+
+CMsgBoxWnd::~CMsgBoxWnd() = default;
+
+LPCWSTR CMsgBoxWnd::GetWndClassName() const { return L"CMsgBoxWnd"; }
+
+UINT CMsgBoxWnd::GetWndClassStyle() const { return CS_DBLCLKS; }
+
+LRESULT CMsgBoxWnd::OnCreate() {
+  LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+  style &= ~static_cast<LONG_PTR>(WS_CAPTION);
+  style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
+  manager_.AttachWindow(m_hWnd);
+  manager_.SetCaptionRect(RECT{0, 0, 0, kMessageBoxDragBand});
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(L"msgbox.xml", nullptr, nullptr, &manager_);
+  if (root) {
+    manager_.AttachRoot(root);
+    manager_.AddListener(this);
+  }
+  return 0;
+}
+
+LRESULT CMsgBoxWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  bool handled = true;
+  LRESULT result = 0;
+  switch (uMsg) {
+    case WM_CREATE:
+      result = OnCreate();
+      break;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCLBUTTONDBLCLK:
+      break;
+    case WM_NCHITTEST:
+      result = MessageBoxNcHitTest(m_hWnd, manager_, lParam);
+      break;
+    case WM_KEYDOWN:
+      // Only Escape acts; Enter on a focused button does not press it.
+      if (wParam == VK_ESCAPE) Close(kMessageBoxClosed);
+      break;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        Close(kMessageBoxClosed);
+      } else if ((wParam & 0xFFF0) != SC_KEYMENU) {
+        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+      }
+      break;
+    default:
+      handled = false;
+  }
+  if (handled) return result;
+  if (manager_.HandleWindowMessage(uMsg, wParam, lParam, result)) return result;
+  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CMsgBoxWnd::OnWindowInit() {
+  CenterWindow();
+  SetControlText(manager_, L"msgbox_title", caption_);
+  SetControlText(manager_, L"msgbox_text", text_);
+  const bool first = type_ == kMessageBoxOneButton || type_ == kMessageBoxTwoButtons;
+  ShowButton(manager_, L"msgbox_ok", first, firstText_);
+  ShowButton(manager_, L"msgbox_cancel", type_ == kMessageBoxTwoButtons, secondText_);
+}
+
+void CMsgBoxWnd::OnNotify(TNotifyMsg& msg) {
+  if (msg.sType == L"windowinit") {
+    OnWindowInit();
+    return;
+  }
+  if (msg.sType != L"click" || !msg.pSender) return;
+  const CUIString name = msg.pSender->GetName();
+  if (name == L"close_btn")
+    Close(kMessageBoxClosed);
+  else if (name == L"msgbox_ok")
+    Close(kMessageBoxFirst);
+  else if (name == L"msgbox_cancel")
+    Close(kMessageBoxSecond);
+}
+
+int ShowMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
+                   const wchar_t* secondText) {
+  CMsgBoxWnd box(caption, text, type, firstText, secondText);
+  // The layout's own size replaces the creation size; "windowinit" centres it.
+  box.CreateAt(owner, L"Vexa VPN", 0x16C00000, 0, 0, 0, 1090, 644);
+  return box.ShowModalEx(true, false);
+}

@@ -1,0 +1,76 @@
+// What the client's scenario tests share: the local test service with its
+// REST API, the client's test build installed as "C:\Program Files\Vexa
+// VPN\Vexa VPN.exe" with config.dat pointing at that service and the
+// stand-in core.exe beside it, the client started and ended by its own
+// process id, the probe's driver, and readers of what the system holds
+// (tray icons, the LAN proxy, the client's log). Scenario tests change
+// machine-wide state (the system proxy, the single client, the tray), so
+// they run one at a time.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ClientDriver.h"
+#include "TestService.h"
+#include "test_support.h"
+
+namespace clienttest {
+
+// The LAN proxy as WinINet reports it.
+struct LanProxy {
+  bool enabled = false;
+  std::wstring server;
+};
+LanProxy QueryLanProxy();
+// Sets (server non-empty) or clears the LAN proxy as another program would.
+bool SetLanProxy(const std::wstring& server);
+
+// Icons in the shell's notification area (Wine's stand-alone tray); -1 when
+// the shell shows no tray at all.
+int TrayIconCount();
+
+// Removes the icon (window, id) from the shell as a restarted shell would
+// have lost it.
+bool DropTrayIcon(HWND window, UINT id);
+
+// The entries of a client log decrypted by the Linux helper, independent of
+// the client's cipher; fails when the log is malformed.
+::testing::AssertionResult DecryptLog(const std::wstring& log, std::vector<std::string>& entries);
+
+class ClientFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the installed client with its current folder (default: the
+  // install folder) and extra environment variables (name, value). False
+  // when it cannot be started.
+  bool StartClient(const std::wstring& currentDir = L"",
+                   const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
+  // Starts another copy and returns its process handle (the caller closes it).
+  HANDLE StartSecondClient();
+  // Waits for the client's process to end; its exit code, or STILL_ACTIVE.
+  DWORD WaitForExit(DWORD timeoutMs);
+  bool Running() const;
+
+  // The client's main window once it exists (null after timeoutMs).
+  HWND MainWindow(DWORD timeoutMs = 15000);
+  // Waits until the main window shows its main page (the guest signed in).
+  bool WaitForMainPage(HWND window, DWORD timeoutMs = 30000);
+  // Keeps the status request from being answered, so the client stays on
+  // its loading page.
+  void HoldStatus();
+
+  std::wstring Installed(const std::wstring& name) const { return installDir + name; }
+
+  vexatest::TestService svc;
+  vexatest::ClientDriver driver;
+  std::wstring installDir;  // ends in a backslash
+  PROCESS_INFORMATION client = {};
+};
+
+}  // namespace clienttest

@@ -1,0 +1,28 @@
+// Real X input reaches the client's hit test: xdotool clicks the loading
+// page's close button on the display, and the program ends.
+#include "ClientFixture.h"
+
+namespace clienttest {
+namespace {
+
+using RealInputTest = ClientFixture;
+
+TEST_F(RealInputTest, AnXClickOnTheCloseButtonEndsTheLoadingClient) {
+  HoldStatus();
+  ASSERT_TRUE(StartClient());
+  HWND window = MainWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(driver.WaitForControl(
+      window, L"loading_close_btn", [](const vexatest::ControlState& s) { return s.found && s.visible; }, 10000));
+  // Wait until the window stands still where the user sees it.
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  vexatest::PumpFor(500);
+  POINT centre = {};
+  ASSERT_TRUE(driver.CentreOnScreen(window, L"loading_close_btn", centre));
+  ASSERT_EQ(window, WindowFromPoint(centre));
+  ASSERT_TRUE(vexatest::ClientDriver::XClick(centre));
+  EXPECT_EQ(0u, WaitForExit(15000));
+}
+
+}  // namespace
+}  // namespace clienttest

@@ -1,0 +1,273 @@
+// The probe of the client's test build: every window manager of the program
+// gets a message filter that answers the test driver's queries by control
+// name over WM_COPYDATA (tests/support/ProbeProtocol.h), records the popup
+// menus its window opens, opens message boxes on request and carries the
+// crash dump's trigger. It hooks itself in before WinMain runs, so the
+// client's own code knows nothing of it.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/windows/MsgBoxWnd.h"
+#include "client/windows/VipMsgBoxWnd.h"
+#include "tests/support/ProbeProtocol.h"
+#include "ui/controls/Option.h"
+#include "ui/core/Control.h"
+#include "ui/core/WindowManager.h"
+
+namespace {
+
+using VexaUI::CControlUI;
+using VexaUI::CWindowManagerUI;
+
+// Posted by a probe to its own window to open a requested box outside the
+// request that asked for it.
+const UINT kRunBoxMessage = WM_APP + 0x3A0;
+
+int g_lastBoxResult = -1;
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = text.find(L'\n', start);
+    lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+    if (end == std::wstring::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Arguments and values carry line breaks and backslashes escaped.
+std::wstring Unescape(const std::wstring& value) {
+  std::wstring out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == L'\\' && i + 1 < value.size()) {
+      const wchar_t next = value[++i];
+      out += next == L'n' ? L'\n' : next == L'r' ? L'\r' : next;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+std::wstring Escape(const std::wstring& value) {
+  std::wstring out;
+  for (wchar_t c : value) {
+    if (c == L'\\')
+      out += L"\\\\";
+    else if (c == L'\n')
+      out += L"\\n";
+    else if (c == L'\r')
+      out += L"\\r";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::wstring RectText(const RECT& rc) {
+  return std::to_wstring(rc.left) + L"," + std::to_wstring(rc.top) + L"," + std::to_wstring(rc.right) + L"," +
+         std::to_wstring(rc.bottom);
+}
+
+// RRGGBB, or "none" for a pixel that cannot be read.
+std::wstring ColourText(COLORREF colour) {
+  if (colour == CLR_INVALID) return L"none";
+  wchar_t text[8] = {};
+  swprintf(text, 8, L"%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  return text;
+}
+
+// The crash dump's trigger: an access violation on a thread of its own.
+DWORD WINAPI FaultingThread(void*) {
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+  return 0;
+}
+
+struct PendingBox {
+  bool vip = false;
+  int type = 0;
+  std::wstring caption, text, first, second;
+};
+
+class Probe : public VexaUI::IMessageFilterUI {
+ public:
+  Probe(CWindowManagerUI* manager, HWND window) : manager_(manager), window_(window) {}
+  HWND Window() const { return window_; }
+
+  LRESULT FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override {
+    if (uMsg == WM_COPYDATA) {
+      auto* data = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+      if (!data || data->dwData != probe::kProbeRequest) return 0;
+      const std::wstring request(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+      std::vector<std::wstring> args = SplitLines(request);
+      for (std::wstring& arg : args) arg = Unescape(arg);
+      const std::wstring reply = Answer(args);
+      COPYDATASTRUCT out = {};
+      out.dwData = probe::kProbeReply;
+      out.cbData = static_cast<DWORD>(reply.size() * sizeof(wchar_t));
+      out.lpData = const_cast<wchar_t*>(reply.c_str());
+      SendMessageW(reinterpret_cast<HWND>(wParam), WM_COPYDATA, reinterpret_cast<WPARAM>(window_),
+                   reinterpret_cast<LPARAM>(&out));
+      bHandled = true;
+      return 1;
+    }
+    if (uMsg == WM_INITMENUPOPUP) RecordMenu(reinterpret_cast<HMENU>(wParam));
+    if (uMsg == kRunBoxMessage && pending_) {
+      std::unique_ptr<PendingBox> box = std::move(pending_);
+      g_lastBoxResult = -1;
+      g_lastBoxResult = box->vip ? ShowVipMsgBox(window_, box->text.c_str())
+                                 : ShowMessageBox(window_, box->caption.c_str(), box->text.c_str(), box->type,
+                                                  box->first.c_str(), box->second.c_str());
+      bHandled = true;
+    }
+    return 0;
+  }
+
+ private:
+  std::wstring Answer(const std::vector<std::wstring>& args) {
+    const std::wstring& command = args[0];
+    auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::wstring(); };
+    if (command == probe::kCmdControl) return DescribeControl(arg(1));
+    if (command == probe::kCmdWindow) {
+      const RECT caption = manager_->GetCaptionRect();
+      const SIZE corner = manager_->GetRoundCorner();
+      CControlUI* focus = manager_->GetFocus();
+      return L"caption=" + RectText(caption) + L"\nroundcorner=" + std::to_wstring(corner.cx) + L"," +
+             std::to_wstring(corner.cy) + L"\nfocus=" + Escape(focus ? focus->GetName().GetData() : L"");
+    }
+    if (command == probe::kCmdMenu) return menu_;
+    if (command == probe::kCmdMsgBox || command == probe::kCmdVipBox) {
+      pending_.reset(new PendingBox);
+      pending_->vip = command == probe::kCmdVipBox;
+      if (pending_->vip) {
+        pending_->text = arg(1);
+      } else {
+        pending_->type = _wtoi(arg(1).c_str());
+        pending_->caption = arg(2);
+        pending_->text = arg(3);
+        pending_->first = arg(4);
+        pending_->second = arg(5);
+      }
+      g_lastBoxResult = -1;
+      PostMessageW(window_, kRunBoxMessage, 0, 0);
+      return L"ok=1";
+    }
+    if (command == probe::kCmdPixel) {
+      const int x = _wtoi(arg(1).c_str());
+      const int y = _wtoi(arg(2).c_str());
+      COLORREF painted = CLR_INVALID;
+      if (HBITMAP picture = manager_->GetOffscreenBitmap()) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, picture);
+        painted = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+      }
+      HDC screen = GetDC(window_);
+      const COLORREF shown = GetPixel(screen, x, y);
+      ReleaseDC(window_, screen);
+      return L"painted=" + ColourText(painted) + L"\nshown=" + ColourText(shown);
+    }
+    if (command == probe::kCmdBoxResult) return L"result=" + std::to_wstring(g_lastBoxResult);
+    if (command == probe::kCmdCrash) {
+      HANDLE thread = CreateThread(nullptr, 0, &FaultingThread, nullptr, 0, nullptr);
+      if (thread) CloseHandle(thread);
+      return L"ok=1";
+    }
+    return L"error=unknown command";
+  }
+
+  std::wstring DescribeControl(const std::wstring& name) {
+    CControlUI* control = manager_->FindControlByName(name.c_str());
+    if (!control) return L"found=0";
+    auto* option = static_cast<VexaUI::COptionUI*>(control->QueryByName(L"Option"));
+    std::wstring out = L"found=1";
+    out += L"\nclass=" + Escape(control->GetTypeName());
+    out += L"\ntext=" + Escape(control->GetText().GetData());
+    out += L"\nvisible=" + std::to_wstring(control->IsVisible() ? 1 : 0);
+    out += L"\nenabled=" + std::to_wstring(control->IsEnabled() ? 1 : 0);
+    out += L"\nselected=" + std::to_wstring(option && option->IsSelected() ? 1 : 0);
+    out += L"\nfocused=" + std::to_wstring(control->IsFocused() ? 1 : 0);
+    out += L"\ntag=" + std::to_wstring(static_cast<unsigned long long>(control->GetTag()));
+    out += L"\nuserdata=" + Escape(control->GetUserData().GetData());
+    out += L"\npos=" + RectText(control->GetPos());
+    return out;
+  }
+
+  void RecordMenu(HMENU menu) {
+    const int count = GetMenuItemCount(menu);
+    menu_ = L"count=" + std::to_wstring(count < 0 ? 0 : count);
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[128] = {};
+      MENUITEMINFOW info = {};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_ID | MIIM_STATE | MIIM_STRING;
+      info.dwTypeData = text;
+      info.cch = 127;
+      GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+      menu_ += L"\nitem" + std::to_wstring(i) + L"=" + std::to_wstring(info.wID) + L"," +
+               std::to_wstring((info.fState & MFS_CHECKED) ? 1 : 0) + L"," + Escape(text);
+    }
+  }
+
+  CWindowManagerUI* manager_;
+  HWND window_;
+  std::wstring menu_ = L"count=0";
+  std::unique_ptr<PendingBox> pending_;
+};
+
+// Probes by manager; a manager whose window changed gets a new one. Probes
+// of managers that are gone are simply kept: the test build may leak them.
+std::map<CWindowManagerUI*, std::unique_ptr<Probe>>& Probes() {
+  static std::map<CWindowManagerUI*, std::unique_ptr<Probe>> probes;
+  return probes;
+}
+
+void AttachProbes() {
+  const VexaUI::CUIPtrArray& managers = CWindowManagerUI::GetManagers();
+  for (int i = 0; i < managers.GetSize(); ++i) {
+    auto* manager = static_cast<CWindowManagerUI*>(managers[i]);
+    std::unique_ptr<Probe>& slot = Probes()[manager];
+    if (slot && slot->Window() == manager->GetWindowHandle()) continue;
+    if (slot) manager->RemoveMessageFilter(slot.get());
+    slot.reset(new Probe(manager, manager->GetWindowHandle()));
+    manager->AddMessageFilter(slot.get());
+  }
+}
+
+// Every window attaches its manager while it handles WM_CREATE.
+LRESULT CALLBACK AfterWindowProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* info = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (info->message == WM_CREATE) AttachProbes();
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+wchar_t g_refusedClass[64] = {};
+
+LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    wchar_t name[64] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+    if (lstrcmpW(name, g_refusedClass) == 0) return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Runs before WinMain, on the thread that will run the client's windows.
+const bool kInstalled = [] {
+  SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterWindowProc, nullptr, GetCurrentThreadId());
+  if (GetEnvironmentVariableW(probe::kFailCreateVariable, g_refusedClass, 64) > 0)
+    SetWindowsHookExW(WH_CBT, &CreationHook, nullptr, GetCurrentThreadId());
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The protocol between the probe built into the client's test build
+// (tests/client/windows/probe) and the driver the tests use (ClientDriver).
+//
+// A request is a WM_COPYDATA sent to any window of the client whose manager
+// carries a probe: dwData kProbeRequest, the data a UTF-16 text of lines
+// (the command, then its arguments), wParam the driver's reply window. The
+// probe answers with a WM_COPYDATA of dwData kProbeReply to that window
+// before the request returns, and the request's result is 1. Replies are
+// "key=value" lines. In arguments and values a backslash and a line break
+// are written "\\" and "\n" (ClientDriver::Arg).
+#pragma once
+
+#include <windows.h>
+
+namespace probe {
+
+const ULONG_PTR kProbeRequest = 0x56585051;  // 'VXPQ'
+const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
+
+// Commands (first line of a request):
+//   control <name>    found, class, text, visible, enabled, selected, focused,
+//                     tag, userdata, pos (l,t,r,b in client coordinates)
+//   window            caption (l,t,r,b), roundcorner (cx,cy), focus (name)
+//   menu              the last popup menu the window opened: count, then
+//                     item<i>=<id>,<checked 0|1>,<text>
+//   msgbox <type> <caption> <text> <first> <second>   opens ShowMessageBox
+//                     owned by the window, later (the request returns first)
+//   vipbox <text>     opens the membership prompt the same way
+//   pixel <x> <y>     painted (the manager's last picture) and shown (the
+//                     window's DC) colour at a client point, RRGGBB or none
+//   boxresult         the last result of a box opened so: result (-1: none yet)
+//   crash             faults on a new thread (the crash dump's trigger)
+const wchar_t kCmdControl[] = L"control";
+const wchar_t kCmdWindow[] = L"window";
+const wchar_t kCmdMenu[] = L"menu";
+const wchar_t kCmdMsgBox[] = L"msgbox";
+const wchar_t kCmdVipBox[] = L"vipbox";
+const wchar_t kCmdBoxResult[] = L"boxresult";
+const wchar_t kCmdPixel[] = L"pixel";
+const wchar_t kCmdCrash[] = L"crash";
+
+// Set in the client's environment, the window of that class is refused at
+// creation (a forced failure to create the main window).
+const wchar_t kFailCreateVariable[] = L"VEXA_PROBE_FAIL_CREATE";
+
+}  // namespace probe

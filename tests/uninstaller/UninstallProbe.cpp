@@ -1,0 +1,74 @@
+// Compiled only into the test build of the uninstaller ("uninstall_probe"):
+// a message-only window, created before the program's entry point on its UI
+// thread, through which a scenario test reads the uninstall window's
+// controls from outside. The shipped program has no such window.
+//
+// Send kProbeQuery with wParam:
+//   1  the text of unins_percent_lab, as a global atom (0 when empty); the
+//      caller deletes the atom
+//   2  the centre of close_btn in window coordinates, MAKELONG(x, y); -1 when
+//      there is no such control
+//   3  the fixed width of pro_unins_lab; -1 when there is no such control
+//   4  1 when main_ver is visible, else 0
+#include <windows.h>
+
+#include "ui/core/Control.h"
+#include "ui/core/WindowManager.h"
+#include "UninstallProbeProtocol.h"
+
+namespace {
+
+VexaUI::CControlUI* FindNamed(const wchar_t* name)
+{
+    const VexaUI::CUIPtrArray& managers = VexaUI::CWindowManagerUI::GetManagers();
+    for (int i = 0; i < managers.GetSize(); ++i) {
+        auto* manager = static_cast<VexaUI::CWindowManagerUI*>(managers.GetAt(i));
+        if (!manager) continue;
+        if (VexaUI::CControlUI* control = manager->FindControlByName(name)) return control;
+    }
+    return nullptr;
+}
+
+LRESULT Answer(WPARAM query)
+{
+    switch (query) {
+    case kProbePercentText: {
+        VexaUI::CControlUI* label = FindNamed(L"unins_percent_lab");
+        if (!label || label->GetText().IsEmpty()) return 0;
+        return ::GlobalAddAtomW(label->GetText().GetData());
+    }
+    case kProbeCloseButton: {
+        VexaUI::CControlUI* button = FindNamed(L"close_btn");
+        if (!button) return -1;
+        const RECT rc = button->GetPos();
+        return MAKELONG((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    }
+    case kProbeBarWidth: {
+        VexaUI::CControlUI* bar = FindNamed(L"pro_unins_lab");
+        return bar ? bar->GetFixedWidth() : -1;
+    }
+    case kProbeRootVisible: {
+        VexaUI::CControlUI* root = FindNamed(L"main_ver");
+        return root && root->IsVisible() ? 1 : 0;
+    }
+    default:
+        return -1;
+    }
+}
+
+LRESULT CALLBACK ProbeProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kProbeQuery) return Answer(wParam);
+    return ::DefWindowProcW(hWnd, msg, wParam, lParam);
+}
+
+const HWND kProbeWindow = [] {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ProbeProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = kProbeClass;
+    ::RegisterClassW(&wc);
+    return ::CreateWindowExW(0, kProbeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}();
+
+}  // namespace

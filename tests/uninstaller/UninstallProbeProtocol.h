@@ -1,0 +1,11 @@
+// What the test build's probe window answers (UninstallProbe.cpp).
+#pragma once
+
+#include <windows.h>
+
+constexpr wchar_t kProbeClass[] = L"VexaUninstallProbe";
+constexpr UINT kProbeQuery = WM_APP + 0x50;
+constexpr WPARAM kProbePercentText = 1;
+constexpr WPARAM kProbeCloseButton = 2;
+constexpr WPARAM kProbeBarWidth = 3;
+constexpr WPARAM kProbeRootVisible = 4;
