@@ -3,6 +3,8 @@
 // unknown tags.
 #include "ui/core/DialogBuilder.h"
 #include "ui/lists/ActiveX.h"
+#include "ui/lists/List.h"
+#include "ui/lists/ListHeader.h"
 #include "ui/lists/WebBrowser.h"
 
 namespace {
@@ -16,6 +18,8 @@ CControlUI* Make()
 }
 
 const TControlTag kListControlTags[] = {
+    {L"List", Make<CListUI>, nullptr},
+    {L"ListHeader", Make<CListHeaderUI>, nullptr},
     {L"ActiveX", Make<CActiveXUI>, nullptr},
     {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
 };
