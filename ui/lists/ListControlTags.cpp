@@ -5,6 +5,7 @@
 #include "ui/lists/ActiveX.h"
 #include "ui/lists/List.h"
 #include "ui/lists/ListHeader.h"
+#include "ui/lists/ListHeaderItem.h"
 #include "ui/lists/WebBrowser.h"
 
 namespace {
@@ -20,6 +21,7 @@ CControlUI* Make()
 const TControlTag kListControlTags[] = {
     {L"List", Make<CListUI>, nullptr},
     {L"ListHeader", Make<CListHeaderUI>, nullptr},
+    {L"ListHeaderItem", Make<CListHeaderItemUI>, nullptr},
     {L"ActiveX", Make<CActiveXUI>, nullptr},
     {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
 };
