@@ -6,6 +6,8 @@
 #include "ui/lists/List.h"
 #include "ui/lists/ListHeader.h"
 #include "ui/lists/ListHeaderItem.h"
+#include "ui/lists/ListLabelElement.h"
+#include "ui/lists/ListTextElement.h"
 #include "ui/lists/WebBrowser.h"
 
 namespace {
@@ -22,6 +24,8 @@ const TControlTag kListControlTags[] = {
     {L"List", Make<CListUI>, nullptr},
     {L"ListHeader", Make<CListHeaderUI>, nullptr},
     {L"ListHeaderItem", Make<CListHeaderItemUI>, nullptr},
+    {L"ListLabelElement", Make<CListLabelElementUI>, nullptr},
+    {L"ListTextElement", Make<CListTextElementUI>, nullptr},
     {L"ActiveX", Make<CActiveXUI>, nullptr},
     {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
 };
