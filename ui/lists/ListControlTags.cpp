@@ -4,6 +4,8 @@
 #include "ui/core/DialogBuilder.h"
 #include "ui/lists/ActiveX.h"
 #include "ui/lists/List.h"
+#include "ui/lists/ListContainerElement.h"
+#include "ui/lists/ListHBoxElement.h"
 #include "ui/lists/ListHeader.h"
 #include "ui/lists/ListHeaderItem.h"
 #include "ui/lists/ListLabelElement.h"
@@ -26,6 +28,8 @@ const TControlTag kListControlTags[] = {
     {L"ListHeaderItem", Make<CListHeaderItemUI>, nullptr},
     {L"ListLabelElement", Make<CListLabelElementUI>, nullptr},
     {L"ListTextElement", Make<CListTextElementUI>, nullptr},
+    {L"ListContainerElement", Make<CListContainerElementUI>, nullptr},
+    {L"ListHBoxElement", Make<CListHBoxElementUI>, nullptr},
     {L"ActiveX", Make<CActiveXUI>, nullptr},
     {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
 };
