@@ -222,5 +222,16 @@ TEST_F(LoginWindowTest, AStoredPairSignsInAtOnceAndAFailureShowsItsTipForSevenSe
   EXPECT_EQ(2, CountRequests(svc, "/v1/user"));
 }
 
+TEST_F(LoginWindowTest, AFailedGuestSignInForgetsThePasswordAndOffersTheLoginWindow) {
+  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/user", "times": 1, "ret": 300, "message": "设备已被停用"})"));
+  ASSERT_NO_FATAL_FAILURE(StartToLogin(nullptr, L"left-over"));
+  EXPECT_EQ(L"自动登录失败：设备已被停用", driver.Query(main, L"loading_tip").text);
+  EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
+  EXPECT_EQ(L"", driver.Query(login, L"account_edit").text);
+  EXPECT_TRUE(driver.Query(login, L"login_btn").enabled);
+  ASSERT_TRUE(driver.Click(login, L"close_btn"));
+  EXPECT_EQ(0u, WaitForExit(10000));
+}
+
 }  // namespace
 }  // namespace clienttest
