@@ -6,6 +6,7 @@
 #include "ui/lists/ApngAnim.h"
 #include "ui/lists/ApngButton.h"
 #include "ui/lists/ChrysanthemumLoading.h"
+#include "ui/lists/Combo.h"
 #include "ui/lists/GifAnim.h"
 #include "ui/lists/GifButton.h"
 #include "ui/lists/List.h"
@@ -38,6 +39,8 @@ const TControlTag kListControlTags[] = {
     {L"ListHeaderItem", Make<CListHeaderItemUI>, nullptr},
     {L"ListLabelElement", Make<CListLabelElementUI>, nullptr},
     {L"ListTextElement", Make<CListTextElementUI>, nullptr},
+    {L"Combo", Make<CComboUI>, nullptr},
+    {L"ComboBox", Make<CComboUI>, nullptr},
     {L"ActiveX", Make<CActiveXUI>, nullptr},
     {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
 };
