@@ -10,6 +10,8 @@
 #include "ui/lists/GifAnim.h"
 #include "ui/lists/GifButton.h"
 #include "ui/lists/List.h"
+#include "ui/lists/ListContainerElement.h"
+#include "ui/lists/ListHBoxElement.h"
 #include "ui/lists/ListHeader.h"
 #include "ui/lists/ListHeaderItem.h"
 #include "ui/lists/ListLabelElement.h"
@@ -39,6 +41,8 @@ const TControlTag kListControlTags[] = {
     {L"ListHeaderItem", Make<CListHeaderItemUI>, nullptr},
     {L"ListLabelElement", Make<CListLabelElementUI>, nullptr},
     {L"ListTextElement", Make<CListTextElementUI>, nullptr},
+    {L"ListContainerElement", Make<CListContainerElementUI>, nullptr},
+    {L"ListHBoxElement", Make<CListHBoxElementUI>, nullptr},
     {L"Combo", Make<CComboUI>, nullptr},
     {L"ComboBox", Make<CComboUI>, nullptr},
     {L"ActiveX", Make<CActiveXUI>, nullptr},

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "tests/ui/controls/ControlsTestSupport.h"
 #include "ui/core/DialogBuilder.h"
 #include "ui/lists/List.h"
@@ -153,8 +154,19 @@ public:
     void Send(UINT msg, WPARAM wParam, int x, int y) { m_window.Send(msg, wParam, x, y); }
     void Key(WPARAM vk) { m_window.Key(vk); }
     // A wheel step over a client point: toward the user (down) or away (up).
+    // The manager takes the wheel only while its window has the keyboard
+    // focus, which another test's window on the same display may have taken.
     void Wheel(int x, int y, bool down)
     {
+        const bool focused = vexatest::PumpUntil(
+            [this] {
+                if (::GetFocus() == Hwnd()) return true;
+                ::SetForegroundWindow(Hwnd());
+                ::SetFocus(Hwnd());
+                return ::GetFocus() == Hwnd();
+            },
+            3000);
+        EXPECT_TRUE(focused) << "the window could not take the focus for the wheel";
         POINT pt = {x, y};
         ::ClientToScreen(Hwnd(), &pt);
         ::SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(down ? -WHEEL_DELTA : WHEEL_DELTA)),
