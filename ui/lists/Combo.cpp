@@ -73,7 +73,9 @@ bool CComboUI::Add(CControlUI* pControl)
         item->SetOwner(this);
         item->SetIndex(m_items.GetSize());
     }
-    return CContainerUI::Add(pControl);
+    // The container's insertion itself: its Add would run this combo box's
+    // AddAt bookkeeping a second time.
+    return CContainerUI::AddAt(pControl, m_items.GetSize());
 }
 
 bool CComboUI::AddAt(CControlUI* pControl, int iIndex)

@@ -17,6 +17,8 @@
 #include "ui/lists/ListLabelElement.h"
 #include "ui/lists/ListTextElement.h"
 #include "ui/lists/RotateImage.h"
+#include "ui/lists/TreeNode.h"
+#include "ui/lists/TreeView.h"
 #include "ui/lists/WebBrowser.h"
 
 namespace {
@@ -27,6 +29,13 @@ template <class T>
 CControlUI* Make()
 {
     return new T;
+}
+
+// Controls written inside a tree node join its row of parts.
+IContainerUI* TreeNodeRow(CControlUI* pNode)
+{
+    auto* node = static_cast<CTreeNodeUI*>(pNode->QueryByName(L"TreeNode"));
+    return node ? static_cast<IContainerUI*>(node->GetInnerLayout()) : nullptr;
 }
 
 const TControlTag kListControlTags[] = {
@@ -45,6 +54,9 @@ const TControlTag kListControlTags[] = {
     {L"ListHBoxElement", Make<CListHBoxElementUI>, nullptr},
     {L"Combo", Make<CComboUI>, nullptr},
     {L"ComboBox", Make<CComboUI>, nullptr},
+    {L"TreeView", Make<CTreeViewUI>, nullptr},
+    {L"Tree", Make<CTreeViewUI>, nullptr},
+    {L"TreeNode", Make<CTreeNodeUI>, TreeNodeRow},
     {L"ActiveX", Make<CActiveXUI>, nullptr},
     {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
 };
