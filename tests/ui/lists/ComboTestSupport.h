@@ -160,6 +160,8 @@ public:
     // A wheel step over a client point: toward the user (down) or away (up).
     void Wheel(int x, int y, bool down)
     {
+        // The manager takes the wheel only while its window has the focus.
+        ::SetFocus(Hwnd());
         POINT pt = {x, y};
         ::ClientToScreen(Hwnd(), &pt);
         ::SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(down ? -WHEEL_DELTA : WHEEL_DELTA)),

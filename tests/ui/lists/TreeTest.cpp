@@ -195,8 +195,12 @@ TEST(TreeView, LayoutBuildsTheTreeDepthFirstWithIndents)
     ASSERT_NE(nullptr, inA);
     EXPECT_EQ(static_cast<CControlUI*>(a->GetInnerLayout()), inA->GetParent());
     EXPECT_EQ(5, a->GetInnerLayout()->GetCount());
-    // The view's attributes reached the nodes written inside it.
+    // The view's attributes reached the nodes written inside it. (The
+    // pointer is moved off the rows first: wherever other programs left it,
+    // a hovered row would show its hot colour.)
+    w.Send(WM_MOUSEMOVE, 0, 290, 190);
     for (CTreeNodeUI* node : {a, b, e, d}) {
+        SCOPED_TRACE(node->GetName().GetData());
         EXPECT_TRUE(node->GetCheckBox()->IsVisible());
         EXPECT_TRUE(node->GetFolderButton()->IsVisible());
         EXPECT_EQ(0xFF0000FFu, node->GetItemTextColor());
