@@ -210,6 +210,12 @@ TEST(TreeView, LayoutBuildsTheTreeDepthFirstWithIndents)
     // Rows stack at 18 pixels.
     EXPECT_EQ(18, b->GetPos().top - a->GetPos().top);
     EXPECT_EQ(18, d->GetPos().top - e->GetPos().top);
+
+    // Removing B, which has the child E: A, E, D stay, E keeps its indent.
+    EXPECT_TRUE(tree->Remove(b));
+    EXPECT_EQ(L"A,E,D", Order(*tree));
+    EXPECT_EQ(L"D", ChildNames(*a));
+    EXPECT_EQ(34, e->GetDottedLine()->GetFixedWidth());
 }
 
 TEST(TreeView, FolderClicksAndDoubleClicks)
