@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "client/services/account/ServiceRecords.h"
 #include "client/services/system/WindowPorts.h"
 #include "client/services/common/WorkerThreads.h"
 #include "client/windows/TrayIcon.h"
@@ -96,6 +97,7 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void ShowErrorBox(int code, std::wstring* message) override;
   void ExitAfterDisconnect(int code, std::wstring* message) override;
   void UpdateAfterDisconnect(int code, std::wstring* message) override;
+  void OnBackgroundDisconnected(int code, std::wstring* message) override;
 
   // Posted to the window's own queue after the main view was entered.
   void SetupMainPage(int code, std::wstring* message);
@@ -122,6 +124,8 @@ class CMainWnd : public VexaUI::CWindowWnd,
   VexaUI::COptionUI* FindOption(const wchar_t* name) const;
   void SetText(const wchar_t* name, const wchar_t* text);
   void SelectPage(int page);
+  // A page's back button: the page, then a new layout of maintab.
+  void ReturnToPage(int page);
   // Queues one of the window's own handlers behind what is queued already.
   void PostSelf(OwnTask task, int code = 0, std::wstring* message = nullptr);
   // Hides the window, removes the tray icon and closes the window.
@@ -129,9 +133,65 @@ class CMainWnd : public VexaUI::CWindowWnd,
   // The tag of line_name: the chosen line's id, 0 without one.
   void* ChosenLineParam() const;
 
+  // --- Lines, devices and the connection (the line and device pages, the
+  // start button, its ring and the connected clock) ---
+ public:
+  // The click on start_btn: disconnects when connected, else connects.
+  void OnStartClicked();
+  // Connects on the chosen line after the membership checks; nothing while a
+  // connect or disconnection is under way.
+  void Connect();
+  void StartDisconnect();
+  // The user confirmed another line while connected.
+  void SwitchLine(int previousLineId);
+  // True while a connect or a disconnection runs (the start button shows
+  // "starting" or "stopping", or a failed connect's background disconnection
+  // has not reported back): exit and logout wait for it.
+  bool IsConnectionBusy() const;
+  // Post-paint hook of start_btn: the ring over the button while starting
+  // or stopping. Always true.
+  static bool PaintStartArc(void* control);
+  // Hooks PaintStartArc to start_btn; part of setting up the main page.
+  void HookStartButton();
+  // The start button's timers and hover notifications.
+  void OnStartButtonTimer(WPARAM timerId);
+  void OnConnectClockTimer(WPARAM timerId);
+  void OnStartButtonHover(bool entered);
+  // Every control of the connection back to the disconnected look.
+  void ResetConnectionLook();
+  // A line item's "selectchanged": takes the line, asks first while connected.
+  void ChooseLine(VexaUI::COptionUI* item);
+  void ConfirmRemoveDevice(VexaUI::CControlUI* button);
+  // The signed-out account's lines and devices leave the pages.
+  void ClearAccountRows();
+  // The service's pages with the access token: the pay page and any other.
+  void OpenUrlWithToken(const std::wstring& url);
+  void OpenPayPage();
+
+ private:
+  enum class ConnectionLook { Disconnected, Starting, Connected, Stopping };
+  void ShowLook(ConnectionLook look);
+  void StartConnectWorker();
+  // The shared body of StartDisconnect, SwitchLine and OnCoreExited.
+  void BeginStopping(WorkerProc disconnectWorker, void* param);
+  // The membership prompt; its first button opens the pay page.
+  void ShowUpgradePrompt(const wchar_t* text);
+
   VexaUI::CWindowManagerUI manager_;
   TrayIcon trayIcon_;
   CWindowMultiThreadManager workers_;
   VexaUI::CTabLayoutUI* mainTab_ = nullptr;
   VexaUI::COptionUI* defaultLineItem_ = nullptr;
+
+  // Lines, devices and the connection.
+  // The process handle code of the tunnel program being watched, sign-
+  // extended through LONG_PTR; 0 while none is watched.
+  LONG_PTR coreHandle_ = 0;
+  // A disconnection started by the start button, a line switch or the end
+  // of the tunnel program has not reported back.
+  bool disconnecting_ = false;
+  // A failed connect's background disconnection has not reported back.
+  bool backgroundDisconnect_ = false;
+  // Where the connected clock started (ConnectClockTicks).
+  ULONGLONG clockStart_ = 0;
 };

@@ -4,6 +4,8 @@
 // lists join these steps with their windows and pages.
 #include <string>
 
+#include "client/services/account/AccountWorkers.h"
+#include "client/services/account/NodeList.h"
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/account/SignInWorkers.h"
 #include "client/services/api/ApiRequest.h"
@@ -104,6 +106,8 @@ void CMainWnd::ApplyUserInfo() {
   EnterMainView();
   WriteClientValue(L"lastid", Utf8ToWide(user.userNumber));
   WriteClientValue(L"token", Utf8ToWide(user.accessToken));
+  workers_.StartThread(&NodeListWorker, nullptr);
+  workers_.StartThread(&DeviceListWorker, nullptr);
 }
 
 void CMainWnd::EnterMainView() {
@@ -139,6 +143,7 @@ void CMainWnd::SetupMainPage(int /*code*/, std::wstring* /*message*/) {
     // Notifies only on a change, which writes the setting back.
     if (COptionUI* option = FindOption(s.option)) option->Select(on, true);
   }
+  HookStartButton();
 }
 
 void CMainWnd::LaunchUpdater() {}

@@ -19,7 +19,24 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 
 // Commands (first line of a request):
 //   control <name>    found, class, text, visible, enabled, selected, focused,
-//                     tag, userdata, pos (l,t,r,b in client coordinates)
+//                     tag, userdata, pos (l,t,r,b in client coordinates),
+//                     children (count of a container's children, else 0),
+//                     bkimage (the background image description)
+//   child <name> <path>  the same for a descendant of the named control:
+//                     path is child indices joined by "/" ("2/0": child 0 of
+//                     child 2)
+//   group <group>     the options of an option group: count, selected (how
+//                     many are selected)
+//   tab <name> <index>  selects a page of the named tab layout (with its
+//                     notification)
+//   stall <ms>        the window's thread sleeps that long, later (the request
+//                     returns first), so messages queue up behind it
+//   worker <which>    starts a worker of the main window as its own code
+//                     does: nodelist (NodeListWorker) or devicelist
+//                     (DeviceListWorker)
+//   clock <what> [ms]  the connected clock's time source: freeze (stands
+//                     still from now), advance <ms>, real (follows the
+//                     system again)
 //   window            caption (l,t,r,b), roundcorner (cx,cy), focus (name)
 //   menu              the last popup menu the window opened: count, then
 //                     item<i>=<id>,<checked 0|1>,<text>
@@ -38,6 +55,12 @@ const wchar_t kCmdVipBox[] = L"vipbox";
 const wchar_t kCmdBoxResult[] = L"boxresult";
 const wchar_t kCmdPixel[] = L"pixel";
 const wchar_t kCmdCrash[] = L"crash";
+const wchar_t kCmdChild[] = L"child";
+const wchar_t kCmdGroup[] = L"group";
+const wchar_t kCmdTab[] = L"tab";
+const wchar_t kCmdStall[] = L"stall";
+const wchar_t kCmdWorker[] = L"worker";
+const wchar_t kCmdClock[] = L"clock";
 
 // Set in the client's environment, the window of that class is refused at
 // creation (a forced failure to create the main window).

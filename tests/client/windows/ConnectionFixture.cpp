@@ -1,0 +1,250 @@
+#include "ConnectionFixture.h"
+
+#include "ApiService.h"
+#include "client/services/account/DeviceIdentity.h"
+#include "test_support.h"
+#include "tests/client/services/tunnel/TunnelLinks.h"
+
+namespace clienttest {
+
+namespace {
+
+const wchar_t kClientKey[] = L"Software\\Vexa VPN";
+// Wine's shell reads the handlers of web addresses here (not from HKCU).
+const wchar_t* const kWebHandlerKeys[] = {L"Software\\Classes\\http\\shell\\open\\command",
+                                          L"Software\\Classes\\https\\shell\\open\\command"};
+
+std::wstring ReadDefaultValue(HKEY root, const wchar_t* key) {
+  wchar_t value[1024] = {};
+  DWORD size = sizeof(value) - sizeof(wchar_t);
+  if (RegGetValueW(root, key, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) return L"";
+  return value;
+}
+
+bool WriteDefaultValue(HKEY root, const wchar_t* key, const std::wstring& value) {
+  HKEY handle = nullptr;
+  if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
+    return false;
+  const LONG result = RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(handle);
+  return result == ERROR_SUCCESS;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    out.push_back(text.substr(start, nl - start));
+  return out;
+}
+
+std::wstring Widen(const std::string& s) {
+  if (s.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), &out[0], n);
+  return out;
+}
+
+std::string Narrow(const std::wstring& s) {
+  if (s.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+Json::Value Line(int id, const char* name, const char* protocol, const char* link, int sort) {
+  Json::Value line;
+  line["country_id"] = id;
+  line["country_cn_name"] = name;
+  line["country_en_name"] = name;
+  line["test_ip"] = "127.0.0.1";
+  line["country_icon"] = "";
+  line["country_sort"] = sort;
+  line["longitude"] = "0";
+  line["latitude"] = "0";
+  line["protocol"] = protocol;
+  line["node_ip"] = "127.0.0.1";
+  line["link"] = link;
+  return line;
+}
+
+}  // namespace
+
+void ConnectionFixture::SetUp() {
+  ClientFixture::SetUp();
+  if (HasFatalFailure()) return;
+  report = vexatest::MakeTempDir(L"core-report");
+  ASSERT_FALSE(report.empty());
+  browserLog = report + L"opened-urls.txt";
+  const std::wstring browser = vexatest::BinaryPath(L"testbed/browser/browser.exe");
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(browser.c_str())) << "the stand-in browser is not built";
+  for (const wchar_t* key : kWebHandlerKeys) {
+    savedHandlers_.emplace_back(key, ReadDefaultValue(HKEY_LOCAL_MACHINE, key));
+    ASSERT_TRUE(WriteDefaultValue(HKEY_LOCAL_MACHINE, key, L"\"" + browser + L"\" \"%1\""));
+  }
+  // Global routing: the document is the one the services' tests know.
+  WriteSetting(L"global_mode", L"1");
+}
+
+void ConnectionFixture::TearDown() {
+  // The client goes first (its core follows it), then what the test set up.
+  ClientFixture::TearDown();
+  for (const auto& saved : savedHandlers_) WriteDefaultValue(HKEY_LOCAL_MACHINE, saved.first.c_str(), saved.second);
+  if (!report.empty()) vexatest::RemoveTree(report);
+}
+
+void ConnectionFixture::SetUpService(const char* userType, const char* expire, const Json::Value* lines) {
+  Json::Value setup;
+  setup["clear"] = true;
+  if (userType) {
+    Json::Value user;
+    user["guestDevice"] = GetDeviceId();
+    user["userType"] = userType;
+    user["expire"] = expire;
+    setup["users"].append(user);
+  }
+  if (lines) {
+    setup["lines"] = *lines;
+  } else {
+    setup["lines"].append(Line(kHongKong, "香港", "trojan", tunneltest::kTrojanLink, 9));
+    setup["lines"].append(Line(kUnitedStates, "美国", "vmess", tunneltest::kVmessLink, 7));
+  }
+  ASSERT_TRUE(vexatest::ApiSetup(svc, Json::FastWriter().write(setup)));
+}
+
+void ConnectionFixture::WriteSetting(const wchar_t* key, const wchar_t* value) {
+  WritePrivateProfileStringW(L"config", key, value, Installed(L"configuration.ini").c_str());
+}
+
+std::wstring ConnectionFixture::ReadSetting(const wchar_t* key) {
+  wchar_t value[64] = {};
+  GetPrivateProfileStringW(L"config", key, L"", value, 64, Installed(L"configuration.ini").c_str());
+  return value;
+}
+
+void ConnectionFixture::StartSignedIn(int rows, const std::vector<std::pair<std::wstring, std::wstring>>& extra) {
+  std::vector<std::pair<std::wstring, std::wstring>> env = {
+      {L"VEXA_CORE_REPORT", report},
+      {L"VEXA_CORE_MODE", L"proxy"},
+      {L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort())},
+      {L"VEXA_BROWSER_LOG", browserLog},
+  };
+  for (const auto& v : extra) {
+    bool replaced = false;
+    for (auto& e : env)
+      if (e.first == v.first) e.second = v.second, replaced = true;
+    if (!replaced) env.push_back(v);
+  }
+  ASSERT_TRUE(StartClient(L"", env));
+  main = MainWindow();
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(WaitForMainPage(main));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").children == rows; }, 20000))
+      << "line cards: " << Control(L"line_tile").children;
+}
+
+::testing::AssertionResult ConnectionFixture::WaitText(const std::wstring& name, const std::wstring& text, DWORD ms) {
+  std::wstring last;
+  if (vexatest::PumpUntil(
+          [&] {
+            last = Control(name).text;
+            return last == text;
+          },
+          ms))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Narrow(name) << " shows \"" << Narrow(last) << "\", not \""
+                                       << Narrow(text) << "\"";
+}
+
+int ConnectionFixture::LineRow(int lineId) {
+  const int rows = Control(L"line_tile").children;
+  for (int i = 0; i < rows; ++i)
+    if (driver.QueryChild(main, L"line_tile", std::to_wstring(i) + L"/2").tag == static_cast<unsigned>(lineId))
+      return i;
+  return -1;
+}
+
+void ConnectionFixture::ClickLine(int lineId) {
+  const int row = LineRow(lineId);
+  ASSERT_GE(row, 0) << "no card for line " << lineId;
+  ASSERT_TRUE(driver.Click(main, L"go_select_line"));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_page").visible; }, 5000));
+  ASSERT_TRUE(driver.ClickChild(main, L"line_tile", std::to_wstring(row) + L"/2"));
+}
+
+HWND ConnectionFixture::WaitBox(const wchar_t* cls, DWORD ms) {
+  HWND box = vexatest::ClientDriver::WaitForOwnBox(cls, client.dwProcessId, ms);
+  // The box is up once its texts are in (set at "windowinit").
+  if (box)
+    vexatest::PumpUntil(
+        [&] {
+          return !driver.Query(box, L"msgbox_text").text.empty() || !driver.Query(box, L"tip_lab").text.empty();
+        },
+        5000);
+  return box;
+}
+
+std::wstring ConnectionFixture::BoxText(HWND box, const wchar_t* label) { return driver.Query(box, label).text; }
+
+void ConnectionFixture::PressInBox(HWND box, const wchar_t* button) {
+  ASSERT_TRUE(driver.Click(box, button));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+}
+
+std::vector<Json::Value> ConnectionFixture::ConnectRequests() {
+  std::vector<Json::Value> out;
+  for (const Json::Value& entry : vexatest::ApiJournal(svc))
+    if (entry["path"].asString() == "/v1/node/connect") out.push_back(entry["data"]);
+  return out;
+}
+
+std::string ConnectionFixture::CoreReport(const wchar_t* name) { return vexatest::ReadFileBytes(report + name); }
+
+HANDLE ConnectionFixture::OpenCore(DWORD access) {
+  const std::string pid = CoreReport(L"process.txt");
+  return pid.empty() ? nullptr : OpenProcess(access, FALSE, std::stoul(pid));
+}
+
+std::string ConnectionFixture::ExpectedDocument(const wchar_t* fixture) {
+  std::string doc = vexatest::ReadFileBytes(vexatest::SourcePath(std::wstring(L"tests/client/services/tunnel/data/tunnel/") + fixture));
+  while (!doc.empty() && (doc.back() == '\n' || doc.back() == '\r')) doc.pop_back();
+  const std::string from = "\"domain:api.vexa.example\"";
+  const size_t at = doc.find(from);
+  if (at == std::string::npos) return "fixture without the API host rule";
+  doc.replace(at, from.size(), "\"domain:127.0.0.1:" + std::to_string(svc.HttpsPort()) + "\"");
+  return doc + "\n";
+}
+
+std::vector<std::string> ConnectionFixture::OpenedUrls() { return SplitLines(vexatest::ReadFileBytes(browserLog)); }
+
+std::wstring ConnectionFixture::StoredToken() {
+  wchar_t value[512] = {};
+  DWORD size = sizeof(value) - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_CURRENT_USER, kClientKey, L"token", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+    return L"";
+  return value;
+}
+
+void ConnectionFixture::Screenshot(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"VEXA_SHOT_DIR", folder, MAX_PATH) == 0) return;
+  vexatest::PumpFor(300);
+  const std::string target = vexatest::TestService::UnixPath(std::wstring(folder) + L"\\" + name + L".png");
+  wchar_t display[64] = {};
+  GetEnvironmentVariableW(L"DISPLAY", display, 64);
+  std::wstring command = L"Z:\\bin\\sh -c \"xwd -root -display " + std::wstring(display) +
+                         L" -silent | convert xwd:- '" + Widen(target) + L"'\"";
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi)) {
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+  }
+  vexatest::PumpFor(1500);
+}
+
+}  // namespace clienttest

@@ -1,0 +1,6 @@
+// The line and device pages.
+#include "ConnectionFixture.h"
+
+namespace clienttest {
+namespace {}  // namespace
+}  // namespace clienttest
