@@ -146,6 +146,18 @@ void ConnectionFixture::StartSignedIn(int rows, const std::vector<std::pair<std:
       << "line cards: " << Control(L"line_tile").children;
 }
 
+void ConnectionFixture::StopClient() {
+  if (!client.hProcess) return;
+  TerminateProcess(client.hProcess, 1);
+  WaitForSingleObject(client.hProcess, 10000);
+  CloseHandle(client.hProcess);
+  CloseHandle(client.hThread);
+  client = PROCESS_INFORMATION{};
+  main = nullptr;
+  // The next client must not find the first one's window on its way out.
+  vexatest::PumpUntil([] { return FindWindowW(L"CMainWnd", L"Vexa VPN") == nullptr; }, 5000);
+}
+
 ::testing::AssertionResult ConnectionFixture::WaitText(const std::wstring& name, const std::wstring& text, DWORD ms) {
   std::wstring last;
   if (vexatest::PumpUntil(
@@ -170,9 +182,19 @@ int ConnectionFixture::LineRow(int lineId) {
 void ConnectionFixture::ClickLine(int lineId) {
   const int row = LineRow(lineId);
   ASSERT_GE(row, 0) << "no card for line " << lineId;
-  ASSERT_TRUE(driver.Click(main, L"go_select_line"));
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_page").visible; }, 5000));
-  ASSERT_TRUE(driver.ClickChild(main, L"line_tile", std::to_wstring(row) + L"/2"));
+  // From the home page as a user goes there; from elsewhere directly.
+  if (Control(L"go_select_line").visible)
+    ASSERT_TRUE(driver.Click(main, L"go_select_line"));
+  else
+    ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n5")[L"ok"]);
+  const std::wstring item = std::to_wstring(row) + L"/2";
+  ASSERT_TRUE(vexatest::PumpUntil(
+      [&] {
+        const vexatest::ControlState state = driver.QueryChild(main, L"line_tile", item);
+        return state.visible && state.pos.right > state.pos.left;
+      },
+      5000));
+  ASSERT_TRUE(driver.ClickChild(main, L"line_tile", item));
 }
 
 HWND ConnectionFixture::WaitBox(const wchar_t* cls, DWORD ms) {

@@ -39,6 +39,10 @@ class ConnectionFixture : public ClientFixture {
   // extra variables), waits for the main page and for rows line cards.
   void StartSignedIn(int rows, const std::vector<std::pair<std::wstring, std::wstring>>& extra = {});
 
+  // Ends the client this test started (its core follows it), so the test
+  // can start another.
+  void StopClient();
+
   // Waits until the named control shows the text.
   ::testing::AssertionResult WaitText(const std::wstring& name, const std::wstring& text, DWORD ms = 20000);
   vexatest::ControlState Control(const std::wstring& name) { return driver.Query(main, name); }

@@ -405,6 +405,7 @@ TEST_F(ConnectWorkerTest, DisconnectVariantsPostTheirNextStep) {
       {&DisconnectWorkerExit, "ExitAfterDisconnect", false},
       {&DisconnectWorkerUpdate, "UpdateAfterDisconnect", false},
       {&DisconnectWorkerCoreExited, "ShowErrorBox", true},
+      {&DisconnectWorkerAfterFailure, "OnBackgroundDisconnected", false},
   };
   int connectid = 40;
   for (const Row& row : rows) {
