@@ -62,7 +62,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # --- display: the user's, else a private Xvfb ---
-if [[ "${DISPLAY:-}" =~ ^:([0-9]+)(\.[0-9]+)?$ ]] && xset -display "$DISPLAY" q >/dev/null 2>&1; then
+if [[ "${DISPLAY:-}" =~ ^:([0-9]+)(\.[0-9]+)?$ ]] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   export VEXA_DISPLAY=${BASH_REMATCH[1]}
   ON_USER_DISPLAY=1
   say "on the display $DISPLAY"

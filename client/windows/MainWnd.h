@@ -41,6 +41,12 @@ enum MainPage : int {
   PAGE_DEVICE_LIST = 6,
 };
 
+// --- Start-up, sign-in and the way back to the login window ---
+// The timer (on main_page) that waits for a connection to settle before a
+// waiting exit, logout or account switch runs.
+const UINT TIMER_CONNECTION_WAIT = 4102;
+const UINT kConnectionWaitMs = 200;
+
 class CMainWnd : public VexaUI::CWindowWnd,
                  public VexaUI::INotifyUI,
                  public VexaUI::IDialogBuilderCallback,
@@ -112,12 +118,43 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void ShowTrayMenu();
   void MarkUnhandled(bool& handled) { handled = false; }
 
-  // Start-up and sign-in.
+  // --- Start-up, sign-in and the way back to the login window ---
+  // Deferred until a connection being made or taken down has settled; a
+  // later one of higher rank replaces a waiting one of lower rank.
+  enum class WaitingAction { None, SwitchAccount, ForceLogout, Exit };
+
   void OnWindowInit();
+  // Runs the login window over this one: 1 applies the user, anything else
+  // ends the program.
+  void SignInWithLoginWindow();
   void ApplyUserInfo();
   void EnterMainView();
-  // The updater takes over from the client; the version check fills it in.
-  void LaunchUpdater();
+  void ShowAccountText(const std::wstring& text);
+  void ShowMembership(const std::string& userType, int expire);
+  void ShowAdvertisement(const std::wstring& imagePath, const std::wstring& link);
+  void ShowNotice(const std::string& notice, const std::string& noticeUrl);
+  // The look of a user that is not connected, for the next sign-in.
+  void ResetConnectionLook();
+  // From go_switch_user: asks what must be asked, then LogoutToLogin.
+  void SwitchAccount();
+  // A connection is being made or taken down: the start button says so, a
+  // disconnection of the start button, a line switch, an unexpected end, an
+  // exit, a logout or an update runs, or a failed connect's clean-up has not
+  // reported back.
+  bool ConnectionBusy() const;
+  // Keeps the action (and its message) until ConnectionBusy is over.
+  void WaitForConnection(WaitingAction action, std::wstring* message = nullptr);
+  // The waiting timer's tick: runs the waiting action once nothing is busy.
+  void OnConnectionWaitTimer();
+
+  // --- Version check and updater ---
+  // The click on check_version: a status request at most once per 60 s.
+  void CheckVersion();
+  // Copies update.exe into the update folder and starts the copy with the
+  // new version's description; false (after telling the user) when it
+  // cannot be started.
+  bool LaunchUpdater();
+  void SetCheckVersionBusy(bool busy);
 
   // The control of that name in main.xml, or null.
   VexaUI::CControlUI* Find(const wchar_t* name) const;
@@ -144,10 +181,6 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void StartDisconnect();
   // The user confirmed another line while connected.
   void SwitchLine(int previousLineId);
-  // True while a connect or a disconnection runs (the start button shows
-  // "starting" or "stopping", or a failed connect's background disconnection
-  // has not reported back): exit and logout wait for it.
-  bool IsConnectionBusy() const;
   // Post-paint hook of start_btn: the ring over the button while starting
   // or stopping. Always true.
   static bool PaintStartArc(void* control);
@@ -157,15 +190,12 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void OnStartButtonTimer(WPARAM timerId);
   void OnConnectClockTimer(WPARAM timerId);
   void OnStartButtonHover(bool entered);
-  // Every control of the connection back to the disconnected look.
-  void ResetConnectionLook();
   // A line item's "selectchanged": takes the line, asks first while connected.
   void ChooseLine(VexaUI::COptionUI* item);
   void ConfirmRemoveDevice(VexaUI::CControlUI* button);
   // The signed-out account's lines and devices leave the pages.
   void ClearAccountRows();
-  // The service's pages with the access token: the pay page and any other.
-  void OpenUrlWithToken(const std::wstring& url);
+  // The status record's pay page with the access token.
   void OpenPayPage();
 
  private:
@@ -194,4 +224,14 @@ class CMainWnd : public VexaUI::CWindowWnd,
   bool backgroundDisconnect_ = false;
   // Where the connected clock started (ConnectClockTicks).
   ULONGLONG clockStart_ = 0;
+  // --- Start-up, sign-in and the way back to the login window ---
+  // A logout (its box, its disconnection, its login window) is under way:
+  // further forced logouts are dropped.
+  bool logoutRunning_ = false;
+  // A disconnection started by an exit, a logout or an update runs.
+  bool ownDisconnectRunning_ = false;
+  // The exit's disconnection runs: nothing else may start.
+  bool exitRunning_ = false;
+  WaitingAction waitingAction_ = WaitingAction::None;
+  std::wstring* waitingMessage_ = nullptr;
 };

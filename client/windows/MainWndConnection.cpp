@@ -91,12 +91,6 @@ bool CMainWnd::PaintStartArc(void* param) {
   return true;
 }
 
-bool CMainWnd::IsConnectionBusy() const {
-  const CControlUI* button = Find(L"start_btn");
-  const bool turning = button && !button->GetUserData().IsEmpty();
-  return turning || disconnecting_ || backgroundDisconnect_;
-}
-
 void CMainWnd::ShowLook(ConnectionLook look) {
   CButtonUI* button = AsButton(Find(L"start_btn"));
   CControlUI* status = Find(L"connect_status_lab");
@@ -164,11 +158,10 @@ void CMainWnd::ShowLook(ConnectionLook look) {
   }
 }
 
-void CMainWnd::ResetConnectionLook() { ShowLook(ConnectionLook::Disconnected); }
-
 void CMainWnd::OnStartClicked() {
-  // Nothing may overlap a connect or a disconnection still under way.
-  if (IsConnectionBusy()) return;
+  // Nothing may overlap a connect or a disconnection still under way, nor
+  // an exit or a logout.
+  if (ConnectionBusy() || exitRunning_ || logoutRunning_) return;
   if (IsConnected())
     StartDisconnect();
   else
@@ -180,7 +173,7 @@ void CMainWnd::ShowUpgradePrompt(const wchar_t* text) {
 }
 
 void CMainWnd::Connect() {
-  if (IsConnectionBusy()) return;
+  if (ConnectionBusy()) return;
   const UserInfo user = CopyUserInfo();
   if (LeadingInteger(user.userNumber) < 1) {
     ShowMessageBox(m_hWnd, L"Vexa VPN", L"用户信息缺失，无法加速！请稍后重试", kMessageBoxOneButton, L"确定", L"取消");
@@ -232,13 +225,13 @@ void CMainWnd::BeginStopping(WorkerProc disconnectWorker, void* param) {
 }
 
 void CMainWnd::StartDisconnect() {
-  if (IsConnectionBusy()) return;
+  if (ConnectionBusy()) return;
   BeginStopping(&DisconnectWorkerStop, ChosenLineParam());
 }
 
 void CMainWnd::SwitchLine(int previousLineId) {
   // A disconnection already under way ends on the line now chosen.
-  if (IsConnectionBusy()) return;
+  if (ConnectionBusy()) return;
   BeginStopping(&DisconnectWorkerSwitchLine, reinterpret_cast<void*>(static_cast<intptr_t>(previousLineId)));
 }
 

@@ -6,6 +6,7 @@
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/system/AutoStart.h"
 #include "client/windows/MainWnd.h"
+#include "client/windows/WebLinks.h"
 #include "ui/controls/Option.h"
 #include "ui/controls/TabLayout.h"
 #include "ui/core/Control.h"
@@ -64,6 +65,10 @@ void CMainWnd::OnNotify(TNotifyMsg& msg) {
       Show(false, true);
     } else if (name == L"min_btn") {
       ShowWindow(m_hWnd, SW_MINIMIZE);
+    } else if (name == L"go_switch_user") {
+      SwitchAccount();
+    } else if (name == L"check_version") {
+      CheckVersion();
     } else if (name == L"go_select_line") {
       SelectPage(PAGE_LINE_SELECT);
     } else if (name == L"start_btn") {
@@ -79,8 +84,14 @@ void CMainWnd::OnNotify(TNotifyMsg& msg) {
     }
     return;
   }
+  if (msg.sType == L"link") {
+    if (name == L"msg_center_text") OpenWebPageWithToken(msg.pSender->GetUserData().GetData());
+    return;
+  }
   if (msg.sType == L"timer") {
-    if (name == L"connect_time") {
+    if (name == L"main_page" && msg.wParam == TIMER_CONNECTION_WAIT) {
+      OnConnectionWaitTimer();
+    } else if (name == L"connect_time") {
       OnConnectClockTimer(msg.wParam);
     } else if (name == L"start_btn") {
       OnStartButtonTimer(msg.wParam);

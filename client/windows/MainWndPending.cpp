@@ -1,21 +1,10 @@
-// Result handlers whose pages and dialogs come with the version check and
-// the account pages. Until then they only take care of what the workers
-// hand over: owned messages are freed.
+// Result handlers whose pages and dialogs come with the account pages.
+// Until then they only take care of what the workers hand over: owned
+// messages are freed.
 #include <string>
 
 #include "client/windows/MainWnd.h"
 
-void CMainWnd::OnUpdateCheckOk(int /*code*/, std::wstring* /*message*/) {}
-
-void CMainWnd::OnUpdateCheckFailed(int /*code*/, std::wstring* message) { delete message; }
-
 void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/) {}
 
 void CMainWnd::OnAccountCancelFailed(int /*code*/, std::wstring* message) { delete message; }
-
-void CMainWnd::ForceLogout(int /*code*/, std::wstring* message) { delete message; }
-
-void CMainWnd::LogoutToLogin(int /*code*/, std::wstring* /*message*/) {
-  ResetConnectionLook();
-  ClearAccountRows();
-}

@@ -175,7 +175,8 @@ ControlState ClientDriver::ToState(std::map<std::wstring, std::wstring> reply) {
   state.tag = wcstoull(reply[L"tag"].c_str(), nullptr, 10);
   state.userdata = reply[L"userdata"];
   state.pos = ParseRect(reply[L"pos"]);
-  state.children = _wtoi(reply[L"children"].c_str());
+  if (reply.count(L"count")) state.count = _wtoi(reply[L"count"].c_str());
+  if (reply.count(L"textcolor")) state.textColor = static_cast<unsigned>(wcstoul(reply[L"textcolor"].c_str(), nullptr, 16));
   state.bkimage = reply[L"bkimage"];
   return state;
 }

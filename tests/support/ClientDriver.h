@@ -26,8 +26,9 @@ struct ControlState {
   unsigned long long tag = 0;
   std::wstring userdata;
   RECT pos = {0, 0, 0, 0};
-  int children = 0;       // a container's child count
-  std::wstring bkimage;   // the background image description
+  int count = -1;  // children of a container; -1 for other controls
+  unsigned textColor = 0;  // AARRGGBB of a label; 0 for other controls
+  std::wstring bkimage;    // the background image description
 };
 
 // A menu item as the probe recorded it when its window opened the menu.

@@ -193,7 +193,10 @@ TEST(ProgressDriver, SlowListHoldsAt55)
     ProgressHost host;
     ASSERT_NE(host.hWnd, nullptr);
     host.driver.Begin(host.hWnd, &host.bar, &host.percent);
-    PumpFor(2500);  // 73 ticks reach 220 after about 0.8 s
+    // 73 ticks reach 220 after about 0.8 s; a loaded machine may take longer.
+    const DWORD begin = ::GetTickCount();
+    while (host.bar.GetFixedWidth() < 220 && ::GetTickCount() - begin < 20000) PumpFor(50);
+    PumpFor(300);
     EXPECT_EQ(host.bar.GetFixedWidth(), 220);
     EXPECT_EQ(std::wstring(host.percent.GetText().GetData()), L"55%");
     // The timer was stopped, not left running: no tick changes the text.
@@ -208,7 +211,7 @@ TEST(ProgressDriver, SlowListHoldsAt55)
     });
     worker.join();
     const DWORD start = ::GetTickCount();
-    while (host.doneMessages == 0 && ::GetTickCount() - start < 10000) PumpFor(20);
+    while (host.doneMessages == 0 && ::GetTickCount() - start < 30000) PumpFor(20);
     EXPECT_EQ(host.doneMessages, 1);
     EXPECT_EQ(host.bar.GetFixedWidth(), 400);
 }

@@ -10,6 +10,7 @@
 //      there is no such control
 //   3  the fixed width of pro_unins_lab; -1 when there is no such control
 //   4  1 when main_ver is visible, else 0
+//   5  1 when the window has a large and a small icon, else 0
 #include <windows.h>
 
 #include "ui/core/Control.h"
@@ -18,15 +19,20 @@
 
 namespace {
 
-VexaUI::CControlUI* FindNamed(const wchar_t* name)
+VexaUI::CWindowManagerUI* FindManagerOf(const wchar_t* name)
 {
     const VexaUI::CUIPtrArray& managers = VexaUI::CWindowManagerUI::GetManagers();
     for (int i = 0; i < managers.GetSize(); ++i) {
         auto* manager = static_cast<VexaUI::CWindowManagerUI*>(managers.GetAt(i));
-        if (!manager) continue;
-        if (VexaUI::CControlUI* control = manager->FindControlByName(name)) return control;
+        if (manager && manager->FindControlByName(name)) return manager;
     }
     return nullptr;
+}
+
+VexaUI::CControlUI* FindNamed(const wchar_t* name)
+{
+    VexaUI::CWindowManagerUI* manager = FindManagerOf(name);
+    return manager ? manager->FindControlByName(name) : nullptr;
 }
 
 LRESULT Answer(WPARAM query)
@@ -50,6 +56,12 @@ LRESULT Answer(WPARAM query)
     case kProbeRootVisible: {
         VexaUI::CControlUI* root = FindNamed(L"main_ver");
         return root && root->IsVisible() ? 1 : 0;
+    }
+    case kProbeWindowIcons: {
+        VexaUI::CWindowManagerUI* manager = FindManagerOf(L"unins_percent_lab");
+        if (!manager) return 0;
+        HWND hWnd = manager->GetWindowHandle();
+        return ::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0) && ::SendMessageW(hWnd, WM_GETICON, ICON_SMALL, 0) ? 1 : 0;
     }
     default:
         return -1;

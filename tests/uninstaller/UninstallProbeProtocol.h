@@ -9,3 +9,4 @@ constexpr WPARAM kProbePercentText = 1;
 constexpr WPARAM kProbeCloseButton = 2;
 constexpr WPARAM kProbeBarWidth = 3;
 constexpr WPARAM kProbeRootVisible = 4;
+constexpr WPARAM kProbeWindowIcons = 5;

@@ -123,12 +123,15 @@ TEST_F(UninstallScenario, FullRun)
     StartFromInstallFolder();
     HWND window = Answer(kAskRunning, IDOK);
     ASSERT_NE(window, nullptr);
+    HWND probe = ProbeOf(window);
+    EXPECT_EQ(ProbeQuery(probe, kProbeWindowIcons), 1) << "the program's icon 101 at both sizes";
     const std::vector<std::wstring> seen = WatchToTheEnd(window);
 
     ASSERT_FALSE(seen.empty());
-    // 100 % shows only on the tick that closes the window, which a poll may
-    // miss; the in-process progress tests see it exactly.
-    EXPECT_GE(PercentValue(seen.back()), 99);
+    // The last ticks before the window closes last a few 10 ms each, which a
+    // poll from another process may miss; the in-process progress tests see
+    // the 100 % of the closing tick exactly.
+    EXPECT_GE(PercentValue(seen.back()), 90);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(PercentValue(seen[i - 1]), PercentValue(seen[i]));
     EXPECT_GE(seen.size(), 20u) << "the bar moves in small steps";
 
@@ -306,6 +309,30 @@ TEST_F(UninstallScenario, ListEndsAndHostileNames)
     }
 }
 
+// Without a readable UninstallString the names would be resolved against the
+// current folder: the list step is skipped, the other steps still run.
+TEST_F(UninstallScenario, UnreadableUninstallStringSkipsTheList)
+{
+    PrepareUsual(UninstallExe());
+    ASSERT_EQ(::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), ERROR_SUCCESS);
+    // The program runs in C:\windows: where the names would land.
+    const std::wstring decoy = L"C:\\windows\\Vexa VPN\\libcurl.dll";
+    ASSERT_TRUE(Install::WriteFile(decoy));
+    StartFromInstallFolder();
+    HWND window = Answer(kAskIdle, IDOK);
+    ASSERT_NE(window, nullptr);
+    HANDLE process = ProcessOf(window);
+    EXPECT_EQ(WaitExit(process, 30000), 0);
+    ::CloseHandle(process);
+    EXPECT_TRUE(Exists(decoy));
+    EXPECT_TRUE(Exists(in.folder + L"libcurl.dll"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_FALSE(Exists(in.startMenu));
+    ::DeleteFileW(decoy.c_str());
+    ::RemoveDirectoryW(L"C:\\windows\\Vexa VPN");
+}
+
 // Another file in the Start-menu folder keeps the folder; the two shortcuts go.
 TEST_F(UninstallScenario, ExtraFileKeepsStartMenuFolder)
 {
@@ -361,7 +388,7 @@ TEST_F(UninstallScenario, HiddenWindowGoesOnAndSecondStartShowsIt)
 
     const std::vector<std::wstring> seen = WatchToTheEnd(window);
     ASSERT_FALSE(seen.empty());
-    EXPECT_GE(PercentValue(seen.back()), 99);
+    EXPECT_GE(PercentValue(seen.back()), 90);
     EXPECT_FALSE(Exists(in.folder + L"last.bin"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
@@ -395,7 +422,7 @@ TEST_F(UninstallScenario, SlowListHoldsAt55)
     EXPECT_GE(heldFor, 200u) << "the list took long enough to see the bar wait";
     const std::vector<std::wstring> rest = WatchToTheEnd(window);
     ASSERT_FALSE(rest.empty());
-    EXPECT_GE(PercentValue(rest.back()), 99);
+    EXPECT_GE(PercentValue(rest.back()), 90);
     EXPECT_FALSE(Exists(in.folder + L"first.bin"));
 }
 

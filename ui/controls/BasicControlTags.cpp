@@ -4,11 +4,13 @@
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ChildLayout.h"
 #include "ui/controls/Container.h"
+#include "ui/controls/DateTime.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/HorizontalLayout.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
 #include "ui/controls/Progress.h"
+#include "ui/controls/RichEdit.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/Slider.h"
 #include "ui/controls/TabLayout.h"
@@ -45,6 +47,8 @@ const TControlTag kBasicControlTags[] = {
     {L"Progress", Make<CProgressUI>, nullptr},
     {L"Slider", Make<CSliderUI>, nullptr},
     {L"Edit", Make<CEditUI>, nullptr},
+    {L"RichEdit", Make<CRichEditUI>, nullptr},
+    {L"DateTime", Make<CDateTimeUI>, nullptr},
 };
 
 // Runs before main in every program that links the controls.

@@ -58,9 +58,19 @@ TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts
   ASSERT_TRUE(PostMessageW(window, vexatest::ClientDriver::TaskbarCreated(), 0, 0));
   ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000));
 
-  // Hidden to the tray, a click or a double click on the icon shows it again.
+  // The minimise button minimises; restored, the window goes on.
+  ASSERT_TRUE(driver.Click(window, L"min_btn"));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return IsIconic(window) != FALSE; }, 5000));
+  ShowWindow(window, SW_RESTORE);
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsIconic(window); }, 5000));
+
+  // Hidden to the tray by the close button or the close command, a click or
+  // a double click on the icon shows it again.
   for (UINT click : {WM_LBUTTONUP, WM_LBUTTONDBLCLK}) {
-    ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
+    if (click == WM_LBUTTONUP)
+      ASSERT_TRUE(driver.Click(window, L"close_btn"));
+    else
+      ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
     // Moves and the other buttons do nothing.
     PostMessageW(window, kTrayMessage, kTrayId, WM_MOUSEMOVE);
@@ -70,6 +80,7 @@ TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts
     EXPECT_FALSE(IsWindowVisible(window));
     ASSERT_TRUE(PostMessageW(window, kTrayMessage, kTrayId, click));
     EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+    EXPECT_TRUE(Running());
   }
 }
 

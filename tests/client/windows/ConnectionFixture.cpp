@@ -1,6 +1,7 @@
 #include "ConnectionFixture.h"
 
 #include "ApiService.h"
+#include "ProbeProtocol.h"
 #include "client/services/account/DeviceIdentity.h"
 #include "test_support.h"
 #include "tests/client/services/tunnel/TunnelLinks.h"
@@ -10,26 +11,6 @@ namespace clienttest {
 namespace {
 
 const wchar_t kClientKey[] = L"Software\\Vexa VPN";
-// Wine's shell reads the handlers of web addresses here (not from HKCU).
-const wchar_t* const kWebHandlerKeys[] = {L"Software\\Classes\\http\\shell\\open\\command",
-                                          L"Software\\Classes\\https\\shell\\open\\command"};
-
-std::wstring ReadDefaultValue(HKEY root, const wchar_t* key) {
-  wchar_t value[1024] = {};
-  DWORD size = sizeof(value) - sizeof(wchar_t);
-  if (RegGetValueW(root, key, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) return L"";
-  return value;
-}
-
-bool WriteDefaultValue(HKEY root, const wchar_t* key, const std::wstring& value) {
-  HKEY handle = nullptr;
-  if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
-    return false;
-  const LONG result = RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(handle);
-  return result == ERROR_SUCCESS;
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> out;
@@ -78,13 +59,7 @@ void ConnectionFixture::SetUp() {
   if (HasFatalFailure()) return;
   report = vexatest::MakeTempDir(L"core-report");
   ASSERT_FALSE(report.empty());
-  browserLog = report + L"opened-urls.txt";
-  const std::wstring browser = vexatest::BinaryPath(L"testbed/browser/browser.exe");
-  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(browser.c_str())) << "the stand-in browser is not built";
-  for (const wchar_t* key : kWebHandlerKeys) {
-    savedHandlers_.emplace_back(key, ReadDefaultValue(HKEY_LOCAL_MACHINE, key));
-    ASSERT_TRUE(WriteDefaultValue(HKEY_LOCAL_MACHINE, key, L"\"" + browser + L"\" \"%1\""));
-  }
+  shellLog = report + L"shell-calls.txt";
   // Global routing: the document is the one the services' tests know.
   WriteSetting(L"global_mode", L"1");
 }
@@ -92,7 +67,6 @@ void ConnectionFixture::SetUp() {
 void ConnectionFixture::TearDown() {
   // The client goes first (its core follows it), then what the test set up.
   ClientFixture::TearDown();
-  for (const auto& saved : savedHandlers_) WriteDefaultValue(HKEY_LOCAL_MACHINE, saved.first.c_str(), saved.second);
   if (!report.empty()) vexatest::RemoveTree(report);
 }
 
@@ -130,7 +104,7 @@ void ConnectionFixture::StartSignedIn(int rows, const std::vector<std::pair<std:
       {L"VEXA_CORE_REPORT", report},
       {L"VEXA_CORE_MODE", L"proxy"},
       {L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort())},
-      {L"VEXA_BROWSER_LOG", browserLog},
+      {probe::kShellLogVariable, shellLog},
   };
   for (const auto& v : extra) {
     bool replaced = false;
@@ -142,8 +116,8 @@ void ConnectionFixture::StartSignedIn(int rows, const std::vector<std::pair<std:
   main = MainWindow();
   ASSERT_NE(nullptr, main);
   ASSERT_TRUE(WaitForMainPage(main));
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").children == rows; }, 20000))
-      << "line cards: " << Control(L"line_tile").children;
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == rows; }, 20000))
+      << "line cards: " << Control(L"line_tile").count;
 }
 
 void ConnectionFixture::StopClient() {
@@ -172,7 +146,7 @@ void ConnectionFixture::StopClient() {
 }
 
 int ConnectionFixture::LineRow(int lineId) {
-  const int rows = Control(L"line_tile").children;
+  const int rows = Control(L"line_tile").count;
   for (int i = 0; i < rows; ++i)
     if (driver.QueryChild(main, L"line_tile", std::to_wstring(i) + L"/2").tag == static_cast<unsigned>(lineId))
       return i;
@@ -240,7 +214,17 @@ std::string ConnectionFixture::ExpectedDocument(const wchar_t* fixture) {
   return doc + "\n";
 }
 
-std::vector<std::string> ConnectionFixture::OpenedUrls() { return SplitLines(vexatest::ReadFileBytes(browserLog)); }
+std::vector<std::string> ConnectionFixture::OpenedUrls() {
+  // Each line: verb, file, parameters, directory, show; the file is the
+  // address (no address here holds a tab or a backslash).
+  std::vector<std::string> urls;
+  for (const std::string& line : SplitLines(vexatest::ReadFileBytes(shellLog))) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    urls.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+  }
+  return urls;
+}
 
 std::wstring ConnectionFixture::StoredToken() {
   wchar_t value[512] = {};

@@ -1,9 +1,9 @@
 // What the scenarios of the connection control and the line and device
 // pages share: the test service with two lines (3: trojan, 5: vmess) and,
 // when asked, an account of this device with a given membership; the
-// stand-in core.exe reporting into a folder of the test; the stand-in
-// browser registered for web addresses, so opened pages are recorded and
-// nothing opens; and readers of the client's boxes, settings and requests.
+// stand-in core.exe reporting into a folder of the test; the test build's
+// record of the pages it was asked to open (nothing opens); and readers of
+// the client's boxes, settings and requests.
 #pragma once
 
 #include <windows.h>
@@ -35,7 +35,7 @@ class ConnectionFixture : public ClientFixture {
   void WriteSetting(const wchar_t* key, const wchar_t* value);
   std::wstring ReadSetting(const wchar_t* key);
 
-  // Starts the client with the stand-in core and browser set up (plus
+  // Starts the client with the stand-in core and the shell record set up (plus
   // extra variables), waits for the main page and for rows line cards.
   void StartSignedIn(int rows, const std::vector<std::pair<std::wstring, std::wstring>>& extra = {});
 
@@ -66,7 +66,7 @@ class ConnectionFixture : public ClientFixture {
   // The tunnel document the core must receive for a share-link fixture of
   // the services' tests (global routing), with the test service as API host.
   std::string ExpectedDocument(const wchar_t* fixture);
-  // Addresses the stand-in browser was asked to open, oldest first.
+  // Addresses the client asked the shell to open, oldest first.
   std::vector<std::string> OpenedUrls();
   // The access token the client stored.
   std::wstring StoredToken();
@@ -75,10 +75,7 @@ class ConnectionFixture : public ClientFixture {
 
   HWND main = nullptr;
   std::wstring report;  // the stand-in core's report folder
-  std::wstring browserLog;
-
- private:
-  std::vector<std::pair<std::wstring, std::wstring>> savedHandlers_;
+  std::wstring shellLog;    // the test build's record of shell calls
 };
 
 }  // namespace clienttest

@@ -116,7 +116,7 @@ TEST_F(ConnectionTest, TheJourneyFromAnEmptyRegistryToATunnelAndBack) {
   EXPECT_EQ(L"0", ReadSetting(L"line"));
   EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
   EXPECT_EQ(L"已断开", Control(L"connect_status_lab").text);
-  ASSERT_EQ(L"1", driver.Ask(main, L"clock\nfreeze")[L"ok"]);
+  ASSERT_EQ(L"1", driver.Ask(main, L"connectclock\nfreeze")[L"ok"]);
   // Hovering while disconnected changes nothing.
   const RECT idle = Control(L"start_btn").pos;
   PostMessageW(main, WM_MOUSEMOVE, 0, MAKELPARAM((idle.left + idle.right) / 2, (idle.top + idle.bottom) / 2));
@@ -170,7 +170,7 @@ TEST_F(ConnectionTest, TheJourneyFromAnEmptyRegistryToATunnelAndBack) {
   EXPECT_TRUE(WaitText(L"start_btn", L"连接成功", 5000));
 
   // The clock counts from its start: 3,725 seconds later it reads 1:02:05.
-  ASSERT_EQ(L"1", driver.Ask(main, L"clock\nadvance\n3725000")[L"ok"]);
+  ASSERT_EQ(L"1", driver.Ask(main, L"connectclock\nadvance\n3725000")[L"ok"]);
   EXPECT_TRUE(WaitText(L"connect_time", L"1:02:05", 5000));
   EXPECT_EQ(3725u, Control(L"connect_time").tag);
 
@@ -275,7 +275,8 @@ TEST_F(ConnectionTest, SwitchingLinesWhileConnectedReconnectsOnlyWhenConfirmed) 
   EXPECT_FALSE(driver.QueryChild(main, L"line_tile", std::to_wstring(LineRow(kUnitedStates)) + L"/2").selected);
   EXPECT_EQ(L"美国", Control(L"line_name").text);
   EXPECT_EQ(L"5", ReadSetting(L"line"));
-  EXPECT_EQ(L"连接成功", Control(L"start_btn").text);
+  // Still connected (the pointer may rest on the start button now).
+  EXPECT_EQ(L"已连接", Control(L"connect_status_lab").text);
   EXPECT_EQ(secondCore, CoreReport(L"process.txt"));
   EXPECT_EQ(3u, ConnectRequests().size());
 }

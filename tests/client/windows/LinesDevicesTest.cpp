@@ -52,7 +52,7 @@ TEST_F(LinesDevicesTest, MembershipPromptsOpenThePayPageWithTheToken) {
     status["status"]["payUrl"] = c.payUrl;
     ASSERT_TRUE(vexatest::ApiSetup(svc, Json::FastWriter().write(status)));
     WriteSetting(L"line", c.savedLine);
-    DeleteFileW(browserLog.c_str());
+    DeleteFileW(shellLog.c_str());
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
 
     if (c.onLinePage)
@@ -171,7 +171,7 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt) {
       {"deviceId": 15, "deviceOs": "win", "deviceDetail": "办公室", "time": "2024-05-06", "current": 0}]}})"));
   ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "POST", "message": "删除成功"})"));
   ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").children == 6; }, 10000));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 6; }, 10000));
   ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n6")[L"ok"]);
   ASSERT_TRUE(vexatest::PumpUntil(
       [&] {
@@ -218,7 +218,7 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt) {
   ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
   ASSERT_TRUE(vexatest::PumpUntil([&] { return vexatest::ApiJournal(svc).size() > listed; }, 10000));
   vexatest::PumpFor(500);
-  ASSERT_EQ(6, Control(L"device_list").children);
+  ASSERT_EQ(6, Control(L"device_list").count);
   ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
   box = WaitBox();
   ASSERT_NE(nullptr, box);
@@ -227,7 +227,7 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt) {
   EXPECT_EQ(L"我知道了", BoxText(box, L"msgbox_ok"));
   ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
   // Exactly one row went: the first of the two with that id.
-  ASSERT_EQ(5, Control(L"device_list").children);
+  ASSERT_EQ(5, Control(L"device_list").count);
   EXPECT_EQ(L"Pixel 8（旧）", driver.QueryChild(main, L"device_list", Card(2, 2)).text);
   EXPECT_EQ(13u, driver.QueryChild(main, L"device_list", L"2").tag);
   std::string offline;
@@ -248,7 +248,7 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt) {
       },
       10000));
   vexatest::PumpFor(500);
-  EXPECT_EQ(3, Control(L"line_tile").children);
+  EXPECT_EQ(3, Control(L"line_tile").count);
   std::map<std::wstring, std::wstring> group = driver.Ask(main, L"group\nline_itme_group");
   EXPECT_EQ(L"3", group[L"count"]);
   EXPECT_EQ(L"1", group[L"selected"]);

@@ -59,7 +59,7 @@ protected:
             root->Add(cover);
             return root;
         };
-        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"buttons", WS_POPUP | WS_VISIBLE, 0, 60, 60, 240, 60));
+        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"buttons", WS_POPUP | WS_VISIBLE, 0, 700, 600, 240, 60));
         window.manager.AddListener(&recorder);
         // The faces: a GIF stretched into the left 10 pixels, an APNG. Their
         // real timers are off; the tests feed the ticks.
@@ -70,6 +70,9 @@ protected:
         apng->SetAttribute(L"bkimage", DataPath(L"apng_ops.png").c_str());
         ::UpdateWindow(window.GetHWND());
         Pump();
+        // Other test programs may have left the real pointer over this
+        // window: start every test from the pointer over the bare root.
+        Send(WM_MOUSEMOVE, 0, 5, 5);
         recorder.Take();
     }
     LRESULT Send(UINT msg, WPARAM wParam, int x, int y) {

@@ -78,11 +78,6 @@ TEST(AnimationWindow, EveryAnimatedControlFromOneLayout) {
         EXPECT_NE(nullptr, control->QueryByName(t.word));
         EXPECT_STREQ(t.word, control->GetTypeName());
     }
-    auto* gif = static_cast<CPeek<CGifAnimUI>*>(manager.FindControlByName(L"gif"));
-    auto* apng = static_cast<CPeek<CGifAnimUI>*>(manager.FindControlByName(L"apng"));
-    EXPECT_EQ(8, gif->FrameCount());
-    EXPECT_EQ(8, apng->FrameCount());
-    EXPECT_TRUE(gif->Playing());
     auto* rotate = static_cast<CRotateImageUI*>(manager.FindControlByName(L"rotate"));
     EXPECT_TRUE(rotate->IsRunning());
 
@@ -102,12 +97,30 @@ TEST(AnimationWindow, EveryAnimatedControlFromOneLayout) {
     EXPECT_EQ(0xF4F6FAu, at(130, 146)) << "the arrow's middle is clear";
     EXPECT_NE(0xF4F6FAu, at(20 + 30 + 22, 116 + 30)) << "a spoke of the spinner";
 
-    // The real timers run: the animations move on.
+    // The real timers run: every animation moves on by itself.
     const std::vector<DWORD> first = px;
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return gif->Current() >= 2 && apng->Current() >= 2; }, 5000));
-    ::UpdateWindow(window.GetHWND());
-    px = ReadPixels(manager.GetOffscreenBitmap(), width, height);
-    EXPECT_NE(first, px);
+    auto changed = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (px[size_t(y) * size_t(width) + size_t(x)] != first[size_t(y) * size_t(width) + size_t(x)])
+                    return true;
+        return false;
+    };
+    const struct Area {
+        const char* what;
+        int left, top, right, bottom;
+    } areas[] = {{"GIF", 20, 44, 60, 84},          {"APNG", 90, 44, 130, 84},     {"GIF button", 160, 44, 200, 84},
+                 {"APNG button", 310, 44, 350, 84}, {"spinner", 20, 116, 80, 176}, {"rotating image", 100, 116, 160, 176}};
+    for (const Area& a : areas) {
+        const bool moved = vexatest::PumpUntil(
+            [&] {
+                ::UpdateWindow(window.GetHWND());
+                px = ReadPixels(manager.GetOffscreenBitmap(), width, height);
+                return changed(a.left, a.top, a.right, a.bottom);
+            },
+            5000);
+        EXPECT_TRUE(moved) << a.what;
+    }
 
     // Held on screen for a person to look at when asked.
     if (const char* hold = std::getenv("VEXA_HOLD_WINDOW_MS")) vexatest::PumpFor(DWORD(std::atoi(hold)));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeSeams.h"
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/NodeList.h"
 #include "client/services/system/WindowPorts.h"
@@ -19,6 +20,7 @@
 #include "client/windows/MsgBoxWnd.h"
 #include "client/windows/VipMsgBoxWnd.h"
 #include "tests/support/ProbeProtocol.h"
+#include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
 #include "ui/controls/TabLayout.h"
 #include "ui/core/ContainerInterface.h"
@@ -178,7 +180,7 @@ class Probe : public VexaUI::IMessageFilterUI {
       if (!proc || !MainWndInstance) return L"ok=0";
       return L"ok=" + std::to_wstring(MainWndInstance->ThreadManager().StartThread(proc, nullptr) != 0 ? 1 : 0);
     }
-    if (command == probe::kCmdClock) {
+    if (command == probe::kCmdConnectClock) {
       if (arg(1) == L"freeze") {
         g_fedClock = GetTickCount64();
       } else if (arg(1) == L"advance" && g_fedClock != 0) {
@@ -231,6 +233,20 @@ class Probe : public VexaUI::IMessageFilterUI {
       return L"painted=" + ColourText(painted) + L"\nshown=" + ColourText(shown);
     }
     if (command == probe::kCmdBoxResult) return L"result=" + std::to_wstring(g_lastBoxResult);
+    if (command == probe::kCmdClock) {
+      const DWORD ms = static_cast<DWORD>(_wtoi64(arg(2).c_str()));
+      const DWORD tick = arg(1) == L"add" ? probeseams::AdvanceTickCount(ms) : probeseams::SetTickCount(ms);
+      return L"tick=" + std::to_wstring(tick);
+    }
+    if (command == probe::kCmdTimers) return probeseams::DescribeTimers();
+    if (command == probe::kCmdFireTimer)
+      return L"fired=" + std::to_wstring(probeseams::FireTimers(static_cast<UINT>(_wtoi(arg(1).c_str()))));
+    if (command == probe::kCmdUserData) {
+      CControlUI* control = manager_->FindControlByName(arg(1).c_str());
+      if (!control) return L"found=0";
+      control->SetUserData(arg(2).c_str());
+      return L"found=1";
+    }
     if (command == probe::kCmdCrash) {
       HANDLE thread = CreateThread(nullptr, 0, &FaultingThread, nullptr, 0, nullptr);
       if (thread) CloseHandle(thread);
@@ -266,7 +282,12 @@ class Probe : public VexaUI::IMessageFilterUI {
     out += L"\ntag=" + std::to_wstring(static_cast<unsigned long long>(control->GetTag()));
     out += L"\nuserdata=" + Escape(control->GetUserData().GetData());
     out += L"\npos=" + RectText(control->GetPos());
-    out += L"\nchildren=" + std::to_wstring(container ? container->GetCount() : 0);
+    if (auto* label = static_cast<VexaUI::CLabelUI*>(control->QueryByName(L"Label"))) {
+      wchar_t colour[16] = {};
+      swprintf(colour, 16, L"%08X", static_cast<unsigned>(label->GetTextColor()));
+      out += L"\ntextcolor=" + std::wstring(colour);
+    }
+    if (container) out += L"\ncount=" + std::to_wstring(container->GetCount());
     out += L"\nbkimage=" + Escape(control->GetBkImage());
     return out;
   }
@@ -334,6 +355,7 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) {
 
 // Runs before WinMain, on the thread that will run the client's windows.
 const bool kInstalled = [] {
+  probeseams::Install();
   SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterWindowProc, nullptr, GetCurrentThreadId());
   if (GetEnvironmentVariableW(probe::kFailCreateVariable, g_refusedClass, 64) > 0)
     SetWindowsHookExW(WH_CBT, &CreationHook, nullptr, GetCurrentThreadId());
