@@ -11,6 +11,7 @@
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/tunnel/TunnelWatch.h"
 #include "client/windows/ConnectClock.h"
+#include "client/windows/ControlLookup.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "client/windows/StartRing.h"
@@ -37,14 +38,6 @@ const DWORD kStartingBlue = 0xFF7EB9EF;
 
 const wchar_t kStarting[] = L"starting";
 const wchar_t kStopping[] = L"stopping";
-
-CButtonUI* AsButton(CControlUI* control) {
-  return control ? static_cast<CButtonUI*>(control->QueryByName(L"Button")) : nullptr;
-}
-
-CLabelUI* AsLabel(CControlUI* control) {
-  return control ? static_cast<CLabelUI*>(control->QueryByName(L"Label")) : nullptr;
-}
 
 // Text and colours of the button; the disabled colour follows, so a
 // disabled look shows the colour it names.

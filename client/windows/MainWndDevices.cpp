@@ -8,6 +8,7 @@
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/common/TextUtil.h"
+#include "client/windows/ControlLookup.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "ui/core/ContainerInterface.h"
@@ -22,15 +23,6 @@ const wchar_t kDeviceRowLayout[] = L"device_row.xml";
 
 // Children of a device row, in the order device_row.xml makes them.
 enum DeviceRowChild { kRowIcon = 0, kRowTitle = 1, kRowDetail = 2, kRowRemove = 3 };
-
-IContainerUI* AsContainer(CControlUI* control) {
-  return control ? static_cast<IContainerUI*>(control->QueryByName(L"IContainer")) : nullptr;
-}
-
-CControlUI* ChildAt(CControlUI* control, int index) {
-  IContainerUI* container = AsContainer(control);
-  return container ? container->GetItemAt(index) : nullptr;
-}
 
 // The icon of an operating system text, compared whole and without regard
 // to letter case; anything unknown is shown as Windows.

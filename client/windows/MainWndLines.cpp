@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
+#include "client/windows/ControlLookup.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "ui/controls/Option.h"
@@ -25,19 +26,6 @@ const int kFlagDescriptionSize = 512;
 
 // Children of a line card, in the order line_row.xml makes them.
 enum LineRowChild { kRowFlag = 0, kRowName = 1, kRowItem = 2 };
-
-IContainerUI* AsContainer(CControlUI* control) {
-  return control ? static_cast<IContainerUI*>(control->QueryByName(L"IContainer")) : nullptr;
-}
-
-CControlUI* ChildAt(CControlUI* control, int index) {
-  IContainerUI* container = AsContainer(control);
-  return container ? container->GetItemAt(index) : nullptr;
-}
-
-COptionUI* AsOption(CControlUI* control) {
-  return control ? static_cast<COptionUI*>(control->QueryByName(L"Option")) : nullptr;
-}
 
 // The flag's path as an image description drawn inside the round frame.
 // False for a path the description cannot carry: a quote would end the file

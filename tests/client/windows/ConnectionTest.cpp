@@ -140,6 +140,13 @@ TEST_F(ConnectionTest, TheJourneyFromAnEmptyRegistryToATunnelAndBack) {
       },
       5000));
   EXPECT_EQ(L"005FB8", painted);
+  // It grows one degree a tick until the look changes.
+  EXPECT_TRUE(vexatest::PumpUntil(
+      [&] {
+        const vexatest::ControlState now = Control(L"start_btn");
+        return now.userdata == L"starting" && now.tag >= 120;
+      },
+      20000));
   Screenshot(L"connecting");
 
   ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
