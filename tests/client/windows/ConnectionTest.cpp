@@ -378,5 +378,31 @@ TEST_F(ConnectionTest, FailedConnectsShowTheReasonAndAReconnectNeverOverlapsTheC
   EXPECT_TRUE(QueryLanProxy().enabled);
 }
 
+TEST_F(ConnectionTest, ARejectedSignInOnConnectLogsOutAndTheOldAccountsRowsGo) {
+  ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
+  ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 1; }, 10000));
+  ASSERT_TRUE(vexatest::ApiScript(
+      svc, R"({"path": "/v1/node/connect", "times": 1, "ret": 404, "message": "登录已失效，请重新登录"})"));
+  ASSERT_TRUE(driver.Click(main, L"start_btn"));
+  HWND box = WaitBox();
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(L"加速信息获取失败：登录已失效，请重新登录", BoxText(box));
+  ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+  HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 15000);
+  ASSERT_NE(nullptr, login);
+  // Nothing of the old account stays behind the login window.
+  EXPECT_EQ(0, Control(L"line_tile").count);
+  EXPECT_EQ(0, Control(L"device_list").count);
+  EXPECT_EQ(L"智能连接", Control(L"line_name").text);
+  EXPECT_EQ(0u, Control(L"line_name").tag);
+  EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+  EXPECT_EQ(1u, ConnectRequests().size());
+  // Signed in again, the new account's rows come.
+  ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+  EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 15000));
+  EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 1; }, 15000));
+}
+
 }  // namespace
 }  // namespace clienttest
