@@ -20,14 +20,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return out;
 }
 
-std::wstring Widen(const std::string& s) {
-  if (s.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), &out[0], n);
-  return out;
-}
-
 std::string Narrow(const std::wstring& s) {
   if (s.empty()) return std::string();
   const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
@@ -232,25 +224,6 @@ std::wstring ConnectionFixture::StoredToken() {
   if (RegGetValueW(HKEY_CURRENT_USER, kClientKey, L"token", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
     return L"";
   return value;
-}
-
-void ConnectionFixture::Screenshot(const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  if (GetEnvironmentVariableW(L"VEXA_SHOT_DIR", folder, MAX_PATH) == 0) return;
-  vexatest::PumpFor(300);
-  const std::string target = vexatest::TestService::UnixPath(std::wstring(folder) + L"\\" + name + L".png");
-  wchar_t display[64] = {};
-  GetEnvironmentVariableW(L"DISPLAY", display, 64);
-  std::wstring command = L"Z:\\bin\\sh -c \"xwd -root -display " + std::wstring(display) +
-                         L" -silent | convert xwd:- '" + Widen(target) + L"'\"";
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi)) {
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    if (pi.hThread) CloseHandle(pi.hThread);
-  }
-  vexatest::PumpFor(1500);
 }
 
 }  // namespace clienttest

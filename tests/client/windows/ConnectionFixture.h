@@ -70,8 +70,6 @@ class ConnectionFixture : public ClientFixture {
   std::vector<std::string> OpenedUrls();
   // The access token the client stored.
   std::wstring StoredToken();
-  // A picture of the screen to VEXA_SHOT_DIR\<name>.png when that is set.
-  void Screenshot(const wchar_t* name);
 
   HWND main = nullptr;
   std::wstring report;  // the stand-in core's report folder

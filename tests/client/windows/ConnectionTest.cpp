@@ -147,7 +147,7 @@ TEST_F(ConnectionTest, TheJourneyFromAnEmptyRegistryToATunnelAndBack) {
         return now.userdata == L"starting" && now.tag >= 120;
       },
       20000));
-  Screenshot(L"connecting");
+  Snapshot(L"connection_connecting");
 
   ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
   button = Control(L"start_btn");
@@ -165,7 +165,7 @@ TEST_F(ConnectionTest, TheJourneyFromAnEmptyRegistryToATunnelAndBack) {
   // What core was given, decrypted by the stand-in's own cipher.
   EXPECT_EQ(ExpectedDocument(L"trojan_global.json"), CoreReport(L"config.json"));
   EXPECT_EQ(std::to_string(client.dwProcessId), CoreReport(L"pid.txt"));
-  Screenshot(L"connected");
+  Snapshot(L"connection_connected");
 
   // Hovering while connected offers the stop; leaving gives the look back.
   const LPARAM centre =

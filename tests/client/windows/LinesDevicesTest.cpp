@@ -145,7 +145,7 @@ TEST_F(LinesDevicesTest, TheSavedLineIsChosenAgainWhenItMayBeUsed) {
       EXPECT_EQ(L"", hk.userdata);
       EXPECT_EQ(L"香港", driver.QueryChild(main, L"line_tile", Card(LineRow(kHongKong), 1)).text);
       ASSERT_TRUE(driver.Click(main, L"go_select_line"));
-      Screenshot(L"line_page");
+      Snapshot(L"connection_line_page");
     }
     if (c.rows == 1) {
       // Without paid lines there is nothing to connect to yet.
@@ -204,7 +204,7 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt) {
     EXPECT_EQ(rows[i].id, remove.tag);
     EXPECT_EQ(rows[i].removable, remove.visible);
   }
-  Screenshot(L"device_page");
+  Snapshot(L"connection_device_page");
 
   // The box is open while the list is rebuilt (its button destroyed); the
   // removal still goes to the device the user chose.
