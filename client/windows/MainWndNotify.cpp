@@ -46,6 +46,11 @@ void CMainWnd::SelectPage(int page) {
   if (tab) tab->SelectItem(page, true);
 }
 
+void CMainWnd::ReturnToPage(int page) {
+  SelectPage(page);
+  if (CControlUI* tab = Find(L"maintab")) tab->RequestLayout();
+}
+
 void CMainWnd::OnNotify(TNotifyMsg& msg) {
   if (msg.sType == L"windowinit") {
     OnWindowInit();
@@ -64,6 +69,18 @@ void CMainWnd::OnNotify(TNotifyMsg& msg) {
       SwitchAccount();
     } else if (name == L"check_version") {
       CheckVersion();
+    } else if (name == L"go_select_line") {
+      SelectPage(PAGE_LINE_SELECT);
+    } else if (name == L"start_btn") {
+      OnStartClicked();
+    } else if (name == L"return_home_page") {
+      ReturnToPage(PAGE_HOME);
+    } else if (name == L"return_my_page") {
+      ReturnToPage(PAGE_MY_ACCOUNT);
+    } else if (name == L"del_device_btn") {
+      ConfirmRemoveDevice(msg.pSender);
+    } else if (name == L"go_device_list_btn") {
+      SelectPage(PAGE_DEVICE_LIST);
     }
     return;
   }
@@ -72,7 +89,17 @@ void CMainWnd::OnNotify(TNotifyMsg& msg) {
     return;
   }
   if (msg.sType == L"timer") {
-    if (name == L"main_page" && msg.wParam == TIMER_CONNECTION_WAIT) OnConnectionWaitTimer();
+    if (name == L"main_page" && msg.wParam == TIMER_CONNECTION_WAIT) {
+      OnConnectionWaitTimer();
+    } else if (name == L"connect_time") {
+      OnConnectClockTimer(msg.wParam);
+    } else if (name == L"start_btn") {
+      OnStartButtonTimer(msg.wParam);
+    }
+    return;
+  }
+  if (msg.sType == L"mouseenter" || msg.sType == L"mouseleave") {
+    if (name == L"start_btn") OnStartButtonHover(msg.sType == L"mouseenter");
     return;
   }
   if (msg.sType != L"selectchanged") return;
@@ -82,7 +109,9 @@ void CMainWnd::OnNotify(TNotifyMsg& msg) {
       return;
     }
   }
-  if (name == L"proxy_mode_opt") {
+  if (name == L"line_item_opt") {
+    ChooseLine(static_cast<COptionUI*>(msg.pSender->QueryByName(L"Option")));
+  } else if (name == L"proxy_mode_opt") {
     COptionUI* option = FindOption(L"proxy_mode_opt");
     const bool global = option && option->IsSelected();
     WriteSetting(L"global_mode", global ? L"1" : L"0");
