@@ -49,7 +49,8 @@ void CMainWnd::WaitForConnection(WaitingAction action, std::wstring* message) {
 }
 
 void CMainWnd::OnConnectionWaitTimer() {
-  if (ConnectionBusy()) return;
+  // A box of the window (or a dialog) is still open: its answer comes first.
+  if (ConnectionBusy() || !IsWindowEnabled(m_hWnd)) return;
   if (CControlUI* host = Find(L"main_page")) manager_.StopTimer(host, TIMER_CONNECTION_WAIT);
   const WaitingAction action = waitingAction_;
   std::wstring* message = waitingMessage_;

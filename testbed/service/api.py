@@ -11,7 +11,9 @@ Operations (see README.md for the protocol):
   api_journal    {"clear"} -> {"requests": [...]}: every request on every
                  listener, with "port", "headers" in order, raw "body",
                  "data_text" (decrypted "Data") and "data" (parsed, or null)
-  api_script     {"rule"} or {"rules"} -> {"ids"}: envelope-level replies
+  api_script     {"rule"} or {"rules"} -> {"ids"}: envelope-level replies;
+                 a rule with "pass": true only delays the request by its
+                 "stall_ms" and lets the state model answer
   api_setup      {"users", "lines", "status", "revoke_tokens", "clear"}
   api_state      -> {"users", "connections", "forgot", "tokens"}
   api_listen     {"kind": "https"|"http", "count"} -> {"ports"}
@@ -418,6 +420,10 @@ class Api:
             if rule is not None and rule.times is not None:
                 rule.times -= 1
             page = self.hostpage
+        if rule is not None and rule.fields.get("pass"):
+            # Only a delay: the state model answers once it has passed.
+            replies.stall(self.service.stopping, rule.fields.get("stall_ms", 0))
+            rule = None
         if rule is not None:
             return envelope_reply(rule.fields)
         if page is not None and req.path == page["path"] and req.method == "GET":
