@@ -176,6 +176,7 @@ TEST_F(ClientUpdateTest, TheCheckOnDemandAnswersByTheVersionTableAtMostOnceAMinu
   ASSERT_TRUE(driver.WaitForControl(
       window, L"check_version", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
   EXPECT_EQ(L"GifButton", driver.Query(window, L"check_version").cls);
+  Snapshot(L"settings-page");
   const int atStart = CountRequests(svc, "/v1/status");
   ASSERT_EQ(1, atStart);
 
