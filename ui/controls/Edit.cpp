@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "ui/controls/ButtonState.h"
+#include "ui/controls/ControlImage.h"
 #include "ui/controls/EditWnd.h"
 #include "ui/controls/GdiplusHeaders.h"
 #include "ui/core/Renderer.h"
@@ -170,32 +171,24 @@ void CEditUI::SetPassword(bool bPassword)
     Invalidate();
 }
 
-void CEditUI::SetStateImage(TImageSpec& image, LPCWSTR pStrImage)
-{
-    if (image.sDrawString == pStrImage && image.pImageInfo) return;
-    image.Clear();
-    image.sDrawString = pStrImage;
-    Invalidate();
-}
-
 void CEditUI::SetNormalImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diNormal, pStrImage);
+    SetControlImage(*this, m_diNormal, pStrImage);
 }
 
 void CEditUI::SetHotImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diHot, pStrImage);
+    SetControlImage(*this, m_diHot, pStrImage);
 }
 
 void CEditUI::SetFocusedImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diFocused, pStrImage);
+    SetControlImage(*this, m_diFocused, pStrImage);
 }
 
 void CEditUI::SetDisabledImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diDisabled, pStrImage);
+    SetControlImage(*this, m_diDisabled, pStrImage);
 }
 
 void CEditUI::HandleEvent(TUIEvent& event)
