@@ -8,6 +8,7 @@
 #include "ui/controls/ControlImage.h"
 #include "ui/controls/EditWnd.h"
 #include "ui/controls/GdiplusHeaders.h"
+#include "ui/controls/NativeChildWindow.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
@@ -87,12 +88,7 @@ void CEditUI::PlaceNativeWindow()
 {
     const HWND hWnd = GetHostWindow();
     if (!hWnd) return;
-    const RECT rc = m_pWindow->CalcEditRect();
-    if (::IsRectEmpty(&rc))
-        ::ShowWindow(hWnd, SW_HIDE);
-    else
-        ::SetWindowPos(hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    PlaceNativeChild(hWnd, m_pWindow->CalcEditRect());
 }
 
 void CEditUI::SetText(LPCWSTR pstrText)

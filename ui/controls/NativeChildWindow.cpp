@@ -1,4 +1,4 @@
-// The placement and focus-loss close of a control's native child window.
+// The clip, placement and focus-loss close of a control's native child window.
 #include "ui/controls/NativeChildWindow.h"
 
 #include "ui/core/Control.h"
@@ -15,6 +15,15 @@ RECT ClipToAncestors(const CControlUI& control, RECT rc)
         if (!::IntersectRect(&rc, &rc, &client)) return empty;
     }
     return rc;
+}
+
+void PlaceNativeChild(HWND hWnd, const RECT& rc)
+{
+    if (::IsRectEmpty(&rc))
+        ::ShowWindow(hWnd, SW_HIDE);
+    else
+        ::SetWindowPos(hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CloseOnLostFocus(HWND hWnd, CWindowManagerUI* pManager, WPARAM wParam, LPARAM lParam)
