@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "ui/controls/ControlImage.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
@@ -186,10 +187,7 @@ void CButtonUI::HandleEvent(TUIEvent& event)
 
 void CButtonUI::SetStateImage(TImageSpec& image, LPCWSTR pStrImage)
 {
-    if (image.sDrawString == pStrImage && image.pImageInfo) return;
-    image.Clear();
-    image.sDrawString = pStrImage;
-    Invalidate();
+    SetControlImage(*this, image, pStrImage);
 }
 
 void CButtonUI::SetNormalImage(LPCWSTR pStrImage)
