@@ -357,14 +357,7 @@ void CButtonUI::PaintNormalImage(HDC hDC)
 
 void CButtonUI::PaintStateImage(HDC hDC)
 {
-    if (IsFocused())
-        m_uButtonState |= ButtonStateFocused;
-    else
-        m_uButtonState &= ~ButtonStateFocused;
-    if (!IsEnabled())
-        m_uButtonState |= ButtonStateDisabled;
-    else
-        m_uButtonState &= ~ButtonStateDisabled;
+    m_uButtonState = WithLiveFocusAndEnabled(*this, m_uButtonState);
     ApplyFiveStatusColumns();
 
     if ((m_uButtonState & ButtonStateDisabled) != 0) {
@@ -406,14 +399,7 @@ void CButtonUI::PaintTextInColor(HDC hDC, DWORD dwColor)
 
 void CButtonUI::PaintText(HDC hDC)
 {
-    if (IsFocused())
-        m_uButtonState |= ButtonStateFocused;
-    else
-        m_uButtonState &= ~ButtonStateFocused;
-    if (!IsEnabled())
-        m_uButtonState |= ButtonStateDisabled;
-    else
-        m_uButtonState &= ~ButtonStateDisabled;
+    m_uButtonState = WithLiveFocusAndEnabled(*this, m_uButtonState);
     TakeWindowTextColors();
 
     DWORD colour = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;

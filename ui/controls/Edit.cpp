@@ -307,14 +307,7 @@ CUISize CEditUI::MeasureSize(SIZE szAvailable)
 
 void CEditUI::PaintStateImage(HDC hDC)
 {
-    if (IsFocused())
-        m_uButtonState |= ButtonStateFocused;
-    else
-        m_uButtonState &= ~ButtonStateFocused;
-    if (!IsEnabled())
-        m_uButtonState |= ButtonStateDisabled;
-    else
-        m_uButtonState &= ~ButtonStateDisabled;
+    m_uButtonState = WithLiveFocusAndEnabled(*this, m_uButtonState);
 
     if ((m_uButtonState & ButtonStateDisabled) != 0) {
         if (DrawImage(hDC, m_diDisabled)) return;
