@@ -41,11 +41,22 @@ bool QueryText(HKEY key, const std::wstring& name, std::wstring& out) {
 
 }  // namespace
 
+bool SameAutoStartCommand(const std::wstring& a, const std::wstring& b) {
+  // A path with spaces is written quoted; an older value may hold it bare.
+  auto bare = [](const std::wstring& command) {
+    if (command.size() >= 2 && command.front() == L'"' && command.back() == L'"' &&
+        command.find(L'"', 1) == command.size() - 1)
+      return command.substr(1, command.size() - 2);
+    return command;
+  };
+  return _wcsicmp(bare(a).c_str(), bare(b).c_str()) == 0;
+}
+
 bool SetAutoStart(const std::wstring& valueName, const std::wstring& command) {
   HKEY key = OpenRunKey();
   if (!key) return false;
   std::wstring stored;
-  if (QueryText(key, valueName, stored) && _wcsicmp(stored.c_str(), command.c_str()) == 0) {
+  if (QueryText(key, valueName, stored) && SameAutoStartCommand(stored, command)) {
     RegCloseKey(key);
     return true;
   }
@@ -62,7 +73,7 @@ bool RemoveAutoStart(const std::wstring& valueName, const std::wstring& command)
   if (!key) return true;
   std::wstring stored;
   if (QueryText(key, valueName, stored) &&
-      (command.empty() || _wcsicmp(stored.c_str(), command.c_str()) == 0)) {
+      (command.empty() || SameAutoStartCommand(stored, command))) {
     if (RegDeleteValueW(key, valueName.c_str()) != ERROR_SUCCESS) {
       RegCloseKey(key);
       return false;
