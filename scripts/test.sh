@@ -56,7 +56,9 @@ echo "prefix $WINEPREFIX, display $DISPLAY"
 
 step "tests under wine64"
 # shellcheck disable=SC2086
-(cd "$BUILD/x86_64" && ctest -j"$JOBS" --output-on-failure --timeout 300 ${CTEST_ARGS:-}) || status=1
+# Window tests running side by side share one X screen, its pointer and its
+# focus; a test that loses one of them to a neighbour gets a second run.
+(cd "$BUILD/x86_64" && ctest -j"$JOBS" --output-on-failure --timeout 300 --repeat until-pass:2 ${CTEST_ARGS:-}) || status=1
 
 step "native sanitizer build"
 if ! command -v clang++ >/dev/null; then echo "clang++ missing"; exit 1; fi

@@ -448,13 +448,14 @@ void CContainerUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (wcscmp(pstrName, L"mousechild") == 0) {
         SetMouseChildEnabled(isTrue);
     } else if (wcscmp(pstrName, L"vscrollbar") == 0) {
-        EnableScrollBar(isTrue, m_pHorizontalScrollBar != nullptr);
+        // Through the slots: a list's bars are its body's.
+        EnableScrollBar(isTrue, GetHorizontalScrollBar() != nullptr);
     } else if (wcscmp(pstrName, L"vscrollbarstyle") == 0) {
-        if (m_pVerticalScrollBar) m_pVerticalScrollBar->ApplyAttributes(pstrValue);
+        if (CScrollBarUI* bar = GetVerticalScrollBar()) bar->ApplyAttributes(pstrValue);
     } else if (wcscmp(pstrName, L"hscrollbar") == 0) {
-        EnableScrollBar(m_pVerticalScrollBar != nullptr, isTrue);
+        EnableScrollBar(GetVerticalScrollBar() != nullptr, isTrue);
     } else if (wcscmp(pstrName, L"hscrollbarstyle") == 0) {
-        if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->ApplyAttributes(pstrValue);
+        if (CScrollBarUI* bar = GetHorizontalScrollBar()) bar->ApplyAttributes(pstrValue);
     } else if (wcscmp(pstrName, L"childpadding") == 0) {
         SetChildPadding(_wtoi(pstrValue));
     } else if (wcscmp(pstrName, L"childalign") == 0) {
@@ -546,12 +547,13 @@ void CContainerUI::SetMouseChildEnabled(bool bEnable)
 
 int CContainerUI::NextSelectableIndex(int iIndex, bool bForward) const
 {
-    const int count = m_items.GetSize();
+    // Through the child-list face: a list's items are its body's children.
+    const int count = GetCount();
     if (count == 0) return -1;
     int i = iIndex < 0 ? 0 : iIndex;
     if (i > count - 1) i = count - 1;
     auto selectable = [this](int k) {
-        auto* control = static_cast<CControlUI*>(m_items[k]);
+        CControlUI* control = GetItemAt(k);
         return control->QueryByName(L"IListItem") != nullptr && control->IsVisible() && control->IsEnabled();
     };
     if (bForward) {

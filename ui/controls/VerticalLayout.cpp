@@ -42,8 +42,9 @@ void CVerticalLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
         return;
     }
     // Hidden or absent bars answer 0, so these apply only to visible bars.
-    const SIZE pos = GetScrollPos();
-    const SIZE range = GetScrollRange();
+    // The layout's own bars: a list hands its scrolling slots to its body.
+    const SIZE pos = CContainerUI::GetScrollPos();
+    const SIZE range = CContainerUI::GetScrollRange();
     const SIZE avail = {area.right - area.left + range.cx, area.bottom - area.top + range.cy};
     const int cp = m_iChildPadding;
 

@@ -8,6 +8,13 @@
 #include "ui/lists/ChrysanthemumLoading.h"
 #include "ui/lists/GifAnim.h"
 #include "ui/lists/GifButton.h"
+#include "ui/lists/List.h"
+#include "ui/lists/ListContainerElement.h"
+#include "ui/lists/ListHBoxElement.h"
+#include "ui/lists/ListHeader.h"
+#include "ui/lists/ListHeaderItem.h"
+#include "ui/lists/ListLabelElement.h"
+#include "ui/lists/ListTextElement.h"
 #include "ui/lists/RotateImage.h"
 #include "ui/lists/WebBrowser.h"
 
@@ -28,6 +35,13 @@ const TControlTag kListControlTags[] = {
     {L"ApngButton", Make<CApngButtonUI>, nullptr},
     {L"ChrysanthemumLoading", Make<CChrysanthemumLoadingUI>, nullptr},
     {L"RotateImage", Make<CRotateImageUI>, nullptr},
+    {L"List", Make<CListUI>, nullptr},
+    {L"ListHeader", Make<CListHeaderUI>, nullptr},
+    {L"ListHeaderItem", Make<CListHeaderItemUI>, nullptr},
+    {L"ListLabelElement", Make<CListLabelElementUI>, nullptr},
+    {L"ListTextElement", Make<CListTextElementUI>, nullptr},
+    {L"ListContainerElement", Make<CListContainerElementUI>, nullptr},
+    {L"ListHBoxElement", Make<CListHBoxElementUI>, nullptr},
     {L"ActiveX", Make<CActiveXUI>, nullptr},
     {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
 };

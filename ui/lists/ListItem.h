@@ -1,0 +1,45 @@
+// What every list item of the framework shares: its input flag, its repaint,
+// its state background, and the look-up of its IListItemUI face.
+#pragma once
+
+#include <windows.h>
+
+#include "ui/core/Control.h"
+#include "ui/lists/ListInterfaces.h"
+
+namespace VexaUI {
+
+// GetInputFlags bit of list items. The manager tests only the Tab-stop and
+// cursor bits; this one keeps an item from being taken for inert background.
+const UINT ControlFlagListItem = 0x00000004;
+
+// The control's IListItemUI face, or null (also for a null control).
+inline IListItemUI* AsListItem(CControlUI* pControl)
+{
+    return pControl ? static_cast<IListItemUI*>(pControl->QueryByName(L"IListItem")) : nullptr;
+}
+
+// Repaints the part of an item that its container's client area and every
+// further ancestor show: an item scrolled out of view repaints nothing.
+// Nothing for a hidden item; without a container parent the plain
+// CControlUI::Invalidate.
+void InvalidateListItem(CControlUI* pControl);
+
+// The state of an item as its background shows it.
+struct TListItemState {
+    int iPaintIndex;
+    bool bSelected;
+    bool bHot;
+    bool bEnabled;
+};
+
+// The owner's state background of an item: the item colour (none on rows
+// with an odd paint index when alternate rows are on), replaced by the hot,
+// selected and disabled colours in that order of precedence; then the
+// first image that draws of: disabled, selected, hot, the item's own
+// background image, the owner's item image (not on odd alternate rows).
+// Nothing without an owner appearance.
+void PaintListItemBackground(CControlUI& item, HDC hDC, const RECT& rcItem, TListInfo* pInfo,
+                             const TListItemState& state, TImageSpec& ownBkImage);
+
+}  // namespace VexaUI
