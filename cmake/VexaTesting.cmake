@@ -4,6 +4,11 @@ include(GoogleTest)
 set(VEXA_SOURCE_DIR_WIN "Z:${CMAKE_SOURCE_DIR}")
 set(VEXA_BINARY_DIR_WIN "Z:${CMAKE_BINARY_DIR}")
 
+# A test passes only when GoogleTest says so: under Wine a program that dies
+# (of a stack overflow, for instance) can still end with status 0. Every
+# program discovered by hand sets this as its PASS_REGULAR_EXPRESSION too.
+set(VEXA_GTEST_PASSED "[[]  PASSED  []] 1 test[.]")
+
 # vexa_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [SERIAL] [FIXTURES <names...>]
 #                [TIMEOUT <seconds>])
 # One GoogleTest program; every test case becomes a CTest test that runs under
@@ -16,7 +21,7 @@ function(vexa_add_gtest name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vexa_build_flags vexa_test_support GTest::gtest ${A_LIBS})
-  set(props TIMEOUT ${A_TIMEOUT} LABELS "${name}")
+  set(props TIMEOUT ${A_TIMEOUT} LABELS "${name}" PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}")
   if(A_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()

@@ -46,6 +46,24 @@ done
 render switch_off.svg 40 22 switch_off.png
 render switch_on.svg 40 22 switch_on.png
 render vip_badge.svg 56 56 vip_badge.png
+render logo.svg 48 48 logo48.png
+render copy.svg 14 14 copy.png
+render chevron.svg 12 12 chevron.png
+render expire_warning.svg 16 16 expire_warning.png
+for field in account password invite; do
+  render "field_$field.svg" 16 16 "field_$field.png"
+done
+
+# The version check's circular arrow: frame 0 is its still look, the
+# others turn it once round, on the settings rows' surface.
+frames=()
+for i in $(seq 0 11); do
+  sed "s/ANGLE/$((i * 30))/" "$ART/refresh.svg" > "$TMP/refresh.svg"
+  rsvg-convert -w 16 -h 16 -f png -o "$TMP/refresh$i.png" "$TMP/refresh.svg"
+  frames+=("$TMP/refresh$i.png")
+done
+"$CONVERT" -delay 6 -loop 0 -dispose previous "${frames[@]}" -background '#F5F7FA' -alpha remove \
+  "$IMG/checking.gif"
 
 # The loading spinner: twelve frames of the arc, 30 degrees apart, on white
 # (the loading page's surface), as a looping GIF.

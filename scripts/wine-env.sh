@@ -43,6 +43,9 @@ vexa_make_prefix() {
       # Xvfb runs no window manager: managed windows make Wine wait about 2 s
       # for a state change that never comes each time one is hidden or closed.
       "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+      # A test program that crashes fails at once instead of waiting out its
+      # time-out behind the debugger's dialog.
+      "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
       /usr/lib/wine/wineserver -w
       touch "$WINEPREFIX/.vexa-ready"
     fi

@@ -24,6 +24,7 @@ CMainWnd::~CMainWnd() {
   DisableConnectionProxy();
   ClearInstancePointer(MainWndInstance);
   trayIcon_.DestroyIcons();
+  delete waitingMessage_;
 }
 
 LPCWSTR CMainWnd::GetWndClassName() const { return L"CMainWnd"; }
@@ -200,6 +201,13 @@ void CMainWnd::HideAndClose() {
 }
 
 void CMainWnd::ConfirmExit(int /*code*/, std::wstring* /*message*/) {
+  if (exitRunning_) return;
+  // A connection being made or taken down settles first: its late result
+  // must not leave a tunnel behind the closed window.
+  if (ConnectionBusy()) {
+    WaitForConnection(WaitingAction::Exit);
+    return;
+  }
   if (!IsConnected()) {
     HideAndClose();
     return;
@@ -207,6 +215,9 @@ void CMainWnd::ConfirmExit(int /*code*/, std::wstring* /*message*/) {
   if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出程序将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
                      L"取消") != kMessageBoxFirst)
     return;
+  if (exitRunning_ || ConnectionBusy()) return;
+  exitRunning_ = true;
+  ownDisconnectRunning_ = true;
   workers_.StartThread(&DisconnectWorkerExit, ChosenLineParam());
 }
 

@@ -40,6 +40,12 @@ enum MainPage : int {
   PAGE_DEVICE_LIST = 6,
 };
 
+// --- Start-up, sign-in and the way back to the login window ---
+// The timer (on main_page) that waits for a connection to settle before a
+// waiting exit, logout or account switch runs.
+const UINT TIMER_CONNECTION_WAIT = 4102;
+const UINT kConnectionWaitMs = 200;
+
 class CMainWnd : public VexaUI::CWindowWnd,
                  public VexaUI::INotifyUI,
                  public VexaUI::IDialogBuilderCallback,
@@ -110,12 +116,41 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void ShowTrayMenu();
   void MarkUnhandled(bool& handled) { handled = false; }
 
-  // Start-up and sign-in.
+  // --- Start-up, sign-in and the way back to the login window ---
+  // Deferred until a connection being made or taken down has settled; a
+  // later one of higher rank replaces a waiting one of lower rank.
+  enum class WaitingAction { None, SwitchAccount, ForceLogout, Exit };
+
   void OnWindowInit();
+  // Runs the login window over this one: 1 applies the user, anything else
+  // ends the program.
+  void SignInWithLoginWindow();
   void ApplyUserInfo();
   void EnterMainView();
-  // The updater takes over from the client; the version check fills it in.
-  void LaunchUpdater();
+  void ShowAccountText(const std::wstring& text);
+  void ShowMembership(const std::string& userType, int expire);
+  void ShowAdvertisement(const std::wstring& imagePath, const std::wstring& link);
+  void ShowNotice(const std::string& notice, const std::string& noticeUrl);
+  // The look of a user that is not connected, for the next sign-in.
+  void ResetConnectionLook();
+  // From go_switch_user: asks what must be asked, then LogoutToLogin.
+  void SwitchAccount();
+  // A connection is being made or taken down: the start button says so, or
+  // a disconnection of an exit, logout or update runs.
+  bool ConnectionBusy() const;
+  // Keeps the action (and its message) until ConnectionBusy is over.
+  void WaitForConnection(WaitingAction action, std::wstring* message = nullptr);
+  // The waiting timer's tick: runs the waiting action once nothing is busy.
+  void OnConnectionWaitTimer();
+
+  // --- Version check and updater ---
+  // The click on check_version: a status request at most once per 60 s.
+  void CheckVersion();
+  // Copies update.exe into the update folder and starts the copy with the
+  // new version's description; false (after telling the user) when it
+  // cannot be started.
+  bool LaunchUpdater();
+  void SetCheckVersionBusy(bool busy);
 
   // The control of that name in main.xml, or null.
   VexaUI::CControlUI* Find(const wchar_t* name) const;
@@ -134,4 +169,15 @@ class CMainWnd : public VexaUI::CWindowWnd,
   CWindowMultiThreadManager workers_;
   VexaUI::CTabLayoutUI* mainTab_ = nullptr;
   VexaUI::COptionUI* defaultLineItem_ = nullptr;
+
+  // --- Start-up, sign-in and the way back to the login window ---
+  // A logout (its box, its disconnection, its login window) is under way:
+  // further forced logouts are dropped.
+  bool logoutRunning_ = false;
+  // A disconnection started by an exit, a logout or an update runs.
+  bool ownDisconnectRunning_ = false;
+  // The exit's disconnection runs: nothing else may start.
+  bool exitRunning_ = false;
+  WaitingAction waitingAction_ = WaitingAction::None;
+  std::wstring* waitingMessage_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/system/AutoStart.h"
 #include "client/windows/MainWnd.h"
+#include "client/windows/WebLinks.h"
 #include "ui/controls/Option.h"
 #include "ui/controls/TabLayout.h"
 #include "ui/core/Control.h"
@@ -59,7 +60,19 @@ void CMainWnd::OnNotify(TNotifyMsg& msg) {
       Show(false, true);
     } else if (name == L"min_btn") {
       ShowWindow(m_hWnd, SW_MINIMIZE);
+    } else if (name == L"go_switch_user") {
+      SwitchAccount();
+    } else if (name == L"check_version") {
+      CheckVersion();
     }
+    return;
+  }
+  if (msg.sType == L"link") {
+    if (name == L"msg_center_text") OpenWebPageWithToken(msg.pSender->GetUserData().GetData());
+    return;
+  }
+  if (msg.sType == L"timer") {
+    if (name == L"main_page" && msg.wParam == TIMER_CONNECTION_WAIT) OnConnectionWaitTimer();
     return;
   }
   if (msg.sType != L"selectchanged") return;

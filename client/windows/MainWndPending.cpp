@@ -1,7 +1,8 @@
 // Result handlers whose pages and dialogs come with the connection control,
-// the version check, the account pages and the line and device lists. Until
-// then they only take care of what the workers hand over: owned messages
-// are freed and a started tunnel program gets its watcher.
+// the account pages and the line and device lists. Until then they only
+// take care of what the workers hand over: owned messages are freed, a
+// rejected sign-in goes to ForceLogout and a started tunnel program gets its
+// watcher.
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
@@ -9,27 +10,33 @@
 #include "client/services/tunnel/TunnelWatch.h"
 #include "client/windows/MainWnd.h"
 
-void CMainWnd::OnUpdateCheckOk(int /*code*/, std::wstring* /*message*/) {}
-
-void CMainWnd::OnUpdateCheckFailed(int /*code*/, std::wstring* message) { delete message; }
-
 void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/) {}
 
 void CMainWnd::OnAccountCancelFailed(int /*code*/, std::wstring* message) { delete message; }
 
 void CMainWnd::OnDeviceListOk(int /*code*/, std::wstring* /*message*/) {}
 
-void CMainWnd::OnDeviceListFailed(int /*code*/, std::wstring* message) { delete message; }
+void CMainWnd::OnDeviceListFailed(int code, std::wstring* message) {
+  if (code == 400) {
+    PostSelf(&CMainWnd::ForceLogout, code, message);
+    return;
+  }
+  delete message;
+}
 
 void CMainWnd::OnDeviceRemoved(int /*code*/, std::wstring* /*message*/) {}
 
 void CMainWnd::OnDeviceRemoveFailed(int /*code*/, std::wstring* message) { delete message; }
 
-void CMainWnd::ForceLogout(int /*code*/, std::wstring* message) { delete message; }
-
 void CMainWnd::OnNodeListOk(int /*code*/, std::wstring* /*message*/) {}
 
-void CMainWnd::OnNodeListFailed(int /*code*/, std::wstring* message) { delete message; }
+void CMainWnd::OnNodeListFailed(int code, std::wstring* message) {
+  if (code == 400) {
+    PostSelf(&CMainWnd::ForceLogout, code, message);
+    return;
+  }
+  delete message;
+}
 
 void CMainWnd::OnConnected(int code, std::wstring* /*message*/) {
   // The watcher owns the tunnel program's handle from here on.
@@ -50,7 +57,5 @@ void CMainWnd::Reconnect(int /*code*/, std::wstring* /*message*/) {}
 void CMainWnd::OnCoreExited(int /*code*/, std::wstring* message) { delete message; }
 
 void CMainWnd::OnDisconnected(int /*code*/, std::wstring* /*message*/) {}
-
-void CMainWnd::LogoutToLogin(int /*code*/, std::wstring* /*message*/) {}
 
 void CMainWnd::ShowErrorBox(int /*code*/, std::wstring* message) { delete message; }

@@ -45,8 +45,10 @@ bool StartHelper(int port, const std::string& config, const std::string& log) {
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(kPython, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
     return false;
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
+  // For a Linux program Wine fills the record with leftovers of its stack,
+  // which may be any handle of ours: close only handles that name the helper.
+  if (pi.hProcess && pi.dwProcessId != 0 && GetProcessId(pi.hProcess) == pi.dwProcessId) CloseHandle(pi.hProcess);
+  if (pi.hThread && pi.dwThreadId != 0 && GetThreadId(pi.hThread) == pi.dwThreadId) CloseHandle(pi.hThread);
   return true;
 }
 

@@ -176,6 +176,8 @@ ControlState ClientDriver::Query(HWND window, const std::wstring& name) {
   state.tag = wcstoull(reply[L"tag"].c_str(), nullptr, 10);
   state.userdata = reply[L"userdata"];
   state.pos = ParseRect(reply[L"pos"]);
+  if (reply.count(L"count")) state.count = _wtoi(reply[L"count"].c_str());
+  if (reply.count(L"textcolor")) state.textColor = static_cast<unsigned>(wcstoul(reply[L"textcolor"].c_str(), nullptr, 16));
   return state;
 }
 

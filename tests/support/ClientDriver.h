@@ -26,6 +26,8 @@ struct ControlState {
   unsigned long long tag = 0;
   std::wstring userdata;
   RECT pos = {0, 0, 0, 0};
+  int count = -1;  // children of a container; -1 for other controls
+  unsigned textColor = 0;  // AARRGGBB of a label; 0 for other controls
 };
 
 // A menu item as the probe recorded it when its window opened the menu.

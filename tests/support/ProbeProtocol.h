@@ -19,7 +19,9 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 
 // Commands (first line of a request):
 //   control <name>    found, class, text, visible, enabled, selected, focused,
-//                     tag, userdata, pos (l,t,r,b in client coordinates)
+//                     tag, userdata, pos (l,t,r,b in client coordinates),
+//                     for a label (and what derives from it) textcolor
+//                     (AARRGGBB), for a container count (its children)
 //   window            caption (l,t,r,b), roundcorner (cx,cy), focus (name)
 //   menu              the last popup menu the window opened: count, then
 //                     item<i>=<id>,<checked 0|1>,<text>
@@ -30,6 +32,14 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     window's DC) colour at a client point, RRGGBB or none
 //   boxresult         the last result of a box opened so: result (-1: none yet)
 //   crash             faults on a new thread (the crash dump's trigger)
+//   clock set <ms> | clock add <ms>   moves the tick count the client reads
+//                     (GetTickCount) to ms, or forward by ms: tick
+//   timers            the window timers set and not killed: count, then
+//                     timer<i>=<window>,<id>,<period ms>
+//   firetimer <ms>    posts WM_TIMER for every live timer of that period as
+//                     if it had expired: fired
+//   userdata <name> <text>   sets the control's user data (a state the
+//                     window keeps in its controls)
 const wchar_t kCmdControl[] = L"control";
 const wchar_t kCmdWindow[] = L"window";
 const wchar_t kCmdMenu[] = L"menu";
@@ -38,6 +48,17 @@ const wchar_t kCmdVipBox[] = L"vipbox";
 const wchar_t kCmdBoxResult[] = L"boxresult";
 const wchar_t kCmdPixel[] = L"pixel";
 const wchar_t kCmdCrash[] = L"crash";
+const wchar_t kCmdClock[] = L"clock";
+const wchar_t kCmdTimers[] = L"timers";
+const wchar_t kCmdFireTimer[] = L"firetimer";
+const wchar_t kCmdUserData[] = L"userdata";
+
+// Set in the client's environment, every ShellExecuteW call of the client is
+// appended to that file (UTF-8), one line each: verb, file, parameters,
+// directory and show command, separated by tabs, with backslashes, tabs and
+// line breaks written "\\", "\t", "\n" and "\r". Only existing .exe files
+// are really started; web addresses are never opened.
+const wchar_t kShellLogVariable[] = L"VEXA_PROBE_SHELL_LOG";
 
 // Set in the client's environment, the window of that class is refused at
 // creation (a forced failure to create the main window).

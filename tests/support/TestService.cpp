@@ -48,8 +48,7 @@ bool Spawn(const wchar_t* program, const std::wstring& arguments) {
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(program, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
     return false;
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
+  CloseStartedProcessHandles(pi);
   return true;
 }
 

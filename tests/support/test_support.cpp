@@ -80,4 +80,9 @@ DWORD HandleCount() {
   return n;
 }
 
+void CloseStartedProcessHandles(const PROCESS_INFORMATION& pi) {
+  if (pi.hProcess && pi.dwProcessId != 0 && GetProcessId(pi.hProcess) == pi.dwProcessId) CloseHandle(pi.hProcess);
+  if (pi.hThread && pi.dwThreadId != 0 && GetThreadId(pi.hThread) == pi.dwThreadId) CloseHandle(pi.hThread);
+}
+
 }  // namespace vexatest

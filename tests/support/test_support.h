@@ -28,6 +28,12 @@ void PumpFor(DWORD ms);
 // Number of handles this process holds (GetProcessHandleCount).
 DWORD HandleCount();
 
+// Closes the handles CreateProcess handed back, but only those that name the
+// started process and its thread. For a Linux program Wine fills the record
+// with leftovers of its own stack, which may be any handle of ours: closing
+// them closed this program's standard output.
+void CloseStartedProcessHandles(const PROCESS_INFORMATION& pi);
+
 // The whole file as bytes; empty when it cannot be opened.
 std::string ReadFileBytes(const std::wstring& path);
 

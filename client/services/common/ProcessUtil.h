@@ -27,5 +27,13 @@ unsigned long FindProcessIdByName(const std::wstring& name, bool exact);
 // -1 when no snapshot can be taken.
 int KillProcessesByName(const std::wstring& name, bool allMatches, const std::wstring& imageFolder = std::wstring());
 
+// Ends, with exit code 0, every running process whose image file is exactly
+// imagePath (a full path, letters compared without regard to case, as
+// Windows compares paths), and waits up to 5 s for each to be gone so that
+// the file can be replaced. Processes of the same name elsewhere are left
+// alone. Returns the number of processes ended, -1 when no snapshot can be
+// taken.
+int KillProcessesByImagePath(const std::wstring& imagePath);
+
 // The tunnel program always runs hidden.
 bool IsCoreWindowVisible();

@@ -149,6 +149,7 @@ void ClientFixture::SetUp() {
   ASSERT_TRUE(vexatest::ApiCall(svc, "api_write_config", config)["ok"].asBool());
   RemoveWorkingHostList();
   RegDeleteTreeW(HKEY_CURRENT_USER, kClientKey);
+  shellLog = vexatest::MakeTempDir(L"shell") + L"calls.txt";
   ASSERT_FALSE(QueryLanProxy().enabled) << "a proxy was set before the test";
   ASSERT_EQ(nullptr, FindWindowW(L"CMainWnd", L"Vexa VPN")) << "a client runs already";
 }
@@ -168,11 +169,13 @@ void ClientFixture::TearDown() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kClientKey);
   RemoveWorkingHostList();
   vexatest::RemoveTree(installDir);
+  if (!shellLog.empty()) vexatest::RemoveTree(shellLog.substr(0, shellLog.find_last_of(L'\\') + 1));
   svc.Stop();
 }
 
 bool ClientFixture::StartClient(const std::wstring& currentDir,
                                 const std::vector<std::pair<std::wstring, std::wstring>>& env) {
+  SetEnvironmentVariableW(L"VEXA_PROBE_SHELL_LOG", shellLog.c_str());
   for (const auto& v : env) SetEnvironmentVariableW(v.first.c_str(), v.second.c_str());
   const std::wstring program = Installed(L"Vexa VPN.exe");
   std::wstring cmd = L"\"" + program + L"\"";
@@ -182,6 +185,7 @@ bool ClientFixture::StartClient(const std::wstring& currentDir,
   const bool started = CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(),
                                       &si, &client) != FALSE;
   for (const auto& v : env) SetEnvironmentVariableW(v.first.c_str(), nullptr);
+  SetEnvironmentVariableW(L"VEXA_PROBE_SHELL_LOG", nullptr);
   return started;
 }
 
@@ -220,6 +224,60 @@ bool ClientFixture::WaitForMainPage(HWND window, DWORD timeoutMs) {
 
 void ClientFixture::HoldStatus() {
   ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/status", "stall_ms": 60000})"));
+}
+
+std::vector<ShellCall> ClientFixture::ShellCalls() const {
+  std::vector<ShellCall> calls;
+  const std::wstring text = Widen(vexatest::ReadFileBytes(shellLog));
+  size_t start = 0;
+  for (size_t nl; (nl = text.find(L'\n', start)) != std::wstring::npos; start = nl + 1) {
+    std::vector<std::wstring> fields(1);
+    for (size_t i = start; i < nl; ++i) {
+      if (text[i] == L'\t') {
+        fields.emplace_back();
+      } else if (text[i] == L'\\' && i + 1 < nl) {
+        const wchar_t next = text[++i];
+        fields.back() += next == L'n' ? L'\n' : next == L'r' ? L'\r' : next == L't' ? L'\t' : next;
+      } else {
+        fields.back() += text[i];
+      }
+    }
+    fields.resize(5);
+    calls.push_back(ShellCall{fields[0], fields[1], fields[2], fields[3], _wtoi(fields[4].c_str())});
+  }
+  return calls;
+}
+
+HWND ClientFixture::WaitForMessageBox(DWORD timeoutMs) {
+  HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, timeoutMs);
+  if (!box) return nullptr;
+  // Up once "windowinit" has given it its texts.
+  if (!driver.WaitForControl(
+          box, L"msgbox_ok", [](const vexatest::ControlState& s) { return s.found && !s.text.empty(); }, timeoutMs))
+    return nullptr;
+  return box;
+}
+
+bool ClientFixture::AnswerBox(HWND box, const std::wstring& button) {
+  if (!driver.Click(box, button)) return false;
+  return vexatest::PumpUntil([&] { return !IsWindow(box); }, 10000);
+}
+
+bool ClientFixture::WantSnapshots() { return GetEnvironmentVariableW(L"VEXA_SNAPSHOT_DIR", nullptr, 0) > 0; }
+
+void ClientFixture::Snapshot(const std::wstring& name) {
+  wchar_t dir[MAX_PATH] = {};
+  wchar_t display[64] = {};
+  if (GetEnvironmentVariableW(L"VEXA_SNAPSHOT_DIR", dir, MAX_PATH) == 0) return;
+  if (GetEnvironmentVariableW(L"DISPLAY", display, 64) == 0) return;
+  // Let the last paint reach the screen.
+  vexatest::PumpFor(400);
+  const std::wstring done = std::wstring(dir) + L"/" + name + L".done";
+  SpawnLinux(L"Z:\\bin\\sh -c \"xwd -root -display " + std::wstring(display) + L" -silent | /usr/bin/convert xwd:- '" +
+             dir + L"/" + name + L".png' && touch '" + done + L"'\"");
+  const std::wstring donePath = L"Z:" + done;
+  vexatest::PumpUntil([&] { return FileThere(donePath); }, 10000);
+  DeleteFileW(donePath.c_str());
 }
 
 }  // namespace clienttest

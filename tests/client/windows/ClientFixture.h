@@ -41,6 +41,13 @@ bool DropTrayIcon(HWND window, UINT id);
 // the client's cipher; fails when the log is malformed.
 ::testing::AssertionResult DecryptLog(const std::wstring& log, std::vector<std::string>& entries);
 
+// One ShellExecuteW call of the client as the test build's probe recorded
+// it (ProbeProtocol.h, kShellLogVariable).
+struct ShellCall {
+  std::wstring verb, file, parameters, directory;
+  int show = 0;
+};
+
 class ClientFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -65,11 +72,24 @@ class ClientFixture : public ::testing::Test {
   // its loading page.
   void HoldStatus();
 
+  // Every ShellExecuteW call of the clients this test started, in order.
+  std::vector<ShellCall> ShellCalls() const;
+  // Our message box (CMsgBoxWnd) of the client once it shows its text;
+  // null after timeoutMs.
+  HWND WaitForMessageBox(DWORD timeoutMs = 10000);
+  // Clicks the named control of a box and waits until the box has gone.
+  bool AnswerBox(HWND box, const std::wstring& button);
+  // With VEXA_SNAPSHOT_DIR set, saves the screen as <dir>/<name>.png (for
+  // people to look at; nothing is asserted on it).
+  void Snapshot(const std::wstring& name);
+  static bool WantSnapshots();
+
   std::wstring Installed(const std::wstring& name) const { return installDir + name; }
 
   vexatest::TestService svc;
   vexatest::ClientDriver driver;
   std::wstring installDir;  // ends in a backslash
+  std::wstring shellLog;    // where the probe records ShellExecuteW calls
   PROCESS_INFORMATION client = {};
 };
 

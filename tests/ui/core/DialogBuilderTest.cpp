@@ -1,12 +1,14 @@
 // The dialog builder's rules, one layout per row: includes with a count,
 // defaults by the tag as written, own attributes over defaults, attributes
-// after children, the cover flag, unknown tags, aborted builds, tree nodes.
+// after children, the cover flag, unknown tags, aborted builds, tree nodes,
+// multi-language texts, image masks and includes by resource id.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "ImageTestUtil.h"
 #include "WindowTestSupport.h"
 #include "test_support.h"
 #include "ui/core/DialogBuilder.h"
@@ -382,6 +384,88 @@ TEST_F(Builder, LoadingFailuresAndVocabulary)
     ASSERT_NE(nullptr, root);
     EXPECT_EQ(1, static_cast<CContainerUI*>(root)->GetCount());
     root->Destroy();
+}
+
+// Multi-language texts count as children of the root and only with a
+// manager; they are process-wide and replace their tokens in texts.
+TEST_F(Builder, MultiLanguageTextsFromTheRoot)
+{
+    CWindowManagerUI manager;
+    CControlUI* root = Build(L"<Window><MultiLanguage id=\"4101\" value=\"你好\"/><MultiLanguage id=\"4102\"/>"
+                             L"<multilanguage ID=\"4103\" VALUE=\"any case\"/><MultiLanguage id=\"-2\" value=\"neg\"/>"
+                             L"<Container><MultiLanguage id=\"4104\" value=\"nested\"/></Container></Window>",
+                             &manager);
+    ASSERT_NE(nullptr, root);
+    root->Destroy();
+    CControlUI* apart = Build(L"<Window><MultiLanguage id=\"4105\" value=\"no manager\"/><Container/></Window>", nullptr);
+    ASSERT_NE(nullptr, apart);
+    apart->Destroy();
+    struct Row {
+        int id;
+        const wchar_t* expected;
+    };
+    const Row rows[] = {{4101, L"你好"}, {4102, nullptr}, {4103, L"any case"}, {-2, nullptr},
+                        {4104, nullptr}, {4105, nullptr}};
+    for (const Row& row : rows) EXPECT_STREQ(row.expected, CWindowManagerUI::GetMultiLanguageString(row.id)) << row.id;
+    CUIString text = L"%{4101}, %{4103}, %{4104}";
+    CWindowManagerUI::ReplaceLanguageTokens(text);
+    EXPECT_STREQ(L"你好, any case, %{4104}", text.GetData());
+}
+
+// An image of the layout is loaded with its mask: the pixel of that exact
+// colour (alpha included) turns clear.
+TEST_F(Builder, ImagesAreLoadedWithTheirMask)
+{
+    const std::wstring mixed = vexatest::SourcePath(L"tests/ui/core/data/mixed_3x1.png");
+    struct Row {
+        const wchar_t* attribute;
+        DWORD firstPixel, mask;
+    };
+    // The picture: opaque magenta, half-transparent red, opaque green.
+    const Row rows[] = {
+        {L" mask=\"#FFFF00FF\"", 0x00000000, 0xFFFF00FF},
+        {L" mask=\"FFFF00FF\"", 0x00000000, 0xFFFF00FF},
+        {L" MASK=\"#ffff00ff\"", 0x00000000, 0xFFFF00FF},
+        {L" mask=\"#FF00FF\"", 0xFFFF00FF, 0x00FF00FF},
+        {L"", 0xFFFF00FF, 0},
+    };
+    for (const Row& row : rows) {
+        CWindowManagerUI manager;
+        CControlUI* root =
+            Build(L"<Window><Image name=\"" + mixed + L"\"" + row.attribute + L"/><Container/></Window>", &manager);
+        ASSERT_NE(nullptr, root) << Narrow(row.attribute);
+        const TImageRecord* image = manager.GetImage(mixed.c_str());
+        ASSERT_NE(nullptr, image) << Narrow(row.attribute);
+        ASSERT_EQ(3, image->nX);
+        EXPECT_EQ(row.firstPixel, imagetest::PixelAt(image->pBits, 3, 0, 0)) << Narrow(row.attribute);
+        EXPECT_EQ(0x80800000u, imagetest::PixelAt(image->pBits, 3, 1, 0)) << Narrow(row.attribute);
+        EXPECT_EQ(row.mask, image->dwMask) << Narrow(row.attribute);
+        root->Destroy();
+    }
+}
+
+// A layout loaded from a resource includes by resource id of the same type;
+// the same number in a layout text is a file name that does not exist.
+TEST_F(Builder, IncludesOfAResourceLayoutAreResourceIds)
+{
+    CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
+    CWindowManagerUI manager;
+    g_live = 0;
+    CDialogBuilder fromResource;
+    CControlUI* root = fromResource.Create(CUIResourceName(WORD(301)), L"LAYOUT", &callback, &manager);
+    ASSERT_NE(nullptr, root);
+    EXPECT_STREQ(L"outer", root->GetName().GetData());
+    auto* outer = static_cast<CContainerUI*>(root);
+    ASSERT_EQ(2, outer->GetCount()) << "the inner layout twice";
+    for (int i = 0; i < 2; ++i) EXPECT_STREQ(L"inner", outer->GetItemAt(i)->GetName().GetData());
+    EXPECT_EQ(2, g_live);
+    root->Destroy();
+
+    CControlUI* text = Build(L"<Window><Container><Include source=\"302\" count=\"2\"/></Container></Window>", &manager);
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(0, static_cast<CContainerUI*>(text)->GetCount());
+    text->Destroy();
+    EXPECT_EQ(0, g_live);
 }
 
 }  // namespace

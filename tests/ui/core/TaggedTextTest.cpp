@@ -1,6 +1,6 @@
 // Tagged text: link parts, line ends, pen moves, raw passages, wraps,
-// ellipses, image strips and measuring, checked on rectangles and on the
-// bounding boxes of coloured pixels.
+// ellipses, image strips, vertical alignment and measuring, checked on
+// rectangles and on the bounding boxes of coloured pixels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -293,4 +293,36 @@ TEST_F(TaggedText, ImageStrips) {
     // Measuring counts the frame's width; text after it follows on.
     const std::wstring text = L"<i file='" + path + L"' 4 1>a";
     EXPECT_EQ(Str({0, 0, 10 + Ext(L"a"), m_line}), Str(Measure(text.c_str(), 240, 0)));
+}
+
+// In a line made 40 pixels high, <v> places text and images at its top, its
+// centre or (by default and for any other word) its bottom; </v> goes back.
+TEST_F(TaggedText, VerticalAlignmentInATallLine) {
+    Clear();
+    Draw(L"l", RECT{0, 0, 240, 120}, 0);
+    const int glyphTop = Box().top;  // where the glyph starts in its own cell
+    const int bottom = 40 - m_line, centre = (40 - m_line) / 2;
+    const std::wstring strip = vexatest::SourcePath(L"tests/ui/core/data/strip4.png");
+    struct Row {
+        const char* what;
+        std::wstring text;
+        DWORD colour;  // of the pixels measured (0: any)
+        int top;       // where they start
+    };
+    const Row rows[] = {
+        {"bottom by default", L"<y 40>l", 0, glyphTop + bottom},
+        {"centre", L"<y 40><v center>l</v>", 0, glyphTop + centre},
+        {"centre in any case", L"<y 40><v CENTER>l", 0, glyphTop + centre},
+        {"top", L"<y 40><v top>l", 0, glyphTop},
+        {"another word is the bottom", L"<y 40><v middle>l", 0, glyphTop + bottom},
+        {"</v> goes back to the bottom", L"<y 40><v top></v>l", 0, glyphTop + bottom},
+        {"an image at the bottom", L"<y 40><i file='" + strip + L"' 4 0>", 0xFFFF0000, 30},
+        {"an image centred", L"<y 40><v center><i file='" + strip + L"' 4 0>", 0xFFFF0000, 15},
+        {"an image at the top", L"<y 40><v top><i file='" + strip + L"' 4 0>", 0xFFFF0000, 0},
+    };
+    for (const Row& row : rows) {
+        Clear();
+        Draw(row.text.c_str(), RECT{0, 0, 240, 120}, 0);
+        EXPECT_EQ(row.top, Box(row.colour).top) << row.what;
+    }
 }

@@ -1,6 +1,8 @@
 // Input driven by real window messages: hover and leave order with the
 // mouse-leave listeners, capture, the right button and the context menu,
-// Tab and shortcut keys, the wheel, tooltips and reflection to children.
+// Tab and shortcut keys, keys and characters, accelerators and message
+// filters, the wheel, the cursor, the track size, tooltips and reflection
+// to children.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,6 +25,48 @@ LRESULT CALLBACK ReflectedChildProc(HWND h, UINT m, WPARAM w, LPARAM l)
     if (m == WM_COMMAND + 0x2000) return 43;
     return ::DefWindowProcW(h, m, w, l);
 }
+
+// A native child that records the keys it is given.
+LRESULT CALLBACK KeyChildProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_KEYDOWN) Log().push_back(L"child:keydown");
+    return ::DefWindowProcW(h, m, w, l);
+}
+
+// Records the key presses offered to it and answers with its result (0
+// takes the message).
+class Accelerator : public ITranslateAccelerator {
+public:
+    Accelerator(const wchar_t* name, LRESULT result) : m_name(name), m_result(result) {}
+    LRESULT TranslateAccelerator(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_KEYDOWN) Log().push_back(m_name + L":accel");
+        return m_result;
+    }
+
+private:
+    std::wstring m_name;
+    LRESULT m_result;
+};
+
+// Watches one message; takes it (sets the handled flag) when asked to.
+class Filter : public IMessageFilterUI {
+public:
+    Filter(const wchar_t* name, bool take, LRESULT result) : m_name(name), m_take(take), m_result(result) {}
+    LRESULT FilterMessage(UINT uMsg, WPARAM, LPARAM, bool& bHandled) override
+    {
+        if (uMsg != watched) return 0;
+        Log().push_back(m_name + L":filter");
+        bHandled = m_take;
+        return m_result;
+    }
+    UINT watched = 0;
+
+private:
+    std::wstring m_name;
+    bool m_take;
+    LRESULT m_result;
+};
 
 class InputWindow : public ::testing::Test {
 protected:
@@ -307,6 +351,266 @@ TEST_F(InputWindow, WheelDirectionTooltipOnlyWithTextAndReflection)
     EXPECT_TRUE(window.manager.HandleWindowMessage(WM_MOUSEHOVER, 0, MAKELPARAM(30, 30), lRes));
     EXPECT_NE(nullptr, window.manager.GetTooltipWindow());
     EXPECT_TRUE(::IsWindow(window.manager.GetTooltipWindow()));
+}
+
+// Key downs and characters go to the focused control; a key up goes to the
+// control that took the key down, even after the focus moved on.
+TEST_F(InputWindow, KeysAndCharactersReachTheFocusAndKeyUpItsKeyTarget)
+{
+    struct Step {
+        const char* what;
+        CProbeUI* focusFirst;  // moved there before the message (null: kept)
+        bool dropFocus;
+        UINT msg;
+        WPARAM key;
+        CProbeUI* receiver;  // null: nobody
+        const wchar_t* event;
+    };
+    const Step steps[] = {
+        {"key down to the focus", nullptr, false, WM_KEYDOWN, VK_LEFT, b, L"b:keydown"},
+        {"character to the focus", nullptr, false, WM_CHAR, L'q', b, L"b:char"},
+        {"key up to the key target, not the new focus", c, false, WM_KEYUP, VK_LEFT, b, L"b:keyup"},
+        {"a second key up has no target", nullptr, false, WM_KEYUP, VK_LEFT, nullptr, nullptr},
+        {"characters follow the focus", nullptr, false, WM_CHAR, L'r', c, L"c:char"},
+        {"key down to the new focus", nullptr, false, WM_KEYDOWN, VK_RIGHT, c, L"c:keydown"},
+        {"its key up arrives with no focus left", nullptr, true, WM_KEYUP, VK_RIGHT, c, L"c:keyup"},
+        {"no focus: no key down", nullptr, false, WM_KEYDOWN, VK_UP, nullptr, nullptr},
+        {"no focus: no character", nullptr, false, WM_CHAR, L's', nullptr, nullptr},
+    };
+    for (const Step& step : steps) {
+        if (step.focusFirst) window.manager.SetFocusControl(step.focusFirst);
+        if (step.dropFocus) window.manager.SetFocusControl(nullptr);
+        Take();
+        Send(step.msg, step.key, 1);
+        EXPECT_EQ(step.event ? Lines{step.event} : Lines{}, Take()) << step.what;
+        if (step.receiver) {
+            EXPECT_EQ(WORD(step.key), step.receiver->last.chKey) << step.what;
+            EXPECT_EQ(step.receiver, step.receiver->last.pSender) << step.what;
+        }
+    }
+}
+
+// Queued key presses are offered to the accelerators in order; the first
+// that answers 0 takes the message, also one meant for a native child.
+TEST_F(InputWindow, AcceleratorsTakeQueuedKeysInOrder)
+{
+    HWND hWnd = window.GetHWND();
+    WNDCLASSW wc = {};
+    wc.lpszClassName = L"VexaKeyChild";
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpfnWndProc = KeyChildProc;
+    ::RegisterClassW(&wc);
+    HWND child = ::CreateWindowExW(0, L"VexaKeyChild", L"", WS_CHILD | WS_VISIBLE, 0, 150, 10, 10, hWnd, nullptr,
+                                   wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, child);
+
+    struct Row {
+        const char* what;
+        LRESULT first, second;  // -1: not registered
+        bool toChild;
+        Lines expected;
+    };
+    const Row rows[] = {
+        {"none: the focus gets the key", -1, -1, false, {L"b:keydown"}},
+        {"neither takes it", 1, 1, false, {L"x:accel", L"y:accel", L"b:keydown"}},
+        {"the second takes it", 1, 0, false, {L"x:accel", L"y:accel"}},
+        {"the first takes it, the second is not asked", 0, 0, false, {L"x:accel"}},
+        {"a child's key left to the child", 1, -1, true, {L"x:accel", L"child:keydown"}},
+        {"a child's key taken", 0, -1, true, {L"x:accel"}},
+    };
+    for (const Row& row : rows) {
+        Accelerator x(L"x", row.first), y(L"y", row.second);
+        if (row.first >= 0) {
+            EXPECT_TRUE(window.manager.AddAccelerator(&x));
+        }
+        if (row.second >= 0) {
+            EXPECT_TRUE(window.manager.AddAccelerator(&y));
+        }
+        Take();
+        // F5 makes no character, so only the key itself is seen.
+        ::PostMessageW(row.toChild ? child : hWnd, WM_KEYDOWN, VK_F5, 1);
+        Pump();
+        EXPECT_EQ(row.expected, Take()) << row.what;
+        if (row.first >= 0) {
+            EXPECT_TRUE(window.manager.RemoveAccelerator(&x));
+        }
+        if (row.second >= 0) {
+            EXPECT_TRUE(window.manager.RemoveAccelerator(&y));
+        }
+        EXPECT_FALSE(window.manager.RemoveAccelerator(&x)) << "removed once";
+    }
+    EXPECT_FALSE(window.manager.AddAccelerator(nullptr));
+    ::DestroyWindow(child);
+}
+
+// A message filter that sets the handled flag ends the message with its
+// result; one that does not lets the next filter and then the controls see it.
+TEST_F(InputWindow, MessageFiltersEndAMessageOnlyWhenTheySayHandled)
+{
+    struct Row {
+        const char* what;
+        bool firstTakes, secondTakes;
+        bool two;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        Lines expected;
+        LRESULT result;
+    };
+    const Row rows[] = {
+        {"not taken: the focus gets the character", false, false, false, WM_CHAR, L'q', 1,
+         {L"f:filter", L"b:char"}, 0},
+        {"taken: its result, no event", true, false, false, WM_CHAR, L'q', 1, {L"f:filter"}, 7},
+        {"the second filter takes it", false, true, true, WM_CHAR, L'q', 1, {L"f:filter", L"g:filter"}, 9},
+        {"the first takes it, the second is not asked", true, true, true, WM_CHAR, L'q', 1, {L"f:filter"}, 7},
+        {"a taken mouse move reaches no control", true, false, false, WM_MOUSEMOVE, 0, MAKELPARAM(30, 31),
+         {L"f:filter"}, 7},
+    };
+    for (const Row& row : rows) {
+        Filter f(L"f", row.firstTakes, 7), g(L"g", row.secondTakes, 9);
+        f.watched = g.watched = row.msg;
+        EXPECT_TRUE(window.manager.AddMessageFilter(&f));
+        if (row.two) {
+            EXPECT_TRUE(window.manager.AddMessageFilter(&g));
+        }
+        Take();
+        EXPECT_EQ(row.result, Send(row.msg, row.wParam, row.lParam)) << row.what;
+        EXPECT_EQ(row.expected, Take()) << row.what;
+        if (row.msg == WM_MOUSEMOVE) {
+            // The point is still taken from the message.
+            EXPECT_EQ(30, window.manager.GetMousePos().x);
+            EXPECT_EQ(31, window.manager.GetMousePos().y);
+        }
+        EXPECT_TRUE(window.manager.RemoveMessageFilter(&f));
+        if (row.two) {
+            EXPECT_TRUE(window.manager.RemoveMessageFilter(&g));
+        }
+        EXPECT_FALSE(window.manager.RemoveMessageFilter(&g)) << "removed once";
+    }
+    EXPECT_FALSE(window.manager.AddMessageFilter(nullptr));
+}
+
+// The wheel needs the keyboard focus in this window; WM_SETCURSOR reaches
+// the control under the cursor that asks for it, unless the mouse is held.
+TEST_F(InputWindow, WheelOnlyWithTheKeyboardFocusAndTheCursorAskedOfTheControl)
+{
+    HWND hWnd = window.GetHWND();
+    CTestWindow other;
+    ASSERT_NE(nullptr, other.CreateAt(nullptr, L"other", WS_POPUP | WS_VISIBLE, 0, 400, 50, 100, 100));
+    struct Wheel {
+        const char* what;
+        HWND focus;
+        bool reaches;
+    };
+    for (const Wheel& w : {Wheel{"another window has the focus", other.GetHWND(), false},
+                           Wheel{"this window has it", hWnd, true}}) {
+        ::SetForegroundWindow(w.focus);
+        ::SetFocus(w.focus);
+        ASSERT_EQ(w.focus, ::GetFocus()) << w.what;
+        b->wheel = TUIEvent{};
+        Send(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), ScreenPoint(120, 30));
+        EXPECT_EQ(w.reaches, b->wheel.Type == UIEVENT_SCROLLWHEEL) << w.what;
+    }
+
+    // The cursor test moves the shared pointer: over a window of its own that
+    // no other test program puts there, and back where it was afterwards.
+    POINT cursorBefore = {0, 0};
+    ::GetCursorPos(&cursorBefore);
+    struct CursorBack {
+        POINT pt;
+        ~CursorBack() { ::SetCursorPos(pt.x, pt.y); }
+    } cursorBack{cursorBefore};
+    CTestWindow pointer;
+    CProbeUI* asks = nullptr;
+    pointer.build = [&](CWindowManagerUI&) {
+        auto* root = new CContainerUI;
+        asks = new CProbeUI(L"Probe", ControlFlagCursor);
+        asks->SetName(L"asks");
+        asks->ApplyAttributes(L"float=\"true\" pos=\"10,10,60,50\"");
+        root->Add(asks);
+        auto* plain = new CProbeUI;
+        plain->SetName(L"plain");
+        plain->ApplyAttributes(L"float=\"true\" pos=\"70,10,110,50\"");
+        root->Add(plain);
+        return root;
+    };
+    ASSERT_NE(nullptr, pointer.CreateAt(nullptr, L"pointer", WS_POPUP | WS_VISIBLE, 0, 300, 820, 120, 60));
+    HWND hPointer = pointer.GetHWND();
+    ::UpdateWindow(hPointer);
+    auto cursorAt = [&](int x, int y, WORD hitTest) {
+        POINT pt = {x, y};
+        ::ClientToScreen(hPointer, &pt);
+        ::SetCursorPos(pt.x, pt.y);
+        Take();
+        ::SendMessageW(hPointer, WM_SETCURSOR, WPARAM(hPointer), MAKELPARAM(hitTest, WM_MOUSEMOVE));
+        return Take();
+    };
+    struct Cursor {
+        const char* what;
+        int x, y;
+        WORD hitTest;
+        Lines expected;
+    };
+    const Cursor rows[] = {
+        {"a control that asks for the cursor", 35, 30, HTCLIENT, {L"asks:cursor"}},
+        {"a control that does not", 90, 30, HTCLIENT, {}},
+        {"outside the client area", 35, 30, HTCAPTION, {}},
+    };
+    for (const Cursor& row : rows) EXPECT_EQ(row.expected, cursorAt(row.x, row.y, row.hitTest)) << row.what;
+    EXPECT_EQ(35, asks->last.ptMouse.x);
+    EXPECT_EQ(30, asks->last.ptMouse.y);
+    // While the mouse is captured the pressed control keeps it.
+    ::SendMessageW(hPointer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(90, 30));
+    EXPECT_TRUE(pointer.manager.IsMouseCaptured());
+    EXPECT_EQ(Lines{}, cursorAt(35, 30, HTCLIENT)) << "captured";
+    ::SendMessageW(hPointer, WM_LBUTTONUP, 0, MAKELPARAM(90, 30));
+}
+
+// The minimum and maximum track sizes hold when the window is sized; a
+// zero leaves the system's value.
+TEST_F(InputWindow, TrackSizesLimitSizing)
+{
+    CTestWindow sized;
+    ASSERT_NE(nullptr, sized.CreateAt(nullptr, L"sized", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 0, 400, 300, 250, 200));
+    HWND hWnd = sized.GetHWND();
+    struct Row {
+        const char* what;
+        SIZE min, max;
+        SIZE asked, expected;
+    };
+    const Row rows[] = {
+        {"no limits", {0, 0}, {0, 0}, {90, 80}, {90, 80}},
+        {"the minimum size", {200, 150}, {0, 0}, {90, 80}, {200, 150}},
+        {"only the minimum width", {200, 0}, {0, 0}, {90, 80}, {200, 80}},
+        {"only the minimum height", {0, 150}, {0, 0}, {90, 80}, {90, 150}},
+        {"the maximum size", {0, 0}, {300, 250}, {500, 400}, {300, 250}},
+    };
+    for (const Row& row : rows) {
+        sized.manager.SetMinInfo(row.min.cx, row.min.cy);
+        sized.manager.SetMaxInfo(row.max.cx, row.max.cy);
+        ::SetWindowPos(hWnd, nullptr, 0, 0, row.asked.cx, row.asked.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT rc = {};
+        ::GetWindowRect(hWnd, &rc);
+        EXPECT_EQ(row.expected.cx, rc.right - rc.left) << row.what;
+        EXPECT_EQ(row.expected.cy, rc.bottom - rc.top) << row.what;
+    }
+    // The message itself: only the values above 0 are written.
+    struct Message {
+        RECT set;       // minimum cx, cy, maximum cx, cy
+        RECT expected;  // the record's four values afterwards
+    };
+    for (const Message& m : {Message{{120, 0, 0, 500}, {120, 2, 3, 500}}, Message{{0, 130, 400, 0}, {1, 130, 400, 4}}}) {
+        sized.manager.SetMinInfo(m.set.left, m.set.top);
+        sized.manager.SetMaxInfo(m.set.right, m.set.bottom);
+        MINMAXINFO info = {};
+        info.ptMinTrackSize = POINT{1, 2};
+        info.ptMaxTrackSize = POINT{3, 4};
+        ::SendMessageW(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(m.expected.left, info.ptMinTrackSize.x);
+        EXPECT_EQ(m.expected.top, info.ptMinTrackSize.y);
+        EXPECT_EQ(m.expected.right, info.ptMaxTrackSize.x);
+        EXPECT_EQ(m.expected.bottom, info.ptMaxTrackSize.y);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The native window's modal loop, notifications, control timers, deferred
-// destruction, and layered painting with its alpha fix-up and shadow ring.
+// destruction, the first paint, and layered painting with its alpha fix-up,
+// its padding, printed native windows and the shadow ring.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -155,6 +156,137 @@ TEST_F(ManagerState, NotificationsCoalesceOrRepeatAndDeferredDestruction)
     EXPECT_TRUE(oldGone);
 }
 
+// Records "sender:type:wParam", the sender by name ("null" when there is none).
+class NamedListener : public INotifyUI {
+public:
+    void OnNotify(TNotifyMsg& msg) override
+    {
+        lines.push_back((msg.pSender ? std::wstring(msg.pSender->GetName().GetData()) : std::wstring(L"null")) +
+                        L":" + msg.sType.GetData() + L":" + std::to_wstring(msg.wParam));
+    }
+    Lines lines;
+};
+
+// Queued notifications merge only when both the sender and the type match;
+// one whose sender is destroyed while it waits arrives with a null sender.
+TEST_F(ManagerState, QueuedNotificationsMergeBySenderAndTypeAndOutliveTheirSender)
+{
+    CTestWindow window;
+    CProbeUI* one = nullptr;
+    CProbeUI* two = nullptr;
+    window.build = [&](CWindowManagerUI&) {
+        auto* root = new CContainerUI;
+        one = new CProbeUI;
+        one->SetName(L"one");
+        two = new CProbeUI;
+        two->SetName(L"two");
+        root->Add(one);
+        root->Add(two);
+        return root;
+    };
+    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"merge", WS_POPUP, 0, 0, 0, 100, 100));
+    NamedListener listener;
+    window.manager.AddListener(&listener);
+    int posted = 0;
+    window.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+        if (msg == UM_ASYNC_NOTIFY) ++posted;
+    };
+
+    struct Raise {
+        CProbeUI* sender;
+        const wchar_t* type;
+        WPARAM wParam;
+    };
+    const Raise raises[] = {{one, L"scroll", 1}, {two, L"scroll", 2}, {one, L"scroll", 3},
+                            {one, L"select", 4}, {two, L"scroll", 5}, {two, L"select", 6}};
+    for (const Raise& r : raises) window.manager.RaiseNotification(r.sender, r.type, r.wParam, 0, true, false);
+    vexatest::PumpFor(50);
+    EXPECT_EQ((Lines{L"one:scroll:3", L"two:scroll:5", L"one:select:4", L"two:select:6"}), listener.lines)
+        << "one delivery per sender and type, in the order first queued, with the last values";
+    EXPECT_EQ(1, posted);
+
+    // The destroyed sender's own handlers are gone with it.
+    static int handled;
+    handled = 0;
+    two->NotifyHandlers += MakeStaticDelegate([](void*) {
+        ++handled;
+        return true;
+    });
+    window.manager.RaiseNotification(two, L"now", 0, 0);
+    ASSERT_EQ(1, handled) << "the sender's handlers see its notifications";
+    listener.lines.clear();
+    window.manager.RaiseNotification(two, L"later", 7, 0, true, false);
+    window.manager.RaiseNotification(one, L"later", 8, 0, true, false);
+    auto* root = static_cast<CContainerUI*>(window.manager.GetRoot());
+    ASSERT_TRUE(root->Remove(two));  // destroyed at once
+    vexatest::PumpFor(50);
+    EXPECT_EQ((Lines{L"null:later:7", L"one:later:8"}), listener.lines);
+    EXPECT_EQ(1, handled);
+}
+
+// Listens for "windowinit" and notes what the window looked like then.
+class InitListener : public INotifyUI {
+public:
+    void OnNotify(TNotifyMsg& msg) override
+    {
+        if (!(msg.sType == L"windowinit")) return;
+        ++count;
+        painting = manager->IsPainting();
+        laidOut = box->GetPos().right == 60;
+        drawn = manager->GetOffscreenBitmap() != nullptr;
+        sender = msg.pSender;
+    }
+    CWindowManagerUI* manager = nullptr;
+    CControlUI* box = nullptr;
+    CControlUI* sender = nullptr;
+    int count = 0;
+    bool painting = false, laidOut = false, drawn = true;
+};
+
+// "windowinit" comes once, inside the first paint: after the layout and
+// before anything is drawn, plain or layered.
+TEST_F(ManagerState, WindowInitIsRaisedInsideTheFirstPaintAfterTheLayout)
+{
+    for (bool layered : {false, true}) {
+        CTestWindow window;
+        InitListener listener;
+        window.build = [&](CWindowManagerUI& manager) {
+            if (layered) manager.SetLayered(true);
+            auto* root = new CContainerUI;
+            listener.box = new CControlUI;
+            listener.box->ApplyAttributes(L"float=\"true\" pos=\"10,10,60,40\" bkcolor=\"#FF00FF00\"");
+            root->Add(listener.box);
+            return root;
+        };
+        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"init", WS_POPUP, 0, 20, 20, 120, 90));
+        listener.manager = &window.manager;
+        window.manager.AddListener(&listener);
+        int posted = 0;
+        window.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+            if (msg == UM_ASYNC_NOTIFY) ++posted;
+        };
+        ::ShowWindow(window.GetHWND(), SW_SHOWNOACTIVATE);
+        if (layered) {
+            // Its paints come from the repaint timer.
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return listener.count > 0; }, 3000));
+        } else {
+            ::UpdateWindow(window.GetHWND());
+            EXPECT_EQ(1, listener.count) << "delivered inside the paint, before any message is pumped";
+        }
+        EXPECT_TRUE(listener.painting) << layered;
+        EXPECT_TRUE(listener.laidOut) << layered;
+        EXPECT_FALSE(listener.drawn) << layered;
+        EXPECT_EQ(window.manager.GetRoot(), listener.sender) << layered;
+        EXPECT_EQ(0, posted) << layered;
+        // Later paints, with a layout again, do not raise it again.
+        window.manager.GetRoot()->RequestLayout();
+        window.manager.InvalidateAll();
+        vexatest::PumpFor(60);
+        EXPECT_EQ(1, listener.count) << layered;
+        EXPECT_NE(nullptr, window.manager.GetOffscreenBitmap()) << layered;
+    }
+}
+
 TEST_F(ManagerState, TimersStartAtSeventeenKeepTheirIdAndNeverReplaceALiveOne)
 {
     CTestWindow window;
@@ -294,6 +426,96 @@ TEST_F(Layered, AlphaFixUpShadowRingAndOpacity)
     ASSERT_TRUE(::GetLayeredWindowAttributes(hWnd, nullptr, &alpha, &flags));
     EXPECT_EQ(128, alpha);
     EXPECT_EQ(DWORD(LWA_ALPHA), flags & LWA_ALPHA);
+}
+
+// Paints a native child window black with GDI (alpha 0) when printed.
+LRESULT CALLBACK BlackChildProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_PRINT || m == WM_PRINTCLIENT) {
+        RECT rc = {};
+        ::GetClientRect(h, &rc);
+        ::FillRect(reinterpret_cast<HDC>(w), &rc, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        return 0;
+    }
+    return ::DefWindowProcW(h, m, w, l);
+}
+
+// The layered padding makes every painted pixel inside it opaque, keeping its
+// colour; outside it a pixel keeps the alpha it was drawn with. Native
+// windows are printed opaque, even in black; hidden ones are not printed,
+// destroyed ones are dropped.
+TEST_F(Layered, PaddingInsideIsOpaqueAndNativeWindowsArePrintedOpaque)
+{
+    CTestWindow window;
+    CControlUI* host = nullptr;
+    window.build = [&](CWindowManagerUI& manager) {
+        manager.SetLayered(true);
+        auto* root = new CContainerUI;
+        auto* half = new CControlUI;
+        half->ApplyAttributes(L"float=\"true\" pos=\"0,0,50,80\" bkcolor=\"#80FF0000\"");
+        root->Add(half);
+        auto* corner = new CControlUI;
+        corner->ApplyAttributes(L"float=\"true\" pos=\"90,60,100,80\" bkcolor=\"#80FF0000\"");
+        root->Add(corner);
+        host = new CControlUI;
+        host->ApplyAttributes(L"float=\"true\" pos=\"50,0,100,80\"");
+        root->Add(host);
+        return root;
+    };
+    ASSERT_NE(nullptr, window.CreateAt(nullptr, L"padding", WS_POPUP | WS_VISIBLE, 0, 30, 30, 100, 80));
+    HWND hWnd = window.GetHWND();
+    WNDCLASSW wc = {};
+    wc.lpszClassName = L"VexaBlackChild";
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpfnWndProc = BlackChildProc;
+    ::RegisterClassW(&wc);
+    HWND shown = ::CreateWindowExW(0, L"VexaBlackChild", L"", WS_CHILD | WS_VISIBLE, 60, 10, 20, 20, hWnd, nullptr,
+                                   wc.hInstance, nullptr);
+    HWND hidden = ::CreateWindowExW(0, L"VexaBlackChild", L"", WS_CHILD, 60, 50, 20, 20, hWnd, nullptr,
+                                    wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, shown);
+    ASSERT_NE(nullptr, hidden);
+    EXPECT_TRUE(window.manager.AddNativeWindow(host, shown));
+    EXPECT_TRUE(window.manager.AddNativeWindow(host, hidden));
+
+    auto paint = [&](const RECT& padding) {
+        window.manager.SetLayeredPadding(padding);
+        window.manager.InvalidateAll();
+        vexatest::PumpFor(60);
+        return window.manager.GetOffscreenBitmap();
+    };
+    struct Row {
+        const char* what;
+        RECT padding;
+        int x, y;
+        DWORD expected;
+    };
+    const Row rows[] = {
+        {"no padding: drawn alpha kept", {0, 0, 0, 0}, 20, 40, 0x80800000},
+        {"no padding: at the edge too", {0, 0, 0, 0}, 2, 2, 0x80800000},
+        {"inside the padding: opaque, colour kept", {5, 5, 5, 5}, 20, 40, 0xFF800000},
+        {"inside, next to the left strip", {5, 5, 5, 5}, 5, 5, 0xFF800000},
+        {"in the left strip: drawn alpha kept", {5, 5, 5, 5}, 4, 40, 0x80800000},
+        {"in the top strip: drawn alpha kept", {5, 5, 5, 5}, 20, 4, 0x80800000},
+        {"inside, next to the right and bottom strips", {5, 5, 5, 5}, 94, 74, 0xFF800000},
+        {"in the right strip: drawn alpha kept", {5, 5, 5, 5}, 95, 70, 0x80800000},
+        {"in the bottom strip: drawn alpha kept", {5, 5, 5, 5}, 92, 75, 0x80800000},
+        {"nothing drawn stays clear", {5, 5, 5, 5}, 55, 40, 0x00000000},
+        {"a printed native window is opaque black", {0, 0, 0, 0}, 70, 20, 0xFF000000},
+        {"a hidden one is not printed", {0, 0, 0, 0}, 70, 60, 0x00000000},
+    };
+    for (const Row& row : rows) {
+        HBITMAP dib = paint(row.padding);
+        ASSERT_NE(nullptr, dib) << row.what;
+        EXPECT_EQ(row.expected, Pixel(dib, row.x, row.y)) << row.what;
+    }
+
+    ::DestroyWindow(shown);
+    paint(RECT{0, 0, 0, 0});
+    EXPECT_EQ(0x00000000u, Pixel(window.manager.GetOffscreenBitmap(), 70, 20)) << "no longer printed";
+    EXPECT_FALSE(window.manager.RemoveNativeWindow(shown)) << "dropped by the paint";
+    EXPECT_TRUE(window.manager.RemoveNativeWindow(hidden));
+    ::DestroyWindow(hidden);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ inline const wchar_t* EventName(int type)
     case UIEVENT_KILLFOCUS: return L"killfocus";
     case UIEVENT_SETFOCUS: return L"setfocus";
     case UIEVENT_TIMER: return L"timer";
+    case UIEVENT_SETCURSOR: return L"cursor";
     default: return L"other";
     }
 }

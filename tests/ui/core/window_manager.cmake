@@ -23,4 +23,9 @@ vexa_add_gtest(test_window_build SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowBuildTe
   LIBS vexaui_controls)
 add_dependencies(test_window_build window_skin_archive)
 
-vexa_add_gtest(test_dialog_builder SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogBuilderTest.cpp LIBS vexaui_controls)
+# The builder, with two layouts among its resources (data/builder).
+vexa_add_gtest(test_dialog_builder SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogBuilderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialogBuilderTest.rc LIBS vexaui_controls)
+target_include_directories(test_dialog_builder PRIVATE ${CMAKE_CURRENT_LIST_DIR}/data/builder)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/DialogBuilderTest.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_CURRENT_LIST_DIR}/data/builder/outer.xml;${CMAKE_CURRENT_LIST_DIR}/data/builder/inner.xml")

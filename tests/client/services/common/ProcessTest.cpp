@@ -167,3 +167,53 @@ TEST(KillProcessesByName, UninstallerVariantIgnoresCaseAndKeepsToTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ending by full image path: only the copy at that path, whatever the letter
+// case of the path, never a process of the same name elsewhere or below.
+TEST(KillProcessesByImagePath, EndsOnlyTheProcessesOfThatFile) {
+  const std::wstring dir = vexatest::MakeTempDir(L"killpath");
+  ASSERT_FALSE(dir.empty());
+  const std::wstring name = L"vexa-update-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  const std::wstring target = dir + L"update\\" + name;
+  const std::wstring below = dir + L"update\\sub\\" + name;
+  const std::wstring beside = dir + name;
+  ASSERT_TRUE(CreateDirectoryW((dir + L"update").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((dir + L"update\\sub").c_str(), nullptr));
+  for (const std::wstring& c : {target, below, beside})
+    ASSERT_TRUE(CopyFileW(systemhelper::Path().c_str(), c.c_str(), FALSE));
+
+  struct Cleanup {
+    std::vector<HANDLE> started;
+    std::wstring dir;
+    ~Cleanup() {
+      for (HANDLE h : started) {
+        if (!h) continue;
+        TerminateProcess(h, 9);
+        WaitForSingleObject(h, 10000);
+        CloseHandle(h);
+      }
+      vexatest::RemoveTree(dir);
+    }
+  } cleanup;
+  cleanup.dir = dir;
+  for (const std::wstring& exe : {target, target, below, beside})
+    cleanup.started.push_back(systemhelper::Start(exe, L"sleep"));
+  for (HANDLE h : cleanup.started) ASSERT_NE(h, nullptr);
+  auto running = [](HANDLE h) { return WaitForSingleObject(h, 0) == WAIT_TIMEOUT; };
+
+  std::wstring upper = target;
+  for (wchar_t& c : upper) c = towupper(c);
+  EXPECT_EQ(KillProcessesByImagePath(upper), 2);
+  EXPECT_FALSE(running(cleanup.started[0]));
+  EXPECT_FALSE(running(cleanup.started[1]));
+  EXPECT_TRUE(running(cleanup.started[2])) << "a copy in a folder below";
+  EXPECT_TRUE(running(cleanup.started[3])) << "a copy of the same name elsewhere";
+  // The file can be replaced now.
+  EXPECT_TRUE(CopyFileW(systemhelper::Path().c_str(), target.c_str(), FALSE));
+  EXPECT_EQ(KillProcessesByImagePath(target), 0);
+  EXPECT_EQ(KillProcessesByImagePath(L""), 0);
+}
+
+}  // namespace

@@ -73,8 +73,7 @@ std::string Unhex(const std::string& hex) {
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return ::testing::AssertionFailure() << "cannot start /usr/bin/python3: " << GetLastError();
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
+  vexatest::CloseStartedProcessHandles(pi);
 
   const ULONGLONG end = GetTickCount64() + 30000;
   while (GetFileAttributesW(result.c_str()) == INVALID_FILE_ATTRIBUTES) {

@@ -84,8 +84,7 @@ inline bool SpawnLinux(const std::wstring& commandLine) {
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
     return false;
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
+  vexatest::CloseStartedProcessHandles(pi);
   return true;
 }
 

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "ProbeSeams.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "client/windows/VipMsgBoxWnd.h"
 #include "tests/support/ProbeProtocol.h"
+#include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
+#include "ui/core/ContainerInterface.h"
 #include "ui/core/Control.h"
 #include "ui/core/WindowManager.h"
 
@@ -176,6 +179,20 @@ class Probe : public VexaUI::IMessageFilterUI {
       return L"painted=" + ColourText(painted) + L"\nshown=" + ColourText(shown);
     }
     if (command == probe::kCmdBoxResult) return L"result=" + std::to_wstring(g_lastBoxResult);
+    if (command == probe::kCmdClock) {
+      const DWORD ms = static_cast<DWORD>(_wtoi64(arg(2).c_str()));
+      const DWORD tick = arg(1) == L"add" ? probeseams::AdvanceTickCount(ms) : probeseams::SetTickCount(ms);
+      return L"tick=" + std::to_wstring(tick);
+    }
+    if (command == probe::kCmdTimers) return probeseams::DescribeTimers();
+    if (command == probe::kCmdFireTimer)
+      return L"fired=" + std::to_wstring(probeseams::FireTimers(static_cast<UINT>(_wtoi(arg(1).c_str()))));
+    if (command == probe::kCmdUserData) {
+      CControlUI* control = manager_->FindControlByName(arg(1).c_str());
+      if (!control) return L"found=0";
+      control->SetUserData(arg(2).c_str());
+      return L"found=1";
+    }
     if (command == probe::kCmdCrash) {
       HANDLE thread = CreateThread(nullptr, 0, &FaultingThread, nullptr, 0, nullptr);
       if (thread) CloseHandle(thread);
@@ -198,6 +215,13 @@ class Probe : public VexaUI::IMessageFilterUI {
     out += L"\ntag=" + std::to_wstring(static_cast<unsigned long long>(control->GetTag()));
     out += L"\nuserdata=" + Escape(control->GetUserData().GetData());
     out += L"\npos=" + RectText(control->GetPos());
+    if (auto* label = static_cast<VexaUI::CLabelUI*>(control->QueryByName(L"Label"))) {
+      wchar_t colour[16] = {};
+      swprintf(colour, 16, L"%08X", static_cast<unsigned>(label->GetTextColor()));
+      out += L"\ntextcolor=" + std::wstring(colour);
+    }
+    if (auto* container = static_cast<VexaUI::IContainerUI*>(control->QueryByName(L"IContainer")))
+      out += L"\ncount=" + std::to_wstring(container->GetCount());
     return out;
   }
 
@@ -264,6 +288,7 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) {
 
 // Runs before WinMain, on the thread that will run the client's windows.
 const bool kInstalled = [] {
+  probeseams::Install();
   SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterWindowProc, nullptr, GetCurrentThreadId());
   if (GetEnvironmentVariableW(probe::kFailCreateVariable, g_refusedClass, 64) > 0)
     SetWindowsHookExW(WH_CBT, &CreationHook, nullptr, GetCurrentThreadId());

@@ -1,0 +1,167 @@
+// The start-up chain as a user sees it: from an empty registry the device
+// signs in as a guest and the main page shows the account, its membership,
+// the advertisement and the notice; switching the account leads through
+// one login window to another user's page, whose advertisement replaces
+// the first. Advertisements are chosen by their file's extension, in any
+// letter case.
+#include "SignInScenario.h"
+
+namespace clienttest {
+namespace {
+
+using ClientSignInTest = ClientFixture;
+
+// The control's rectangle relative to the home page.
+RECT OnHomePage(vexatest::ClientDriver& driver, HWND window, const wchar_t* name) {
+  const RECT page = driver.Query(window, L"home_page").pos;
+  RECT rc = driver.Query(window, name).pos;
+  OffsetRect(&rc, -page.left, -page.top);
+  return rc;
+}
+
+// The advertisement button: its kind, its link and its place, centred in
+// the 400 × 64 box at (40, 442) of the home page.
+void ExpectAdvertisement(vexatest::ClientDriver& driver, HWND window, const wchar_t* cls, const std::string& link) {
+  const vexatest::ControlState ads = driver.Query(window, L"ads_container");
+  ASSERT_TRUE(ads.found);
+  EXPECT_EQ(1, ads.count) << "the previous advertisement stays";
+  const vexatest::ControlState ad = driver.Query(window, L"ads_btn");
+  ASSERT_TRUE(ad.found);
+  EXPECT_EQ(cls, ad.cls);
+  EXPECT_EQ(std::wstring(link.begin(), link.end()), ad.userdata);
+  const RECT rc = OnHomePage(driver, window, L"ads_btn");
+  EXPECT_EQ(40 + (400 - 360) / 2, rc.left);
+  EXPECT_EQ(442 + (64 - 56) / 2, rc.top);
+  EXPECT_EQ(360, rc.right - rc.left);
+  EXPECT_EQ(56, rc.bottom - rc.top);
+  // The line choice moves up to make room.
+  const RECT line = OnHomePage(driver, window, L"line_layout");
+  EXPECT_EQ(100, line.left);
+  EXPECT_EQ(366, line.top);
+  EXPECT_EQ(382, line.right);
+  EXPECT_EQ(428, line.bottom);
+}
+
+TEST_F(ClientSignInTest, AGuestFillsTheMainPageAndSwitchingAccountsLeadsToAnotherUsersPage) {
+  // The guest's sign-in is scripted: a free membership that has expired, an
+  // access token that needs encoding and a GIF advertisement whose name is
+  // written in capitals.
+  Json::Value guest = SignInData("10086", "free", "0", "a+b/c=d&e f中");
+  guest["adImg"] = ServiceUrl(svc, "/ads/PROMO.GIF");
+  guest["adimgUrl"] = "https://vexa.test/promo?id=1";
+  ASSERT_TRUE(ScriptSignIn(svc, guest));
+  ASSERT_TRUE(ScriptEmptyLists(svc));
+  ASSERT_TRUE(ServeFixture(svc, "/ads/PROMO.GIF", L"ad_banner.gif"));
+  ASSERT_TRUE(ServeFixture(svc, "/ads/promo.APNG", L"ad_banner.png"));
+  ASSERT_TRUE(ServeFixture(svc, "/ads/Promo.Jpg", L"ad_banner.jpg"));
+  const std::string email = "a.rather.long.address.for.this.label@vexa-example.test";
+  Json::Value setup;
+  Json::Value vip;
+  vip["userName"] = "vip@vexa.test";
+  vip["email"] = email;
+  vip["password"] = "pw-123";
+  vip["userType"] = "vip";
+  vip["expire"] = "30";
+  vip["dueTime"] = "2027-06-30 12:00:00";
+  setup["users"].append(vip);
+  setup["status"]["notice"] = "新线路已上线，欢迎体验。";
+  setup["status"]["noticeUrl"] = "https://vexa.test/notice?from=client";
+  setup["ad"]["adImg"] = ServiceUrl(svc, "/ads/promo.APNG");
+  setup["ad"]["adimgUrl"] = "https://vexa.test/vip";
+  ASSERT_TRUE(vexatest::ApiSetup(svc, Compact(setup)));
+
+  ASSERT_TRUE(StartClient());
+  HWND window = MainWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitForMainPage(window));
+  EXPECT_EQ(1, CountRequests(svc, "/v1/user")) << "one guest sign-in";
+
+  // The account, its due time and the expired free membership.
+  const vexatest::ControlState account = driver.Query(window, L"accountid_lab");
+  EXPECT_EQ(L"Account ID：10086", account.text);
+  EXPECT_GT(account.pos.right - account.pos.left, 40);
+  EXPECT_LT(account.pos.right - account.pos.left, 190);
+  EXPECT_EQ(L"2026-12-31 23:59:59", driver.Query(window, L"duetime_lab").text);
+  EXPECT_EQ(L"升级会员", driver.Query(window, L"buy_btn").text);
+  const vexatest::ControlState tip = driver.Query(window, L"expire_tip");
+  EXPECT_TRUE(tip.visible);
+  EXPECT_EQ(L"您的使用时间已过期，请升级高级会员", tip.text);
+  ExpectAdvertisement(driver, window, L"GifButton", "https://vexa.test/promo?id=1");
+  EXPECT_EQ(L"1.0.5", driver.Query(window, L"version_lab").text);
+  // What the next start reads.
+  EXPECT_EQ(L"10086", ClientValue(L"lastid"));
+  EXPECT_EQ(L"a+b/c=d&e f中", ClientValue(L"token"));
+  EXPECT_EQ(L"https://vexa.test/", ClientValue(L"officialwebsite"));
+  EXPECT_EQ(1, TrayIconCount());
+  Snapshot(L"main-page-guest");
+
+  // The notice on the message page.
+  EXPECT_FALSE(driver.Query(window, L"no_notice_tip").visible);
+  const vexatest::ControlState notice = driver.Query(window, L"msg_center_text");
+  EXPECT_TRUE(notice.found);
+  EXPECT_EQ(L"https://vexa.test/notice?from=client", notice.userdata);
+
+  // A guest who switches the account is asked first; one login window opens.
+  ASSERT_TRUE(driver.Click(window, L"go_switch_user"));
+  HWND box = WaitForMessageBox();
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(L"切换账户", driver.Query(box, L"msgbox_title").text);
+  EXPECT_EQ(L"退出匿名账户之后，需要重新授权一键登录", driver.Query(box, L"msgbox_text").text);
+  ASSERT_TRUE(AnswerBox(box, L"msgbox_ok"));
+  HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+  ASSERT_NE(nullptr, login);
+  EXPECT_EQ(1, CountWindows(L"CLoginWnd", client.dwProcessId));
+  EXPECT_EQ(L"<none>", ClientValue(L"token")) << "the logout forgets the sign-in";
+  EXPECT_EQ(0, TrayIconCount());
+  EXPECT_EQ(L"", driver.Query(login, L"account_edit").text);
+
+  // A VIP with a long e-mail address signs in with account and password.
+  ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"vip@vexa.test"));
+  ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-123"));
+  ASSERT_TRUE(driver.Click(login, L"login_btn"));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+  ASSERT_TRUE(driver.WaitForControl(
+      window, L"accountid_lab",
+      [](const vexatest::ControlState& s) { return s.text.find(L"@vexa-example.test") != std::wstring::npos; },
+      15000));
+  EXPECT_EQ(L"vip@vexa.test", ClientValue(L"account"));
+  EXPECT_EQ(L"pw-123", ClientValue(L"pwd"));
+  EXPECT_EQ(std::wstring(email.begin(), email.end()), driver.Query(window, L"accountid_lab").text);
+  EXPECT_TRUE(driver.WaitForControl(
+      window, L"accountid_lab", [](const vexatest::ControlState& s) { return s.pos.right - s.pos.left == 190; },
+      5000))
+      << "a long address is cut to 190";
+  EXPECT_EQ(L"续订会员", driver.Query(window, L"buy_btn").text);
+  EXPECT_FALSE(driver.Query(window, L"expire_tip").visible);
+  EXPECT_EQ(L"2027-06-30 12:00:00", driver.Query(window, L"duetime_lab").text);
+  ASSERT_TRUE(driver.WaitForControl(
+      window, L"ads_btn", [](const vexatest::ControlState& s) { return s.cls == L"ApngButton"; }, 10000));
+  ExpectAdvertisement(driver, window, L"ApngButton", "https://vexa.test/vip");
+  EXPECT_EQ(1, TrayIconCount());
+  Snapshot(L"main-page-vip");
+
+  // A stored account and password switch without a question; the login
+  // window then knows the account but not the password.
+  Json::Value still;
+  still["ad"]["adImg"] = ServiceUrl(svc, "/ads/Promo.Jpg");
+  still["ad"]["adimgUrl"] = "https://vexa.test/still";
+  ASSERT_TRUE(vexatest::ApiSetup(svc, Compact(still)));
+  ASSERT_TRUE(driver.Click(window, L"go_switch_user"));
+  login = WaitForLoginWindow(driver, client.dwProcessId);
+  ASSERT_NE(nullptr, login);
+  EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0));
+  ASSERT_TRUE(driver.WaitForControl(
+      login, L"account_edit", [](const vexatest::ControlState& s) { return s.text == L"vip@vexa.test"; }, 5000));
+  EXPECT_EQ(L"", driver.Query(login, L"pwd_edit").text);
+  EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
+  ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-123"));
+  ASSERT_TRUE(driver.Click(login, L"login_btn"));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+  ASSERT_TRUE(driver.WaitForControl(
+      window, L"ads_btn", [](const vexatest::ControlState& s) { return s.cls == L"Button"; }, 15000));
+  ExpectAdvertisement(driver, window, L"Button", "https://vexa.test/still");
+  EXPECT_TRUE(Running());
+}
+
+}  // namespace
+}  // namespace clienttest

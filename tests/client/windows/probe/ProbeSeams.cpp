@@ -1,0 +1,180 @@
+#include "ProbeSeams.h"
+
+#include <shellapi.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "tests/support/ProbeProtocol.h"
+
+namespace probeseams {
+
+namespace {
+
+typedef HINSTANCE(WINAPI* ShellExecuteWProc)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+typedef DWORD(WINAPI* GetTickCountProc)();
+typedef UINT_PTR(WINAPI* SetTimerProc)(HWND, UINT_PTR, UINT, TIMERPROC);
+typedef BOOL(WINAPI* KillTimerProc)(HWND, UINT_PTR);
+
+ShellExecuteWProc g_shellExecute = nullptr;
+GetTickCountProc g_getTickCount = nullptr;
+SetTimerProc g_setTimer = nullptr;
+KillTimerProc g_killTimer = nullptr;
+
+std::atomic<long long> g_tickOffset{0};
+
+std::mutex g_timerLock;
+std::map<std::pair<HWND, UINT_PTR>, UINT> g_timers;
+
+// Rewrites the import slot of dll!function in the running program; returns
+// what the slot held, or null when the program does not import it.
+void* PatchImport(const char* dll, const char* function, void* replacement) {
+  BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (dir.VirtualAddress == 0) return nullptr;
+  void* original = nullptr;
+  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
+    if (_stricmp(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) continue;
+    if (desc->OriginalFirstThunk == 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+      DWORD protection = 0;
+      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection);
+      original = reinterpret_cast<void*>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
+    }
+  }
+  return original;
+}
+
+// Tabs, line breaks and backslashes escaped, so a record stays one line.
+std::wstring EscapeField(const wchar_t* text) {
+  std::wstring out;
+  for (const wchar_t* p = text ? text : L""; *p; ++p) {
+    if (*p == L'\\')
+      out += L"\\\\";
+    else if (*p == L'\n')
+      out += L"\\n";
+    else if (*p == L'\r')
+      out += L"\\r";
+    else if (*p == L'\t')
+      out += L"\\t";
+    else
+      out += *p;
+  }
+  return out;
+}
+
+void AppendRecord(const std::wstring& line) {
+  wchar_t path[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(probe::kShellLogVariable, path, MAX_PATH) == 0) return;
+  const int size = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &utf8[0], size, nullptr, nullptr);
+  HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+bool EndsWithExe(const wchar_t* file) {
+  const size_t n = file ? wcslen(file) : 0;
+  return n > 4 && _wcsicmp(file + n - 4, L".exe") == 0;
+}
+
+// Records the call; only programs that exist are really started (the
+// updater), so no web page ever opens during a test.
+HINSTANCE WINAPI RecordingShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                       LPCWSTR directory, INT show) {
+  AppendRecord(EscapeField(verb) + L"\t" + EscapeField(file) + L"\t" + EscapeField(parameters) + L"\t" +
+               EscapeField(directory) + L"\t" + std::to_wstring(show) + L"\n");
+  if (file && EndsWithExe(file) && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES)
+    return g_shellExecute(owner, verb, file, parameters, directory, show);
+  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+}
+
+DWORD WINAPI FedGetTickCount() { return FedTickCount(); }
+
+UINT_PTR WINAPI RecordingSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC proc) {
+  const UINT_PTR result = g_setTimer(window, id, period, proc);
+  if (result && window) {
+    std::lock_guard<std::mutex> guard(g_timerLock);
+    g_timers[std::make_pair(window, id)] = period;
+  }
+  return result;
+}
+
+BOOL WINAPI RecordingKillTimer(HWND window, UINT_PTR id) {
+  {
+    std::lock_guard<std::mutex> guard(g_timerLock);
+    g_timers.erase(std::make_pair(window, id));
+  }
+  return g_killTimer(window, id);
+}
+
+}  // namespace
+
+void Install() {
+  g_getTickCount = &::GetTickCount;
+  g_shellExecute = &::ShellExecuteW;
+  g_setTimer = &::SetTimer;
+  g_killTimer = &::KillTimer;
+  PatchImport("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&RecordingShellExecute));
+  PatchImport("kernel32.dll", "GetTickCount", reinterpret_cast<void*>(&FedGetTickCount));
+  PatchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(&RecordingSetTimer));
+  PatchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(&RecordingKillTimer));
+}
+
+DWORD FedTickCount() { return static_cast<DWORD>(static_cast<long long>(g_getTickCount()) + g_tickOffset.load()); }
+
+DWORD SetTickCount(DWORD tick) {
+  g_tickOffset.store(static_cast<long long>(tick) - static_cast<long long>(g_getTickCount()));
+  return FedTickCount();
+}
+
+DWORD AdvanceTickCount(DWORD ms) {
+  g_tickOffset.fetch_add(static_cast<long long>(ms));
+  return FedTickCount();
+}
+
+std::wstring DescribeTimers() {
+  std::lock_guard<std::mutex> guard(g_timerLock);
+  std::wstring out = L"count=" + std::to_wstring(g_timers.size());
+  int i = 0;
+  for (const auto& timer : g_timers) {
+    out += L"\ntimer" + std::to_wstring(i++) + L"=" +
+           std::to_wstring(reinterpret_cast<ULONG_PTR>(timer.first.first)) + L"," +
+           std::to_wstring(static_cast<unsigned long long>(timer.first.second)) + L"," +
+           std::to_wstring(timer.second);
+  }
+  return out;
+}
+
+int FireTimers(UINT period) {
+  std::map<std::pair<HWND, UINT_PTR>, UINT> timers;
+  {
+    std::lock_guard<std::mutex> guard(g_timerLock);
+    timers = g_timers;
+  }
+  int fired = 0;
+  for (const auto& timer : timers) {
+    if (timer.second != period) continue;
+    if (PostMessageW(timer.first.first, WM_TIMER, timer.first.second, 0)) ++fired;
+  }
+  return fired;
+}
+
+}  // namespace probeseams

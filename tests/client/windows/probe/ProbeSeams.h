@@ -1,0 +1,32 @@
+// Seams of the client's test build in the program's own import table: the
+// shell's ShellExecuteW (every call recorded; web addresses never opened),
+// the tick count (a clock the tests can move) and the window timers
+// (recorded, so a test can fire one without waiting for it). The
+// deliverable has none of this: the seams are installed by the probe only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace probeseams {
+
+// Patches the import table of the running program. Called once, on the UI
+// thread, before WinMain.
+void Install();
+
+// The tick count the client sees: the real one plus an offset.
+DWORD FedTickCount();
+// Moves the client's clock so that it reads tick now; returns it.
+DWORD SetTickCount(DWORD tick);
+// Moves the client's clock forward by ms; returns the new reading.
+DWORD AdvanceTickCount(DWORD ms);
+
+// "count=N" and "timer<i>=<window>,<id>,<period>" for the window timers set
+// and not yet killed.
+std::wstring DescribeTimers();
+// Posts WM_TIMER for every live timer of that period, as if it had expired;
+// the number of timers fired.
+int FireTimers(UINT period);
+
+}  // namespace probeseams
