@@ -9,12 +9,13 @@ const wchar_t kAutoStartKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\
 
 namespace {
 
-HKEY OpenRunKey() {
+// The Run key opened for changes, or null with the reason in *error.
+HKEY OpenRunKey(LONG* error = nullptr) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAutoStartKey, 0,
-                    KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-    return nullptr;
-  return key;
+  const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAutoStartKey, 0, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE,
+                                &key);
+  if (error) *error = rc;
+  return rc == ERROR_SUCCESS ? key : nullptr;
 }
 
 // Reads a text value of any length (sized by asking first, zero-filled with
@@ -69,8 +70,10 @@ bool SetAutoStart(const std::wstring& valueName, const std::wstring& command) {
 }
 
 bool RemoveAutoStart(const std::wstring& valueName, const std::wstring& command) {
-  HKEY key = OpenRunKey();
-  if (!key) return true;
+  LONG error = ERROR_SUCCESS;
+  HKEY key = OpenRunKey(&error);
+  // No key holds no value; a key that may not be changed keeps it.
+  if (!key) return error == ERROR_FILE_NOT_FOUND;
   std::wstring stored;
   if (QueryText(key, valueName, stored) &&
       (command.empty() || SameAutoStartCommand(stored, command))) {

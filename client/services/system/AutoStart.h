@@ -17,6 +17,6 @@ bool SetAutoStart(const std::wstring& valueName, const std::wstring& command);
 
 // Deletes the value when it holds the same command (SameAutoStartCommand),
 // or whatever it holds when command is empty. True when nothing is left to
-// remove (the key or value missing included); false only when a deletion
-// fails.
+// remove (the key or value missing included); false when the key may not be
+// changed or the deletion fails.
 bool RemoveAutoStart(const std::wstring& valueName, const std::wstring& command);
