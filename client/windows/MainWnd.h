@@ -46,6 +46,11 @@ enum MainPage : int {
 const UINT TIMER_CONNECTION_WAIT = 4102;
 const UINT kConnectionWaitMs = 200;
 
+// --- Notifications, pages, settings and the account page ---
+// On copy_accountid_btn or copy_successed_tip: the copy's feedback ends.
+const UINT TIMER_COPY_FEEDBACK = 4101;
+const UINT kCopyFeedbackMs = 5000;
+
 class CMainWnd : public VexaUI::CWindowWnd,
                  public VexaUI::INotifyUI,
                  public VexaUI::IDialogBuilderCallback,
@@ -151,6 +156,35 @@ class CMainWnd : public VexaUI::CWindowWnd,
   // cannot be started.
   bool LaunchUpdater();
   void SetCheckVersionBusy(bool busy);
+
+  // --- Notifications, pages, settings and the account page ---
+  void OnClick(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
+  void OnSelectChanged(const VexaUI::CUIString& name);
+  void OnTimerNotify(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
+  // Shows the page and lays maintab out again (the return buttons).
+  void ReturnToPage(int page);
+  // A web page of the service with the access token added; nothing for an
+  // empty url or one that is not http or https.
+  void OpenUrlWithToken(const std::wstring& url);
+  // The status record's pay page, with the token.
+  void OpenPayPage();
+  // The sender's user data as a link: nothing when empty.
+  void OpenUserDataLink(VexaUI::CControlUI* sender, bool withToken);
+  // The account text (the e-mail, else the user number) to the clipboard;
+  // the button rests for 5 s.
+  void CopyAccountText();
+  // The support address to the clipboard; "copied" shows for 5 s.
+  void CopySupportAddress();
+  // proxy_mode_opt: global_mode and the status label follow the option.
+  void OnRoutingSwitch();
+  // boot_system_opt: the Run value, open_boot_system and the status label
+  // follow the option; when the Run value cannot be changed the option goes
+  // back.
+  void OnAutoStartSwitch();
+  void OpenPasswordDialog();
+  void OpenEmailDialog();
+  // Asks, then starts CancelAccountWorker.
+  void ConfirmCancelAccount();
 
   // The control of that name in main.xml, or null.
   VexaUI::CControlUI* Find(const wchar_t* name) const;

@@ -10,10 +10,6 @@
 #include "client/services/tunnel/TunnelWatch.h"
 #include "client/windows/MainWnd.h"
 
-void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/) {}
-
-void CMainWnd::OnAccountCancelFailed(int /*code*/, std::wstring* message) { delete message; }
-
 void CMainWnd::OnDeviceListOk(int /*code*/, std::wstring* /*message*/) {}
 
 void CMainWnd::OnDeviceListFailed(int code, std::wstring* message) {
