@@ -251,9 +251,11 @@ std::vector<ShellCall> ClientFixture::ShellCalls() const {
 HWND ClientFixture::WaitForMessageBox(DWORD timeoutMs) {
   HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, timeoutMs);
   if (!box) return nullptr;
-  // Up once "windowinit" has given it its texts.
+  // Up once "windowinit" has given it its texts: the buttons have theirs
+  // from the layout already, the caption only then.
   if (!driver.WaitForControl(
-          box, L"msgbox_ok", [](const vexatest::ControlState& s) { return s.found && !s.text.empty(); }, timeoutMs))
+          box, L"msgbox_title", [](const vexatest::ControlState& s) { return s.found && !s.text.empty(); },
+          timeoutMs))
     return nullptr;
   return box;
 }
