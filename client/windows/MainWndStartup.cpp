@@ -24,6 +24,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
+#include "ui/controls/RichEdit.h"
 #include "ui/controls/TabLayout.h"
 #include "ui/core/ContainerInterface.h"
 #include "ui/core/Control.h"
@@ -305,5 +306,21 @@ void CMainWnd::ShowNotice(const std::string& notice, const std::string& noticeUr
   if (!text) return;
   text->SetVisible(true);
   text->SetText(Utf8ToWide(notice).c_str());
-  text->SetUserData(Utf8ToWide(noticeUrl).c_str());
+  auto* rich = static_cast<CRichEditUI*>(text->QueryByName(L"RichEdit"));
+  if (noticeUrl.empty() || !rich) return;
+  // The notice's page follows on a line of its own, as a link whose click
+  // the window hears as "link".
+  const std::wstring url = Utf8ToWide(noticeUrl);
+  rich->AppendText(L"\r\n", false);
+  rich->SetEventMask(ENM_LINK);
+  const long start = rich->GetTextLength();
+  rich->AppendText(url.c_str(), false);
+  rich->SetSel(start, rich->GetTextLength());
+  CHARFORMAT2W link = {};
+  link.cbSize = sizeof(link);
+  link.dwMask = CFM_LINK;
+  link.dwEffects = CFE_LINK;
+  rich->SetSelectionCharFormat(link);
+  rich->SetSelNone();
+  text->SetUserData(url.c_str());
 }

@@ -11,6 +11,8 @@ namespace {
 
 using ClientSignInTest = ClientFixture;
 
+bool Shown(const vexatest::ControlState& s) { return s.found && s.visible; }
+
 // The control's rectangle relative to the home page.
 RECT OnHomePage(vexatest::ClientDriver& driver, HWND window, const wchar_t* name) {
   const RECT page = driver.Query(window, L"home_page").pos;
@@ -22,6 +24,9 @@ RECT OnHomePage(vexatest::ClientDriver& driver, HWND window, const wchar_t* name
 // The advertisement button: its kind, its link and its place, centred in
 // the 400 × 64 box at (40, 442) of the home page.
 void ExpectAdvertisement(vexatest::ClientDriver& driver, HWND window, const wchar_t* cls, const std::string& link) {
+  // Placed at the next layout.
+  EXPECT_TRUE(driver.WaitForControl(
+      window, L"ads_btn", [](const vexatest::ControlState& s) { return s.pos.right - s.pos.left == 360; }, 5000));
   const vexatest::ControlState ads = driver.Query(window, L"ads_container");
   ASSERT_TRUE(ads.found);
   EXPECT_EQ(1, ads.count) << "the previous advertisement stays";
@@ -95,11 +100,28 @@ TEST_F(ClientSignInTest, AGuestFillsTheMainPageAndSwitchingAccountsLeadsToAnothe
   EXPECT_EQ(1, TrayIconCount());
   Snapshot(L"main-page-guest");
 
-  // The notice on the message page.
+  // The notice on the message page, its page's address on a line of its
+  // own as a link; a click on it opens the page with the token encoded.
+  ASSERT_TRUE(driver.Click(window, L"msgcenter_opt"));
+  ASSERT_TRUE(driver.WaitForControl(window, L"msg_center_text", &Shown, 5000));
   EXPECT_FALSE(driver.Query(window, L"no_notice_tip").visible);
   const vexatest::ControlState notice = driver.Query(window, L"msg_center_text");
-  EXPECT_TRUE(notice.found);
+  EXPECT_EQ(L"RichEdit", notice.cls);
   EXPECT_EQ(L"https://vexa.test/notice?from=client", notice.userdata);
+  Snapshot(L"notice");
+  const LPARAM onLink = MAKELPARAM(notice.pos.left + 60, notice.pos.top + 30);
+  PostMessageW(window, WM_MOUSEMOVE, 0, onLink);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, onLink);
+  PostMessageW(window, WM_LBUTTONUP, 0, onLink);
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return !ShellCalls().empty(); }, 5000)) << "the link opened nothing";
+  const std::vector<ShellCall> calls = ShellCalls();
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ(L"open", calls[0].verb);
+  EXPECT_EQ(L"https://vexa.test/notice?from=client&verify=a%2Bb%2Fc%3Dd%26e%20f%E4%B8%AD", calls[0].file);
+  EXPECT_EQ(L"", calls[0].parameters);
+  EXPECT_EQ(SW_SHOWNORMAL, calls[0].show);
+  ASSERT_TRUE(driver.Click(window, L"home_opt"));
+  ASSERT_TRUE(driver.WaitForControl(window, L"go_switch_user", &Shown, 5000));
 
   // A guest who switches the account is asked first; one login window opens.
   ASSERT_TRUE(driver.Click(window, L"go_switch_user"));

@@ -162,10 +162,16 @@ TEST_F(ClientUpdateTest, AnUpdaterThatCannotBeStartedIsReported) {
 
 TEST_F(ClientUpdateTest, TheCheckOnDemandAnswersByTheVersionTableAtMostOnceAMinute) {
   ASSERT_NO_FATAL_FAILURE(InstallUpdater());
+  // A service without a notice, by the way: the message page says so.
+  ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"notice": "", "noticeUrl": "https://vexa.test/n"}})"));
   ASSERT_TRUE(StartWithReport());
   HWND window = MainWindow();
   ASSERT_NE(nullptr, window);
   ASSERT_TRUE(WaitForMainPage(window));
+  ASSERT_TRUE(driver.Click(window, L"msgcenter_opt"));
+  ASSERT_TRUE(driver.WaitForControl(
+      window, L"no_notice_tip", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+  EXPECT_FALSE(driver.Query(window, L"msg_center_text").visible);
   ASSERT_TRUE(driver.Click(window, L"set_opt"));
   ASSERT_TRUE(driver.WaitForControl(
       window, L"check_version", [](const vexatest::ControlState& s) { return s.visible; }, 5000));

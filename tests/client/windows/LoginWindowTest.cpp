@@ -3,7 +3,8 @@
 // (the timer fired by the probe instead of waited for); the password
 // reminder goes out at most once per 30 s (the client's clock moved by the
 // probe); Enter on a sign-in button signs in, elsewhere it does nothing; the
-// header drags the window; closing it ends the program.
+// header drags the window; closing it ends the program, also while a
+// sign-in is under way.
 #include "SignInScenario.h"
 
 namespace clienttest {
@@ -174,7 +175,13 @@ TEST_F(LoginWindowTest, AStoredAccountWaitsForItsPasswordAndTheReminderKeepsToIt
   EXPECT_TRUE(driver.Query(login, L"login_btn").enabled);
   EXPECT_TRUE(driver.Query(login, L"device_login_btn").enabled);
 
-  // Closing the login window ends the program.
+  // Closing the login window ends the program, also while a sign-in is
+  // still on its way: its late result finds no window and is dropped.
+  ASSERT_TRUE(vexatest::ApiScript(
+      svc, R"({"path": "/v1/user", "times": 1, "stall_ms": 3000, "ret": 300, "message": "迟到的结果"})"));
+  ASSERT_TRUE(driver.Click(login, L"login_btn"));
+  ASSERT_TRUE(driver.WaitForControl(
+      login, L"login_btn", [](const vexatest::ControlState& s) { return s.text == L"登录中..."; }, 5000));
   ASSERT_TRUE(driver.Click(login, L"close_btn"));
   EXPECT_EQ(0u, WaitForExit(10000));
 }
@@ -186,12 +193,13 @@ TEST_F(LoginWindowTest, AStoredPairSignsInAtOnceAndAFailureShowsItsTipForSevenSe
   ASSERT_NO_FATAL_FAILURE(StartToLogin(L"user@vexa.test", L"secret"));
 
   // Already signing in: both buttons disabled, the focus on login_btn.
+  ASSERT_TRUE(driver.WaitForControl(
+      login, L"pwd_edit", [](const vexatest::ControlState& s) { return s.text == L"secret"; }, 5000));
   const vexatest::ControlState signingIn = driver.Query(login, L"login_btn");
   EXPECT_FALSE(signingIn.enabled);
   EXPECT_EQ(L"登录中...", signingIn.text);
   EXPECT_FALSE(driver.Query(login, L"device_login_btn").enabled);
   EXPECT_EQ(L"匿名登录", driver.Query(login, L"device_login_btn").text);
-  EXPECT_EQ(L"secret", driver.Query(login, L"pwd_edit").text);
   EXPECT_TRUE(signingIn.focused);
   EXPECT_EQ(L"login_btn", driver.Ask(login, L"window")[L"focus"]);
 
@@ -212,6 +220,17 @@ TEST_F(LoginWindowTest, AStoredPairSignsInAtOnceAndAFailureShowsItsTipForSevenSe
   EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
   ASSERT_TRUE(WaitForMainPage(main));
   EXPECT_EQ(2, CountRequests(svc, "/v1/user"));
+}
+
+TEST_F(LoginWindowTest, AFailedGuestSignInForgetsThePasswordAndOffersTheLoginWindow) {
+  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/user", "times": 1, "ret": 300, "message": "设备已被停用"})"));
+  ASSERT_NO_FATAL_FAILURE(StartToLogin(nullptr, L"left-over"));
+  EXPECT_EQ(L"自动登录失败：设备已被停用", driver.Query(main, L"loading_tip").text);
+  EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
+  EXPECT_EQ(L"", driver.Query(login, L"account_edit").text);
+  EXPECT_TRUE(driver.Query(login, L"login_btn").enabled);
+  ASSERT_TRUE(driver.Click(login, L"close_btn"));
+  EXPECT_EQ(0u, WaitForExit(10000));
 }
 
 }  // namespace
