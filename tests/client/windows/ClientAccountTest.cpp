@@ -225,9 +225,9 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage) {
         dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == L"错误的邮箱"; }, 5000));
     EXPECT_EQ(kTipNormal, driver.Query(dialog, L"msg_lab").textColor);
     ExpectIdle(dialog, L"错误的邮箱");
+    if (address == rejected[0]) Snapshot(L"dialog-set-email");
     ClearTip(dialog);
   }
-  Snapshot(L"dialog-set-email");
   EXPECT_TRUE(Sent("/v1/user/email").empty());
   // Enter in the field sends nothing.
   ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", L"first_last@example.com"));

@@ -148,6 +148,11 @@ class ClientPagesTest : public ClientFixture {
 };
 
 TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays) {
+  ASSERT_TRUE(ServeFixture(svc, "/ads/banner.png", L"ad_banner.png"));
+  Json::Value ad;
+  ad["ad"]["adImg"] = ServiceUrl(svc, "/ads/banner.png");
+  ad["ad"]["adimgUrl"] = "https://vexa.test/promo?id=7";
+  ASSERT_TRUE(vexatest::ApiSetup(svc, Compact(ad)));
   ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"token_suffix": "+/=&% x", "status": {
       "userCancel": "1", "termsUrl": "https://vexa.test/terms?", "payUrl": "https://pay.vexa.test/pay?plan=year",
       "serviceUrl": "https://vexa.test/service", "privacyUrl": "file:///C:/windows/notepad.exe",
@@ -189,28 +194,6 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays) {
   EXPECT_EQ(kSupportAddress, vexatest::ClientDriver::ClipboardText());
   EXPECT_EQ(kSupportAddress, driver.Query(window, L"connect_email_lab").text);
 
-  // Pages: the control clicked and the page it shows (maintab's index in
-  // the comment).
-  const struct {
-    const wchar_t* click;
-    const wchar_t* page;
-  } pages[] = {
-      {L"my_opt", L"my_page"},                  // 1
-      {L"go_device_list_btn", L"device_page"},  // 6
-      {L"msgcenter_opt", L"msgcenter_page"},    // 2
-      {L"lost_opt", L"lost_page"},              // 3
-      {L"set_opt", L"set_page"},                // 4
-      {L"home_opt", L"home_page"},              // 0
-      {L"go_select_line", L"line_page"},        // 5
-  };
-  const wchar_t* const allPages[] = {L"home_page", L"my_page",   L"msgcenter_page", L"lost_page",
-                                     L"set_page",  L"line_page", L"device_page"};
-  for (const auto& row : pages) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(row.click)));
-    Show(row.click, row.page);
-    for (const wchar_t* page : allPages) EXPECT_EQ(lstrcmpW(page, row.page) == 0, driver.Query(window, page).visible);
-  }
-
   // Links: the control clicked (on the page shown first) and what the shell
   // was asked to open; empty when nothing may be opened. Every row is
   // followed by the official web site's button, so a refused link shows as
@@ -226,6 +209,7 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays) {
       // A URL with a query: "&" first.
       {L"home_opt", L"buy_btn", L"https://pay.vexa.test/pay?plan=year&" + verify},
       {L"home_opt", L"expire_tip", L"https://pay.vexa.test/pay?plan=year&" + verify},
+      {L"home_opt", L"ads_btn", L"https://vexa.test/promo?id=7&" + verify},
       // No "?": one is added.
       {L"my_opt", L"contact_service", L"https://vexa.test/service?" + verify},
       {L"lost_opt", L"go_contact_service", L"https://vexa.test/service?" + verify},
@@ -263,28 +247,53 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays) {
     EXPECT_EQ(SW_SHOWNORMAL, call.show);
   }
 
-  // The support address's "copied" still shows (the lost page is up).
-  EXPECT_TRUE(driver.Query(window, L"copy_successed_tip").visible);
-  EXPECT_FALSE(driver.Query(window, L"go_connect_email").visible);
-  EXPECT_LT(GetTickCount() - addressCopied, 4500u) << "the checks took too long to see the rest";
-
-  // The copy buttons come back after their 5 s.
-  Show(L"home_opt", L"home_page");
-  ASSERT_TRUE(driver.WaitForControl(
-      window, L"copy_accountid_btn", [](const vexatest::ControlState& s) { return s.enabled; }, 8000));
-  const DWORD accountRest = GetTickCount() - accountCopied;
-  EXPECT_GE(accountRest, 4900u);
-  EXPECT_LE(accountRest, 6500u);
+  // The copy buttons come back after their 5 s: watched from before that
+  // (on the lost page, where the support address's button is) until both
+  // are back.
   Show(L"lost_opt", L"lost_page");
-  ASSERT_TRUE(driver.WaitForControl(window, L"go_connect_email", &Shown, 8000));
-  const DWORD addressRest = GetTickCount() - addressCopied;
-  EXPECT_FALSE(driver.Query(window, L"copy_successed_tip").visible);
-  EXPECT_GE(addressRest, 4900u);
-  EXPECT_LE(addressRest, 6500u);
+  const DWORD watchFrom = GetTickCount();
+  EXPECT_LT(watchFrom - accountCopied, 4500u) << "the checks took too long to see the rest";
+  DWORD accountBack = 0, addressBack = 0;
+  ASSERT_TRUE(vexatest::PumpUntil(
+      [&] {
+        if (!accountBack && driver.Query(window, L"copy_accountid_btn").enabled) accountBack = GetTickCount();
+        if (!addressBack && driver.Query(window, L"go_connect_email").visible) {
+          addressBack = GetTickCount();
+          EXPECT_FALSE(driver.Query(window, L"copy_successed_tip").visible);
+        }
+        return accountBack && addressBack;
+      },
+      8000));
+  EXPECT_GE(accountBack - accountCopied, 4900u);
+  EXPECT_LE(accountBack - accountCopied, 5600u);
+  EXPECT_GE(addressBack - addressCopied, 4900u);
+  EXPECT_LE(addressBack - addressCopied, 5600u);
+
+  // Pages: the control clicked and the page it shows (maintab's index in
+  // the comment).
+  const struct {
+    const wchar_t* click;
+    const wchar_t* page;
+  } pages[] = {
+      {L"my_opt", L"my_page"},                  // 1
+      {L"go_device_list_btn", L"device_page"},  // 6
+      {L"msgcenter_opt", L"msgcenter_page"},    // 2
+      {L"lost_opt", L"lost_page"},              // 3
+      {L"set_opt", L"set_page"},                // 4
+      {L"home_opt", L"home_page"},              // 0
+      {L"go_select_line", L"line_page"},        // 5
+  };
+  const wchar_t* const allPages[] = {L"home_page", L"my_page",   L"msgcenter_page", L"lost_page",
+                                     L"set_page",  L"line_page", L"device_page"};
+  for (const auto& row : pages) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(row.click)));
+    Show(row.click, row.page);
+    for (const wchar_t* page : allPages) EXPECT_EQ(lstrcmpW(page, row.page) == 0, driver.Query(window, page).visible);
+    Snapshot(std::wstring(L"page-") + row.page);
+  }
 
   // The notice's link in the message centre: a click on its second line.
   Show(L"msgcenter_opt", L"msgcenter_page");
-  Snapshot(L"page-messages");
   const vexatest::ControlState notice = driver.Query(window, L"msg_center_text");
   ASSERT_TRUE(notice.visible);
   EXPECT_EQ(L"https://vexa.test/notice", notice.userdata);
