@@ -37,9 +37,15 @@ class ClientAccountTest : public ClientFixture {
     ShowAccountPage();
   }
 
+  // Clicks the tab until the page shows: under Wine a click posted just as
+  // the window comes up is now and then lost, and a second click on a tab
+  // changes nothing.
   void ShowAccountPage() {
-    ASSERT_TRUE(driver.Click(window, L"my_opt"));
-    ASSERT_TRUE(driver.WaitForControl(window, L"my_page", &Shown, 5000));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ASSERT_TRUE(driver.Click(window, L"my_opt"));
+      if (driver.WaitForControl(window, L"my_page", &Shown, 2000)) return;
+    }
+    FAIL() << "the account page did not show";
   }
 
   // Opens a dialog from its button on the account page, once its
