@@ -243,7 +243,11 @@ LRESULT CEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_PRINT: {
         if (!manager || !manager->IsLayered()) break;
+        // The edit's own printing may leave its line's clip on the DC.
+        const HDC hDC = reinterpret_cast<HDC>(wParam);
+        const int saved = ::SaveDC(hDC);
         const LRESULT lRes = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+        ::RestoreDC(hDC, saved);
         // A printed window shows no system caret: draw it.
         if (m_pOwner && m_pOwner->IsEnabled() && m_bDrawCaret) {
             RECT rcClient = {0, 0, 0, 0};
@@ -251,7 +255,7 @@ LRESULT CEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             POINT pt = {0, 0};
             ::GetCaretPos(&pt);
             const RECT line = {pt.x, pt.y + 1, pt.x, pt.y + (rcClient.bottom - rcClient.top) - 1};
-            CRenderer::DrawLine(reinterpret_cast<HDC>(wParam), line, 1, 0xFF000000, PS_SOLID);
+            CRenderer::DrawLine(hDC, line, 1, 0xFF000000, PS_SOLID);
         }
         return lRes;
     }

@@ -511,3 +511,46 @@ TEST(Edit, AttributesAndTheLayoutTag)
     EXPECT_EQ(0u, edit->GetInputFlags());
     made->Destroy();
 }
+
+TEST(Edit, InALayeredWindowTheNativeWindowDrawsItsOwnCaret)
+{
+    EditWindow ew;
+    ew.w.Manager().SetLayered(true);
+    ASSERT_TRUE(ew.w.Manager().IsLayered());
+    ew.ClickAway();
+    ew.e->SetText(L"");
+    ew.Click(ew.e);
+    const HWND hEdit = ew.e->GetHostWindow();
+    ASSERT_NE(nullptr, hEdit);
+    POINT caret = {0, 0};
+    ASSERT_TRUE(::GetCaretPos(&caret));
+    const auto print = [&](CCanvas& canvas) {
+        ::SendMessageW(hEdit, WM_PRINT, WPARAM(canvas.DC()), PRF_CLIENT | PRF_ERASEBKGND);
+    };
+    // The caret timer's tick turns the drawn caret on: a black line (drawn
+    // as RGB(0,0,1)) at the caret from one pixel below the top to one above
+    // the bottom.
+    const auto column = [&](CCanvas& canvas) {
+        int n = 0;
+        for (int y = 0; y < canvas.Height(); ++y)
+            if ((canvas.At(caret.x, y) & 0xFFFFFF) == 0x000001) ++n;
+        return n;
+    };
+    CCanvas off(192, 24, 0xFFFFFFFF);
+    print(off);
+    ::SendMessageW(hEdit, WM_TIMER, 20, 0);
+    CCanvas on(192, 24, 0xFFFFFFFF);
+    print(on);
+    EXPECT_EQ(22, column(on) - column(off)) << "caret at " << caret.x << "," << caret.y;
+    // Not while the edit is disabled.
+    ew.e->SetEnabled(false);
+    CCanvas disabled(192, 24, 0xFFFFFFFF);
+    print(disabled);
+    EXPECT_EQ(column(off), column(disabled));
+    ew.e->SetEnabled(true);
+    // The next tick turns it off again.
+    ::SendMessageW(hEdit, WM_TIMER, 20, 0);
+    CCanvas again(192, 24, 0xFFFFFFFF);
+    print(again);
+    EXPECT_EQ(column(off), column(again));
+}

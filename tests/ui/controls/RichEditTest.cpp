@@ -482,3 +482,50 @@ TEST(RichEdit, AListenerMayRemoveTheControlFromInsideTheTextServices)
     rw.Type(L"y");
     EXPECT_EQ(L"y", Text(rw.next->GetText()));
 }
+
+TEST(RichEdit, InALayeredWindowTheCaretIsDrawnAndBlinks)
+{
+    RichWindow rw(L"");
+    rw.w.Manager().SetLayered(true);
+    ASSERT_TRUE(rw.w.Manager().IsLayered());
+    // Made in the layered window: it runs the caret timer.
+    auto* root = static_cast<CContainerUI*>(rw.w.Manager().GetRoot());
+    CRichEditUI* re = AddFloating(*root, new CRichEditUI, L"layered", L"10,200,210,240");
+    re->SetTextColor(0xFF00A000);
+    rw.Repaint();
+    ::SetFocus(rw.w.Hwnd());
+    re->SetFocus();
+    re->SetText(L"ab");
+    re->SetSel(-1, -1);
+    rw.Repaint();
+    POINT caret = {0, 0};
+    ASSERT_TRUE(::GetCaretPos(&caret));
+    ASSERT_TRUE(::PtInRect(&re->GetPos(), caret)) << caret.x << "," << caret.y;
+    const int height = re->GetTextHost()->GetCaretHeight();
+    ASSERT_GT(height, 0);
+
+    const auto caretPixels = [&] {
+        CCanvas canvas(300, 260, 0xFFFFFFFF);
+        canvas.Paint(*re);
+        int n = 0;
+        for (int y = caret.y; y < caret.y + height; ++y)
+            if ((canvas.At(caret.x, y) & 0xFFFFFF) == 0x00A000) ++n;
+        return n;
+    };
+    const auto tick = [&] {
+        TUIEvent event = {};
+        event.Type = UIEVENT_TIMER;
+        event.wParam = 20;
+        re->DispatchEvent(event);
+    };
+    EXPECT_GE(caretPixels(), height - 1) << "the caret line in the text colour";
+    tick();
+    EXPECT_EQ(0, caretPixels()) << "the blink phase turned it off";
+    tick();
+    EXPECT_GE(caretPixels(), height - 1);
+    // Not while another control has the focus.
+    rw.next->SetFocus();
+    EXPECT_EQ(0, caretPixels());
+    EXPECT_TRUE(rw.w.Manager().StopTimer(re, 20)) << "the caret timer ran";
+    EXPECT_FALSE(rw.w.Manager().StopTimer(rw.re, 20)) << "made before the window was layered: no timer";
+}
