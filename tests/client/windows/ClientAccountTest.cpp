@@ -37,15 +37,9 @@ class ClientAccountTest : public ClientFixture {
     ShowAccountPage();
   }
 
-  // Clicks the tab until the page shows: under Wine a click posted just as
-  // the window comes up is now and then lost, and a second click on a tab
-  // changes nothing.
   void ShowAccountPage() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      ASSERT_TRUE(driver.Click(window, L"my_opt"));
-      if (driver.WaitForControl(window, L"my_page", &Shown, 2000)) return;
-    }
-    FAIL() << "the account page did not show";
+    ASSERT_TRUE(driver.Click(window, L"my_opt"));
+    ASSERT_TRUE(driver.WaitForControl(window, L"my_page", &Shown, 5000));
   }
 
   // Opens a dialog from its button on the account page, once its
@@ -55,8 +49,10 @@ class ClientAccountTest : public ClientFixture {
     HWND dialog = vexatest::ClientDriver::WaitForVisibleWindow(cls, title, client.dwProcessId, 10000);
     EXPECT_NE(nullptr, dialog);
     if (!dialog) return nullptr;
+    // Laid out: clicks at the controls' centres reach them.
     EXPECT_TRUE(driver.WaitForControl(
-        dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.found; }, 5000));
+        dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.found && s.pos.right > s.pos.left; },
+        5000));
     if (WantSnapshots()) {
       // Beside the main window, where Xvfb paints it.
       SetWindowPos(dialog, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

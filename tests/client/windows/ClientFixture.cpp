@@ -218,8 +218,11 @@ HWND ClientFixture::MainWindow(DWORD timeoutMs) {
 }
 
 bool ClientFixture::WaitForMainPage(HWND window, DWORD timeoutMs) {
+  // Shown and laid out: until the layout has placed the page, its controls
+  // sit at (0, 0) and a click at their centre would miss them.
   return driver.WaitForControl(
-      window, L"main_page", [](const vexatest::ControlState& s) { return s.found && s.visible; }, timeoutMs);
+      window, L"main_page",
+      [](const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }, timeoutMs);
 }
 
 void ClientFixture::HoldStatus() {

@@ -114,15 +114,9 @@ class ClientPagesTest : public ClientFixture {
     return std::string(value, value + wcslen(value));
   }
 
-  // Clicks the tab (or page button) until its page shows: under Wine a
-  // click posted just as the window comes up is now and then lost, and a
-  // second click on a tab changes nothing.
   void Show(const wchar_t* tab, const wchar_t* page) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      ASSERT_TRUE(driver.Click(window, tab)) << testing::PrintToString(std::wstring(tab));
-      if (driver.WaitForControl(window, page, &Shown, 2000)) return;
-    }
-    FAIL() << testing::PrintToString(std::wstring(page)) << " did not show";
+    ASSERT_TRUE(driver.Click(window, tab)) << testing::PrintToString(std::wstring(tab));
+    ASSERT_TRUE(driver.WaitForControl(window, page, &Shown, 5000)) << testing::PrintToString(std::wstring(page));
   }
 
   // The switch's option, its status label and its setting (not read
@@ -176,10 +170,6 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays) {
   ASSERT_NE(std::string::npos, token.find(kTokenSuffix));
   const std::wstring verify = L"verify=" + QueryValue(token);
   const std::wstring userNumber = Widen(state["users"][0]["userNumber"].asString());
-
-  // The window takes clicks (see Show).
-  Show(L"my_opt", L"my_page");
-  Show(L"home_opt", L"home_page");
 
   // The copy buttons first: their 5 s run while the other rows are checked.
   // (The times are taken before the clicks: the rests start after them.)

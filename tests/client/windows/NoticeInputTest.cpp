@@ -24,7 +24,7 @@ TEST_F(NoticeInputTest, PostedKeysReachTheReadOnlyNotice) {
       5000));
   const vexatest::ControlState notice = driver.Query(window, L"msg_center_text");
   EXPECT_EQ(L"RichEdit", notice.cls);
-  EXPECT_EQ(L"欢迎使用", notice.text) << "the test service's notice";
+  EXPECT_EQ(L"欢迎使用\rhttps://vexa.test/notice", notice.text) << "the test service's notice and its link";
 
   ASSERT_TRUE(driver.Click(window, L"msg_center_text"));
   ASSERT_TRUE(vexatest::PumpUntil([&] { return FocusOf(driver, window) == L"msg_center_text"; }, 5000))
