@@ -65,6 +65,20 @@ done
 "$CONVERT" -delay 6 -loop 0 -dispose previous "${frames[@]}" -background '#F5F7FA' -alpha remove \
   "$IMG/checking.gif"
 
+# The connection control and the line and device pages.
+render turn.svg 190 184 turn.png
+render turn_on.svg 190 184 turn_on.png
+render item_bk.svg 220 70 item_bk.png
+render ellipse40.svg 40 40 ellipse40.png
+render ellipse40.svg 20 20 ellipse20.png
+render item_opt.svg 25 25 item_opt.png
+render item_opt_sel.svg 25 25 item_opt_sel.png
+render flag_auto.svg 35 35 flag_auto.png
+for os in win mac ios android; do
+  render "device_$os.svg" 40 40 "$os.png"
+done
+render remove.svg 20 20 forward20.png
+
 # The loading spinner: twelve frames of the arc, 30 degrees apart, on white
 # (the loading page's surface), as a looping GIF.
 frames=()

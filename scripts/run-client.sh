@@ -102,7 +102,11 @@ rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Local/"Vexa VPN"/config.dat
 
 # The stand-in core runs the real v2ray, which trusts only the line
 # server's certificate authority and finds small geo files for smart mode.
+# It hands v2ray the decrypted document through a file in its report
+# folder, which goes with the run's temporary folder.
 export VEXA_CORE_MODE=v2ray
+mkdir -p "$RUN/core"
+VEXA_CORE_REPORT="Z:${RUN//\//\\}\\core"; export VEXA_CORE_REPORT
 SSL_CERT_FILE=$(field ca); export SSL_CERT_FILE
 SSL_CERT_DIR=$(field no_certs); export SSL_CERT_DIR
 V2RAY_LOCATION_ASSET=$(field geo); export V2RAY_LOCATION_ASSET

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "client/services/account/ServiceRecords.h"
 #include "client/services/system/WindowPorts.h"
 #include "client/services/common/WorkerThreads.h"
 #include "client/windows/TrayIcon.h"
@@ -107,6 +108,7 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void ShowErrorBox(int code, std::wstring* message) override;
   void ExitAfterDisconnect(int code, std::wstring* message) override;
   void UpdateAfterDisconnect(int code, std::wstring* message) override;
+  void OnBackgroundDisconnected(int code, std::wstring* message) override;
 
   // Posted to the window's own queue after the main view was entered.
   void SetupMainPage(int code, std::wstring* message);
@@ -140,8 +142,10 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void ResetConnectionLook();
   // From go_switch_user: asks what must be asked, then LogoutToLogin.
   void SwitchAccount();
-  // A connection is being made or taken down: the start button says so, or
-  // a disconnection of an exit, logout or update runs.
+  // A connection is being made or taken down: the start button says so, a
+  // disconnection of the start button, a line switch, an unexpected end, an
+  // exit, a logout or an update runs, or a failed connect's clean-up has not
+  // reported back.
   bool ConnectionBusy() const;
   // Keeps the action (and its message) until ConnectionBusy is over.
   void WaitForConnection(WaitingAction action, std::wstring* message = nullptr);
@@ -159,7 +163,7 @@ class CMainWnd : public VexaUI::CWindowWnd,
 
   // --- Notifications, pages, settings and the account page ---
   void OnClick(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
-  void OnSelectChanged(const VexaUI::CUIString& name);
+  void OnSelectChanged(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
   void OnTimerNotify(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
   // Shows the page and lays maintab out again (the return buttons).
   void ReturnToPage(int page);
@@ -198,12 +202,58 @@ class CMainWnd : public VexaUI::CWindowWnd,
   // The tag of line_name: the chosen line's id, 0 without one.
   void* ChosenLineParam() const;
 
+  // --- Lines, devices and the connection (the line and device pages, the
+  // start button, its ring and the connected clock) ---
+ public:
+  // The click on start_btn: disconnects when connected, else connects.
+  void OnStartClicked();
+  // Connects on the chosen line after the membership checks; nothing while a
+  // connect or disconnection is under way.
+  void Connect();
+  void StartDisconnect();
+  // The user confirmed another line while connected.
+  void SwitchLine(int previousLineId);
+  // Post-paint hook of start_btn: the ring over the button while starting
+  // or stopping. Always true.
+  static bool PaintStartArc(void* control);
+  // Hooks PaintStartArc to start_btn; part of setting up the main page.
+  void HookStartButton();
+  // The start button's timers and hover notifications.
+  void OnStartButtonTimer(WPARAM timerId);
+  void OnConnectClockTimer(WPARAM timerId);
+  void OnStartButtonHover(bool entered);
+  // A line item's "selectchanged": takes the line, asks first while connected.
+  void ChooseLine(VexaUI::COptionUI* item);
+  void ConfirmRemoveDevice(VexaUI::CControlUI* button);
+  // The signed-out account's lines and devices leave the pages.
+  void ClearAccountRows();
+
+ private:
+  enum class ConnectionLook { Disconnected, Starting, Connected, Stopping };
+  void ShowLook(ConnectionLook look);
+  void StartConnectWorker();
+  // The shared body of StartDisconnect, SwitchLine and OnCoreExited.
+  void BeginStopping(WorkerProc disconnectWorker, void* param);
+  // The membership prompt; its first button opens the pay page.
+  void ShowUpgradePrompt(const wchar_t* text);
+
   VexaUI::CWindowManagerUI manager_;
   TrayIcon trayIcon_;
   CWindowMultiThreadManager workers_;
   VexaUI::CTabLayoutUI* mainTab_ = nullptr;
   VexaUI::COptionUI* defaultLineItem_ = nullptr;
 
+  // Lines, devices and the connection.
+  // The process handle code of the tunnel program being watched, sign-
+  // extended through LONG_PTR; 0 while none is watched.
+  LONG_PTR coreHandle_ = 0;
+  // A disconnection started by the start button, a line switch or the end
+  // of the tunnel program has not reported back.
+  bool disconnecting_ = false;
+  // A failed connect's background disconnection has not reported back.
+  bool backgroundDisconnect_ = false;
+  // Where the connected clock started (ConnectClockTicks).
+  ULONGLONG clockStart_ = 0;
   // --- Start-up, sign-in and the way back to the login window ---
   // A logout (its box, its disconnection, its login window) is under way:
   // further forced logouts are dropped.

@@ -32,7 +32,7 @@ void SetLabelColor(CControlUI* control, DWORD color) {
 }  // namespace
 
 bool CMainWnd::ConnectionBusy() const {
-  if (ownDisconnectRunning_) return true;
+  if (ownDisconnectRunning_ || disconnecting_ || backgroundDisconnect_) return true;
   // The start button holds "starting" or "stopping" until the connection
   // has settled one way or the other.
   CControlUI* start = Find(L"start_btn");
@@ -131,6 +131,7 @@ void CMainWnd::LogoutToLogin(int /*code*/, std::wstring* /*message*/) {
   Logout();
   trayIcon_.Remove();
   ResetConnectionLook();
+  ClearAccountRows();
   SelectPage(PAGE_HOME);
   const bool signedIn = RunLoginWindow(m_hWnd) == 1;
   logoutRunning_ = false;

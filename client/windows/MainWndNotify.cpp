@@ -58,9 +58,11 @@ void CMainWnd::OnNotify(TNotifyMsg& msg) {
   } else if (msg.sType == L"link") {
     if (name == L"msg_center_text") OpenUrlWithToken(msg.pSender->GetUserData().GetData());
   } else if (msg.sType == L"selectchanged") {
-    OnSelectChanged(name);
+    OnSelectChanged(msg, name);
   } else if (msg.sType == L"timer") {
     OnTimerNotify(msg, name);
+  } else if (msg.sType == L"mouseenter" || msg.sType == L"mouseleave") {
+    if (name == L"start_btn") OnStartButtonHover(msg.sType == L"mouseenter");
   }
 }
 
@@ -76,6 +78,8 @@ void CMainWnd::OnClick(TNotifyMsg& msg, const CUIString& name) {
     CopyAccountText();
   } else if (name == L"go_select_line") {
     SelectPage(PAGE_LINE_SELECT);
+  } else if (name == L"start_btn") {
+    OnStartClicked();
   } else if (name == L"return_home_page") {
     ReturnToPage(PAGE_HOME);
   } else if (name == L"return_my_page") {
@@ -98,6 +102,8 @@ void CMainWnd::OnClick(TNotifyMsg& msg, const CUIString& name) {
     OpenUrlWithToken(Utf8ToWide(CopyStatusInfo().privacyUrl));
   } else if (name == L"buy_btn") {
     OpenPayPage();
+  } else if (name == L"del_device_btn") {
+    ConfirmRemoveDevice(msg.pSender);
   } else if (name == L"go_device_list_btn") {
     SelectPage(PAGE_DEVICE_LIST);
   } else if (name == L"expire_tip") {
@@ -113,14 +119,16 @@ void CMainWnd::OnClick(TNotifyMsg& msg, const CUIString& name) {
   }
 }
 
-void CMainWnd::OnSelectChanged(const CUIString& name) {
+void CMainWnd::OnSelectChanged(TNotifyMsg& msg, const CUIString& name) {
   for (const PageTab& tab : kPageTabs) {
     if (name == tab.option) {
       SelectPage(tab.page);
       return;
     }
   }
-  if (name == L"proxy_mode_opt")
+  if (name == L"line_item_opt")
+    ChooseLine(static_cast<COptionUI*>(msg.pSender->QueryByName(L"Option")));
+  else if (name == L"proxy_mode_opt")
     OnRoutingSwitch();
   else if (name == L"boot_system_opt")
     OnAutoStartSwitch();
@@ -129,9 +137,13 @@ void CMainWnd::OnSelectChanged(const CUIString& name) {
 void CMainWnd::OnTimerNotify(TNotifyMsg& msg, const CUIString& name) {
   if (name == L"main_page") {
     if (msg.wParam == TIMER_CONNECTION_WAIT) OnConnectionWaitTimer();
+  } else if (name == L"connect_time") {
+    OnConnectClockTimer(msg.wParam);
   } else if (name == L"copy_accountid_btn") {
     manager_.StopAllTimers(msg.pSender);
     msg.pSender->SetEnabled(true);
+  } else if (name == L"start_btn") {
+    OnStartButtonTimer(msg.wParam);
   } else if (name == L"copy_successed_tip") {
     manager_.StopAllTimers(msg.pSender);
     msg.pSender->SetVisible(false);

@@ -291,6 +291,7 @@ void CMainWnd::SetupMainPage(int /*code*/, std::wstring* /*message*/) {
   }
   ShowNotice(status.notice, status.noticeUrl);
   if (CControlUI* contact = Find(L"contact_service")) contact->SetUserData(Utf8ToWide(status.serviceUrl).c_str());
+  HookStartButton();
   if (manager_.GetRoot()) manager_.GetRoot()->Invalidate();
 }
 

@@ -2,8 +2,9 @@
 """The services behind one run of the client by scripts/run-client.sh.
 
 Starts the local test service (testbed/service) with a guest account for any
-device and lines whose trojan links lead to the real v2ray line server of
-testbed/core/line_server.py on loopback, writes the client's config.dat
+device and lines (with their flags, testbed/run/flags) whose trojan links
+lead to the real v2ray line server of testbed/core/line_server.py on
+loopback, writes the client's config.dat
 pointing at the service, and small geoip/geosite files for the tunnel
 program's smart mode. Holds both leases until it is told to stop (SIGTERM or
 SIGINT) or its lifetime ends, then both services stop on their
@@ -62,9 +63,9 @@ class Control:
         self.sock.close()
 
 
-def line(country_id, cn, en, sort):
+def line(country_id, cn, en, sort, icon):
     return {"country_id": country_id, "country_cn_name": cn, "country_en_name": en,
-            "test_ip": "127.0.0.1", "country_icon": "", "country_sort": sort,
+            "test_ip": "127.0.0.1", "country_icon": icon, "country_sort": sort,
             "longitude": "0", "latitude": "0", "protocol": "trojan", "node_ip": "127.0.0.1",
             "link": TROJAN_LINK}
 
@@ -99,9 +100,15 @@ def main():
         control = Control(state["control_port"])
         control.call("hello")
         base = "https://127.0.0.1:%d" % state["https_port"]
+        # The lines' flags: small SVG files the client turns into PNGs.
+        for name in ("hk", "jp", "sg"):
+            control.call("script", rule={"path": "/flags/%s.svg" % name,
+                                         "body_file": os.path.join(HERE, "flags", name + ".svg"),
+                                         "headers": [["Content-Type", "image/svg+xml"]]})
         control.call("api_setup", clear=True, status={"domains": base},
-                     lines=[line(3, "香港", "Hong Kong", 9), line(5, "日本", "Japan", 7),
-                            line(7, "新加坡", "Singapore", 5)])
+                     lines=[line(3, "香港", "Hong Kong", 9, base + "/flags/hk.svg"),
+                            line(5, "日本", "Japan", 7, base + "/flags/jp.svg"),
+                            line(7, "新加坡", "Singapore", 5, base + "/flags/sg.svg")])
         control.call("api_write_config", path=args.config, hostget="", hostlist=[base])
 
         line_state = wait_for_file(os.path.join(line_dir, "line.json"), deadline, line_server)

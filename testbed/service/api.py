@@ -138,7 +138,7 @@ class ApiState:
     # --- set-up from the tests ---
     def new_user(self, fields):
         n = next(self.ids)
-        user = {"userNumber": fields.get("userNumber", "U%06d" % (100000 + n)),
+        user = {"userNumber": fields.get("userNumber", str(100000 + n)),
                 "userName": fields.get("userName", ""), "password": fields.get("password", ""),
                 "email": fields.get("email", ""), "userType": fields.get("userType", "free"),
                 "expire": str(fields.get("expire", "30")),

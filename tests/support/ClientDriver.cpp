@@ -162,8 +162,7 @@ std::map<std::wstring, std::wstring> ClientDriver::Ask(HWND window, const std::w
   return out;
 }
 
-ControlState ClientDriver::Query(HWND window, const std::wstring& name) {
-  std::map<std::wstring, std::wstring> reply = Ask(window, std::wstring(probe::kCmdControl) + L"\n" + Arg(name));
+ControlState ClientDriver::ToState(std::map<std::wstring, std::wstring> reply) {
   ControlState state;
   state.found = reply[L"found"] == L"1";
   if (!state.found) return state;
@@ -178,7 +177,16 @@ ControlState ClientDriver::Query(HWND window, const std::wstring& name) {
   state.pos = ParseRect(reply[L"pos"]);
   if (reply.count(L"count")) state.count = _wtoi(reply[L"count"].c_str());
   if (reply.count(L"textcolor")) state.textColor = static_cast<unsigned>(wcstoul(reply[L"textcolor"].c_str(), nullptr, 16));
+  state.bkimage = reply[L"bkimage"];
   return state;
+}
+
+ControlState ClientDriver::Query(HWND window, const std::wstring& name) {
+  return ToState(Ask(window, std::wstring(probe::kCmdControl) + L"\n" + Arg(name)));
+}
+
+ControlState ClientDriver::QueryChild(HWND window, const std::wstring& name, const std::wstring& path) {
+  return ToState(Ask(window, std::wstring(probe::kCmdChild) + L"\n" + Arg(name) + L"\n" + Arg(path)));
 }
 
 bool ClientDriver::WaitForControl(HWND window, const std::wstring& name, bool (*check)(const ControlState&),
@@ -209,14 +217,19 @@ std::vector<MenuItem> ClientDriver::LastMenu(HWND window) {
   return items;
 }
 
-bool ClientDriver::Click(HWND window, const std::wstring& name) {
-  const ControlState state = Query(window, name);
+bool ClientDriver::ClickState(HWND window, const ControlState& state) {
   if (!state.found || !state.visible) return false;
   const LPARAM at = MAKELPARAM((state.pos.left + state.pos.right) / 2, (state.pos.top + state.pos.bottom) / 2);
   PostMessageW(window, WM_MOUSEMOVE, 0, at);
   PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(window, WM_LBUTTONUP, 0, at);
   return true;
+}
+
+bool ClientDriver::Click(HWND window, const std::wstring& name) { return ClickState(window, Query(window, name)); }
+
+bool ClientDriver::ClickChild(HWND window, const std::wstring& name, const std::wstring& path) {
+  return ClickState(window, QueryChild(window, name, path));
 }
 
 bool ClientDriver::CentreOnScreen(HWND window, const std::wstring& name, POINT& out) {

@@ -28,6 +28,7 @@ struct ControlState {
   RECT pos = {0, 0, 0, 0};
   int count = -1;  // children of a container; -1 for other controls
   unsigned textColor = 0;  // AARRGGBB of a label; 0 for other controls
+  std::wstring bkimage;    // the background image description
 };
 
 // A menu item as the probe recorded it when its window opened the menu.
@@ -57,6 +58,8 @@ class ClientDriver {
   // The probe's raw answer as key/value pairs (empty when nothing answered).
   std::map<std::wstring, std::wstring> Ask(HWND window, const std::wstring& request);
   ControlState Query(HWND window, const std::wstring& name);
+  // A descendant of the named control by child indices joined with "/".
+  ControlState QueryChild(HWND window, const std::wstring& name, const std::wstring& path);
   // Waits until the named control's state satisfies check.
   bool WaitForControl(HWND window, const std::wstring& name, bool (*check)(const ControlState&), DWORD timeoutMs);
   std::vector<MenuItem> LastMenu(HWND window);
@@ -65,6 +68,8 @@ class ClientDriver {
   // the window's own hit test finds the control. False when it is not found
   // or not visible.
   bool Click(HWND window, const std::wstring& name);
+  // The same for a descendant (see QueryChild).
+  bool ClickChild(HWND window, const std::wstring& name, const std::wstring& path);
   // The control's centre in screen coordinates (for real input).
   bool CentreOnScreen(HWND window, const std::wstring& name, POINT& out);
   // WM_KEYDOWN / WM_KEYUP of a virtual key to the window.
@@ -90,6 +95,8 @@ class ClientDriver {
 
  private:
   static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  ControlState ToState(std::map<std::wstring, std::wstring> reply);
+  static bool ClickState(HWND window, const ControlState& state);
   HWND reply_ = nullptr;
   std::wstring lastReply_;
   bool replied_ = false;

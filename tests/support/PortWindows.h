@@ -93,6 +93,7 @@ class TestMainWnd : public CMainWndPort, public PortRecorder {
   void ShowErrorBox(int c, std::wstring* m) override { RecordText("ShowErrorBox", c, m); }
   void ExitAfterDisconnect(int c, std::wstring* m) override { RecordPointer("ExitAfterDisconnect", c, m); }
   void UpdateAfterDisconnect(int c, std::wstring* m) override { RecordPointer("UpdateAfterDisconnect", c, m); }
+  void OnBackgroundDisconnected(int c, std::wstring* m) override { RecordPointer("OnBackgroundDisconnected", c, m); }
 
  private:
   CWindowMultiThreadManager workers_;

@@ -22,6 +22,23 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     tag, userdata, pos (l,t,r,b in client coordinates),
 //                     for a label (and what derives from it) textcolor
 //                     (AARRGGBB), for a container count (its children)
+//                     and bkimage (the background image description)
+//   child <name> <path>  the same for a descendant of the named control:
+//                     path is child indices joined by "/" ("2/0": child 0 of
+//                     child 2)
+//   group <group>     the options of an option group: count, selected (how
+//                     many are selected)
+//   tab <name> <index>  selects a page of the named tab layout (with its
+//                     notification)
+//   stall <ms>        the window's thread sleeps that long, later (the request
+//                     returns first), so messages queue up behind it
+//   worker <which>    starts a worker of the main window as its own code
+//                     does: nodelist (NodeListWorker) or devicelist
+//                     (DeviceListWorker)
+//   connectclock <what> [ms]  the connected clock's own time source (it
+//                     reads no tick count the clock command moves): freeze
+//                     (stands still from now), advance <ms>, real (follows
+//                     the system again)
 //   window            caption (l,t,r,b), roundcorner (cx,cy), focus (name)
 //   menu              the last popup menu the window opened: count, then
 //                     item<i>=<id>,<checked 0|1>,<text>
@@ -52,6 +69,12 @@ const wchar_t kCmdClock[] = L"clock";
 const wchar_t kCmdTimers[] = L"timers";
 const wchar_t kCmdFireTimer[] = L"firetimer";
 const wchar_t kCmdUserData[] = L"userdata";
+const wchar_t kCmdChild[] = L"child";
+const wchar_t kCmdGroup[] = L"group";
+const wchar_t kCmdTab[] = L"tab";
+const wchar_t kCmdStall[] = L"stall";
+const wchar_t kCmdWorker[] = L"worker";
+const wchar_t kCmdConnectClock[] = L"connectclock";
 
 // Set in the client's environment, every ShellExecuteW call of the client is
 // appended to that file (UTF-8), one line each: verb, file, parameters,

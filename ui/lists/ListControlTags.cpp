@@ -6,6 +6,7 @@
 #include "ui/lists/ApngAnim.h"
 #include "ui/lists/ApngButton.h"
 #include "ui/lists/ChrysanthemumLoading.h"
+#include "ui/lists/Combo.h"
 #include "ui/lists/GifAnim.h"
 #include "ui/lists/GifButton.h"
 #include "ui/lists/List.h"
@@ -16,6 +17,8 @@
 #include "ui/lists/ListLabelElement.h"
 #include "ui/lists/ListTextElement.h"
 #include "ui/lists/RotateImage.h"
+#include "ui/lists/TreeNode.h"
+#include "ui/lists/TreeView.h"
 #include "ui/lists/WebBrowser.h"
 
 namespace {
@@ -26,6 +29,13 @@ template <class T>
 CControlUI* Make()
 {
     return new T;
+}
+
+// Controls written inside a tree node join its row of parts.
+IContainerUI* TreeNodeRow(CControlUI* pNode)
+{
+    auto* node = static_cast<CTreeNodeUI*>(pNode->QueryByName(L"TreeNode"));
+    return node ? static_cast<IContainerUI*>(node->GetInnerLayout()) : nullptr;
 }
 
 const TControlTag kListControlTags[] = {
@@ -42,6 +52,11 @@ const TControlTag kListControlTags[] = {
     {L"ListTextElement", Make<CListTextElementUI>, nullptr},
     {L"ListContainerElement", Make<CListContainerElementUI>, nullptr},
     {L"ListHBoxElement", Make<CListHBoxElementUI>, nullptr},
+    {L"Combo", Make<CComboUI>, nullptr},
+    {L"ComboBox", Make<CComboUI>, nullptr},
+    {L"TreeView", Make<CTreeViewUI>, nullptr},
+    {L"Tree", Make<CTreeViewUI>, nullptr},
+    {L"TreeNode", Make<CTreeNodeUI>, TreeNodeRow},
     {L"ActiveX", Make<CActiveXUI>, nullptr},
     {L"WebBrowser", Make<CWebBrowserUI>, nullptr},
 };

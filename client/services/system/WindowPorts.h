@@ -23,9 +23,12 @@ class CMainWndPort : public CMsgDispatch<CMainWndPort> {
   virtual HWND GetHWND() const = 0;
   virtual CWindowMultiThreadManager& ThreadManager() = 0;
 
-  // Thread id of the running core watcher; 0 until one has been started.
+  // Thread id of the running core watcher; 0 while none runs.
   unsigned CoreWatcherThreadId() const { return coreWatcherThreadId_.load(); }
   void SetCoreWatcherThreadId(unsigned id) { coreWatcherThreadId_.store(id); }
+  // Clears the id only while it still names that thread (a watcher that has
+  // ended or was stopped); a newer watcher's id stays.
+  bool ClearCoreWatcherThreadId(unsigned id) { return coreWatcherThreadId_.compare_exchange_strong(id, 0u); }
 
   // StatusWorker: message is the global StatusInfo (not owned).
   virtual void OnStatusOk(int code, std::wstring* message) = 0;
@@ -56,7 +59,8 @@ class CMainWndPort : public CMsgDispatch<CMainWndPort> {
   virtual void OnConnectFailed(int code, std::wstring* message) = 0;
   // Line-switch DisconnectWorker: reads neither argument.
   virtual void Reconnect(int code, std::wstring* message) = 0;
-  // CoreWatchWorker: heap report text.
+  // CoreWatchWorker: code is the handle code of the program it watched (the
+  // code OnConnected received); heap report text.
   virtual void OnCoreExited(int code, std::wstring* message) = 0;
   // DisconnectWorker members; only ShowErrorBox receives a heap message.
   virtual void OnDisconnected(int code, std::wstring* message) = 0;
@@ -64,6 +68,9 @@ class CMainWndPort : public CMsgDispatch<CMainWndPort> {
   virtual void ShowErrorBox(int code, std::wstring* message) = 0;
   virtual void ExitAfterDisconnect(int code, std::wstring* message) = 0;
   virtual void UpdateAfterDisconnect(int code, std::wstring* message) = 0;
+  // The background disconnection after a failed connect has ended; reads
+  // neither argument.
+  virtual void OnBackgroundDisconnected(int code, std::wstring* message) = 0;
 
  private:
   std::atomic<unsigned> coreWatcherThreadId_{0};

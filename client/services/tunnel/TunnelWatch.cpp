@@ -83,17 +83,23 @@ void CoreWatchWorker(void* param) {
   } else {
     result = WaitForSingleObject(process, INFINITE);
   }
-  DWORD exitCode = 0;
-  GetExitCodeProcess(process, &exitCode);
+  // Stopped by a disconnection or a new connect: report nothing.
+  const bool stopped = result == WAIT_OBJECT_0 + 1 || WorkerStopRequested();
+  if (!stopped) {
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process, &exitCode);
+    wchar_t report[512] = {};
+    std::swprintf(report, 512, L"加速被意外终止：%ld,%ld", static_cast<long>(static_cast<int32_t>(exitCode)),
+                  static_cast<long>(static_cast<int32_t>(result)));
+    // Posted while the handle is still open, so no newer program can have
+    // been given the same handle value by the time the report arrives.
+    PostHeapText(MainWndInstance, &CMainWndPort::OnCoreExited, ProcessHandleToCode(process), std::wstring(report));
+  }
   // A value that cannot be waited on may not be a handle of ours at all.
   if (result != WAIT_FAILED) CloseHandle(process);
-  // Stopped by a disconnection or a new connect: report nothing.
-  if (result == WAIT_OBJECT_0 + 1 || WorkerStopRequested()) return;
-
-  wchar_t report[512] = {};
-  std::swprintf(report, 512, L"加速被意外终止：%ld,%ld", static_cast<long>(static_cast<int32_t>(exitCode)),
-                static_cast<long>(static_cast<int32_t>(result)));
-  PostHeapText(MainWndInstance, &CMainWndPort::OnCoreExited, 0, std::wstring(report));
+  // The id must not outlive this thread: ids are reused.
+  WorkerPostGate gate;
+  if (gate.MayPost() && MainWndInstance) MainWndInstance->ClearCoreWatcherThreadId(GetCurrentThreadId());
 }
 
 void Disconnect(void*) {
@@ -106,6 +112,11 @@ void DisconnectWorkerLogout(void*) { PostAfterDisconnect(&CMainWndPort::LogoutTo
 void DisconnectWorkerSwitchLine(void*) { PostAfterDisconnect(&CMainWndPort::Reconnect); }
 void DisconnectWorkerExit(void*) { PostAfterDisconnect(&CMainWndPort::ExitAfterDisconnect); }
 void DisconnectWorkerUpdate(void*) { PostAfterDisconnect(&CMainWndPort::UpdateAfterDisconnect); }
+
+void DisconnectWorkerAfterFailure(void*) {
+  Disconnect(nullptr);
+  PostToInstance(MainWndInstance, &CMainWndPort::OnBackgroundDisconnected, 0, nullptr);
+}
 
 void DisconnectWorkerCoreExited(void*) {
   CloseTunnel();
@@ -123,6 +134,7 @@ void StopCoreWatcher() {
     // that id, and never the calling thread.
     CWindowMultiThreadManager& workers = MainWndInstance->ThreadManager();
     if (id != GetCurrentThreadId() && workers.FindThreadProc(id) == &CoreWatchWorker) workers.RemoveThread(id, true);
+    MainWndInstance->ClearCoreWatcherThreadId(id);
   }
   Sleep(200);
 }

@@ -16,9 +16,12 @@ HANDLE ProcessHandleFromCode(int code);
 
 // Worker (CMainWnd::OnConnected starts it): waits until the tunnel program
 // ends, then posts CMainWnd::OnCoreExited with "加速被意外终止：<exit code>,<wait
-// result>". param is the watcher's own process handle
-// (ProcessHandleFromCode(code)), which it closes. Stopped through its
-// manager it returns at once and posts nothing.
+// result>" and, as the code, the handle code it was started with, so the
+// window can tell a report about an older program from one about the
+// current. param is the watcher's own process handle
+// (ProcessHandleFromCode(code)), which it closes once, after the report.
+// Stopped through its manager it returns at once and posts nothing. Either
+// way it clears the main window's watcher id when that still names it.
 void CoreWatchWorker(void* param);
 
 // Closes the tunnel: stops the watcher, ends the tunnel program with exit
@@ -35,12 +38,16 @@ void DisconnectWorkerSwitchLine(void* param);  // Reconnect, null message
 void DisconnectWorkerCoreExited(void* param);  // ShowErrorBox, heap "加速模块异常退出"
 void DisconnectWorkerExit(void* param);        // ExitAfterDisconnect, null message
 void DisconnectWorkerUpdate(void* param);      // UpdateAfterDisconnect, null message
+// The background disconnection that a failed connect owes (it settles it
+// like Disconnect), then OnBackgroundDisconnected, null message.
+void DisconnectWorkerAfterFailure(void* param);
 
 // Shared with the connect worker.
 
 // Stops the main window's core watcher when its stored thread id still names
 // a running CoreWatchWorker of the main window (never another worker, never
-// the caller), then pauses 200 ms; nothing when no id was ever stored.
+// the caller), clears the id, then pauses 200 ms; nothing when no id is
+// stored.
 void StopCoreWatcher();
 
 // Takes CoreProcessHandle (leaving null), ends that program with exitCode,

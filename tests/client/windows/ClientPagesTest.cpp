@@ -277,11 +277,13 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays) {
   } pages[] = {
       {L"my_opt", L"my_page"},                  // 1
       {L"go_device_list_btn", L"device_page"},  // 6
+      {L"return_my_page", L"my_page"},          // 1
       {L"msgcenter_opt", L"msgcenter_page"},    // 2
       {L"lost_opt", L"lost_page"},              // 3
       {L"set_opt", L"set_page"},                // 4
       {L"home_opt", L"home_page"},              // 0
       {L"go_select_line", L"line_page"},        // 5
+      {L"return_home_page", L"home_page"},      // 0
   };
   const wchar_t* const allPages[] = {L"home_page", L"my_page",   L"msgcenter_page", L"lost_page",
                                      L"set_page",  L"line_page", L"device_page"};

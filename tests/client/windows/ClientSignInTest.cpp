@@ -107,6 +107,7 @@ TEST_F(ClientSignInTest, AGuestFillsTheMainPageAndSwitchingAccountsLeadsToAnothe
   EXPECT_FALSE(driver.Query(window, L"no_notice_tip").visible);
   const vexatest::ControlState notice = driver.Query(window, L"msg_center_text");
   EXPECT_EQ(L"RichEdit", notice.cls);
+  EXPECT_EQ(L"新线路已上线，欢迎体验。\rhttps://vexa.test/notice?from=client", notice.text);
   EXPECT_EQ(L"https://vexa.test/notice?from=client", notice.userdata);
   Snapshot(L"notice");
   const LPARAM onLink = MAKELPARAM(notice.pos.left + 60, notice.pos.top + 30);

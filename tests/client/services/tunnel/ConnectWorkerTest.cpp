@@ -155,8 +155,11 @@ TEST_F(ConnectWorkerTest, ReportsAnUnexpectedEndOfTheTunnelProgram) {
 
     ASSERT_TRUE(WaitPosts(2, 10000)) << wnd->Describe();
     EXPECT_EQ("OnCoreExited", wnd->posts[1].handler);
-    EXPECT_EQ(0, wnd->posts[1].code);
+    // The report names the program it watched by the code OnConnected had.
+    EXPECT_EQ(wnd->posts[0].code, wnd->posts[1].code);
     EXPECT_EQ(std::wstring(c.report), wnd->posts[1].text);
+    // The watcher's id goes with it: ids are reused.
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd->CoreWatcherThreadId() == 0; }, 5000));
 
     // The main window's answer: the unexpected-stop disconnection.
     ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerCoreExited, nullptr));
@@ -402,6 +405,7 @@ TEST_F(ConnectWorkerTest, DisconnectVariantsPostTheirNextStep) {
       {&DisconnectWorkerExit, "ExitAfterDisconnect", false},
       {&DisconnectWorkerUpdate, "UpdateAfterDisconnect", false},
       {&DisconnectWorkerCoreExited, "ShowErrorBox", true},
+      {&DisconnectWorkerAfterFailure, "OnBackgroundDisconnected", false},
   };
   int connectid = 40;
   for (const Row& row : rows) {

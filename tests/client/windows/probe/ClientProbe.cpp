@@ -6,17 +6,23 @@
 // client's own code knows nothing of it.
 #include <windows.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ProbeSeams.h"
+#include "client/services/account/AccountWorkers.h"
+#include "client/services/account/NodeList.h"
+#include "client/services/system/WindowPorts.h"
+#include "client/windows/ConnectClock.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "client/windows/VipMsgBoxWnd.h"
 #include "tests/support/ProbeProtocol.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
+#include "ui/controls/TabLayout.h"
 #include "ui/core/ContainerInterface.h"
 #include "ui/core/Control.h"
 #include "ui/core/WindowManager.h"
@@ -29,6 +35,12 @@ using VexaUI::CWindowManagerUI;
 // Posted by a probe to its own window to open a requested box outside the
 // request that asked for it.
 const UINT kRunBoxMessage = WM_APP + 0x3A0;
+// Posted likewise to keep the window's thread busy (wParam: milliseconds).
+const UINT kStallMessage = WM_APP + 0x3A1;
+
+// The connected clock's time source while fed: frozen at this many
+// milliseconds, or following the system while 0.
+std::atomic<unsigned long long> g_fedClock{0};
 
 int g_lastBoxResult = -1;
 
@@ -122,6 +134,11 @@ class Probe : public VexaUI::IMessageFilterUI {
       return 1;
     }
     if (uMsg == WM_INITMENUPOPUP) RecordMenu(reinterpret_cast<HMENU>(wParam));
+    if (uMsg == kStallMessage) {
+      Sleep(static_cast<DWORD>(wParam));
+      bHandled = true;
+      return 0;
+    }
     if (uMsg == kRunBoxMessage && pending_) {
       std::unique_ptr<PendingBox> box = std::move(pending_);
       g_lastBoxResult = -1;
@@ -137,7 +154,44 @@ class Probe : public VexaUI::IMessageFilterUI {
   std::wstring Answer(const std::vector<std::wstring>& args) {
     const std::wstring& command = args[0];
     auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::wstring(); };
-    if (command == probe::kCmdControl) return DescribeControl(arg(1));
+    if (command == probe::kCmdControl) return Describe(manager_->FindControlByName(arg(1).c_str()));
+    if (command == probe::kCmdChild) return Describe(Descendant(manager_->FindControlByName(arg(1).c_str()), arg(2)));
+    if (command == probe::kCmdGroup) {
+      const VexaUI::CUIPtrArray* group = manager_->GetOptionGroup(arg(1).c_str());
+      int selected = 0;
+      const int count = group ? group->GetSize() : 0;
+      for (int i = 0; i < count; ++i) {
+        auto* option = static_cast<VexaUI::COptionUI*>(static_cast<CControlUI*>(group->GetAt(i))->QueryByName(L"Option"));
+        if (option && option->IsSelected()) ++selected;
+      }
+      return L"count=" + std::to_wstring(count) + L"\nselected=" + std::to_wstring(selected);
+    }
+    if (command == probe::kCmdTab) {
+      CControlUI* control = manager_->FindControlByName(arg(1).c_str());
+      auto* tab = control ? static_cast<VexaUI::CTabLayoutUI*>(control->QueryByName(L"TabLayout")) : nullptr;
+      return L"ok=" + std::to_wstring(tab && tab->SelectItem(_wtoi(arg(2).c_str()), true) ? 1 : 0);
+    }
+    if (command == probe::kCmdStall) {
+      PostMessageW(window_, kStallMessage, static_cast<WPARAM>(_wtoi(arg(1).c_str())), 0);
+      return L"ok=1";
+    }
+    if (command == probe::kCmdWorker) {
+      WorkerProc proc = arg(1) == L"nodelist" ? &NodeListWorker : arg(1) == L"devicelist" ? &DeviceListWorker : nullptr;
+      if (!proc || !MainWndInstance) return L"ok=0";
+      return L"ok=" + std::to_wstring(MainWndInstance->ThreadManager().StartThread(proc, nullptr) != 0 ? 1 : 0);
+    }
+    if (command == probe::kCmdConnectClock) {
+      if (arg(1) == L"freeze") {
+        g_fedClock = GetTickCount64();
+      } else if (arg(1) == L"advance" && g_fedClock != 0) {
+        g_fedClock += _wtoi64(arg(2).c_str());
+      } else if (arg(1) == L"real") {
+        g_fedClock = 0;
+      } else {
+        return L"ok=0";
+      }
+      return L"ok=1";
+    }
     if (command == probe::kCmdWindow) {
       const RECT caption = manager_->GetCaptionRect();
       const SIZE corner = manager_->GetRoundCorner();
@@ -201,10 +255,23 @@ class Probe : public VexaUI::IMessageFilterUI {
     return L"error=unknown command";
   }
 
-  std::wstring DescribeControl(const std::wstring& name) {
-    CControlUI* control = manager_->FindControlByName(name.c_str());
+  // The control reached from control by the child indices of path ("2/0").
+  static CControlUI* Descendant(CControlUI* control, const std::wstring& path) {
+    size_t start = 0;
+    while (control && start < path.size()) {
+      size_t end = path.find(L'/', start);
+      if (end == std::wstring::npos) end = path.size();
+      auto* container = static_cast<VexaUI::IContainerUI*>(control->QueryByName(L"IContainer"));
+      control = container ? container->GetItemAt(_wtoi(path.substr(start, end - start).c_str())) : nullptr;
+      start = end + 1;
+    }
+    return control;
+  }
+
+  std::wstring Describe(CControlUI* control) {
     if (!control) return L"found=0";
     auto* option = static_cast<VexaUI::COptionUI*>(control->QueryByName(L"Option"));
+    auto* container = static_cast<VexaUI::IContainerUI*>(control->QueryByName(L"IContainer"));
     std::wstring out = L"found=1";
     out += L"\nclass=" + Escape(control->GetTypeName());
     out += L"\ntext=" + Escape(control->GetText().GetData());
@@ -220,8 +287,8 @@ class Probe : public VexaUI::IMessageFilterUI {
       swprintf(colour, 16, L"%08X", static_cast<unsigned>(label->GetTextColor()));
       out += L"\ntextcolor=" + std::wstring(colour);
     }
-    if (auto* container = static_cast<VexaUI::IContainerUI*>(control->QueryByName(L"IContainer")))
-      out += L"\ncount=" + std::to_wstring(container->GetCount());
+    if (container) out += L"\ncount=" + std::to_wstring(container->GetCount());
+    out += L"\nbkimage=" + Escape(control->GetBkImage());
     return out;
   }
 
@@ -296,3 +363,10 @@ const bool kInstalled = [] {
 }();
 
 }  // namespace
+
+// The test build's time source of the connected clock, linked in place of
+// the program's own: the system's, unless a test has fed it.
+ULONGLONG ConnectClockTicks() {
+  const unsigned long long fed = g_fedClock;
+  return fed != 0 ? fed : GetTickCount64();
+}

@@ -1,0 +1,3 @@
+#include "client/windows/ConnectClock.h"
+
+ULONGLONG ConnectClockTicks() { return GetTickCount64(); }

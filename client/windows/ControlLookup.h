@@ -1,0 +1,31 @@
+// Reaching the faces of controls found by name or by position in their
+// container; each answers null when the control is absent or of another kind.
+#pragma once
+
+#include "ui/controls/Button.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/Option.h"
+#include "ui/core/ContainerInterface.h"
+#include "ui/core/Control.h"
+
+inline VexaUI::IContainerUI* AsContainer(VexaUI::CControlUI* control) {
+  return control ? static_cast<VexaUI::IContainerUI*>(control->QueryByName(L"IContainer")) : nullptr;
+}
+
+// The container's child at index, or null.
+inline VexaUI::CControlUI* ChildAt(VexaUI::CControlUI* control, int index) {
+  VexaUI::IContainerUI* container = AsContainer(control);
+  return container ? container->GetItemAt(index) : nullptr;
+}
+
+inline VexaUI::COptionUI* AsOption(VexaUI::CControlUI* control) {
+  return control ? static_cast<VexaUI::COptionUI*>(control->QueryByName(L"Option")) : nullptr;
+}
+
+inline VexaUI::CButtonUI* AsButton(VexaUI::CControlUI* control) {
+  return control ? static_cast<VexaUI::CButtonUI*>(control->QueryByName(L"Button")) : nullptr;
+}
+
+inline VexaUI::CLabelUI* AsLabel(VexaUI::CControlUI* control) {
+  return control ? static_cast<VexaUI::CLabelUI*>(control->QueryByName(L"Label")) : nullptr;
+}

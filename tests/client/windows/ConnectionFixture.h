@@ -1,0 +1,79 @@
+// What the scenarios of the connection control and the line and device
+// pages share: the test service with two lines (3: trojan, 5: vmess) and,
+// when asked, an account of this device with a given membership; the
+// stand-in core.exe reporting into a folder of the test; the test build's
+// record of the pages it was asked to open (nothing opens); and readers of
+// the client's boxes, settings and requests.
+#pragma once
+
+#include <windows.h>
+
+#include <json/json.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ClientFixture.h"
+
+namespace clienttest {
+
+// The lines the service offers, by id.
+const int kHongKong = 3;  // trojan, sorted first
+const int kUnitedStates = 5;  // vmess
+
+class ConnectionFixture : public ClientFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The service's state: the two lines (or the given ones) and, unless
+  // userType is null, an account of this device ("guest" sign-in) with that
+  // type and expiry; without one the sign-in creates a free guest.
+  void SetUpService(const char* userType, const char* expire, const Json::Value* lines = nullptr);
+  // The settings file's key as the client reads it, before it starts.
+  void WriteSetting(const wchar_t* key, const wchar_t* value);
+  std::wstring ReadSetting(const wchar_t* key);
+
+  // Starts the client with the stand-in core and the shell record set up (plus
+  // extra variables), waits for the main page and for rows line cards.
+  void StartSignedIn(int rows, const std::vector<std::pair<std::wstring, std::wstring>>& extra = {});
+
+  // Ends the client this test started (its core follows it), so the test
+  // can start another.
+  void StopClient();
+
+  // Waits until the named control shows the text.
+  ::testing::AssertionResult WaitText(const std::wstring& name, const std::wstring& text, DWORD ms = 20000);
+  vexatest::ControlState Control(const std::wstring& name) { return driver.Query(main, name); }
+  // The line card whose item carries the line's id: its index, or -1.
+  int LineRow(int lineId);
+  // Clicks the line card of that id on the line page (shown first).
+  void ClickLine(int lineId);
+
+  // The client's own box of that class once it shows, its text, and a
+  // button of it pressed.
+  HWND WaitBox(const wchar_t* cls = L"CMsgBoxWnd", DWORD ms = 15000);
+  std::wstring BoxText(HWND box, const wchar_t* label = L"msgbox_text");
+  void PressInBox(HWND box, const wchar_t* button);
+
+  // Requests to /v1/node/connect as their decrypted data, oldest first.
+  std::vector<Json::Value> ConnectRequests();
+  // A file the stand-in core wrote (see testbed/core/README.md).
+  std::string CoreReport(const wchar_t* name);
+  // The stand-in core of this test's last start, by the id it recorded.
+  HANDLE OpenCore(DWORD access = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
+  // The tunnel document the core must receive for a share-link fixture of
+  // the services' tests (global routing), with the test service as API host.
+  std::string ExpectedDocument(const wchar_t* fixture);
+  // Addresses the client asked the shell to open, oldest first.
+  std::vector<std::string> OpenedUrls();
+  // The access token the client stored.
+  std::wstring StoredToken();
+
+  HWND main = nullptr;
+  std::wstring report;  // the stand-in core's report folder
+  std::wstring shellLog;    // the test build's record of shell calls
+};
+
+}  // namespace clienttest
