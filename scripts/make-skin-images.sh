@@ -90,6 +90,14 @@ done
 "$CONVERT" -delay 7 -loop 0 -dispose previous "${frames[@]}" -background white -alpha remove \
   "$IMG/loading.gif"
 
+# The account page's and the lost-contact page's row icons, and the fields
+# of the account dialogs.
+for icon in lock mail devices globe link chat; do
+  render "icon_$icon.svg" 36 36 "icon_$icon.png"
+done
+render field_email.svg 16 16 field_email.png
+render field_key.svg 16 16 field_key.png
+
 # The program icon (resources 101 and 103) at the sizes Windows asks for.
 sizes=()
 for s in 16 20 24 32 40 48 64 256; do

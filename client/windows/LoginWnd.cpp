@@ -8,7 +8,6 @@
 #include "client/windows/ClientSettings.h"
 #include "client/windows/MessageBoxHitTest.h"
 #include "client/windows/SmallDialog.h"
-#include "ui/controls/Label.h"
 #include "ui/core/Control.h"
 #include "ui/core/DialogBuilder.h"
 
@@ -16,8 +15,6 @@ using namespace VexaUI;
 
 namespace {
 
-const DWORD kTipErrorColor = 0xFFFF0000;
-const DWORD kTipColor = 0xFF299ABA;
 
 // The last reminder sent: the program's, not the dialog's, so closing and
 // opening the dialog does not start the 30 s again.
@@ -204,18 +201,7 @@ void CLoginWnd::ForgotPassword() {
   if (workers_.StartThread(&ForgotPasswordWorker, request) == 0) delete request;
 }
 
-void CLoginWnd::ShowTip(bool error, const std::wstring& text) {
-  if (!msgLab_) return;
-  manager_.StopAllTimers(msgLab_);
-  if (text.empty()) {
-    msgLab_->SetText(L"");
-    return;
-  }
-  msgLab_->SetText(text.c_str());
-  if (auto* label = static_cast<CLabelUI*>(msgLab_->QueryByName(L"Label")))
-    label->SetTextColor(error ? kTipErrorColor : kTipColor);
-  manager_.StartTimer(msgLab_, TIMER_TIP_CLEAR, kTipClearMs);
-}
+void CLoginWnd::ShowTip(bool error, const std::wstring& text) { ShowSmallDialogTip(manager_, msgLab_, error, text); }
 
 void CLoginWnd::CloseWithOk(int /*code*/, std::wstring* /*message*/) { Close(1); }
 

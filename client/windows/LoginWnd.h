@@ -18,9 +18,6 @@ namespace VexaUI {
 class CControlUI;
 }
 
-// The tip line's timer: a tip is cleared this long after it was shown.
-const UINT TIMER_TIP_CLEAR = 4098;
-const UINT kTipClearMs = 7000;
 // A second password reminder within this time of the last one sent is
 // ignored.
 const DWORD kReminderIntervalMs = 30000;

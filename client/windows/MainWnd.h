@@ -47,6 +47,11 @@ enum MainPage : int {
 const UINT TIMER_CONNECTION_WAIT = 4102;
 const UINT kConnectionWaitMs = 200;
 
+// --- Notifications, pages, settings and the account page ---
+// On copy_accountid_btn or copy_successed_tip: the copy's feedback ends.
+const UINT TIMER_COPY_FEEDBACK = 4101;
+const UINT kCopyFeedbackMs = 5000;
+
 class CMainWnd : public VexaUI::CWindowWnd,
                  public VexaUI::INotifyUI,
                  public VexaUI::IDialogBuilderCallback,
@@ -156,13 +161,40 @@ class CMainWnd : public VexaUI::CWindowWnd,
   bool LaunchUpdater();
   void SetCheckVersionBusy(bool busy);
 
+  // --- Notifications, pages, settings and the account page ---
+  void OnClick(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
+  void OnSelectChanged(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
+  void OnTimerNotify(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
+  // Shows the page and lays maintab out again (the return buttons).
+  void ReturnToPage(int page);
+  // A web page of the service with the access token added; nothing for an
+  // empty url or one that is not http or https.
+  void OpenUrlWithToken(const std::wstring& url);
+  // The status record's pay page, with the token.
+  void OpenPayPage();
+  // The sender's user data as a link: nothing when empty.
+  void OpenUserDataLink(VexaUI::CControlUI* sender, bool withToken);
+  // The account text (the e-mail, else the user number) to the clipboard;
+  // the button rests for 5 s.
+  void CopyAccountText();
+  // The support address to the clipboard; "copied" shows for 5 s.
+  void CopySupportAddress();
+  // proxy_mode_opt: global_mode and the status label follow the option.
+  void OnRoutingSwitch();
+  // boot_system_opt: the Run value, open_boot_system and the status label
+  // follow the option; when the Run value cannot be changed the option goes
+  // back.
+  void OnAutoStartSwitch();
+  void OpenPasswordDialog();
+  void OpenEmailDialog();
+  // Asks, then starts CancelAccountWorker.
+  void ConfirmCancelAccount();
+
   // The control of that name in main.xml, or null.
   VexaUI::CControlUI* Find(const wchar_t* name) const;
   VexaUI::COptionUI* FindOption(const wchar_t* name) const;
   void SetText(const wchar_t* name, const wchar_t* text);
   void SelectPage(int page);
-  // A page's back button: the page, then a new layout of maintab.
-  void ReturnToPage(int page);
   // Queues one of the window's own handlers behind what is queued already.
   void PostSelf(OwnTask task, int code = 0, std::wstring* message = nullptr);
   // Hides the window, removes the tray icon and closes the window.
@@ -195,8 +227,6 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void ConfirmRemoveDevice(VexaUI::CControlUI* button);
   // The signed-out account's lines and devices leave the pages.
   void ClearAccountRows();
-  // The status record's pay page with the access token.
-  void OpenPayPage();
 
  private:
   enum class ConnectionLook { Disconnected, Starting, Connected, Stopping };

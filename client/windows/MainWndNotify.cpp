@@ -1,12 +1,12 @@
-// The main window's notifications: window buttons, page tabs and the two
-// switches. The connection, account, link and list notifications join this
-// table with their pages.
+// The main window's notifications, dispatched by type and sender name in
+// the order of the window's table: the first row whose name matches acts.
+// The rows of the connection, the version check, the sign-in and the line
+// and device lists call into their own files.
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
-#include "client/services/system/AutoStart.h"
+#include "client/services/common/TextUtil.h"
 #include "client/windows/MainWnd.h"
-#include "client/windows/WebLinks.h"
 #include "ui/controls/Option.h"
 #include "ui/controls/TabLayout.h"
 #include "ui/core/Control.h"
@@ -14,9 +14,6 @@
 using namespace VexaUI;
 
 namespace {
-
-const wchar_t kSettingsFile[] = L"configuration.ini";
-const wchar_t kAutoStartValue[] = L"Vexa VPN";
 
 struct PageTab {
   const wchar_t* option;
@@ -28,22 +25,20 @@ const PageTab kPageTabs[] = {
     {L"lost_opt", PAGE_LOST_CONTACT}, {L"set_opt", PAGE_SETTINGS},
 };
 
-void WriteSetting(const wchar_t* key, const wchar_t* value) {
-  WritePrivateProfileStringW(L"config", key, value, (ProgramDirectory + kSettingsFile).c_str());
-}
-
-std::wstring RunningProgramPath() {
-  wchar_t path[512] = {};
-  GetModuleFileNameW(nullptr, path, 512);
-  return path;
-}
-
 }  // namespace
 
 void CMainWnd::SelectPage(int page) {
   CControlUI* control = Find(L"maintab");
   auto* tab = control ? static_cast<CTabLayoutUI*>(control->QueryByName(L"TabLayout")) : nullptr;
   if (tab) tab->SelectItem(page, true);
+  // A page shown without its tab (the way back to the home page after a
+  // logout) also moves the tab's mark; otherwise the marked tab would show
+  // the wrong page and could not be clicked back to its own. The line and
+  // device pages keep the mark of the page they were opened from.
+  for (const PageTab& pageTab : kPageTabs) {
+    if (pageTab.page != page) continue;
+    if (COptionUI* option = FindOption(pageTab.option)) option->Select(true, false);
+  }
 }
 
 void CMainWnd::ReturnToPage(int page) {
@@ -59,77 +54,99 @@ void CMainWnd::OnNotify(TNotifyMsg& msg) {
   if (!msg.pSender) return;
   const CUIString name = msg.pSender->GetName();
   if (msg.sType == L"click") {
-    if (name == L"loading_close_btn") {
-      Close(0);
-    } else if (name == L"close_btn") {
-      Show(false, true);
-    } else if (name == L"min_btn") {
-      ShowWindow(m_hWnd, SW_MINIMIZE);
-    } else if (name == L"go_switch_user") {
-      SwitchAccount();
-    } else if (name == L"check_version") {
-      CheckVersion();
-    } else if (name == L"go_select_line") {
-      SelectPage(PAGE_LINE_SELECT);
-    } else if (name == L"start_btn") {
-      OnStartClicked();
-    } else if (name == L"return_home_page") {
-      ReturnToPage(PAGE_HOME);
-    } else if (name == L"return_my_page") {
-      ReturnToPage(PAGE_MY_ACCOUNT);
-    } else if (name == L"del_device_btn") {
-      ConfirmRemoveDevice(msg.pSender);
-    } else if (name == L"go_device_list_btn") {
-      SelectPage(PAGE_DEVICE_LIST);
-    }
-    return;
-  }
-  if (msg.sType == L"link") {
-    if (name == L"msg_center_text") OpenWebPageWithToken(msg.pSender->GetUserData().GetData());
-    return;
-  }
-  if (msg.sType == L"timer") {
-    if (name == L"main_page" && msg.wParam == TIMER_CONNECTION_WAIT) {
-      OnConnectionWaitTimer();
-    } else if (name == L"connect_time") {
-      OnConnectClockTimer(msg.wParam);
-    } else if (name == L"start_btn") {
-      OnStartButtonTimer(msg.wParam);
-    }
-    return;
-  }
-  if (msg.sType == L"mouseenter" || msg.sType == L"mouseleave") {
+    OnClick(msg, name);
+  } else if (msg.sType == L"link") {
+    if (name == L"msg_center_text") OpenUrlWithToken(msg.pSender->GetUserData().GetData());
+  } else if (msg.sType == L"selectchanged") {
+    OnSelectChanged(msg, name);
+  } else if (msg.sType == L"timer") {
+    OnTimerNotify(msg, name);
+  } else if (msg.sType == L"mouseenter" || msg.sType == L"mouseleave") {
     if (name == L"start_btn") OnStartButtonHover(msg.sType == L"mouseenter");
-    return;
   }
-  if (msg.sType != L"selectchanged") return;
+}
+
+void CMainWnd::OnClick(TNotifyMsg& msg, const CUIString& name) {
+  if (name == L"loading_close_btn") {
+    Close(0);
+  } else if (name == L"close_btn") {
+    // The program stays in the notification area.
+    Show(false, true);
+  } else if (name == L"min_btn") {
+    ShowWindow(m_hWnd, SW_MINIMIZE);
+  } else if (name == L"copy_accountid_btn") {
+    CopyAccountText();
+  } else if (name == L"go_select_line") {
+    SelectPage(PAGE_LINE_SELECT);
+  } else if (name == L"start_btn") {
+    OnStartClicked();
+  } else if (name == L"return_home_page") {
+    ReturnToPage(PAGE_HOME);
+  } else if (name == L"return_my_page") {
+    ReturnToPage(PAGE_MY_ACCOUNT);
+  } else if (name == L"go_set_pwd") {
+    OpenPasswordDialog();
+  } else if (name == L"go_set_email") {
+    OpenEmailDialog();
+  } else if (name == L"go_unregist_user") {
+    ConfirmCancelAccount();
+  } else if (name == L"go_switch_user") {
+    SwitchAccount();
+  } else if (name == L"contact_service" || name == L"go_contact_service") {
+    OpenUserDataLink(msg.pSender, true);
+  } else if (name == L"check_version") {
+    CheckVersion();
+  } else if (name == L"go_tos") {
+    OpenUrlWithToken(Utf8ToWide(CopyStatusInfo().termsUrl));
+  } else if (name == L"go_privacy_policy") {
+    OpenUrlWithToken(Utf8ToWide(CopyStatusInfo().privacyUrl));
+  } else if (name == L"buy_btn") {
+    OpenPayPage();
+  } else if (name == L"del_device_btn") {
+    ConfirmRemoveDevice(msg.pSender);
+  } else if (name == L"go_device_list_btn") {
+    SelectPage(PAGE_DEVICE_LIST);
+  } else if (name == L"expire_tip") {
+    OpenPayPage();
+  } else if (name == L"ads_btn") {
+    OpenUserDataLink(msg.pSender, true);
+  } else if (name == L"go_official_website") {
+    OpenUserDataLink(msg.pSender, false);
+  } else if (name == L"go_connect_email") {
+    CopySupportAddress();
+  } else if (name == L"forever_url") {
+    OpenUserDataLink(msg.pSender, false);
+  }
+}
+
+void CMainWnd::OnSelectChanged(TNotifyMsg& msg, const CUIString& name) {
   for (const PageTab& tab : kPageTabs) {
     if (name == tab.option) {
       SelectPage(tab.page);
       return;
     }
   }
-  if (name == L"line_item_opt") {
+  if (name == L"line_item_opt")
     ChooseLine(static_cast<COptionUI*>(msg.pSender->QueryByName(L"Option")));
-  } else if (name == L"proxy_mode_opt") {
-    COptionUI* option = FindOption(L"proxy_mode_opt");
-    const bool global = option && option->IsSelected();
-    WriteSetting(L"global_mode", global ? L"1" : L"0");
-    if (CControlUI* status = Find(L"proxy_mode_opt_status")) {
-      status->SetText(global ? L"on" : L"off");
-      status->SetEnabled(global);
-    }
-  } else if (name == L"boot_system_opt") {
-    COptionUI* option = FindOption(L"boot_system_opt");
-    const bool on = option && option->IsSelected();
-    if (CControlUI* status = Find(L"boot_system_opt_status")) {
-      status->SetText(on ? L"on" : L"off");
-      status->SetEnabled(on);
-    }
-    WriteSetting(L"open_boot_system", on ? L"1" : L"0");
-    if (on)
-      SetAutoStart(kAutoStartValue, RunningProgramPath());
-    else
-      RemoveAutoStart(kAutoStartValue, L"");
+  else if (name == L"proxy_mode_opt")
+    OnRoutingSwitch();
+  else if (name == L"boot_system_opt")
+    OnAutoStartSwitch();
+}
+
+void CMainWnd::OnTimerNotify(TNotifyMsg& msg, const CUIString& name) {
+  if (name == L"main_page") {
+    if (msg.wParam == TIMER_CONNECTION_WAIT) OnConnectionWaitTimer();
+  } else if (name == L"connect_time") {
+    OnConnectClockTimer(msg.wParam);
+  } else if (name == L"copy_accountid_btn") {
+    manager_.StopAllTimers(msg.pSender);
+    msg.pSender->SetEnabled(true);
+  } else if (name == L"start_btn") {
+    OnStartButtonTimer(msg.wParam);
+  } else if (name == L"copy_successed_tip") {
+    manager_.StopAllTimers(msg.pSender);
+    msg.pSender->SetVisible(false);
+    if (CControlUI* copy = Find(L"go_connect_email")) copy->SetVisible(true);
   }
 }

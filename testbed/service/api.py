@@ -14,7 +14,9 @@ Operations (see README.md for the protocol):
   api_script     {"rule"} or {"rules"} -> {"ids"}: envelope-level replies;
                  a rule with "pass": true only delays the request by its
                  "stall_ms" and lets the state model answer
-  api_setup      {"users", "lines", "status", "revoke_tokens", "clear"}
+  api_setup      {"users", "lines", "status", "ad", "revoke_tokens",
+                 "token_suffix" (appended to every token issued from then
+                 on), "clear"}
   api_state      -> {"users", "connections", "forgot", "tokens"}
   api_listen     {"kind": "https"|"http", "count"} -> {"ports"}
   api_closed_port -> {"port"}: a loopback port with nothing listening
@@ -133,6 +135,7 @@ class ApiState:
             "winVersionMd5": "", "mainUrl": "https://vexa.test/",
         }
         self.ad = {}              # {"adImg", "adimgUrl"} sent with every sign-in when set
+        self.token_suffix = ""    # lets a test give tokens characters a URL must escape
 
     # --- set-up from the tests ---
     def new_user(self, fields):
@@ -162,6 +165,8 @@ class ApiState:
                 self.status.update(msg["status"])
             if "ad" in msg:
                 self.ad = dict(msg["ad"])
+            if "token_suffix" in msg:
+                self.token_suffix = str(msg["token_suffix"])
             if msg.get("revoke_tokens"):
                 self.tokens = {}
             return {}
@@ -218,7 +223,7 @@ class ApiState:
                 return 300, "账号或密码错误", None
         else:
             return 300, "参数错误", None
-        token = "tok-%d-%s" % (next(self.ids), user["userNumber"])
+        token = "tok-%d-%s%s" % (next(self.ids), user["userNumber"], self.token_suffix)
         self.tokens[token] = (user, client_id)
         self.add_device(user, client_id, data)
         return 200, "登录成功", self.user_data(user, token)

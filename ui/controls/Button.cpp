@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "ui/controls/ControlImage.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
@@ -186,10 +187,7 @@ void CButtonUI::HandleEvent(TUIEvent& event)
 
 void CButtonUI::SetStateImage(TImageSpec& image, LPCWSTR pStrImage)
 {
-    if (image.sDrawString == pStrImage && image.pImageInfo) return;
-    image.Clear();
-    image.sDrawString = pStrImage;
-    Invalidate();
+    SetControlImage(*this, image, pStrImage);
 }
 
 void CButtonUI::SetNormalImage(LPCWSTR pStrImage)
@@ -359,14 +357,7 @@ void CButtonUI::PaintNormalImage(HDC hDC)
 
 void CButtonUI::PaintStateImage(HDC hDC)
 {
-    if (IsFocused())
-        m_uButtonState |= ButtonStateFocused;
-    else
-        m_uButtonState &= ~ButtonStateFocused;
-    if (!IsEnabled())
-        m_uButtonState |= ButtonStateDisabled;
-    else
-        m_uButtonState &= ~ButtonStateDisabled;
+    m_uButtonState = WithLiveFocusAndEnabled(*this, m_uButtonState);
     ApplyFiveStatusColumns();
 
     if ((m_uButtonState & ButtonStateDisabled) != 0) {
@@ -408,14 +399,7 @@ void CButtonUI::PaintTextInColor(HDC hDC, DWORD dwColor)
 
 void CButtonUI::PaintText(HDC hDC)
 {
-    if (IsFocused())
-        m_uButtonState |= ButtonStateFocused;
-    else
-        m_uButtonState &= ~ButtonStateFocused;
-    if (!IsEnabled())
-        m_uButtonState |= ButtonStateDisabled;
-    else
-        m_uButtonState &= ~ButtonStateDisabled;
+    m_uButtonState = WithLiveFocusAndEnabled(*this, m_uButtonState);
     TakeWindowTextColors();
 
     DWORD colour = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;

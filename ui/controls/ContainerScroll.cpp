@@ -246,63 +246,42 @@ void CContainerUI::UpdateScrollBars(RECT rcClient, int cxRequired, int cyRequire
 
     if (!vbar && !hbar) return;
 
-    if (vbar && !hbar) {
-        if (cyRequired > height() && !vbar->IsVisible()) {
-            vbar->SetVisible(true);
-            vbar->SetScrollRange(ClampToInt(cyRequired - height()));
-            vbar->SetScrollPos(0, true);
+    // One bar alone: shown when the content outgrows its axis, hidden when
+    // it fits again, its range kept to the overflow.
+    auto updateLoneBar = [&](CScrollBarUI* bar, long long required, long long extent, auto place) {
+        if (required > extent && !bar->IsVisible()) {
+            bar->SetVisible(true);
+            bar->SetScrollRange(ClampToInt(required - extent));
+            bar->SetScrollPos(0, true);
             rearrangeGuarded();
             return;
         }
-        if (!vbar->IsVisible()) return;
-        const long long d = cyRequired - height();
+        if (!bar->IsVisible()) return;
+        const long long d = required - extent;
         if (d <= 0 && !m_bScrollProcess) {
-            vbar->SetVisible(false);
-            vbar->SetScrollPos(0, true);
-            vbar->SetScrollRange(0);
+            bar->SetVisible(false);
+            bar->SetScrollPos(0, true);
+            bar->SetScrollRange(0);
             RearrangeSelf(true);
             return;
         }
-        placeVertical();
-        if (vbar->GetScrollRange() != d) {
-            const int p = vbar->GetScrollPos();
-            vbar->SetScrollRange(RangeOf(d));
-            if (vbar->GetScrollRange() == 0) {
-                vbar->SetVisible(false);
-                vbar->SetScrollPos(0, true);
+        place();
+        if (bar->GetScrollRange() != d) {
+            const int p = bar->GetScrollPos();
+            bar->SetScrollRange(RangeOf(d));
+            if (bar->GetScrollRange() == 0) {
+                bar->SetVisible(false);
+                bar->SetScrollPos(0, true);
             }
-            if (p > vbar->GetScrollPos()) RearrangeSelf(false);
+            if (p > bar->GetScrollPos()) RearrangeSelf(false);
         }
+    };
+    if (vbar && !hbar) {
+        updateLoneBar(vbar, cyRequired, height(), placeVertical);
         return;
     }
-
     if (hbar && !vbar) {
-        if (cxRequired > width() && !hbar->IsVisible()) {
-            hbar->SetVisible(true);
-            hbar->SetScrollRange(ClampToInt(cxRequired - width()));
-            hbar->SetScrollPos(0, true);
-            rearrangeGuarded();
-            return;
-        }
-        if (!hbar->IsVisible()) return;
-        const long long d = cxRequired - width();
-        if (d <= 0 && !m_bScrollProcess) {
-            hbar->SetVisible(false);
-            hbar->SetScrollPos(0, true);
-            hbar->SetScrollRange(0);
-            RearrangeSelf(true);
-            return;
-        }
-        placeHorizontal();
-        if (hbar->GetScrollRange() != d) {
-            const int p = hbar->GetScrollPos();
-            hbar->SetScrollRange(RangeOf(d));
-            if (hbar->GetScrollRange() == 0) {
-                hbar->SetVisible(false);
-                hbar->SetScrollPos(0, true);
-            }
-            if (p > hbar->GetScrollPos()) RearrangeSelf(false);
-        }
+        updateLoneBar(hbar, cxRequired, width(), placeHorizontal);
         return;
     }
 

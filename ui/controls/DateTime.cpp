@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "ui/controls/DateTimeWnd.h"
+#include "ui/controls/NativeChildWindow.h"
 #include "ui/core/WindowManager.h"
 
 namespace VexaUI {
@@ -67,12 +68,7 @@ void CDateTimeUI::PlacePicker()
 {
     const HWND hWnd = GetHostWindow();
     if (!hWnd) return;
-    const RECT rc = m_pWindow->CalcVisibleRect();
-    if (::IsRectEmpty(&rc))
-        ::ShowWindow(hWnd, SW_HIDE);
-    else
-        ::SetWindowPos(hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                       SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+    PlaceNativeChild(hWnd, m_pWindow->CalcVisibleRect());
 }
 
 void CDateTimeUI::Arrange(RECT rc, bool bNeedInvalidate)

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "ui/controls/DateTime.h"
+#include "ui/controls/NativeChildWindow.h"
 #include "ui/core/WindowManager.h"
 
 namespace VexaUI {
@@ -28,15 +29,8 @@ CWindowManagerUI* CDateTimeWnd::Manager() const
 
 RECT CDateTimeWnd::CalcVisibleRect() const
 {
-    const RECT empty = {0, 0, 0, 0};
-    if (!m_pOwner) return empty;
-    RECT rc = m_pOwner->GetPos();
-    for (CControlUI* parent = m_pOwner->GetParent(); parent; parent = parent->GetParent()) {
-        if (!parent->IsVisible()) return empty;
-        const RECT client = parent->GetClientPos();
-        if (!::IntersectRect(&rc, &rc, &client)) return empty;
-    }
-    return rc;
+    if (!m_pOwner) return RECT{0, 0, 0, 0};
+    return ClipToAncestors(*m_pOwner, m_pOwner->GetPos());
 }
 
 void CDateTimeWnd::Init(CDateTimeUI* pOwner)
@@ -98,12 +92,8 @@ LRESULT CDateTimeWnd::OnKillFocus(WPARAM wParam, LPARAM lParam)
         owner->m_nDTUpdateFlag = DateTimeShowDate;
         owner->UpdateText();
     }
-    CWindowManagerUI* manager = Manager();
-    const HWND hWndManager = manager ? manager->GetWindowHandle() : nullptr;
-    if (hWndManager && reinterpret_cast<HWND>(wParam) != hWndManager)
-        ::SendMessageW(hWndManager, WM_KILLFOCUS, wParam, lParam);
     // The close deletes this object: nothing of it is touched afterwards.
-    ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    CloseOnLostFocus(m_hWnd, Manager(), wParam, lParam);
     return lRes;
 }
 

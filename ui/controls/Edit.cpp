@@ -5,8 +5,10 @@
 #include <cwchar>
 
 #include "ui/controls/ButtonState.h"
+#include "ui/controls/ControlImage.h"
 #include "ui/controls/EditWnd.h"
 #include "ui/controls/GdiplusHeaders.h"
+#include "ui/controls/NativeChildWindow.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
@@ -86,12 +88,7 @@ void CEditUI::PlaceNativeWindow()
 {
     const HWND hWnd = GetHostWindow();
     if (!hWnd) return;
-    const RECT rc = m_pWindow->CalcEditRect();
-    if (::IsRectEmpty(&rc))
-        ::ShowWindow(hWnd, SW_HIDE);
-    else
-        ::SetWindowPos(hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    PlaceNativeChild(hWnd, m_pWindow->CalcEditRect());
 }
 
 void CEditUI::SetText(LPCWSTR pstrText)
@@ -170,32 +167,24 @@ void CEditUI::SetPassword(bool bPassword)
     Invalidate();
 }
 
-void CEditUI::SetStateImage(TImageSpec& image, LPCWSTR pStrImage)
-{
-    if (image.sDrawString == pStrImage && image.pImageInfo) return;
-    image.Clear();
-    image.sDrawString = pStrImage;
-    Invalidate();
-}
-
 void CEditUI::SetNormalImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diNormal, pStrImage);
+    SetControlImage(*this, m_diNormal, pStrImage);
 }
 
 void CEditUI::SetHotImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diHot, pStrImage);
+    SetControlImage(*this, m_diHot, pStrImage);
 }
 
 void CEditUI::SetFocusedImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diFocused, pStrImage);
+    SetControlImage(*this, m_diFocused, pStrImage);
 }
 
 void CEditUI::SetDisabledImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diDisabled, pStrImage);
+    SetControlImage(*this, m_diDisabled, pStrImage);
 }
 
 void CEditUI::HandleEvent(TUIEvent& event)
@@ -318,14 +307,7 @@ CUISize CEditUI::MeasureSize(SIZE szAvailable)
 
 void CEditUI::PaintStateImage(HDC hDC)
 {
-    if (IsFocused())
-        m_uButtonState |= ButtonStateFocused;
-    else
-        m_uButtonState &= ~ButtonStateFocused;
-    if (!IsEnabled())
-        m_uButtonState |= ButtonStateDisabled;
-    else
-        m_uButtonState &= ~ButtonStateDisabled;
+    m_uButtonState = WithLiveFocusAndEnabled(*this, m_uButtonState);
 
     if ((m_uButtonState & ButtonStateDisabled) != 0) {
         if (DrawImage(hDC, m_diDisabled)) return;

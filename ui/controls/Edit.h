@@ -86,7 +86,6 @@ private:
     void DropFocusWhenHidden();
     // Places an open native window over the visible text area.
     void PlaceNativeWindow();
-    void SetStateImage(TImageSpec& image, LPCWSTR pStrImage);
 
     CEditWnd* m_pWindow;
     UINT m_uMaxChar;

@@ -6,6 +6,7 @@
 
 #include "ui/controls/CaretTimer.h"
 #include "ui/controls/Edit.h"
+#include "ui/controls/NativeChildWindow.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/WindowManager.h"
 
@@ -60,20 +61,14 @@ CWindowManagerUI* CEditWnd::Manager() const
 
 RECT CEditWnd::CalcEditRect() const
 {
-    const RECT empty = {0, 0, 0, 0};
-    if (!m_pOwner) return empty;
+    if (!m_pOwner) return RECT{0, 0, 0, 0};
     RECT rc = m_pOwner->GetPos();
     const RECT pad = m_pOwner->GetTextPadding();
     rc.left += pad.left;
     rc.top += pad.top;
     rc.right -= pad.right;
     rc.bottom -= pad.bottom;
-    for (CControlUI* parent = m_pOwner->GetParent(); parent; parent = parent->GetParent()) {
-        if (!parent->IsVisible()) return empty;
-        const RECT client = parent->GetClientPos();
-        if (!::IntersectRect(&rc, &rc, &client)) return empty;
-    }
-    return rc;
+    return ClipToAncestors(*m_pOwner, rc);
 }
 
 bool CEditWnd::CreateNativeEdit(CEditUI* pOwner)
@@ -199,12 +194,8 @@ LRESULT CEditWnd::OnKillFocus(WPARAM wParam, LPARAM lParam)
     const LRESULT lRes = ::DefWindowProcW(m_hWnd, WM_KILLFOCUS, wParam, lParam);
     if (m_bClosing || !m_pOwner) return lRes;
     m_bClosing = true;
-    CWindowManagerUI* manager = Manager();
-    const HWND hWndManager = manager ? manager->GetWindowHandle() : nullptr;
-    if (hWndManager && reinterpret_cast<HWND>(wParam) != hWndManager)
-        ::SendMessageW(hWndManager, WM_KILLFOCUS, wParam, lParam);
     // The close deletes this object: nothing of it is touched afterwards.
-    ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    CloseOnLostFocus(m_hWnd, Manager(), wParam, lParam);
     return lRes;
 }
 

@@ -5,13 +5,10 @@
 
 #include "ui/controls/LayoutSeparator.h"
 #include "ui/controls/LayoutSizing.h"
-#include "ui/core/Renderer.h"
-#include "ui/core/WindowManager.h"
 
 namespace VexaUI {
 
-CHorizontalLayoutUI::CHorizontalLayoutUI()
-    : m_iSepWidth(0), m_uDragState(0), m_ptLastMouse{0, 0}, m_rcNewPos{0, 0, 0, 0}, m_bImmMode(false)
+CHorizontalLayoutUI::CHorizontalLayoutUI() : CLinearLayoutUI(false)
 {
 }
 
@@ -24,11 +21,6 @@ void* CHorizontalLayoutUI::QueryByName(LPCWSTR pstrName)
 {
     if (pstrName && wcscmp(pstrName, L"HorizontalLayout") == 0) return this;
     return CContainerUI::QueryByName(pstrName);
-}
-
-UINT CHorizontalLayoutUI::GetInputFlags()
-{
-    return SeparatorInputFlags(*this, m_iSepWidth);
 }
 
 void CHorizontalLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
@@ -159,59 +151,8 @@ void CHorizontalLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
 RECT CHorizontalLayoutUI::GetThumbRect(bool bUseNew) const
 {
     const RECT base = bUseNew && (m_uDragState & SeparatorDragging) != 0 ? m_rcNewPos : m_rcItem;
-    if (m_iSepWidth >= 0) return RECT{base.right - m_iSepWidth, base.top, base.right, base.bottom};
-    return RECT{base.left, base.top, base.left - m_iSepWidth, base.bottom};
-}
-
-void CHorizontalLayoutUI::HandleEvent(TUIEvent& event)
-{
-    if (m_iSepWidth != 0) {
-        const bool dragging = (m_uDragState & SeparatorDragging) != 0;
-        if (event.Type == UIEVENT_BUTTONDOWN && IsEnabled()) {
-            const RECT strip = GetThumbRect(false);
-            if (::PtInRect(&strip, event.ptMouse)) {
-                m_uDragState |= SeparatorDragging;
-                m_ptLastMouse = event.ptMouse;
-                m_rcNewPos = m_rcItem;
-                if (!m_bImmMode && m_pManager) m_pManager->AddAfterPaint(this);
-                return;
-            }
-        } else if (event.Type == UIEVENT_BUTTONUP && dragging) {
-            m_uDragState &= ~SeparatorDragging;
-            m_rcItem = m_rcNewPos;
-            if (!m_bImmMode && m_pManager) m_pManager->RemoveAfterPaint(this);
-            RequestParentLayout();
-            return;
-        } else if (event.Type == UIEVENT_MOUSEMOVE && dragging) {
-            const int delta = event.ptMouse.x - m_ptLastMouse.x;
-            m_ptLastMouse = event.ptMouse;
-            TSeparatorSpan span = {m_rcNewPos.left, m_rcNewPos.right};
-            if (!DragSeparatorSpan(m_iSepWidth, event.ptMouse.x, delta, GetMinWidth(), GetMaxWidth(), span))
-                return;
-            CUIRect invalid = GetThumbRect(true);
-            m_rcNewPos.left = span.nearEdge;
-            m_rcNewPos.right = span.farEdge;
-            // Directly: the parent is asked to re-arrange below, or not at all
-            // until the button is released.
-            m_cxyFixed.cx = m_rcNewPos.right - m_rcNewPos.left;
-            if (m_bImmMode) {
-                m_rcItem = m_rcNewPos;
-                RequestParentLayout();
-            } else {
-                invalid.Join(GetThumbRect(true));
-                invalid.Join(GetThumbRect(false));
-                if (m_pManager) m_pManager->Invalidate(invalid);
-            }
-            return;
-        } else if (event.Type == UIEVENT_SETCURSOR && IsEnabled()) {
-            const RECT strip = GetThumbRect(false);
-            if (::PtInRect(&strip, event.ptMouse)) {
-                ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
-                return;
-            }
-        }
-    }
-    CContainerUI::HandleEvent(event);
+    if (m_iSepSize >= 0) return RECT{base.right - m_iSepSize, base.top, base.right, base.bottom};
+    return RECT{base.left, base.top, base.left - m_iSepSize, base.bottom};
 }
 
 void CHorizontalLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
@@ -220,30 +161,13 @@ void CHorizontalLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     if (!pstrValue) pstrValue = L"";
     if (wcscmp(pstrName, L"sepwidth") == 0)
         SetSepWidth(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"sepimm") == 0)
-        SetSepImmMode(wcscmp(pstrValue, L"true") == 0);
     else
-        CContainerUI::SetAttribute(pstrName, pstrValue);
-}
-
-bool CHorizontalLayoutUI::PaintOverlay(HDC hDC, const RECT& rcPaint)
-{
-    if ((m_uDragState & SeparatorDragging) != 0 && !m_bImmMode)
-        CRenderer::FillColor(hDC, GetThumbRect(true), 0xAA000000);
-    return CContainerUI::PaintOverlay(hDC, rcPaint);
+        CLinearLayoutUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CHorizontalLayoutUI::SetSepWidth(int iWidth)
 {
-    m_iSepWidth = iWidth;
-}
-
-void CHorizontalLayoutUI::SetSepImmMode(bool bImmediately)
-{
-    if (m_bImmMode == bImmediately) return;
-    // A preview in progress ends; the rest of the drag resizes at once.
-    if ((m_uDragState & SeparatorDragging) != 0 && !m_bImmMode && m_pManager) m_pManager->RemoveAfterPaint(this);
-    m_bImmMode = bImmediately;
+    m_iSepSize = iWidth;
 }
 
 }  // namespace VexaUI

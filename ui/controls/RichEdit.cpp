@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/controls/CaretTimer.h"
+#include "ui/controls/ControlImage.h"
 #include "ui/controls/TxtWinHost.h"
 #include "ui/core/ClipScope.h"
 #include "ui/core/Renderer.h"
@@ -360,22 +361,14 @@ void CRichEditUI::SetTipColor(DWORD dwColor)
     Invalidate();
 }
 
-void CRichEditUI::SetStateImage(TImageSpec& image, LPCWSTR pStrImage)
-{
-    if (image.sDrawString == pStrImage && image.pImageInfo) return;
-    image.Clear();
-    image.sDrawString = pStrImage;
-    Invalidate();
-}
-
 void CRichEditUI::SetFocusedImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diFocused, pStrImage);
+    SetControlImage(*this, m_diFocused, pStrImage);
 }
 
 void CRichEditUI::SetDisabledImage(LPCWSTR pStrImage)
 {
-    SetStateImage(m_diDisabled, pStrImage);
+    SetControlImage(*this, m_diDisabled, pStrImage);
 }
 
 void CRichEditUI::OnInit()

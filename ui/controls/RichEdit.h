@@ -141,7 +141,6 @@ private:
     void PlaceComposition();
     // The copy and paste menu at the cursor.
     void TrackContextMenu();
-    void SetStateImage(TImageSpec& image, LPCWSTR pStrImage);
     // The text rectangle's natural height at a width, from the text services.
     LONG NaturalHeight(LONG width) const;
 

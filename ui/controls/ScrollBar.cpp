@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "ui/controls/Container.h"
+#include "ui/controls/ControlImage.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/WindowManager.h"
 
@@ -167,34 +168,26 @@ void CScrollBarUI::SetThumbColor(DWORD dwColor)
     SetPartColor(m_thumb, dwColor);
 }
 
-void CScrollBarUI::SetImage(TImageSpec& image, LPCWSTR pStrImage)
-{
-    if (image.sDrawString == pStrImage && image.pImageInfo) return;
-    image.Clear();
-    image.sDrawString = pStrImage;
-    Invalidate();
-}
-
-void CScrollBarUI::SetButton1NormalImage(LPCWSTR s) { SetImage(m_button1.images[ImageNormal], s); }
-void CScrollBarUI::SetButton1HotImage(LPCWSTR s) { SetImage(m_button1.images[ImageHot], s); }
-void CScrollBarUI::SetButton1PushedImage(LPCWSTR s) { SetImage(m_button1.images[ImagePushed], s); }
-void CScrollBarUI::SetButton1DisabledImage(LPCWSTR s) { SetImage(m_button1.images[ImageDisabled], s); }
-void CScrollBarUI::SetButton2NormalImage(LPCWSTR s) { SetImage(m_button2.images[ImageNormal], s); }
-void CScrollBarUI::SetButton2HotImage(LPCWSTR s) { SetImage(m_button2.images[ImageHot], s); }
-void CScrollBarUI::SetButton2PushedImage(LPCWSTR s) { SetImage(m_button2.images[ImagePushed], s); }
-void CScrollBarUI::SetButton2DisabledImage(LPCWSTR s) { SetImage(m_button2.images[ImageDisabled], s); }
-void CScrollBarUI::SetThumbNormalImage(LPCWSTR s) { SetImage(m_thumb.images[ImageNormal], s); }
-void CScrollBarUI::SetThumbHotImage(LPCWSTR s) { SetImage(m_thumb.images[ImageHot], s); }
-void CScrollBarUI::SetThumbPushedImage(LPCWSTR s) { SetImage(m_thumb.images[ImagePushed], s); }
-void CScrollBarUI::SetThumbDisabledImage(LPCWSTR s) { SetImage(m_thumb.images[ImageDisabled], s); }
-void CScrollBarUI::SetRailNormalImage(LPCWSTR s) { SetImage(m_railImages[ImageNormal], s); }
-void CScrollBarUI::SetRailHotImage(LPCWSTR s) { SetImage(m_railImages[ImageHot], s); }
-void CScrollBarUI::SetRailPushedImage(LPCWSTR s) { SetImage(m_railImages[ImagePushed], s); }
-void CScrollBarUI::SetRailDisabledImage(LPCWSTR s) { SetImage(m_railImages[ImageDisabled], s); }
-void CScrollBarUI::SetBkNormalImage(LPCWSTR s) { SetImage(m_bkImages[ImageNormal], s); }
-void CScrollBarUI::SetBkHotImage(LPCWSTR s) { SetImage(m_bkImages[ImageHot], s); }
-void CScrollBarUI::SetBkPushedImage(LPCWSTR s) { SetImage(m_bkImages[ImagePushed], s); }
-void CScrollBarUI::SetBkDisabledImage(LPCWSTR s) { SetImage(m_bkImages[ImageDisabled], s); }
+void CScrollBarUI::SetButton1NormalImage(LPCWSTR s) { SetControlImage(*this, m_button1.images[ImageNormal], s); }
+void CScrollBarUI::SetButton1HotImage(LPCWSTR s) { SetControlImage(*this, m_button1.images[ImageHot], s); }
+void CScrollBarUI::SetButton1PushedImage(LPCWSTR s) { SetControlImage(*this, m_button1.images[ImagePushed], s); }
+void CScrollBarUI::SetButton1DisabledImage(LPCWSTR s) { SetControlImage(*this, m_button1.images[ImageDisabled], s); }
+void CScrollBarUI::SetButton2NormalImage(LPCWSTR s) { SetControlImage(*this, m_button2.images[ImageNormal], s); }
+void CScrollBarUI::SetButton2HotImage(LPCWSTR s) { SetControlImage(*this, m_button2.images[ImageHot], s); }
+void CScrollBarUI::SetButton2PushedImage(LPCWSTR s) { SetControlImage(*this, m_button2.images[ImagePushed], s); }
+void CScrollBarUI::SetButton2DisabledImage(LPCWSTR s) { SetControlImage(*this, m_button2.images[ImageDisabled], s); }
+void CScrollBarUI::SetThumbNormalImage(LPCWSTR s) { SetControlImage(*this, m_thumb.images[ImageNormal], s); }
+void CScrollBarUI::SetThumbHotImage(LPCWSTR s) { SetControlImage(*this, m_thumb.images[ImageHot], s); }
+void CScrollBarUI::SetThumbPushedImage(LPCWSTR s) { SetControlImage(*this, m_thumb.images[ImagePushed], s); }
+void CScrollBarUI::SetThumbDisabledImage(LPCWSTR s) { SetControlImage(*this, m_thumb.images[ImageDisabled], s); }
+void CScrollBarUI::SetRailNormalImage(LPCWSTR s) { SetControlImage(*this, m_railImages[ImageNormal], s); }
+void CScrollBarUI::SetRailHotImage(LPCWSTR s) { SetControlImage(*this, m_railImages[ImageHot], s); }
+void CScrollBarUI::SetRailPushedImage(LPCWSTR s) { SetControlImage(*this, m_railImages[ImagePushed], s); }
+void CScrollBarUI::SetRailDisabledImage(LPCWSTR s) { SetControlImage(*this, m_railImages[ImageDisabled], s); }
+void CScrollBarUI::SetBkNormalImage(LPCWSTR s) { SetControlImage(*this, m_bkImages[ImageNormal], s); }
+void CScrollBarUI::SetBkHotImage(LPCWSTR s) { SetControlImage(*this, m_bkImages[ImageHot], s); }
+void CScrollBarUI::SetBkPushedImage(LPCWSTR s) { SetControlImage(*this, m_bkImages[ImagePushed], s); }
+void CScrollBarUI::SetBkDisabledImage(LPCWSTR s) { SetControlImage(*this, m_bkImages[ImageDisabled], s); }
 
 int CScrollBarUI::Length() const
 {

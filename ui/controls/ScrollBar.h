@@ -126,7 +126,6 @@ private:
         TImageSpec images[ImageStateCount];
     };
 
-    void SetImage(TImageSpec& image, LPCWSTR pStrImage);
     void SetPartColor(TPart& part, DWORD dwColor);
     // The image of the state (disabled, else pushed, else hot), falling back
     // to the normal image; drawn into dest (bar-relative) when given.

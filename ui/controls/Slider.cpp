@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "ui/controls/Button.h"
+#include "ui/controls/ControlImage.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
 
@@ -56,27 +57,19 @@ void CSliderUI::SetThumbSize(int cx, int cy)
     m_szThumb.cy = cy;
 }
 
-void CSliderUI::SetImage(TImageSpec& image, LPCWSTR pStrImage)
-{
-    if (image.sDrawString == pStrImage && image.pImageInfo) return;
-    image.Clear();
-    image.sDrawString = pStrImage;
-    Invalidate();
-}
-
 void CSliderUI::SetThumbImage(LPCWSTR pStrImage)
 {
-    SetImage(m_diThumb, pStrImage);
+    SetControlImage(*this, m_diThumb, pStrImage);
 }
 
 void CSliderUI::SetThumbHotImage(LPCWSTR pStrImage)
 {
-    SetImage(m_diThumbHot, pStrImage);
+    SetControlImage(*this, m_diThumbHot, pStrImage);
 }
 
 void CSliderUI::SetThumbPushedImage(LPCWSTR pStrImage)
 {
-    SetImage(m_diThumbPushed, pStrImage);
+    SetControlImage(*this, m_diThumbPushed, pStrImage);
 }
 
 RECT CSliderUI::GetThumbRect() const

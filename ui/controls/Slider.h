@@ -52,7 +52,6 @@ public:
     int ValueAt(POINT pt) const;
 
 private:
-    void SetImage(TImageSpec& image, LPCWSTR pStrImage);
     void NotifyValueChanged();
 
     UINT m_uButtonState;

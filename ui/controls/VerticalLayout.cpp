@@ -5,13 +5,10 @@
 
 #include "ui/controls/LayoutSeparator.h"
 #include "ui/controls/LayoutSizing.h"
-#include "ui/core/Renderer.h"
-#include "ui/core/WindowManager.h"
 
 namespace VexaUI {
 
-CVerticalLayoutUI::CVerticalLayoutUI()
-    : m_iSepHeight(0), m_uDragState(0), m_ptLastMouse{0, 0}, m_rcNewPos{0, 0, 0, 0}, m_bImmMode(false)
+CVerticalLayoutUI::CVerticalLayoutUI() : CLinearLayoutUI(true)
 {
 }
 
@@ -24,11 +21,6 @@ void* CVerticalLayoutUI::QueryByName(LPCWSTR pstrName)
 {
     if (pstrName && wcscmp(pstrName, L"VerticalLayout") == 0) return this;
     return CContainerUI::QueryByName(pstrName);
-}
-
-UINT CVerticalLayoutUI::GetInputFlags()
-{
-    return SeparatorInputFlags(*this, m_iSepHeight);
 }
 
 void CVerticalLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
@@ -152,63 +144,12 @@ void CVerticalLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
 RECT CVerticalLayoutUI::GetThumbRect(bool bUseNew) const
 {
     const RECT base = bUseNew && (m_uDragState & SeparatorDragging) != 0 ? m_rcNewPos : m_rcItem;
-    if (m_iSepHeight >= 0) {
-        const int top = base.bottom - m_iSepHeight > base.top ? base.bottom - m_iSepHeight : base.top;
+    if (m_iSepSize >= 0) {
+        const int top = base.bottom - m_iSepSize > base.top ? base.bottom - m_iSepSize : base.top;
         return RECT{base.left, top, base.right, base.bottom};
     }
-    const int bottom = base.top - m_iSepHeight < base.bottom ? base.top - m_iSepHeight : base.bottom;
+    const int bottom = base.top - m_iSepSize < base.bottom ? base.top - m_iSepSize : base.bottom;
     return RECT{base.left, base.top, base.right, bottom};
-}
-
-void CVerticalLayoutUI::HandleEvent(TUIEvent& event)
-{
-    if (m_iSepHeight != 0) {
-        const bool dragging = (m_uDragState & SeparatorDragging) != 0;
-        if (event.Type == UIEVENT_BUTTONDOWN && IsEnabled()) {
-            const RECT strip = GetThumbRect(false);
-            if (::PtInRect(&strip, event.ptMouse)) {
-                m_uDragState |= SeparatorDragging;
-                m_ptLastMouse = event.ptMouse;
-                m_rcNewPos = m_rcItem;
-                if (!m_bImmMode && m_pManager) m_pManager->AddAfterPaint(this);
-                return;
-            }
-        } else if (event.Type == UIEVENT_BUTTONUP && dragging) {
-            m_uDragState &= ~SeparatorDragging;
-            m_rcItem = m_rcNewPos;
-            if (!m_bImmMode && m_pManager) m_pManager->RemoveAfterPaint(this);
-            RequestParentLayout();
-            return;
-        } else if (event.Type == UIEVENT_MOUSEMOVE && dragging) {
-            const int delta = event.ptMouse.y - m_ptLastMouse.y;
-            m_ptLastMouse = event.ptMouse;
-            TSeparatorSpan span = {m_rcNewPos.top, m_rcNewPos.bottom};
-            if (!DragSeparatorSpan(m_iSepHeight, event.ptMouse.y, delta, GetMinHeight(), GetMaxHeight(), span))
-                return;
-            CUIRect invalid = GetThumbRect(true);
-            m_rcNewPos.top = span.nearEdge;
-            m_rcNewPos.bottom = span.farEdge;
-            // Directly: the parent is asked to re-arrange below, or not at all
-            // until the button is released.
-            m_cxyFixed.cy = m_rcNewPos.bottom - m_rcNewPos.top;
-            if (m_bImmMode) {
-                m_rcItem = m_rcNewPos;
-                RequestParentLayout();
-            } else {
-                invalid.Join(GetThumbRect(true));
-                invalid.Join(GetThumbRect(false));
-                if (m_pManager) m_pManager->Invalidate(invalid);
-            }
-            return;
-        } else if (event.Type == UIEVENT_SETCURSOR && IsEnabled()) {
-            const RECT strip = GetThumbRect(false);
-            if (::PtInRect(&strip, event.ptMouse)) {
-                ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
-                return;
-            }
-        }
-    }
-    CContainerUI::HandleEvent(event);
 }
 
 void CVerticalLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
@@ -217,30 +158,13 @@ void CVerticalLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     if (!pstrValue) pstrValue = L"";
     if (wcscmp(pstrName, L"sepheight") == 0)
         SetSepHeight(_wtoi(pstrValue));
-    else if (wcscmp(pstrName, L"sepimm") == 0)
-        SetSepImmMode(wcscmp(pstrValue, L"true") == 0);
     else
-        CContainerUI::SetAttribute(pstrName, pstrValue);
-}
-
-bool CVerticalLayoutUI::PaintOverlay(HDC hDC, const RECT& rcPaint)
-{
-    if ((m_uDragState & SeparatorDragging) != 0 && !m_bImmMode)
-        CRenderer::FillColor(hDC, GetThumbRect(true), 0xAA000000);
-    return CContainerUI::PaintOverlay(hDC, rcPaint);
+        CLinearLayoutUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CVerticalLayoutUI::SetSepHeight(int iHeight)
 {
-    m_iSepHeight = iHeight;
-}
-
-void CVerticalLayoutUI::SetSepImmMode(bool bImmediately)
-{
-    if (m_bImmMode == bImmediately) return;
-    // A preview in progress ends; the rest of the drag resizes at once.
-    if ((m_uDragState & SeparatorDragging) != 0 && !m_bImmMode && m_pManager) m_pManager->RemoveAfterPaint(this);
-    m_bImmMode = bImmediately;
+    m_iSepSize = iHeight;
 }
 
 }  // namespace VexaUI

@@ -9,12 +9,13 @@ const wchar_t kAutoStartKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\
 
 namespace {
 
-HKEY OpenRunKey() {
+// The Run key opened for changes, or null with the reason in *error.
+HKEY OpenRunKey(LONG* error = nullptr) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAutoStartKey, 0,
-                    KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-    return nullptr;
-  return key;
+  const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAutoStartKey, 0, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE,
+                                &key);
+  if (error) *error = rc;
+  return rc == ERROR_SUCCESS ? key : nullptr;
 }
 
 // Reads a text value of any length (sized by asking first, zero-filled with
@@ -41,11 +42,22 @@ bool QueryText(HKEY key, const std::wstring& name, std::wstring& out) {
 
 }  // namespace
 
+bool SameAutoStartCommand(const std::wstring& a, const std::wstring& b) {
+  // A path with spaces is written quoted; an older value may hold it bare.
+  auto bare = [](const std::wstring& command) {
+    if (command.size() >= 2 && command.front() == L'"' && command.back() == L'"' &&
+        command.find(L'"', 1) == command.size() - 1)
+      return command.substr(1, command.size() - 2);
+    return command;
+  };
+  return _wcsicmp(bare(a).c_str(), bare(b).c_str()) == 0;
+}
+
 bool SetAutoStart(const std::wstring& valueName, const std::wstring& command) {
   HKEY key = OpenRunKey();
   if (!key) return false;
   std::wstring stored;
-  if (QueryText(key, valueName, stored) && _wcsicmp(stored.c_str(), command.c_str()) == 0) {
+  if (QueryText(key, valueName, stored) && SameAutoStartCommand(stored, command)) {
     RegCloseKey(key);
     return true;
   }
@@ -58,11 +70,13 @@ bool SetAutoStart(const std::wstring& valueName, const std::wstring& command) {
 }
 
 bool RemoveAutoStart(const std::wstring& valueName, const std::wstring& command) {
-  HKEY key = OpenRunKey();
-  if (!key) return true;
+  LONG error = ERROR_SUCCESS;
+  HKEY key = OpenRunKey(&error);
+  // No key holds no value; a key that may not be changed keeps it.
+  if (!key) return error == ERROR_FILE_NOT_FOUND;
   std::wstring stored;
   if (QueryText(key, valueName, stored) &&
-      (command.empty() || _wcsicmp(stored.c_str(), command.c_str()) == 0)) {
+      (command.empty() || SameAutoStartCommand(stored, command))) {
     if (RegDeleteValueW(key, valueName.c_str()) != ERROR_SUCCESS) {
       RegCloseKey(key);
       return false;

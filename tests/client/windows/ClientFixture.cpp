@@ -218,8 +218,11 @@ HWND ClientFixture::MainWindow(DWORD timeoutMs) {
 }
 
 bool ClientFixture::WaitForMainPage(HWND window, DWORD timeoutMs) {
+  // Shown and laid out: until the layout has placed the page, its controls
+  // sit at (0, 0) and a click at their centre would miss them.
   return driver.WaitForControl(
-      window, L"main_page", [](const vexatest::ControlState& s) { return s.found && s.visible; }, timeoutMs);
+      window, L"main_page",
+      [](const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }, timeoutMs);
 }
 
 void ClientFixture::HoldStatus() {
@@ -251,9 +254,11 @@ std::vector<ShellCall> ClientFixture::ShellCalls() const {
 HWND ClientFixture::WaitForMessageBox(DWORD timeoutMs) {
   HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, timeoutMs);
   if (!box) return nullptr;
-  // Up once "windowinit" has given it its texts.
+  // Up once "windowinit" has given it its texts: the buttons have theirs
+  // from the layout already, the caption only then.
   if (!driver.WaitForControl(
-          box, L"msgbox_ok", [](const vexatest::ControlState& s) { return s.found && !s.text.empty(); }, timeoutMs))
+          box, L"msgbox_title", [](const vexatest::ControlState& s) { return s.found && !s.text.empty(); },
+          timeoutMs))
     return nullptr;
   return box;
 }

@@ -66,7 +66,8 @@ class ClientFixture : public ::testing::Test {
 
   // The client's main window once it exists (null after timeoutMs).
   HWND MainWindow(DWORD timeoutMs = 15000);
-  // Waits until the main window shows its main page (the guest signed in).
+  // Waits until the main window shows its main page (the guest signed in),
+  // laid out.
   bool WaitForMainPage(HWND window, DWORD timeoutMs = 30000);
   // Keeps the status request from being answered, so the client stays on
   // its loading page.

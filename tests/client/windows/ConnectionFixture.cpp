@@ -133,8 +133,16 @@ void ConnectionFixture::StopClient() {
           },
           ms))
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Narrow(name) << " shows \"" << Narrow(last) << "\", not \""
-                                       << Narrow(text) << "\"";
+  ::testing::AssertionResult failure = ::testing::AssertionFailure()
+                                      << Narrow(name) << " shows \"" << Narrow(last) << "\", not \"" << Narrow(text)
+                                      << "\"";
+  // A box the client opened meanwhile usually tells why.
+  if (HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+    failure << "; a box says \"" << Narrow(driver.Query(box, L"msgbox_text").text) << "\"";
+  // So does the stand-in core when it gave up (port 10709 is the machine's).
+  const std::string coreError = CoreReport(L"error.txt");
+  if (!coreError.empty()) failure << "; core: " << coreError;
+  return failure;
 }
 
 int ConnectionFixture::LineRow(int lineId) {
@@ -179,7 +187,9 @@ std::wstring ConnectionFixture::BoxText(HWND box, const wchar_t* label) { return
 
 void ConnectionFixture::PressInBox(HWND box, const wchar_t* button) {
   ASSERT_TRUE(driver.Click(box, button));
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+  // The box's modal loop ends after the box has gone; until then the main
+  // window is disabled and input for it is not taken.
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(box) && (!main || IsWindowEnabled(main)); }, 10000));
 }
 
 std::vector<Json::Value> ConnectionFixture::ConnectRequests() {

@@ -120,12 +120,14 @@ inline int CountWindows(const wchar_t* cls, DWORD pid) {
 }
 
 // The login window of the client once its "windowinit" has run (the tip
-// line exists and the window is centred).
+// line exists and the window is centred) and its layout has placed the
+// controls (clicks at their centres reach them).
 inline HWND WaitForLoginWindow(vexatest::ClientDriver& driver, DWORD pid, DWORD timeoutMs = 15000) {
   HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", L"登录", pid, timeoutMs);
   if (!login) return nullptr;
   if (!driver.WaitForControl(
-          login, L"msg_lab", [](const vexatest::ControlState& s) { return s.found; }, timeoutMs))
+          login, L"msg_lab", [](const vexatest::ControlState& s) { return s.found && s.pos.right > s.pos.left; },
+          timeoutMs))
     return nullptr;
   return login;
 }

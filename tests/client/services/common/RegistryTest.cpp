@@ -221,6 +221,43 @@ TEST_F(AutoStartTest, SetAndRemoveCanBeRepeated) {
   EXPECT_TRUE(RemoveAutoStart(name_, command));
 }
 
+// A path with spaces is stored quoted; the same path bare, in any case,
+// names the same command both for setting and for removing.
+TEST_F(AutoStartTest, QuotedAndBareCommandsAreTheSame) {
+  const struct {
+    const wchar_t* a;
+    const wchar_t* b;
+    bool same;
+  } cases[] = {
+      {L"\"C:\\Program Files\\Vexa VPN\\Vexa VPN.exe\"", L"C:\\Program Files\\Vexa VPN\\Vexa VPN.exe", true},
+      {L"\"C:\\Program Files\\Vexa VPN\\Vexa VPN.exe\"", L"\"c:\\program files\\vexa vpn\\VEXA VPN.EXE\"", true},
+      {L"\"C:\\a b\\x.exe\"", L"\"C:\\a b\\y.exe\"", false},
+      // Only a command quoted whole loses its quotes.
+      {L"\"C:\\a b\\x.exe\" -min", L"C:\\a b\\x.exe\" -min", false},
+      {L"\"C:\\a\" \"b\"", L"C:\\a\" \"b", false},
+      {L"\"", L"", false},
+      {L"\"\"", L"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.a)) + " vs " + testing::PrintToString(std::wstring(c.b)));
+    EXPECT_EQ(c.same, SameAutoStartCommand(c.a, c.b));
+    EXPECT_EQ(c.same, SameAutoStartCommand(c.b, c.a));
+  }
+
+  const std::wstring bare = L"C:\\Program Files\\Vexa VPN\\Vexa VPN.exe";
+  const std::wstring quoted = L"\"" + bare + L"\"";
+  std::wstring text;
+  EXPECT_TRUE(SetAutoStart(name_, quoted));
+  ASSERT_TRUE(Stored(&text));
+  EXPECT_EQ(text, quoted);
+  // Already there in the other spelling: left as it is.
+  EXPECT_TRUE(SetAutoStart(name_, bare));
+  ASSERT_TRUE(Stored(&text));
+  EXPECT_EQ(text, quoted);
+  EXPECT_TRUE(RemoveAutoStart(name_, bare));
+  EXPECT_FALSE(Stored(&text));
+}
+
 // An empty command removes whatever is stored, however long.
 TEST_F(AutoStartTest, RemoveWithEmptyCommandDeletesAnyLength) {
   for (size_t length : {size_t(10), size_t(255), size_t(256), size_t(2000)}) {
