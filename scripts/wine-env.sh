@@ -12,6 +12,12 @@ export LANG=C.UTF-8
 
 vexa_start_xvfb() {
   local n=${VEXA_DISPLAY:-77}
+  # A socket left by a server that is gone (a machine restored from a
+  # snapshot, say) would make every window test fail: start a new one then.
+  local pid; pid=$(tr -dc 0-9 < "/tmp/.X$n-lock" 2>/dev/null)
+  if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
+    rm -f "/tmp/.X11-unix/X$n" "/tmp/.X$n-lock"
+  fi
   if [ ! -e "/tmp/.X11-unix/X$n" ]; then
     (Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &)
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done

@@ -185,11 +185,12 @@ HWND ConnectionFixture::WaitBox(const wchar_t* cls, DWORD ms) {
 
 std::wstring ConnectionFixture::BoxText(HWND box, const wchar_t* label) { return driver.Query(box, label).text; }
 
-void ConnectionFixture::PressInBox(HWND box, const wchar_t* button) {
+void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainComesBack) {
   ASSERT_TRUE(driver.Click(box, button));
   // The box's modal loop ends after the box has gone; until then the main
   // window is disabled and input for it is not taken.
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(box) && (!main || IsWindowEnabled(main)); }, 10000));
+  ASSERT_TRUE(vexatest::PumpUntil(
+      [&] { return !IsWindow(box) && (!mainComesBack || !main || IsWindowEnabled(main)); }, 10000));
 }
 
 std::vector<Json::Value> ConnectionFixture::ConnectRequests() {

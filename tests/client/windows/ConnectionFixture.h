@@ -55,7 +55,9 @@ class ConnectionFixture : public ClientFixture {
   // button of it pressed.
   HWND WaitBox(const wchar_t* cls = L"CMsgBoxWnd", DWORD ms = 15000);
   std::wstring BoxText(HWND box, const wchar_t* label = L"msgbox_text");
-  void PressInBox(HWND box, const wchar_t* button);
+  // Presses a box's button and waits until the box has gone and, unless
+  // another modal window follows it, the main window takes input again.
+  void PressInBox(HWND box, const wchar_t* button, bool mainComesBack = true);
 
   // Requests to /v1/node/connect as their decrypted data, oldest first.
   std::vector<Json::Value> ConnectRequests();

@@ -388,7 +388,8 @@ TEST_F(ConnectionTest, ARejectedSignInOnConnectLogsOutAndTheOldAccountsRowsGo) {
   HWND box = WaitBox();
   ASSERT_NE(nullptr, box);
   EXPECT_EQ(L"加速信息获取失败：登录已失效，请重新登录", BoxText(box));
-  ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+  // The login window follows the box at once and is modal over the main window.
+  ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
   HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 15000);
   ASSERT_NE(nullptr, login);
   // Nothing of the old account stays behind the login window.
