@@ -61,7 +61,8 @@ void CDateTimeUI::OpenPicker()
 {
     if (!m_pWindow) m_pWindow = new CDateTimeWnd;
     m_pWindow->Init(this);
-    if (m_pWindow) m_pWindow->Show();
+    // Init leaves no window when creation failed: nothing to show then.
+    if (m_pWindow->GetHWND()) m_pWindow->Show();
 }
 
 void CDateTimeUI::PlacePicker()
