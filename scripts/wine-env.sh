@@ -14,9 +14,10 @@ vexa_start_xvfb() {
   local n=${VEXA_DISPLAY:-77}
   # A socket left by a server that is gone (a machine restored from a
   # snapshot, say) would make every window test fail: start a new one then.
-  local pid; pid=$(tr -dc 0-9 < "/tmp/.X$n-lock" 2>/dev/null)
-  if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
-    rm -f "/tmp/.X11-unix/X$n" "/tmp/.X$n-lock"
+  local sock="/tmp/.X11-unix/X$n"
+  if [ -S "$sock" ] && ! python3 -c 'import socket, sys
+socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$sock" 2>/dev/null; then
+    rm -f "$sock" "/tmp/.X$n-lock"
   fi
   if [ ! -e "/tmp/.X11-unix/X$n" ]; then
     (Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &)
