@@ -104,6 +104,7 @@ TEST_F(ClientFaultTest, AServiceThatStopsAnsweringMidConnectOrMidDisconnectLeave
     HWND box = WaitBox();
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(c.box, BoxText(box)) << Utf8(BoxText(box));
+    if (&c == cases) Snapshot(L"fault_connect_unanswered");
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
     // Settled: the button takes clicks again.
     ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").enabled; }, 15000));
@@ -131,11 +132,12 @@ TEST_F(ClientFaultTest, AServiceThatStopsAnsweringMidConnectOrMidDisconnectLeave
 
 TEST_F(ClientFaultTest, TheTunnelProgramEndingWhileTheClientClosesStillEndsTheClientOnce) {
   ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-  // core's end reported before the confirmation is taken (the window's
-  // thread held up with both queued), and right after it, while the exit's
-  // disconnection begins.
-  for (const bool queuedTogether : {true, false}) {
-    SCOPED_TRACE(queuedTogether ? "reported with the confirmation" : "reported after it");
+  // core's end reported while the question is open (its own box comes over
+  // it), together with the confirmation (the window's thread held up with
+  // both queued), and right after it, while the exit's disconnection begins.
+  enum When { kWhileAsked, kQueuedTogether, kRightAfter };
+  for (const When when : {kWhileAsked, kQueuedTogether, kRightAfter}) {
+    SCOPED_TRACE(when == kWhileAsked ? "while asked" : when == kQueuedTogether ? "with the confirmation" : "after it");
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
     ASSERT_NO_FATAL_FAILURE(Connect());
     const size_t before = ConnectRequests().size();
@@ -145,13 +147,28 @@ TEST_F(ClientFaultTest, TheTunnelProgramEndingWhileTheClientClosesStillEndsTheCl
     HWND box = WaitBox();
     ASSERT_NE(nullptr, box);
     ASSERT_EQ(L"退出程序将停止加速，确定退出吗？", BoxText(box));
-    if (queuedTogether) {
+    if (when == kWhileAsked) {
+      ASSERT_TRUE(TerminateProcess(core, 7));
+      HWND report = nullptr;
+      ASSERT_TRUE(vexatest::PumpUntil(
+          [&] {
+            report = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr);
+            while (report && (report == box || !IsWindowVisible(report)))
+              report = FindWindowExW(nullptr, report, L"CMsgBoxWnd", nullptr);
+            return report != nullptr && driver.Query(report, L"msgbox_text").text == L"加速模块异常退出";
+          },
+          15000));
+      ASSERT_TRUE(driver.Click(report, L"msgbox_ok"));
+      ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(report); }, 10000));
+      ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+    } else if (when == kQueuedTogether) {
       ASSERT_EQ(L"1", driver.Ask(main, L"stall\n1500")[L"ok"]);
       ASSERT_TRUE(driver.Click(box, L"msgbox_ok"));
+      ASSERT_TRUE(TerminateProcess(core, 7));
     } else {
       ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+      ASSERT_TRUE(TerminateProcess(core, 7));
     }
-    ASSERT_TRUE(TerminateProcess(core, 7));
     CloseHandle(core);
     EXPECT_TRUE(NothingLeftBehind(true));
     EXPECT_EQ(0u, WaitForExit(0)) << "the confirmed exit was dropped";
