@@ -1,8 +1,9 @@
 // The client when things go wrong around a tunnel: killed while connected,
 // a service that stops answering in the middle of a connect or a
 // disconnect, the tunnel program ending while the client closes, an exit
-// asked for twice, a logout while connecting. Whatever happens, nothing
-// may stay behind: no tunnel program, no system proxy, no stray file.
+// asked for twice, a logout or an exit while connecting. Whatever happens,
+// nothing may stay behind: no tunnel program, no system proxy, no stray
+// file, and a client that was told to end ends.
 #include "ApiService.h"
 #include "ConnectionFixture.h"
 
@@ -35,6 +36,7 @@ class ClientFaultTest : public ConnectionFixture {
     ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
   }
 
+  // Connects on the automatic line: one tunnel program runs.
   void Connect() {
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
@@ -235,7 +237,7 @@ TEST_F(ClientFaultTest, ExitingTwiceQuicklyEndsTheClientAndClosesTheConnectionOn
   }
 }
 
-TEST_F(ClientFaultTest, ALogoutWhileConnectingWaitsForTheOutcomeAndLeavesNothing) {
+TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingWaitsForTheOutcomeAndLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
   ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
   // The connect's outcome comes only after the logout was asked for: a
@@ -284,9 +286,23 @@ TEST_F(ClientFaultTest, ALogoutWhileConnectingWaitsForTheOutcomeAndLeavesNothing
       EXPECT_EQ(2, requests.back()["type"].asInt());
     }
   }
-  // Closing the login window ends the program.
-  ASSERT_TRUE(driver.Click(login, L"close_btn"));
+
+  // Signed in again, an exit while connecting waits for the service's
+  // silence as well, shows it, and ends the program.
+  ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 2, "stall_ms": 1200, "drop": true})"));
+  ASSERT_TRUE(driver.Click(main, L"start_btn"));
+  ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+  ASSERT_NO_FATAL_FAILURE(ExitFromTray());
+  HWND box = WaitBox();
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(L"加速信息获取失败：网络错误", BoxText(box));
+  EXPECT_TRUE(Running()) << "the exit did not wait for the connect's outcome";
+  ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
   EXPECT_TRUE(NothingLeftBehind(true));
+  EXPECT_EQ(0u, WaitForExit(0));
 }
 
 }  // namespace
