@@ -212,10 +212,16 @@ void CMainWnd::ConfirmExit(int /*code*/, std::wstring* /*message*/) {
     HideAndClose();
     return;
   }
-  if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出程序将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
-                     L"取消") != kMessageBoxFirst)
+  if (!exitConfirmed_) {
+    if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出程序将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
+                       L"取消") != kMessageBoxFirst)
+      return;
+    // The tunnel may have ended or begun to go down while the box was open;
+    // the confirmed exit then waits for that instead of being dropped.
+    exitConfirmed_ = true;
+    ConfirmExit(0, nullptr);
     return;
-  if (exitRunning_ || ConnectionBusy()) return;
+  }
   exitRunning_ = true;
   ownDisconnectRunning_ = true;
   workers_.StartThread(&DisconnectWorkerExit, ChosenLineParam());

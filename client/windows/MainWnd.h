@@ -262,6 +262,9 @@ class CMainWnd : public VexaUI::CWindowWnd,
   bool ownDisconnectRunning_ = false;
   // The exit's disconnection runs: nothing else may start.
   bool exitRunning_ = false;
+  // The user has confirmed the exit: it is not asked again and the
+  // tunnel's own end is not reported to someone who is leaving.
+  bool exitConfirmed_ = false;
   WaitingAction waitingAction_ = WaitingAction::None;
   std::wstring* waitingMessage_ = nullptr;
 };

@@ -278,7 +278,11 @@ void CMainWnd::OnCoreExited(int code, std::wstring* message) {
   // A report that arrives while stopping, after a newer program was
   // started, or when nothing is connected any more, is about a program that
   // is already being taken care of.
-  if (!IsConnected() || UserDataIs(Find(L"start_btn"), kStopping) || handle == 0 || handle != coreHandle_) return;
+  // So is one that arrives while the window's own exit, logout or update
+  // disconnection is taking the tunnel down already.
+  if (!IsConnected() || UserDataIs(Find(L"start_btn"), kStopping) || handle == 0 || handle != coreHandle_ ||
+      ownDisconnectRunning_)
+    return;
   SetCoreWatcherThreadId(0);
   BeginStopping(&DisconnectWorkerCoreExited, ChosenLineParam());
 }
@@ -295,6 +299,7 @@ void CMainWnd::ShowErrorBox(int code, std::wstring* message) {
   OnDisconnected(code, nullptr);
   const std::wstring text = message ? *message : std::wstring();
   delete message;
+  if (exitConfirmed_) return;
   ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
 }
 

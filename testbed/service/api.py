@@ -341,7 +341,7 @@ class ApiRule:
 def envelope_reply(f, ret=200, message="", data=None):
     """Builds a Reply from rule fields f (or from the state model's answer).
 
-    status (HTTP, default 200), stall_ms, close; then the body: "empty": true,
+    status (HTTP, default 200), stall_ms, close, drop, partial; then the body: "empty": true,
     "body" (raw text), "envelope" (any JSON value, sent as is), or the
     envelope from "ret", "message" and one of "data" (JSON, encrypted),
     "data_text" (text, encrypted), "data_raw" (JSON, unencrypted); "omit"
@@ -370,7 +370,7 @@ def envelope_reply(f, ret=200, message="", data=None):
         body = json.dumps(env, ensure_ascii=False)
     out = {"status": int(f.get("status", 200)), "body": body,
            "headers": [["Content-Type", "application/json; charset=utf-8"]]}
-    for k in ("stall_ms", "close"):
+    for k in ("stall_ms", "close", "drop", "partial"):
         if k in f:
             out[k] = f[k]
     return replies.Reply(out)

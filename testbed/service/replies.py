@@ -21,6 +21,8 @@ Reply fields (all optional):
   partial     {"send": n, "stall_ms": m}: announce the whole body, send only
               its first n bytes, wait m ms, then close the connection
   close       true: close the connection after the reply
+  drop        true: read the request, send nothing, close the connection
+              (after stall_ms): a server that stops answering mid-request
 """
 
 import base64
@@ -135,6 +137,8 @@ class Reply:
         s = self.fields
         if s.get("stall_ms"):
             stall(stop_event, s["stall_ms"])
+        if s.get("drop"):
+            return False
         status = int(s.get("status", 302 if "redirect" in s else 200))
         headers = [tuple(h) for h in s.get("headers", [])]
         if "redirect" in s:

@@ -1,5 +1,9 @@
 #include "ConnectionFixture.h"
 
+#include <tlhelp32.h>
+
+#include <algorithm>
+
 #include "ApiService.h"
 #include "ProbeProtocol.h"
 #include "client/services/account/DeviceIdentity.h"
@@ -44,6 +48,27 @@ Json::Value Line(int id, const char* name, const char* protocol, const char* lin
   return line;
 }
 
+// Names in a folder (no "." or ".."), sorted.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder, const wchar_t* pattern = L"*") {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::wstring TempFolder() {
+  wchar_t base[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, base);
+  return base;
+}
+
 }  // namespace
 
 void ConnectionFixture::SetUp() {
@@ -52,6 +77,7 @@ void ConnectionFixture::SetUp() {
   report = vexatest::MakeTempDir(L"core-report");
   ASSERT_FALSE(report.empty());
   shellLog = report + L"shell-calls.txt";
+  tempBefore = FolderEntries(TempFolder());
   // Global routing: the document is the one the services' tests know.
   WriteSetting(L"global_mode", L"1");
 }
@@ -191,6 +217,45 @@ void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainCom
   // window is disabled and input for it is not taken.
   ASSERT_TRUE(vexatest::PumpUntil(
       [&] { return !IsWindow(box) && (!mainComesBack || !main || IsWindowEnabled(main)); }, 10000));
+}
+
+int ConnectionFixture::CoreProcesses() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  int count = 0;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    count += _wcsicmp(entry.szExeFile, L"core.exe") == 0;
+  CloseHandle(snapshot);
+  return count;
+}
+
+::testing::AssertionResult ConnectionFixture::NothingLeftBehind(bool clientEnded) {
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  bool clean = true;
+  auto fail = [&](const std::string& what) {
+    if (clean) result = ::testing::AssertionFailure() << "left behind:";
+    clean = false;
+    result << " " << what << ";";
+  };
+  if (clientEnded && WaitForExit(20000) == STILL_ACTIVE) fail("the client's process");
+  // A tunnel program follows its client within its own poll.
+  int cores = 0;
+  if (!vexatest::PumpUntil([&] { return (cores = CoreProcesses()) == 0; }, 10000))
+    fail(std::to_string(cores) + " core.exe");
+  const LanProxy proxy = QueryLanProxy();
+  if (proxy.enabled) fail("the system proxy " + Narrow(proxy.server));
+  for (const std::wstring& name : FolderEntries(installDir, L"*.tmp")) fail(Narrow(installDir + name));
+  for (const std::wstring& name : FolderEntries(installDir, L"*.dmp")) fail(Narrow(installDir + name));
+  wchar_t local[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH) > 0) {
+    const std::wstring hosts = std::wstring(local) + L"\\Vexa VPN\\";
+    for (const std::wstring& name : FolderEntries(hosts, L"*.tmp")) fail(Narrow(hosts + name));
+  }
+  for (const std::wstring& name : FolderEntries(TempFolder()))
+    if (!std::binary_search(tempBefore.begin(), tempBefore.end(), name)) fail(Narrow(TempFolder() + name));
+  return result;
 }
 
 std::vector<Json::Value> ConnectionFixture::ConnectRequests() {

@@ -59,6 +59,15 @@ class ConnectionFixture : public ClientFixture {
   // another modal window follows it, the main window takes input again.
   void PressInBox(HWND box, const wchar_t* button, bool mainComesBack = true);
 
+  // What a client of this test may leave when it is gone or idle: no tunnel
+  // program of any run, no system proxy, no file of its own in the temporary
+  // folder, the install folder or the working host list (a half-written
+  // copy, a crash dump). With clientEnded, the client's process must end
+  // within a while as well.
+  ::testing::AssertionResult NothingLeftBehind(bool clientEnded);
+  // Tunnel programs (core.exe) running on this machine.
+  static int CoreProcesses();
+
   // Requests to /v1/node/connect as their decrypted data, oldest first.
   std::vector<Json::Value> ConnectRequests();
   // A file the stand-in core wrote (see testbed/core/README.md).
@@ -76,6 +85,7 @@ class ConnectionFixture : public ClientFixture {
   HWND main = nullptr;
   std::wstring report;  // the stand-in core's report folder
   std::wstring shellLog;    // the test build's record of shell calls
+  std::vector<std::wstring> tempBefore;  // the temporary folder before the client ran
 };
 
 }  // namespace clienttest
