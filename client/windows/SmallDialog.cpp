@@ -1,7 +1,9 @@
 #include "client/windows/SmallDialog.h"
 
+#include "client/windows/MessageBoxHitTest.h"
 #include "ui/controls/Label.h"
 #include "ui/core/Control.h"
+#include "ui/core/DialogBuilder.h"
 #include "ui/core/WindowManager.h"
 #include "ui/core/WindowWnd.h"
 
@@ -11,6 +13,41 @@ const DWORD kTipErrorColor = 0xFFFF0000;
 const DWORD kTipColor = 0xFF299ABA;
 
 }  // namespace
+
+void CreateSmallWindow(HWND window, VexaUI::CWindowManagerUI& manager, const wchar_t* layout,
+                       VexaUI::INotifyUI* listener, int dragBand) {
+  LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  style &= ~static_cast<LONG_PTR>(WS_CAPTION);
+  style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  SetWindowLongPtrW(window, GWL_STYLE, style);
+  manager.AttachWindow(window);
+  if (dragBand > 0) manager.SetCaptionRect(RECT{0, 0, 0, dragBand});
+  VexaUI::CDialogBuilder builder;
+  VexaUI::CControlUI* root = builder.Create(layout, nullptr, nullptr, &manager);
+  if (root) {
+    manager.AttachRoot(root);
+    manager.AddListener(listener);
+  }
+}
+
+bool HandleSmallWindowFrame(VexaUI::CWindowWnd& window, VexaUI::CWindowManagerUI& manager, UINT uMsg,
+                            WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (uMsg) {
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCLBUTTONDBLCLK:
+      result = 0;
+      return true;
+    case WM_NCHITTEST:
+      result = MessageBoxNcHitTest(window.GetHWND(), manager, lParam);
+      return true;
+    case WM_SYSCOMMAND:
+      result = SmallDialogSysCommand(window, wParam, lParam);
+      return true;
+    default:
+      return false;
+  }
+}
 
 LRESULT SmallDialogSysCommand(VexaUI::CWindowWnd& window, WPARAM wParam, LPARAM lParam) {
   // The low four bits are the system's own.

@@ -1,5 +1,5 @@
-// What the client's small dialogs (the login window and the account
-// dialogs) share in their message handling.
+// What the client's small windows (the message boxes, the login window and
+// the account dialogs) share in their message handling.
 #pragma once
 
 #include <windows.h>
@@ -10,11 +10,28 @@ namespace VexaUI {
 class CControlUI;
 class CWindowManagerUI;
 class CWindowWnd;
+class INotifyUI;
 }  // namespace VexaUI
 
 // The tip line's timer: a tip is cleared this long after it was shown.
 const UINT TIMER_TIP_CLEAR = 4098;
 const UINT kTipClearMs = 7000;
+
+// WM_CREATE of a small window: the frame's caption style goes (the layout
+// draws the whole window), the manager takes the window, with dragBand > 0
+// as its caption band, and builds the layout from the skin archive; the
+// root and the listener are attached only when the layout was built (else
+// the window stays empty).
+void CreateSmallWindow(HWND window, VexaUI::CWindowManagerUI& manager, const wchar_t* layout,
+                       VexaUI::INotifyUI* listener, int dragBand = 0);
+
+// The frame messages of a small window: nothing for WM_NCCALCSIZE,
+// WM_NCPAINT and WM_NCLBUTTONDBLCLK (no frame is computed or drawn, a double
+// click on the band does nothing), MessageBoxNcHitTest for WM_NCHITTEST and
+// SmallDialogSysCommand for WM_SYSCOMMAND. True, with result set, for those
+// messages; false for every other one.
+bool HandleSmallWindowFrame(VexaUI::CWindowWnd& window, VexaUI::CWindowManagerUI& manager, UINT uMsg,
+                            WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 // WM_SYSCOMMAND of a small dialog: SC_CLOSE closes it with result 0,
 // SC_KEYMENU is swallowed (no system menu by the Alt key), every other
