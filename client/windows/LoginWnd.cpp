@@ -96,10 +96,7 @@ void CLoginWnd::OnNotify(TNotifyMsg& msg) {
   }
   if (!msg.pSender) return;
   if (msg.sType == L"timer") {
-    if (msg.wParam == TIMER_TIP_CLEAR) {
-      manager_.StopAllTimers(msg.pSender);
-      if (msgLab_) msgLab_->SetText(L"");
-    }
+    OnSmallDialogTimer(manager_, msgLab_, msg);
     return;
   }
   if (msg.sType != L"click") return;

@@ -1,6 +1,5 @@
 #include "client/windows/MsgBoxWnd.h"
 
-#include "client/windows/MessageBoxHitTest.h"
 #include "client/windows/SmallDialog.h"
 #include "ui/core/Control.h"
 
@@ -38,23 +37,7 @@ LPCWSTR CMsgBoxWnd::GetWndClassName() const { return L"CMsgBoxWnd"; }
 UINT CMsgBoxWnd::GetWndClassStyle() const { return CS_DBLCLKS; }
 
 LRESULT CMsgBoxWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (HandleSmallWindowFrame(*this, manager_, uMsg, wParam, lParam, result)) return result;
-  bool handled = true;
-  switch (uMsg) {
-    case WM_CREATE:
-      CreateSmallWindow(m_hWnd, manager_, L"msgbox.xml", this, kMessageBoxDragBand);
-      break;
-    case WM_KEYDOWN:
-      // Only Escape acts; Enter on a focused button does not press it.
-      if (wParam == VK_ESCAPE) Close(kMessageBoxClosed);
-      break;
-    default:
-      handled = false;
-  }
-  if (handled) return result;
-  if (manager_.HandleWindowMessage(uMsg, wParam, lParam, result)) return result;
-  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  return HandleMessageBoxMessage(*this, manager_, L"msgbox.xml", this, uMsg, wParam, lParam);
 }
 
 void CMsgBoxWnd::OnWindowInit() {

@@ -49,6 +49,25 @@ bool HandleSmallWindowFrame(VexaUI::CWindowWnd& window, VexaUI::CWindowManagerUI
   }
 }
 
+LRESULT HandleMessageBoxMessage(VexaUI::CWindowWnd& box, VexaUI::CWindowManagerUI& manager, const wchar_t* layout,
+                                VexaUI::INotifyUI* listener, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleSmallWindowFrame(box, manager, uMsg, wParam, lParam, result)) return result;
+  switch (uMsg) {
+    case WM_CREATE:
+      CreateSmallWindow(box.GetHWND(), manager, layout, listener, kMessageBoxDragBand);
+      return 0;
+    case WM_KEYDOWN:
+      // Only Escape acts; Enter on a focused button does not press it.
+      if (wParam == VK_ESCAPE) box.Close(0);
+      return 0;
+    default:
+      break;
+  }
+  if (manager.HandleWindowMessage(uMsg, wParam, lParam, result)) return result;
+  return box.VexaUI::CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
 LRESULT SmallDialogSysCommand(VexaUI::CWindowWnd& window, WPARAM wParam, LPARAM lParam) {
   // The low four bits are the system's own.
   switch (wParam & 0xFFF0) {
@@ -60,6 +79,12 @@ LRESULT SmallDialogSysCommand(VexaUI::CWindowWnd& window, WPARAM wParam, LPARAM 
     default:
       return window.VexaUI::CWindowWnd::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
   }
+}
+
+void OnSmallDialogTimer(VexaUI::CWindowManagerUI& manager, VexaUI::CControlUI* tip, const VexaUI::TNotifyMsg& msg) {
+  if (msg.wParam != TIMER_TIP_CLEAR) return;
+  manager.StopAllTimers(msg.pSender);
+  if (tip) tip->SetText(L"");
 }
 
 void ShowSmallDialogTip(VexaUI::CWindowManagerUI& manager, VexaUI::CControlUI* tip, bool error,

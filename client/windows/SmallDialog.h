@@ -11,6 +11,7 @@ class CControlUI;
 class CWindowManagerUI;
 class CWindowWnd;
 class INotifyUI;
+struct TNotifyMsg;
 }  // namespace VexaUI
 
 // The tip line's timer: a tip is cleared this long after it was shown.
@@ -33,11 +34,23 @@ void CreateSmallWindow(HWND window, VexaUI::CWindowManagerUI& manager, const wch
 bool HandleSmallWindowFrame(VexaUI::CWindowWnd& window, VexaUI::CWindowManagerUI& manager, UINT uMsg,
                             WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+// The whole message handling of a message box: the small window of layout
+// with the drag band (MessageBoxHitTest.h) as its caption, its frame
+// messages, Escape closing it with 0 (Enter on a focused button presses
+// nothing), and the rest to the manager, then to the window's base handling.
+LRESULT HandleMessageBoxMessage(VexaUI::CWindowWnd& box, VexaUI::CWindowManagerUI& manager, const wchar_t* layout,
+                                VexaUI::INotifyUI* listener, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
 // WM_SYSCOMMAND of a small dialog: SC_CLOSE closes it with result 0,
 // SC_KEYMENU is swallowed (no system menu by the Alt key), every other
 // command goes to the window's base handling. The answer is the message's
 // result.
 LRESULT SmallDialogSysCommand(VexaUI::CWindowWnd& window, WPARAM wParam, LPARAM lParam);
+
+// A "timer" notification of a small dialog: TIMER_TIP_CLEAR stops the
+// sender's timers and clears the tip line (when there is one); other timers
+// are ignored.
+void OnSmallDialogTimer(VexaUI::CWindowManagerUI& manager, VexaUI::CControlUI* tip, const VexaUI::TNotifyMsg& msg);
 
 // Shows text on a small dialog's tip line for 7 s: red (0xFFFF0000) for an
 // error, else 0xFF299ABA; the line's timers stop first, and an empty text

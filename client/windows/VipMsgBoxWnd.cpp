@@ -1,6 +1,5 @@
 #include "client/windows/VipMsgBoxWnd.h"
 
-#include "client/windows/MessageBoxHitTest.h"
 #include "client/windows/SmallDialog.h"
 #include "ui/core/Control.h"
 
@@ -15,22 +14,7 @@ LPCWSTR CVipMsgBoxWnd::GetWndClassName() const { return L"CVipMsgBoxWnd"; }
 UINT CVipMsgBoxWnd::GetWndClassStyle() const { return CS_DBLCLKS; }
 
 LRESULT CVipMsgBoxWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (HandleSmallWindowFrame(*this, manager_, uMsg, wParam, lParam, result)) return result;
-  bool handled = true;
-  switch (uMsg) {
-    case WM_CREATE:
-      CreateSmallWindow(m_hWnd, manager_, L"vip.xml", this, kMessageBoxDragBand);
-      break;
-    case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) Close(0);
-      break;
-    default:
-      handled = false;
-  }
-  if (handled) return result;
-  if (manager_.HandleWindowMessage(uMsg, wParam, lParam, result)) return result;
-  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  return HandleMessageBoxMessage(*this, manager_, L"vip.xml", this, uMsg, wParam, lParam);
 }
 
 void CVipMsgBoxWnd::OnWindowInit() {
