@@ -231,7 +231,7 @@ void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     if (name == L"textpadding") {
         SetTextPadding(ParseRectValue(pstrValue));
     } else if (name == L"align") {
-        ApplyTextAlign(m_uTextStyle, pstrValue);
+        ApplyAlignValue(m_uTextStyle, pstrValue);
     } else if (name == L"font") {
         SetFont(_wtoi(pstrValue));
     } else if (name == L"textcolor") {

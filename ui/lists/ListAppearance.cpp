@@ -9,23 +9,6 @@
 
 namespace VexaUI {
 
-namespace {
-
-void ApplyVAlign(UINT& style, LPCWSTR value)
-{
-    if (wcsstr(value, L"top")) style &= ~UINT(DT_VCENTER | DT_BOTTOM);
-    if (wcsstr(value, L"vcenter")) {
-        style &= ~UINT(DT_BOTTOM);
-        style |= DT_VCENTER;
-    }
-    if (wcsstr(value, L"bottom")) {
-        style &= ~UINT(DT_VCENTER);
-        style |= DT_BOTTOM;
-    }
-}
-
-}  // namespace
-
 void CListUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
     if (!pstrName) return;
@@ -40,7 +23,7 @@ void CListUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (name == L"multiexpanding") {
         SetMultiExpanding(IsTrueAttribute(pstrValue));
     } else if (name == L"itemvalign") {
-        ApplyVAlign(m_ListInfo.uTextStyle, pstrValue);
+        ApplyVAlignValue(m_ListInfo.uTextStyle, pstrValue);
     } else if (name == L"itemendellipsis") {
         if (IsTrueAttribute(pstrValue))
             m_ListInfo.uTextStyle |= DT_END_ELLIPSIS;

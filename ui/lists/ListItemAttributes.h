@@ -14,8 +14,6 @@
 
 namespace VexaUI {
 
-// "left", "center" and "right", each applied in that order when present.
-void ApplyTextAlign(UINT& style, LPCWSTR value);
 // True only for "true" exactly, as the layouts write it.
 bool IsTrueAttribute(LPCWSTR value);
 
@@ -30,7 +28,7 @@ bool ApplyListItemAttribute(Owner& owner, TListInfo& info, const CUIString& name
     } else if (name == L"itemfont") {
         info.nFont = _wtoi(value);
     } else if (name == L"itemalign") {
-        ApplyTextAlign(info.uTextStyle, value);
+        ApplyAlignValue(info.uTextStyle, value);
     } else if (name == L"itemtextcolor") {
         owner.SetItemTextColor(ParseColorValue(value));
     } else if (name == L"itembkcolor") {
