@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwchar>
 
 #include "ui/core/UIString.h"
 #include "ui/core/ValueParsing.h"
@@ -15,7 +16,10 @@
 namespace VexaUI {
 
 // True only for "true" exactly, as the layouts write it.
-bool IsTrueAttribute(LPCWSTR value);
+inline bool IsTrueAttribute(LPCWSTR value)
+{
+    return wcscmp(value, L"true") == 0;
+}
 
 // Applies one shared item attribute to info (height, font, alignment) or
 // through owner's item setters; false for any other name. "itemtextpadding"
