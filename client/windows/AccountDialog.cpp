@@ -4,10 +4,8 @@
 
 #include "client/services/common/MsgDispatch.h"
 #include "client/services/system/WindowPorts.h"
-#include "client/windows/MessageBoxHitTest.h"
 #include "client/windows/SmallDialog.h"
 #include "ui/core/Control.h"
-#include "ui/core/DialogBuilder.h"
 
 using namespace VexaUI;
 
@@ -19,22 +17,12 @@ UINT CAccountDialog<Port>::GetWndClassStyle() const {
 
 template <class Port>
 LRESULT CAccountDialog<Port>::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  bool handled = true;
   LRESULT result = 0;
+  if (HandleSmallWindowFrame(*this, manager_, uMsg, wParam, lParam, result)) return result;
+  bool handled = true;
   switch (uMsg) {
     case WM_CREATE:
-      result = OnCreate();
-      break;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
-    case WM_NCLBUTTONDBLCLK:
-      // No frame is drawn or computed; a double click on the band does nothing.
-      break;
-    case WM_NCHITTEST:
-      result = MessageBoxNcHitTest(m_hWnd, manager_, lParam);
-      break;
-    case WM_SYSCOMMAND:
-      result = SmallDialogSysCommand(*this, wParam, lParam);
+      CreateSmallWindow(m_hWnd, manager_, LayoutName(), this);
       break;
     case UM_RUN_TASKS:
     case UM_RUN_TASKS_2:
@@ -51,22 +39,6 @@ LRESULT CAccountDialog<Port>::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lPa
 }
 
 template <class Port>
-LRESULT CAccountDialog<Port>::OnCreate() {
-  LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-  style &= ~static_cast<LONG_PTR>(WS_CAPTION);
-  style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
-  manager_.AttachWindow(m_hWnd);
-  CDialogBuilder builder;
-  CControlUI* root = builder.Create(LayoutName(), nullptr, nullptr, &manager_);
-  if (root) {
-    manager_.AttachRoot(root);
-    manager_.AddListener(this);
-  }
-  return 0;
-}
-
-template <class Port>
 void CAccountDialog<Port>::OnNotify(TNotifyMsg& msg) {
   if (msg.sType == L"windowinit") {
     CenterWindow();
@@ -76,10 +48,7 @@ void CAccountDialog<Port>::OnNotify(TNotifyMsg& msg) {
   }
   if (!msg.pSender) return;
   if (msg.sType == L"timer") {
-    if (msg.wParam == TIMER_TIP_CLEAR) {
-      manager_.StopAllTimers(msg.pSender);
-      if (msgLab_) msgLab_->SetText(L"");
-    }
+    OnSmallDialogTimer(manager_, msgLab_, msg);
     return;
   }
   if (msg.sType != L"click") return;

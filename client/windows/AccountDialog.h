@@ -64,7 +64,4 @@ class CAccountDialog : public VexaUI::CWindowWnd, public VexaUI::INotifyUI, publ
   VexaUI::CWindowManagerUI manager_;
   CWindowMultiThreadManager workers_;
   VexaUI::CControlUI* msgLab_ = nullptr;
-
- private:
-  LRESULT OnCreate();
 };

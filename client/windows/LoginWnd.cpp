@@ -6,10 +6,8 @@
 #include "client/services/account/SignInWorkers.h"
 #include "client/services/common/MsgDispatch.h"
 #include "client/windows/ClientSettings.h"
-#include "client/windows/MessageBoxHitTest.h"
 #include "client/windows/SmallDialog.h"
 #include "ui/core/Control.h"
-#include "ui/core/DialogBuilder.h"
 
 using namespace VexaUI;
 
@@ -46,25 +44,15 @@ LPCWSTR CLoginWnd::GetWndClassName() const { return L"CLoginWnd"; }
 UINT CLoginWnd::GetWndClassStyle() const { return CS_GLOBALCLASS | CS_DBLCLKS; }
 
 LRESULT CLoginWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  bool handled = true;
   LRESULT result = 0;
+  if (HandleSmallWindowFrame(*this, manager_, uMsg, wParam, lParam, result)) return result;
+  bool handled = true;
   switch (uMsg) {
     case WM_CREATE:
-      result = OnCreate();
-      break;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
-    case WM_NCLBUTTONDBLCLK:
-      // No frame is drawn or computed; a double click on the band does nothing.
-      break;
-    case WM_NCHITTEST:
-      result = MessageBoxNcHitTest(m_hWnd, manager_, lParam);
+      CreateSmallWindow(m_hWnd, manager_, L"login.xml", this);
       break;
     case WM_KEYDOWN:
       handled = OnKeyDown(wParam);
-      break;
-    case WM_SYSCOMMAND:
-      result = SmallDialogSysCommand(*this, wParam, lParam);
       break;
     case UM_RUN_TASKS:
     case UM_RUN_TASKS_2:
@@ -78,21 +66,6 @@ LRESULT CLoginWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (handled) return result;
   if (manager_.HandleWindowMessage(uMsg, wParam, lParam, result)) return result;
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-}
-
-LRESULT CLoginWnd::OnCreate() {
-  LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-  style &= ~static_cast<LONG_PTR>(WS_CAPTION);
-  style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
-  manager_.AttachWindow(m_hWnd);
-  CDialogBuilder builder;
-  CControlUI* root = builder.Create(L"login.xml", nullptr, nullptr, &manager_);
-  if (root) {
-    manager_.AttachRoot(root);
-    manager_.AddListener(this);
-  }
-  return 0;
 }
 
 void CLoginWnd::OnWindowInit() {
@@ -123,10 +96,7 @@ void CLoginWnd::OnNotify(TNotifyMsg& msg) {
   }
   if (!msg.pSender) return;
   if (msg.sType == L"timer") {
-    if (msg.wParam == TIMER_TIP_CLEAR) {
-      manager_.StopAllTimers(msg.pSender);
-      if (msgLab_) msgLab_->SetText(L"");
-    }
+    OnSmallDialogTimer(manager_, msgLab_, msg);
     return;
   }
   if (msg.sType != L"click") return;

@@ -58,7 +58,6 @@ class CLoginWnd : public VexaUI::CWindowWnd, public VexaUI::INotifyUI, public CL
   void ShowTip(bool error, const std::wstring& text);
 
  private:
-  LRESULT OnCreate();
   void OnWindowInit();
   // Enter on a sign-in field or button signs in; false when the key is left
   // to the window manager.

@@ -29,7 +29,6 @@ class CMsgBoxWnd : public VexaUI::CWindowWnd, public VexaUI::INotifyUI {
   void OnNotify(VexaUI::TNotifyMsg& msg) override;
 
  private:
-  LRESULT OnCreate();
   void OnWindowInit();
 
   VexaUI::CWindowManagerUI manager_;

@@ -1,7 +1,9 @@
 #include "client/windows/SmallDialog.h"
 
+#include "client/windows/MessageBoxHitTest.h"
 #include "ui/controls/Label.h"
 #include "ui/core/Control.h"
+#include "ui/core/DialogBuilder.h"
 #include "ui/core/WindowManager.h"
 #include "ui/core/WindowWnd.h"
 
@@ -11,6 +13,60 @@ const DWORD kTipErrorColor = 0xFFFF0000;
 const DWORD kTipColor = 0xFF299ABA;
 
 }  // namespace
+
+void CreateSmallWindow(HWND window, VexaUI::CWindowManagerUI& manager, const wchar_t* layout,
+                       VexaUI::INotifyUI* listener, int dragBand) {
+  LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  style &= ~static_cast<LONG_PTR>(WS_CAPTION);
+  style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  SetWindowLongPtrW(window, GWL_STYLE, style);
+  manager.AttachWindow(window);
+  if (dragBand > 0) manager.SetCaptionRect(RECT{0, 0, 0, dragBand});
+  VexaUI::CDialogBuilder builder;
+  VexaUI::CControlUI* root = builder.Create(layout, nullptr, nullptr, &manager);
+  if (root) {
+    manager.AttachRoot(root);
+    manager.AddListener(listener);
+  }
+}
+
+bool HandleSmallWindowFrame(VexaUI::CWindowWnd& window, VexaUI::CWindowManagerUI& manager, UINT uMsg,
+                            WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (uMsg) {
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCLBUTTONDBLCLK:
+      result = 0;
+      return true;
+    case WM_NCHITTEST:
+      result = MessageBoxNcHitTest(window.GetHWND(), manager, lParam);
+      return true;
+    case WM_SYSCOMMAND:
+      result = SmallDialogSysCommand(window, wParam, lParam);
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT HandleMessageBoxMessage(VexaUI::CWindowWnd& box, VexaUI::CWindowManagerUI& manager, const wchar_t* layout,
+                                VexaUI::INotifyUI* listener, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleSmallWindowFrame(box, manager, uMsg, wParam, lParam, result)) return result;
+  switch (uMsg) {
+    case WM_CREATE:
+      CreateSmallWindow(box.GetHWND(), manager, layout, listener, kMessageBoxDragBand);
+      return 0;
+    case WM_KEYDOWN:
+      // Only Escape acts; Enter on a focused button does not press it.
+      if (wParam == VK_ESCAPE) box.Close(0);
+      return 0;
+    default:
+      break;
+  }
+  if (manager.HandleWindowMessage(uMsg, wParam, lParam, result)) return result;
+  return box.VexaUI::CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
 
 LRESULT SmallDialogSysCommand(VexaUI::CWindowWnd& window, WPARAM wParam, LPARAM lParam) {
   // The low four bits are the system's own.
@@ -23,6 +79,12 @@ LRESULT SmallDialogSysCommand(VexaUI::CWindowWnd& window, WPARAM wParam, LPARAM 
     default:
       return window.VexaUI::CWindowWnd::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
   }
+}
+
+void OnSmallDialogTimer(VexaUI::CWindowManagerUI& manager, VexaUI::CControlUI* tip, const VexaUI::TNotifyMsg& msg) {
+  if (msg.wParam != TIMER_TIP_CLEAR) return;
+  manager.StopAllTimers(msg.pSender);
+  if (tip) tip->SetText(L"");
 }
 
 void ShowSmallDialogTip(VexaUI::CWindowManagerUI& manager, VexaUI::CControlUI* tip, bool error,

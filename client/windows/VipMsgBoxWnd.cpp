@@ -1,8 +1,7 @@
 #include "client/windows/VipMsgBoxWnd.h"
 
-#include "client/windows/MessageBoxHitTest.h"
+#include "client/windows/SmallDialog.h"
 #include "ui/core/Control.h"
-#include "ui/core/DialogBuilder.h"
 
 using namespace VexaUI;
 
@@ -14,52 +13,8 @@ LPCWSTR CVipMsgBoxWnd::GetWndClassName() const { return L"CVipMsgBoxWnd"; }
 
 UINT CVipMsgBoxWnd::GetWndClassStyle() const { return CS_DBLCLKS; }
 
-LRESULT CVipMsgBoxWnd::OnCreate() {
-  LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-  style &= ~static_cast<LONG_PTR>(WS_CAPTION);
-  style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
-  manager_.AttachWindow(m_hWnd);
-  manager_.SetCaptionRect(RECT{0, 0, 0, kMessageBoxDragBand});
-  CDialogBuilder builder;
-  CControlUI* root = builder.Create(L"vip.xml", nullptr, nullptr, &manager_);
-  if (root) {
-    manager_.AttachRoot(root);
-    manager_.AddListener(this);
-  }
-  return 0;
-}
-
 LRESULT CVipMsgBoxWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  bool handled = true;
-  LRESULT result = 0;
-  switch (uMsg) {
-    case WM_CREATE:
-      result = OnCreate();
-      break;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
-    case WM_NCLBUTTONDBLCLK:
-      break;
-    case WM_NCHITTEST:
-      result = MessageBoxNcHitTest(m_hWnd, manager_, lParam);
-      break;
-    case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) Close(0);
-      break;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        Close(0);
-      } else if ((wParam & 0xFFF0) != SC_KEYMENU) {
-        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-      }
-      break;
-    default:
-      handled = false;
-  }
-  if (handled) return result;
-  if (manager_.HandleWindowMessage(uMsg, wParam, lParam, result)) return result;
-  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  return HandleMessageBoxMessage(*this, manager_, L"vip.xml", this, uMsg, wParam, lParam);
 }
 
 void CVipMsgBoxWnd::OnWindowInit() {

@@ -20,7 +20,6 @@ class CVipMsgBoxWnd : public VexaUI::CWindowWnd, public VexaUI::INotifyUI {
   void OnNotify(VexaUI::TNotifyMsg& msg) override;
 
  private:
-  LRESULT OnCreate();
   void OnWindowInit();
 
   VexaUI::CWindowManagerUI manager_;

@@ -40,4 +40,28 @@ bool ParseBoolValue(LPCWSTR text) {
     return text[4] == 0;
 }
 
+void ApplyAlignValue(UINT& style, LPCWSTR text) {
+    if (std::wcsstr(text, L"left")) style &= ~UINT(DT_CENTER | DT_RIGHT);
+    if (std::wcsstr(text, L"center")) {
+        style &= ~UINT(DT_RIGHT);
+        style |= DT_CENTER;
+    }
+    if (std::wcsstr(text, L"right")) {
+        style &= ~UINT(DT_CENTER);
+        style |= DT_RIGHT;
+    }
+}
+
+void ApplyVAlignValue(UINT& style, LPCWSTR text) {
+    if (std::wcsstr(text, L"top")) style &= ~UINT(DT_VCENTER | DT_BOTTOM);
+    if (std::wcsstr(text, L"vcenter")) {
+        style &= ~UINT(DT_BOTTOM);
+        style |= DT_VCENTER;
+    }
+    if (std::wcsstr(text, L"bottom")) {
+        style &= ~UINT(DT_VCENTER);
+        style |= DT_BOTTOM;
+    }
+}
+
 }  // namespace VexaUI

@@ -16,5 +16,10 @@ RECT ParseRectValue(LPCWSTR text);
 DWORD ParseColorValue(LPCWSTR text);
 // True when the text is "true" ignoring case.
 bool ParseBoolValue(LPCWSTR text);
+// The DrawText flags of "align": "left", "center" and "right", each applied
+// in that order when the text contains it; the other flags stay.
+void ApplyAlignValue(UINT& style, LPCWSTR text);
+// The same for "valign": "top", "vcenter" and "bottom".
+void ApplyVAlignValue(UINT& style, LPCWSTR text);
 
 }  // namespace VexaUI

@@ -4,31 +4,9 @@
 #include <cwchar>
 
 #include "ui/core/ValueParsing.h"
+#include "ui/lists/ListItemAttributes.h"
 
 namespace VexaUI {
-
-namespace {
-
-bool IsTrue(LPCWSTR value)
-{
-    return wcscmp(value, L"true") == 0;
-}
-
-// "left", "center" and "right", each applied in that order when present.
-void ApplyAlign(UINT& style, LPCWSTR value)
-{
-    if (wcsstr(value, L"left")) style &= ~UINT(DT_CENTER | DT_RIGHT);
-    if (wcsstr(value, L"center")) {
-        style &= ~UINT(DT_RIGHT);
-        style |= DT_CENTER;
-    }
-    if (wcsstr(value, L"right")) {
-        style &= ~UINT(DT_CENTER);
-        style |= DT_RIGHT;
-    }
-}
-
-}  // namespace
 
 // --- The combo box's own look ---
 
@@ -253,7 +231,7 @@ void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     if (name == L"textpadding") {
         SetTextPadding(ParseRectValue(pstrValue));
     } else if (name == L"align") {
-        ApplyAlign(m_uTextStyle, pstrValue);
+        ApplyAlignValue(m_uTextStyle, pstrValue);
     } else if (name == L"font") {
         SetFont(_wtoi(pstrValue));
     } else if (name == L"textcolor") {
@@ -263,7 +241,7 @@ void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (name == L"rhaa") {
         SetTextRenderingHint(_wtoi(pstrValue));
     } else if (name == L"showtext") {
-        SetShowText(IsTrue(pstrValue));
+        SetShowText(IsTrueAttribute(pstrValue));
     } else if (name == L"selectedid") {
         SelectItem(_wtoi(pstrValue), false, true);
     } else if (name == L"normalimage") {
@@ -293,50 +271,8 @@ void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
         }
     } else if (name == L"dropbkcolor") {
         SetDropBkColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemheight") {
-        m_ListInfo.nItemHeight = _wtoi(pstrValue);
-    } else if (name == L"itemfont") {
-        m_ListInfo.nFont = _wtoi(pstrValue);
-    } else if (name == L"itemalign") {
-        ApplyAlign(m_ListInfo.uTextStyle, pstrValue);
     } else if (name == L"itemtextpadding") {
         SetItemTextPadding(ParseRectValue(pstrValue));
-    } else if (name == L"itemtextcolor") {
-        SetItemTextColor(ParseColorValue(pstrValue));
-    } else if (name == L"itembkcolor") {
-        SetItemBkColor(ParseColorValue(pstrValue));
-    } else if (name == L"itembkimage") {
-        SetItemBkImage(pstrValue);
-    } else if (name == L"itemaltbk") {
-        SetAlternateBk(IsTrue(pstrValue));
-    } else if (name == L"itemselectedtextcolor") {
-        SetSelectedItemTextColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemselectedbkcolor") {
-        SetSelectedItemBkColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemselectedimage") {
-        SetSelectedItemImage(pstrValue);
-    } else if (name == L"itemhottextcolor") {
-        SetHotItemTextColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemhotbkcolor") {
-        SetHotItemBkColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemhotimage") {
-        SetHotItemImage(pstrValue);
-    } else if (name == L"itemdisabledtextcolor") {
-        SetDisabledItemTextColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemdisabledbkcolor") {
-        SetDisabledItemBkColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemdisabledimage") {
-        SetDisabledItemImage(pstrValue);
-    } else if (name == L"itemvlinesize") {
-        SetItemVLineSize(_wtoi(pstrValue));
-    } else if (name == L"itemvlinecolor") {
-        SetItemVLineColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemhlinesize") {
-        SetItemHLineSize(_wtoi(pstrValue));
-    } else if (name == L"itemhlinecolor") {
-        SetItemHLineColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemshowhtml") {
-        SetItemShowHtml(IsTrue(pstrValue));
     } else if (name == L"vscrollbar") {
         m_sDropVScrollBar = pstrValue;
     } else if (name == L"hscrollbar") {
@@ -346,8 +282,8 @@ void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (name == L"hscrollbarstyle") {
         m_sDropHScrollBarStyle = pstrValue;
     } else if (name == L"mousewheel") {
-        SetMouseWheelEnabled(IsTrue(pstrValue));
-    } else {
+        SetMouseWheelEnabled(IsTrueAttribute(pstrValue));
+    } else if (!ApplyListItemAttribute(*this, m_ListInfo, name, pstrValue)) {
         CContainerUI::SetAttribute(pstrName, pstrValue);
     }
 }

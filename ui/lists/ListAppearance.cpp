@@ -5,44 +5,9 @@
 
 #include "ui/core/ValueParsing.h"
 #include "ui/lists/ListHeader.h"
+#include "ui/lists/ListItemAttributes.h"
 
 namespace VexaUI {
-
-namespace {
-
-bool IsTrue(LPCWSTR value)
-{
-    return wcscmp(value, L"true") == 0;
-}
-
-// "left", "center" and "right" in that order, as the label reads "align".
-void ApplyAlign(UINT& style, LPCWSTR value)
-{
-    if (wcsstr(value, L"left")) style &= ~UINT(DT_CENTER | DT_RIGHT);
-    if (wcsstr(value, L"center")) {
-        style &= ~UINT(DT_RIGHT);
-        style |= DT_CENTER;
-    }
-    if (wcsstr(value, L"right")) {
-        style &= ~UINT(DT_CENTER);
-        style |= DT_RIGHT;
-    }
-}
-
-void ApplyVAlign(UINT& style, LPCWSTR value)
-{
-    if (wcsstr(value, L"top")) style &= ~UINT(DT_VCENTER | DT_BOTTOM);
-    if (wcsstr(value, L"vcenter")) {
-        style &= ~UINT(DT_BOTTOM);
-        style |= DT_VCENTER;
-    }
-    if (wcsstr(value, L"bottom")) {
-        style &= ~UINT(DT_VCENTER);
-        style |= DT_BOTTOM;
-    }
-}
-
-}  // namespace
 
 void CListUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
@@ -54,24 +19,18 @@ void CListUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (name == L"headerbkimage") {
         m_pHeader->SetBkImage(pstrValue);
     } else if (name == L"scrollselect") {
-        SetScrollSelect(IsTrue(pstrValue));
+        SetScrollSelect(IsTrueAttribute(pstrValue));
     } else if (name == L"multiexpanding") {
-        SetMultiExpanding(IsTrue(pstrValue));
-    } else if (name == L"itemheight") {
-        m_ListInfo.nItemHeight = _wtoi(pstrValue);
-    } else if (name == L"itemfont") {
-        m_ListInfo.nFont = _wtoi(pstrValue);
-    } else if (name == L"itemalign") {
-        ApplyAlign(m_ListInfo.uTextStyle, pstrValue);
+        SetMultiExpanding(IsTrueAttribute(pstrValue));
     } else if (name == L"itemvalign") {
-        ApplyVAlign(m_ListInfo.uTextStyle, pstrValue);
+        ApplyVAlignValue(m_ListInfo.uTextStyle, pstrValue);
     } else if (name == L"itemendellipsis") {
-        if (IsTrue(pstrValue))
+        if (IsTrueAttribute(pstrValue))
             m_ListInfo.uTextStyle |= DT_END_ELLIPSIS;
         else
             m_ListInfo.uTextStyle &= ~UINT(DT_END_ELLIPSIS);
     } else if (name == L"itemmultiline") {
-        if (IsTrue(pstrValue)) {
+        if (IsTrueAttribute(pstrValue)) {
             m_ListInfo.uTextStyle &= ~UINT(DT_SINGLELINE);
             m_ListInfo.uTextStyle |= DT_WORDBREAK;
         } else {
@@ -80,43 +39,7 @@ void CListUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (name == L"itemtextpadding") {
         const RECT rc = ParseRectValue(pstrValue);
         SetItemTextPadding(rc.left, rc.top, rc.right, rc.bottom);
-    } else if (name == L"itemtextcolor") {
-        SetItemTextColor(ParseColorValue(pstrValue));
-    } else if (name == L"itembkcolor") {
-        SetItemBkColor(ParseColorValue(pstrValue));
-    } else if (name == L"itembkimage") {
-        SetItemBkImage(pstrValue);
-    } else if (name == L"itemaltbk") {
-        SetAlternateBk(IsTrue(pstrValue));
-    } else if (name == L"itemselectedtextcolor") {
-        SetSelectedItemTextColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemselectedbkcolor") {
-        SetSelectedItemBkColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemselectedimage") {
-        SetSelectedItemImage(pstrValue);
-    } else if (name == L"itemhottextcolor") {
-        SetHotItemTextColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemhotbkcolor") {
-        SetHotItemBkColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemhotimage") {
-        SetHotItemImage(pstrValue);
-    } else if (name == L"itemdisabledtextcolor") {
-        SetDisabledItemTextColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemdisabledbkcolor") {
-        SetDisabledItemBkColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemdisabledimage") {
-        SetDisabledItemImage(pstrValue);
-    } else if (name == L"itemvlinesize") {
-        SetItemVLineSize(_wtoi(pstrValue));
-    } else if (name == L"itemvlinecolor") {
-        SetItemVLineColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemhlinesize") {
-        SetItemHLineSize(_wtoi(pstrValue));
-    } else if (name == L"itemhlinecolor") {
-        SetItemHLineColor(ParseColorValue(pstrValue));
-    } else if (name == L"itemshowhtml") {
-        SetItemShowHtml(IsTrue(pstrValue));
-    } else {
+    } else if (!ApplyListItemAttribute(*this, m_ListInfo, name, pstrValue)) {
         CVerticalLayoutUI::SetAttribute(pstrName, pstrValue);
     }
 }

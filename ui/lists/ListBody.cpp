@@ -1,18 +1,14 @@
 // The list's item area: arrangement by the header's columns, scrolling that
-// carries the header along, events handed to the list, and the paint with
-// paint indices and item lines.
+// carries the header along and events handed to the list.
 #include "ui/lists/ListBody.h"
 
 #include "ui/controls/LayoutSizing.h"
-#include "ui/core/ClipScope.h"
-#include "ui/core/Renderer.h"
 #include "ui/lists/List.h"
 #include "ui/lists/ListHeader.h"
-#include "ui/lists/ListItem.h"
 
 namespace VexaUI {
 
-CListBodyUI::CListBodyUI(CListUI* pOwner) : m_pOwner(pOwner)
+CListBodyUI::CListBodyUI(CListUI* pOwner) : CListItemStackUI(pOwner), m_pOwner(pOwner)
 {
 }
 
@@ -143,74 +139,6 @@ void CListBodyUI::HandleEvent(TUIEvent& event)
         }
     }
     m_pOwner->HandleEvent(event);
-}
-
-bool CListBodyUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl)
-{
-    RECT rcTemp;
-    if (!::IntersectRect(&rcTemp, &rcPaint, &m_rcItem)) return true;
-    CClipScope clip;
-    CClipScope::ClipToRect(hDC, rcTemp, clip);
-    CControlUI::Paint(hDC, rcPaint, pStopControl);
-
-    TListInfo* info = m_pOwner ? m_pOwner->GetListAppearance() : nullptr;
-    if (!m_items.IsEmpty()) {
-        const RECT client = ClientArea();
-        RECT rcInner;
-        if (::IntersectRect(&rcInner, &rcPaint, &client)) {
-            CClipScope childClip;
-            CClipScope::ClipToRect(hDC, rcInner, childClip);
-            int paintIndex = 0;
-            for (int i = 0; i < m_items.GetSize(); ++i) {
-                auto* control = static_cast<CControlUI*>(m_items[i]);
-                if (control == pStopControl) return false;
-                if (!control->IsVisible()) continue;
-                const RECT& pos = control->GetPos();
-                if (!control->IsFloat()) {
-                    // Only what is shown counts, so alternate rows alternate on screen.
-                    if (IListItemUI* item = AsListItem(control)) item->SetPaintIndex(paintIndex++);
-                    if (info && info->iHLineSize > 0) {
-                        const int s = info->iHLineSize;
-                        const int top = pos.bottom + control->GetPadding().bottom;
-                        const RECT band = {pos.left, top, pos.right, top + s};
-                        if (::IntersectRect(&rcTemp, &rcPaint, &band)) {
-                            const RECT line = {band.left, band.top + s / 2, band.right, band.top + s / 2};
-                            CRenderer::DrawLine(hDC, line, s, GetAdjustColor(info->dwHLineColor), PS_SOLID);
-                        }
-                    }
-                }
-                if (!::IntersectRect(&rcTemp, &rcPaint, &pos)) continue;
-                if (control->IsFloat()) {
-                    if (!::IntersectRect(&rcTemp, &m_rcItem, &pos)) continue;
-                    CClipScope::UseOldClip(hDC, childClip);
-                    const bool go = control->PaintWithCover(hDC, rcPaint, pStopControl);
-                    CClipScope::UseNewClip(hDC, childClip);
-                    if (!go) return false;
-                } else {
-                    if (!::IntersectRect(&rcTemp, &client, &pos)) continue;
-                    if (!control->PaintWithCover(hDC, rcPaint, pStopControl)) return false;
-                }
-            }
-        } else {
-            for (int i = 0; i < m_items.GetSize(); ++i) {
-                auto* control = static_cast<CControlUI*>(m_items[i]);
-                if (control == pStopControl) return false;
-                if (!control->IsVisible() || !control->IsFloat()) continue;
-                if (!::IntersectRect(&rcTemp, &rcPaint, &control->GetPos())) continue;
-                if (!::IntersectRect(&rcTemp, &m_rcItem, &control->GetPos())) continue;
-                if (!control->PaintWithCover(hDC, rcPaint, pStopControl)) return false;
-            }
-        }
-    }
-
-    CControlUI* bars[2] = {m_pVerticalScrollBar, m_pHorizontalScrollBar};
-    for (CControlUI* bar : bars) {
-        if (!bar) continue;
-        if (bar == pStopControl) return false;
-        if (!bar->IsVisible() || !::IntersectRect(&rcTemp, &rcPaint, &bar->GetPos())) continue;
-        if (!bar->PaintWithCover(hDC, rcPaint, pStopControl)) return false;
-    }
-    return true;
 }
 
 }  // namespace VexaUI

@@ -47,10 +47,7 @@ bool CListContainerElementUI::Activate()
 void CListContainerElementUI::SetVisible(bool bVisible)
 {
     CContainerUI::SetVisible(bVisible);
-    if (!IsVisible() && m_bSelected) {
-        m_bSelected = false;
-        if (m_pOwner) m_pOwner->SelectItem(-1, false, true);
-    }
+    DropHiddenSelection(*this, m_bSelected, m_pOwner);
 }
 
 void CListContainerElementUI::SetEnabled(bool bEnable)
@@ -68,51 +65,8 @@ void CListContainerElementUI::HandleEvent(TUIEvent& event)
             CContainerUI::HandleEvent(event);
         return;
     }
-    switch (event.Type) {
-    case UIEVENT_DBLCLICK:
-        if (IsEnabled()) {
-            InvalidateListItem(this);
-            Activate();
-        }
-        return;
-    case UIEVENT_KEYDOWN:
-        if (event.chKey == VK_RETURN && IsKeyboardEnabled() && IsEnabled()) {
-            InvalidateListItem(this);
-            Activate();
-            return;
-        }
-        break;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_RBUTTONDOWN:
-        if (IsEnabled()) {
-            if (m_pManager) m_pManager->RaiseNotification(this, L"itemclick");
-            Select(true, true);
-            InvalidateListItem(this);
-        }
-        return;
-    case UIEVENT_BUTTONUP:
-    case UIEVENT_MOUSEMOVE:
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (::PtInRect(&m_rcItem, event.ptMouse) && IsEnabled() && (m_uButtonState & ButtonStateHot) == 0) {
-            m_uButtonState |= ButtonStateHot;
-            InvalidateListItem(this);
-        }
-        break;
-    case UIEVENT_MOUSELEAVE:
-        if (::PtInRect(&m_rcItem, event.ptMouse)) {
-            if (m_pManager) m_pManager->AddMouseLeaveListener(this);
-            return;
-        }
-        if (IsEnabled() && (m_uButtonState & ButtonStateHot) != 0) {
-            m_uButtonState &= ~ButtonStateHot;
-            InvalidateListItem(this);
-        }
-        if (m_pManager) m_pManager->RemoveMouseLeaveListener(this);
-        break;
-    default:
-        break;
-    }
+    if (ActivateListItemByInput(*this, event)) return;
+    if (HandleListRowMouse(*this, *this, m_pManager, m_rcItem, m_uButtonState, event)) return;
     if (m_pOwner)
         m_pOwner->OwnerHandleEvent(event);
     else
@@ -190,13 +144,7 @@ bool CListContainerElementUI::IsSelected() const
 
 bool CListContainerElementUI::Select(bool bSelect, bool bTriggerEvent)
 {
-    if (!IsEnabled()) return false;
-    if (bSelect == m_bSelected) return true;
-    m_bSelected = bSelect;
-    // Before the owner is told: its "itemselect" listeners may remove the row.
-    InvalidateListItem(this);
-    if (bSelect && m_pOwner) m_pOwner->SelectItem(m_iIndex, true, bTriggerEvent);
-    return true;
+    return SelectListItem(*this, m_bSelected, m_pOwner, m_iIndex, bSelect, bTriggerEvent);
 }
 
 bool CListContainerElementUI::IsExpanded() const

@@ -41,10 +41,7 @@ bool CListElementUI::Activate()
 void CListElementUI::SetVisible(bool bVisible)
 {
     CControlUI::SetVisible(bVisible);
-    if (!IsVisible() && m_bSelected) {
-        m_bSelected = false;
-        if (m_pOwner) m_pOwner->SelectItem(-1, false, true);
-    }
+    DropHiddenSelection(*this, m_bSelected, m_pOwner);
 }
 
 void CListElementUI::SetEnabled(bool bEnable)
@@ -62,18 +59,7 @@ void CListElementUI::HandleEvent(TUIEvent& event)
             CControlUI::HandleEvent(event);
         return;
     }
-    if (event.Type == UIEVENT_DBLCLICK) {
-        if (IsEnabled()) {
-            InvalidateListItem(this);
-            Activate();
-        }
-        return;
-    }
-    if (event.Type == UIEVENT_KEYDOWN && IsKeyboardEnabled() && IsEnabled() && event.chKey == VK_RETURN) {
-        InvalidateListItem(this);
-        Activate();
-        return;
-    }
+    if (ActivateListItemByInput(*this, event)) return;
     if (m_pOwner)
         m_pOwner->OwnerHandleEvent(event);
     else
@@ -127,13 +113,7 @@ bool CListElementUI::IsSelected() const
 
 bool CListElementUI::Select(bool bSelect, bool bTriggerEvent)
 {
-    if (!IsEnabled()) return false;
-    if (bSelect == m_bSelected) return true;
-    m_bSelected = bSelect;
-    // Before the owner is told: its "itemselect" listeners may remove the item.
-    InvalidateListItem(this);
-    if (bSelect && m_pOwner) m_pOwner->SelectItem(m_iIndex, true, bTriggerEvent);
-    return true;
+    return SelectListItem(*this, m_bSelected, m_pOwner, m_iIndex, bSelect, bTriggerEvent);
 }
 
 bool CListElementUI::IsExpanded() const

@@ -160,25 +160,9 @@ void CListHeaderItemUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     if (name == L"dragable") {
         SetDraggable(IsTrue(pstrValue));
     } else if (name == L"align") {
-        if (wcsstr(pstrValue, L"left")) m_uTextStyle &= ~UINT(DT_CENTER | DT_RIGHT);
-        if (wcsstr(pstrValue, L"center")) {
-            m_uTextStyle &= ~UINT(DT_RIGHT);
-            m_uTextStyle |= DT_CENTER;
-        }
-        if (wcsstr(pstrValue, L"right")) {
-            m_uTextStyle &= ~UINT(DT_CENTER);
-            m_uTextStyle |= DT_RIGHT;
-        }
+        ApplyAlignValue(m_uTextStyle, pstrValue);
     } else if (name == L"valign") {
-        if (wcsstr(pstrValue, L"top")) m_uTextStyle &= ~UINT(DT_VCENTER | DT_BOTTOM);
-        if (wcsstr(pstrValue, L"vcenter")) {
-            m_uTextStyle &= ~UINT(DT_BOTTOM);
-            m_uTextStyle |= DT_VCENTER;
-        }
-        if (wcsstr(pstrValue, L"bottom")) {
-            m_uTextStyle &= ~UINT(DT_VCENTER);
-            m_uTextStyle |= DT_BOTTOM;
-        }
+        ApplyVAlignValue(m_uTextStyle, pstrValue);
     } else if (name == L"endellipsis") {
         if (IsTrue(pstrValue))
             m_uTextStyle |= DT_END_ELLIPSIS;

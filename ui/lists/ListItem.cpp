@@ -1,6 +1,8 @@
-// The repaint and the state background that every list item uses.
+// The repaint, the state background, the selection and the input that
+// every list item uses.
 #include "ui/lists/ListItem.h"
 
+#include "ui/controls/ButtonState.h"
 #include "ui/controls/Container.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/WindowManager.h"
@@ -51,6 +53,80 @@ void PaintListItemBackground(CControlUI& item, HDC hDC, const RECT& rcItem, TLis
     if (state.bHot && item.DrawImage(hDC, pInfo->diHot)) return;
     if (item.DrawImage(hDC, ownBkImage)) return;
     if (!oddAlternate) item.DrawImage(hDC, pInfo->diBk);
+}
+
+bool SelectListItem(CControlUI& control, bool& selected, IListOwnerUI* pOwner, int index, bool bSelect,
+                    bool bTriggerEvent)
+{
+    if (!control.IsEnabled()) return false;
+    if (bSelect == selected) return true;
+    selected = bSelect;
+    // Before the owner is told: its "itemselect" listeners may remove the item.
+    InvalidateListItem(&control);
+    if (bSelect && pOwner) pOwner->SelectItem(index, true, bTriggerEvent);
+    return true;
+}
+
+void DropHiddenSelection(CControlUI& control, bool& selected, IListOwnerUI* pOwner)
+{
+    if (control.IsVisible() || !selected) return;
+    selected = false;
+    if (pOwner) pOwner->SelectItem(-1, false, true);
+}
+
+bool ActivateListItemByInput(CControlUI& control, TUIEvent& event)
+{
+    if (event.Type == UIEVENT_DBLCLICK) {
+        if (control.IsEnabled()) {
+            InvalidateListItem(&control);
+            control.Activate();
+        }
+        return true;
+    }
+    if (event.Type == UIEVENT_KEYDOWN && event.chKey == VK_RETURN && control.IsKeyboardEnabled() &&
+        control.IsEnabled()) {
+        InvalidateListItem(&control);
+        control.Activate();
+        return true;
+    }
+    return false;
+}
+
+bool HandleListRowMouse(CControlUI& control, IListItemUI& item, CWindowManagerUI* manager, const RECT& rcItem,
+                        UINT& buttonState, TUIEvent& event)
+{
+    switch (event.Type) {
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_RBUTTONDOWN:
+        if (control.IsEnabled()) {
+            if (manager) manager->RaiseNotification(&control, L"itemclick");
+            item.Select(true, true);
+            InvalidateListItem(&control);
+        }
+        return true;
+    case UIEVENT_MOUSEMOVE:
+    case UIEVENT_BUTTONUP:
+        return true;
+    case UIEVENT_MOUSEENTER:
+        if (::PtInRect(&rcItem, event.ptMouse) && control.IsEnabled() && (buttonState & ButtonStateHot) == 0) {
+            buttonState |= ButtonStateHot;
+            InvalidateListItem(&control);
+        }
+        return false;
+    case UIEVENT_MOUSELEAVE:
+        if (::PtInRect(&rcItem, event.ptMouse)) {
+            if (manager) manager->AddMouseLeaveListener(&control);
+            return true;
+        }
+        if (control.IsEnabled() && (buttonState & ButtonStateHot) != 0) {
+            buttonState &= ~ButtonStateHot;
+            InvalidateListItem(&control);
+        }
+        if (manager) manager->RemoveMouseLeaveListener(&control);
+        return false;
+    default:
+        return false;
+    }
 }
 
 }  // namespace VexaUI

@@ -1,5 +1,6 @@
 // What every list item of the framework shares: its input flag, its repaint,
-// its state background, and the look-up of its IListItemUI face.
+// its state background, its selection and input, and the look-up of its
+// IListItemUI face.
 #pragma once
 
 #include <windows.h>
@@ -41,5 +42,30 @@ struct TListItemState {
 // Nothing without an owner appearance.
 void PaintListItemBackground(CControlUI& item, HDC hDC, const RECT& rcItem, TListInfo* pInfo,
                              const TListItemState& state, TImageSpec& ownBkImage);
+
+// Select of an item: false while the control is disabled; true at once when
+// selected already matches bSelect. Otherwise the flag changes and the item
+// repaints, and only a selection is passed on to the owner, which then
+// selects index.
+bool SelectListItem(CControlUI& control, bool& selected, IListOwnerUI* pOwner, int index, bool bSelect,
+                    bool bTriggerEvent);
+
+// After SetVisible: a hidden item that was selected is no longer, and the
+// owner's selection is cleared.
+void DropHiddenSelection(CControlUI& control, bool& selected, IListOwnerUI* pOwner);
+
+// A double click, or Enter while the keyboard reaches the control, activates
+// an enabled item (repainted first). True when the event was used up: every
+// double click and an Enter that activated.
+bool ActivateListItemByInput(CControlUI& control, TUIEvent& event);
+
+// The mouse over a row that takes presses itself: a left or right press on an
+// enabled row raises "itemclick" (from control, through manager) and
+// selects item; moves and releases end there; entering an enabled row sets
+// the hot bit; a leave reported inside rcItem only waits for the real one,
+// a real leave clears the hot bit. True when the event was used up; false
+// when it goes on (to the owner as a rule).
+bool HandleListRowMouse(CControlUI& control, IListItemUI& item, CWindowManagerUI* manager, const RECT& rcItem,
+                        UINT& buttonState, TUIEvent& event);
 
 }  // namespace VexaUI

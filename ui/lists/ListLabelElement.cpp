@@ -65,38 +65,7 @@ void CListLabelElementUI::HandleEvent(TUIEvent& event)
             CListElementUI::HandleEvent(event);
         return;
     }
-    switch (event.Type) {
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_RBUTTONDOWN:
-        if (IsEnabled()) {
-            if (m_pManager) m_pManager->RaiseNotification(this, L"itemclick");
-            Select(true, true);
-            InvalidateListItem(this);
-        }
-        return;
-    case UIEVENT_MOUSEMOVE:
-    case UIEVENT_BUTTONUP:
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (::PtInRect(&m_rcItem, event.ptMouse) && IsEnabled() && (m_uButtonState & ButtonStateHot) == 0) {
-            m_uButtonState |= ButtonStateHot;
-            InvalidateListItem(this);
-        }
-        break;
-    case UIEVENT_MOUSELEAVE:
-        if (::PtInRect(&m_rcItem, event.ptMouse)) {
-            if (m_pManager) m_pManager->AddMouseLeaveListener(this);
-            return;
-        }
-        if (IsEnabled() && (m_uButtonState & ButtonStateHot) != 0) {
-            m_uButtonState &= ~ButtonStateHot;
-            InvalidateListItem(this);
-        }
-        if (m_pManager) m_pManager->RemoveMouseLeaveListener(this);
-        break;
-    default:
-        break;
-    }
+    if (HandleListRowMouse(*this, *this, m_pManager, m_rcItem, m_uButtonState, event)) return;
     CListElementUI::HandleEvent(event);
 }
 

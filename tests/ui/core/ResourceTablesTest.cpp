@@ -205,3 +205,31 @@ TEST(ValueParsing, NumberListsColoursAndFlags) {
     EXPECT_FALSE(ParseBoolValue(L"truex"));
     EXPECT_FALSE(ParseBoolValue(L"1"));
 }
+
+TEST(ValueParsing, AlignmentWordsKeepTheOtherFlags) {
+    const UINT other = DT_SINGLELINE | DT_END_ELLIPSIS;
+    struct Row {
+        const wchar_t* text;
+        UINT before;
+        UINT align;   // after ApplyAlignValue
+        UINT valign;  // after ApplyVAlignValue
+    } rows[] = {
+        {L"left", DT_CENTER | DT_RIGHT | DT_VCENTER, DT_VCENTER, DT_CENTER | DT_RIGHT | DT_VCENTER},
+        {L"right", DT_CENTER, DT_RIGHT, DT_CENTER},
+        // Every word present counts, in the order left, center, right.
+        {L"right center", 0, DT_RIGHT, 0},
+        {L"top", DT_VCENTER | DT_BOTTOM | DT_RIGHT, DT_VCENTER | DT_BOTTOM | DT_RIGHT, DT_RIGHT},
+        // "vcenter" holds "center": an align of it centres horizontally too.
+        {L"vcenter", DT_BOTTOM, DT_BOTTOM | DT_CENTER, DT_VCENTER},
+        {L"bottom", DT_VCENTER, DT_VCENTER, DT_BOTTOM},
+        {L"", DT_RIGHT | DT_BOTTOM, DT_RIGHT | DT_BOTTOM, DT_RIGHT | DT_BOTTOM},
+    };
+    for (const Row& row : rows) {
+        UINT align = row.before | other;
+        ApplyAlignValue(align, row.text);
+        EXPECT_EQ(row.align | other, align) << row.text;
+        UINT valign = row.before | other;
+        ApplyVAlignValue(valign, row.text);
+        EXPECT_EQ(row.valign | other, valign) << row.text;
+    }
+}
