@@ -96,7 +96,10 @@ class ClientAccountTest : public ClientFixture {
 
   // The tip's 7 s are up at once, so that the next tip is a new one.
   void ClearTip(HWND dialog) {
-    EXPECT_NE(L"0", driver.Ask(dialog, L"firetimer\n7000")[L"fired"]);
+    // A slow screenshot may have outlasted the 7 s; the tip is gone then.
+    if (driver.Ask(dialog, L"firetimer\n7000")[L"fired"] == L"0") {
+      EXPECT_TRUE(driver.Query(dialog, L"msg_lab").text.empty()) << "a tip without its timer";
+    }
     ASSERT_TRUE(driver.WaitForControl(
         dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text.empty(); }, 5000));
   }
