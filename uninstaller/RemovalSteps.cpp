@@ -189,12 +189,20 @@ bool RemoveListedFiles(const std::wstring& installFolder, const std::wstring& li
     if (!resolvedBase.empty() && resolvedBase.back() != L'\\') resolvedBase.push_back(L'\\');
 
     const UninstallList list = ReadUninstallList(ReadWholeFile(listPath));
+    // Lists name many files of one folder in a row: its way from the install
+    // folder is checked for links once.
+    std::wstring checkedFolder;
     for (const std::string& name : list.names) {
         if (WorkerStopRequested()) return false;
         const std::wstring path = FullPath(base + Utf8ToWide(name));
         // The name was checked as text; this also catches what the file
         // system's own path rules would make of it.
-        if (!IsBelowFolder(path, base) || PassesThroughLink(base, path)) continue;
+        if (!IsBelowFolder(path, base)) continue;
+        const std::wstring folder = path.substr(0, path.rfind(L'\\'));
+        if (folder != checkedFolder) {
+            if (PassesThroughLink(base, path)) continue;
+            checkedFolder = folder;
+        }
         // The shell's delete takes paths of at most MAX_PATH characters; a
         // longer one can send it into an endless loop, and no installer
         // wrote such a path.
