@@ -26,7 +26,11 @@ bool RegDeleteKeyTree(HKEY root, const wchar_t* key);
 std::wstring ReadInstallFolder();
 
 // Deletes every safe name of the list file that lies inside the install
-// folder, then the install folder itself when it is left empty. Nothing when
+// folder, then the install folder itself when it is left empty. Links
+// (junctions, symbolic links) are left where they are and never followed:
+// a name that is a link, lies behind one or resolves outside the install
+// folder is skipped, and a listed folder holding links loses everything
+// else. Nothing when
 // the install folder is empty. Checks for a stop request before each
 // deletion: false when it stopped early, else true.
 bool RemoveListedFiles(const std::wstring& installFolder, const std::wstring& listPath);

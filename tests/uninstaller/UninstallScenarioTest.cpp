@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -457,6 +459,233 @@ TEST_F(UninstallScenario, EarlyCloseStopsPartWay)
     EXPECT_TRUE(Exists(in.folder + L"last.bin")) << "stopped part-way";
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "the later steps did not run";
     EXPECT_TRUE(Exists(in.startMenu + L"启动Vexa VPN.lnk"));
+}
+
+}  // namespace
+
+namespace {
+
+// Starts a program of the host under Wine. Wine gives no waitable handle
+// for it, so callers watch for its effect.
+bool StartHostProgram(const std::wstring& program, std::wstring command)
+{
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return true;
+}
+
+// Waits up to 10 s for path to exist (or to be gone).
+bool WaitForPath(const std::wstring& path, bool exists)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (Exists(path) == exists) return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
+// The host's path of a Windows path, through Wine's own mapping; empty when
+// not running under Wine.
+std::wstring HostPath(const std::wstring& path)
+{
+    using ToUnix = char*(__cdecl*)(LPCWSTR);
+    auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix) return std::wstring();
+    char* unix = toUnix(path.c_str());
+    if (!unix) return std::wstring();
+    const std::wstring result(unix, unix + strlen(unix));
+    ::HeapFree(::GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// A symbolic link at link to target, as the file system of the host makes
+// it (Wine shows a linked folder as a reparse point, as Windows shows a
+// junction). The link's folder must exist.
+bool MakeLink(const std::wstring& link, const std::wstring& target)
+{
+    const std::wstring from = HostPath(target);
+    std::wstring to = HostPath(link);
+    if (from.empty() || to.empty()) return false;
+    while (!to.empty() && to.back() == L'/') to.pop_back();
+    return StartHostProgram(L"Z:\\bin\\ln", L"ln -sfn \"" + from + L"\" \"" + to + L"\"") && WaitForPath(link, true);
+}
+
+// Removes a link itself, never what it points to.
+void RemoveLink(const std::wstring& link)
+{
+    std::wstring to = HostPath(link);
+    while (!to.empty() && to.back() == L'/') to.pop_back();
+    if (!to.empty() && StartHostProgram(L"Z:\\bin\\rm", L"rm -f \"" + to + L"\"")) WaitForPath(link, false);
+}
+
+std::wstring EnvironmentFolder(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = {};
+    const DWORD n = ::GetEnvironmentVariableW(name, value, MAX_PATH);
+    return n && n < MAX_PATH ? std::wstring(value) + L"\\" : std::wstring();
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) out.push_back(c < 0x80 ? char(c) : '?');
+    return out;
+}
+
+// 20,000 entries of a real installation: 19,799 files listed one by one in
+// 99 folders, 200 folders listed whole (each with files and a subfolder),
+// and the folder of the single files listed last. Everything goes, the bar
+// runs to its end, the later steps run, and the whole run stays well within
+// what a user would wait.
+TEST_F(UninstallScenario, TwentyThousandEntriesAllGo)
+{
+    PrepareUsual(UninstallProbeExe());
+    std::string list = "[";
+    int entries = 0;
+    auto add = [&](const std::string& name) {
+        list += (entries++ ? ",{\"name\":\"" : "{\"name\":\"") + name + "\"}";
+    };
+    const DWORD makeStart = ::GetTickCount();
+    for (int i = 0; i < 19799; ++i) {
+        const std::string group = "g" + std::to_string(i / 200);
+        const std::string file = std::to_string(i) + ".bin";
+        ASSERT_TRUE(Install::WriteFile(in.folder + L"pack\\" + std::wstring(group.begin(), group.end()) + L"\\" +
+                                       std::wstring(file.begin(), file.end())));
+        add("pack\\\\" + group + "\\\\" + file);
+    }
+    for (int i = 0; i < 200; ++i) {
+        const std::wstring folder = in.folder + L"tree\\d" + std::to_wstring(i) + L"\\";
+        for (const wchar_t* f : {L"a.png", L"b.png", L"deep\\c.png"}) ASSERT_TRUE(Install::WriteFile(folder + f));
+        add("tree\\\\d" + std::to_string(i));
+    }
+    add("pack");
+    list += "]";
+    ASSERT_EQ(entries, 20000);
+    ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", list));
+    std::printf("[ timing   ] made the installation in %lu ms\n", ::GetTickCount() - makeStart);
+
+    StartFromInstallFolder();
+    HWND window = Answer(kAskIdle, IDOK);
+    ASSERT_NE(window, nullptr);
+    const DWORD start = ::GetTickCount();
+    const std::vector<std::wstring> seen = WatchToTheEnd(window, 150000);
+    const DWORD took = ::GetTickCount() - start;
+    std::printf("[ timing   ] removed 20000 entries in %lu ms\n", took);
+    RecordProperty("removal_ms", int(took));
+    EXPECT_LT(took, 120000u) << "a generous bound: the list takes seconds, not minutes";
+
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(PercentValue(seen.back()), 90) << "the bar ran to its end";
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(PercentValue(seen[i - 1]), PercentValue(seen[i]));
+    EXPECT_FALSE(Exists(in.folder + L"pack"));
+    EXPECT_FALSE(Exists(in.folder + L"tree\\d0"));
+    EXPECT_FALSE(Exists(in.folder + L"tree\\d199"));
+    EXPECT_TRUE(Exists(in.folder + L"tree")) << "not listed itself";
+    EXPECT_TRUE(Exists(in.folder + L"log.txt")) << "not listed";
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "the later steps ran";
+    EXPECT_FALSE(Exists(in.startMenu));
+}
+
+// Hostile entries of every kind beside ordinary ones, with sentinel files
+// all around the install folder: beside it, above it, in TEMP, in the
+// user's profile, in the folder the program runs in, and behind links that
+// lie inside the install folder. The ordinary entries go; every sentinel
+// stays.
+TEST_F(UninstallScenario, HostileEntriesTouchNothingOutside)
+{
+    const std::wstring victim = L"C:\\vexa-victim\\";
+    const std::wstring tempSentinel = EnvironmentFolder(L"TEMP") + L"vexa-sentinel.txt";
+    const std::wstring profileSentinel = EnvironmentFolder(L"USERPROFILE") + L"vexa-sentinel.txt";
+    const std::wstring windowsSentinel = L"C:\\windows\\vexa-sentinel.txt";
+    ASSERT_NE(tempSentinel, L"vexa-sentinel.txt");
+    ASSERT_NE(profileSentinel, L"vexa-sentinel.txt");
+
+    const std::string longName(400, 'a');
+    std::string deepName;
+    for (int i = 0; i < 3000; ++i) deepName += "a\\\\";
+    deepName += "x";
+    const std::string hugeName(40000, 'b');
+    struct Case {
+        const char* what;
+        std::string list;
+    };
+    const Case cases[] = {
+        {"absolute, parent, drive-relative, UNC and device paths",
+         R"([{"name":"a.dll"},
+             {"name":"C:\\vexa-victim\\v.txt"},{"name":"C:/vexa-victim/v.txt"},{"name":"/vexa-victim/v.txt"},
+             {"name":"\\vexa-victim\\v.txt"},{"name":"..\\outside.txt"},{"name":"../outside.txt"},
+             {"name":"res\\..\\..\\outside.txt"},{"name":"..\\Vexa VPN2\\s.txt"},{"name":"..\\OtherTool"},
+             {"name":"C:outside.txt"},{"name":"C:..\\outside.txt"},{"name":"c:vexa-victim\\v.txt"},
+             {"name":"\\\\localhost\\C$\\vexa-victim\\v.txt"},{"name":"//localhost/C$/vexa-victim/v.txt"},
+             {"name":"\\\\?\\C:\\vexa-victim\\v.txt"},{"name":"\\\\.\\C:\\vexa-victim\\v.txt"},
+             {"name":"\\??\\C:\\vexa-victim\\v.txt"},{"name":"\\\\?\\UNC\\localhost\\C$\\vexa-victim"},
+             {"name":"CON"},{"name":"NUL"},{"name":"nul.txt"},{"name":"COM1"},{"name":"LPT1"},{"name":"res\\AUX"},
+             {"name":"CONIN$"},{"name":"CONOUT$"},{"name":"a.dll:stream"},{"name":"%TEMP%\\vexa-sentinel.txt"},
+             {"name":"%USERPROFILE%\\vexa-sentinel.txt"},{"name":"vexa-sentinel.txt"},{"name":"*"},{"name":"res\\*"},
+             {"name":"res\\x.png\u0000..\\..\\outside.txt"},{"name":"\u00a0..\\outside.txt"},
+             {"name":"res\\."},{"name":"res\\ "},{"name":"..."},
+             {"name":")" + longName + R"("},{"name":")" + deepName + R"("},{"name":")" + hugeName + R"("},
+             {"name":"uninstall.exe"},{"name":"uninstall.dat"},{"name":"b.dll"}])"},
+        {"invalid UTF-8",
+         "[{\"name\":\"a.dll\"},{\"name\":\"\xc0\xae\xc0\xae\\\\outside.txt\"},"
+         "{\"name\":\"\xe0\x80\xae\xe0\x80\xae\\\\outside.txt\"},{\"name\":\"\xff\xfe\"},"
+         "{\"name\":\"\xed\xa0\x80.dll\"},{\"name\":\"res\\\\\xc0\xaf..\\\\..\\\\outside.txt\"},"
+         "{\"name\":\"\xc1\x9c\xc1\x9c\"},{\"name\":\"b\xe4.dll\"},{\"name\":\"b.dll\"}]"},
+        {"links inside the install folder",
+         R"([{"name":"a.dll"},{"name":"linkdir\\v.txt"},{"name":"linkdir"},{"name":"sub"},
+             {"name":"flink.txt"},{"name":"b.dll"}])"},
+    };
+    in.Clean();  // sets the folders up
+    const std::wstring installFolder = in.programFiles + L"Vexa VPN\\";
+    const std::vector<std::wstring> links = {installFolder + L"linkdir", installFolder + L"sub\\inner",
+                                             installFolder + L"flink.txt"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Cleaning with the shell's delete would follow a link left behind.
+        for (const std::wstring& link : links) RemoveLink(link);
+        in.Clean();
+        ASSERT_TRUE(in.Prepare(UninstallExe(), c.list.c_str(), installFolder, installFolder));
+        for (const wchar_t* f : {L"a.dll", L"b.dll", L"c.dll", L"res\\x.png", L"sub\\own.txt"})
+            ASSERT_TRUE(Install::WriteFile(installFolder + f));
+        const std::vector<std::wstring> sentinels = {
+            in.programFiles + L"outside.txt", in.programFiles + L"Vexa VPN2\\s.txt", in.otherFolder + L"s.txt",
+            victim + L"v.txt", victim + L"linked\\v.txt", victim + L"linked2\\w.txt", victim + L"f.txt",
+            tempSentinel, profileSentinel, windowsSentinel};
+        for (const std::wstring& s : sentinels) ASSERT_TRUE(Install::WriteFile(s, "keep")) << Narrow(s);
+        ASSERT_TRUE(MakeLink(installFolder + L"linkdir", victim + L"linked")) << "a linked folder";
+        ASSERT_TRUE(MakeLink(installFolder + L"sub\\inner", victim + L"linked2")) << "a link deeper in a folder";
+        ASSERT_TRUE(MakeLink(installFolder + L"flink.txt", victim + L"f.txt")) << "a linked file";
+        ASSERT_NE(::GetFileAttributesW((installFolder + L"linkdir").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+
+        StartFromInstallFolder();
+        HWND window = Answer(kAskIdle, IDOK);
+        ASSERT_NE(window, nullptr);
+        HANDLE process = ProcessOf(window);
+        EXPECT_EQ(WaitExit(process, 60000), 0);
+        ::CloseHandle(process);
+
+        for (const std::wstring& s : sentinels) EXPECT_TRUE(Exists(s)) << "outside: " << Narrow(s);
+        EXPECT_FALSE(Exists(installFolder + L"a.dll"));
+        EXPECT_FALSE(Exists(installFolder + L"b.dll")) << "the entries after the hostile ones still go";
+        EXPECT_TRUE(Exists(installFolder + L"c.dll")) << "not listed";
+        EXPECT_TRUE(Exists(in.temp + L"uninstall.exe")) << "the running copy";
+        EXPECT_TRUE(Exists(in.temp + L"uninstall.dat"));
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "the later steps ran";
+        if (std::string(c.what) == "links inside the install folder") {
+            EXPECT_FALSE(Exists(installFolder + L"sub\\own.txt")) << "a listed folder's own files go";
+        }
+
+        for (const std::wstring& link : links) RemoveLink(link);
+        for (const std::wstring& s : {tempSentinel, profileSentinel, windowsSentinel}) ::DeleteFileW(s.c_str());
+        ::DeleteFileW((in.programFiles + L"Vexa VPN2\\s.txt").c_str());
+        ::RemoveDirectoryW((in.programFiles + L"Vexa VPN2").c_str());
+    }
 }
 
 }  // namespace

@@ -83,6 +83,15 @@ HPEN CreateStylePen(int style, int width, DWORD colour) {
     return ::CreatePen(style, width, GdiColor(colour));
 }
 
+// True when the DC draws into a 32-bit DIB section, whose alpha byte a
+// later blend or a layered window reads.
+bool SurfaceKeepsAlpha(HDC hDC) {
+    HGDIOBJ bitmap = ::GetCurrentObject(hDC, OBJ_BITMAP);
+    DIBSECTION section;
+    if (!bitmap || ::GetObjectW(bitmap, sizeof(section), &section) != int(sizeof(section))) return false;
+    return section.dsBm.bmBitsPixel == 32;
+}
+
 }  // namespace
 
 void ForceBandedGradient(bool force) {
@@ -91,6 +100,18 @@ void ForceBandedGradient(bool force) {
 
 void CRenderer::FillColor(HDC hDC, const RECT& rc, DWORD color) {
     if (color <= 0x00FFFFFF) return;
+    // Stretching a one-pixel bitmap over the area costs milliseconds for a
+    // page-sized fill under the blend routine. An opaque colour gives the
+    // same pixels with a plain fill wherever no alpha byte is kept; a 32-bit
+    // DIB (a layered window's surface) needs the blend to set alpha to 255.
+    if ((color >> 24) == 0xFF && !SurfaceKeepsAlpha(hDC)) {
+        HBRUSH brush = ::CreateSolidBrush(RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF));
+        if (brush) {
+            ::FillRect(hDC, &rc, brush);
+            ::DeleteObject(brush);
+            return;
+        }
+    }
     BITMAPINFO bmi;
     std::memset(&bmi, 0, sizeof(bmi));
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

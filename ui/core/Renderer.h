@@ -74,7 +74,9 @@ public:
 
     // --- Drawing primitives and text ---
     // Fills the rectangle blending by the colour's alpha (through the blend
-    // routine, opaque colours included); alpha 0 draws nothing.
+    // routine, opaque colours included when the DC draws into a 32-bit DIB;
+    // elsewhere an opaque colour is a plain fill of the same pixels); alpha 0
+    // draws nothing.
     static void FillColor(HDC hDC, const RECT& rc, DWORD color);
     // A two-colour gradient, colour 1 at the top (vertical) or the left;
     // translucent when the mean alpha of the colours is below 255. Without

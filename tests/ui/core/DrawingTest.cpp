@@ -199,6 +199,68 @@ TEST(Drawing, Borders) {
     EXPECT_LT(red, 38);
 }
 
+// A window's off-screen bitmap is a device bitmap, which keeps no alpha:
+// there an opaque fill is a plain fill, and must leave exactly the pixels
+// the blend leaves in a 32-bit DIB, clip included. In the DIB the blend
+// stays, so that an opaque fill sets alpha to 255 (a layered window's
+// surface reads it; GDI's plain fill writes 0, and black would vanish).
+TEST(Drawing, FillColorOnDeviceBitmapMatchesTheBlend) {
+    const int w = 16, h = 8;
+    const DWORD background = 0xFF204060;
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP device = ::CreateCompatibleBitmap(screen, w, h);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(dc && device);
+    HGDIOBJ old = ::SelectObject(dc, device);
+    auto devicePixels = [&] {
+        ::GdiFlush();
+        std::vector<DWORD> px(size_t(w) * h);
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = w;
+        bmi.bmiHeader.biHeight = -h;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        ::SelectObject(dc, old);
+        ::GetDIBits(dc, device, 0, h, px.data(), &bmi, DIB_RGB_COLORS);
+        ::SelectObject(dc, device);
+        return px;
+    };
+    const struct {
+        DWORD colour;
+        bool clipped;  // only the left half may be painted
+    } cases[] = {{0xFF3366CC, false}, {0xFF000000, false}, {0xFFFFFFFF, true}, {0x80FF0000, false},
+                 {0x80FF0000, true}, {0x00FFFFFF, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.colour << (c.clipped ? " clipped" : ""));
+        CCanvas canvas(w, h, background);
+        HBRUSH brush = ::CreateSolidBrush(RGB(0x20, 0x40, 0x60));
+        const RECT all = {0, 0, w, h};
+        ::FillRect(dc, &all, brush);
+        ::DeleteObject(brush);
+        HRGN clip = ::CreateRectRgn(0, 0, w / 2, h);
+        for (HDC target : {dc, canvas.DC()}) {
+            if (c.clipped) ::SelectClipRgn(target, clip);
+            CRenderer::FillColor(target, RECT{2, 2, 14, 6}, c.colour);
+            ::SelectClipRgn(target, nullptr);
+        }
+        ::DeleteObject(clip);
+        const std::vector<DWORD> px = devicePixels();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(canvas.At(x, y) & 0xFFFFFF, px[size_t(y) * w + x] & 0xFFFFFF) << x << "," << y;
+        if (c.colour >> 24 == 0xFF) {
+            EXPECT_EQ(c.colour, canvas.At(4, 4));
+            EXPECT_EQ(c.clipped ? background : c.colour, canvas.At(12, 4));
+        }
+        EXPECT_EQ(background, canvas.At(0, 0)) << "outside the rectangle";
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(device);
+    ::DeleteDC(dc);
+}
+
 TEST(Drawing, RoundedClipLeavesCornersUntouched) {
     CCanvas canvas(20, 20, 0x11223344);
     CControlUI control;
