@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <string>
 
-// Longest "Message" a user is shown, in code points; a longer one is cut
-// and ends in "…".
-constexpr size_t kMaxServiceMessageChars = 200;
+// Longest "Message" a user is shown, in code points: with the longest
+// prefix it still fits the client's message box. A longer one is cut and
+// ends in "…".
+constexpr size_t kMaxServiceMessageChars = 60;
 
 enum class EnvelopeRead {
   kOk,       // "Ret" 200: data holds the payload

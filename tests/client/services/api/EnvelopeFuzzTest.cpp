@@ -86,7 +86,7 @@ const std::set<std::string> kUnreadableEnvelope = {"truncated", "not_json",     
 // control characters, no lone surrogates, no wall of text.
 ::testing::AssertionResult Readable(const std::wstring& text) {
   if (text.empty()) return ::testing::AssertionFailure() << "empty";
-  if (text.size() > 512) return ::testing::AssertionFailure() << text.size() << " characters";
+  if (text.size() > 100) return ::testing::AssertionFailure() << text.size() << " characters";
   for (size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
     if (c == 0xFFFD) return ::testing::AssertionFailure() << "a replacement character at " << i;
