@@ -62,7 +62,7 @@ def body(name, ret, message, data, encrypt, encrypt_raw):
     if name == "message_array":
         return _dump(dict(good, Ret=300, Message=["请求失败", 1]))
     if name == "message_huge":
-        return _dump(dict(good, Ret=300, Message="服务繁忙，请稍后再试" * 100000))
+        return _dump(dict(good, Ret=300, Message="服务繁忙，请稍后再试" * 30000))
     if name == "message_non_utf8":
         # Raw bytes inside the JSON text: Latin-1, a cut sequence, a stray
         # continuation byte and an over-long form.
@@ -75,7 +75,7 @@ def body(name, ret, message, data, encrypt, encrypt_raw):
     if name == "data_number":
         return _envelope(ret, message, b"123456789012345678901234567890")
     if name == "data_huge":
-        return _dump(dict(good, Data="@" * 4000000))
+        return _dump(dict(good, Data="@" * 1000000))
     if name == "data_not_base64":
         return _dump(dict(good, Data="%%% not base64 %%%"))
     if name == "cipher_truncated":

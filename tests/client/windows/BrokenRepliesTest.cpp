@@ -31,7 +31,7 @@ TEST_F(BrokenRepliesTest, TheClientShowsTheErrorAndGoesOn) {
   ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000))
       << "line cards: " << Control(L"line_tile").count;
 
-  // Connect replies: a message of three megabytes is cut to what the box
+  // Connect replies: a message of a megabyte is cut to what the box
   // holds; bytes that are not UTF-8 and data that does not decrypt are
   // unreadable. No tunnel starts.
   struct Row {

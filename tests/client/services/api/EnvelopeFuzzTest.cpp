@@ -47,6 +47,9 @@ struct WorkerRow {
   // What a reply with unreadable data gives; null when the worker never
   // reads the data (it then succeeds: "Ret" 200 is all it needs).
   const wchar_t* dataFailure;
+  // The state model's effect of the broken run (an account cancelled, a
+  // device removed) must be undone before the clean run.
+  bool spendsAccount = false;
 };
 
 const WorkerRow kWorkers[] = {
@@ -69,9 +72,9 @@ const WorkerRow kWorkers[] = {
     {"BindEmailWorker", &BindEmailWorker, Param::kEmail, Wnd::kEmail, "/v1/user/email", "CloseWithOk",
      "OnBindEmailFailed", L"设置失败：", nullptr},
     {"CancelAccountWorker", &CancelAccountWorker, Param::kNone, Wnd::kMain, "/v1/user/cancel",
-     "OnAccountCancelled", "OnAccountCancelFailed", L"注销失败：", nullptr},
+     "OnAccountCancelled", "OnAccountCancelFailed", L"注销失败：", nullptr, true},
     {"DeviceOfflineWorker", &DeviceOfflineWorker, Param::kOwnDevice, Wnd::kMain, "/v1/device",
-     "OnDeviceRemoved", "OnDeviceRemoveFailed", L"删除设备失败：", nullptr},
+     "OnDeviceRemoved", "OnDeviceRemoveFailed", L"删除设备失败：", nullptr, true},
     {"ForgotPasswordWorker", &ForgotPasswordWorker, Param::kEmail, Wnd::kLogin, "/v1/user/forgot",
      "OnForgotPasswordSent", "OnForgotPasswordFailed", L"找回失败：", nullptr},
 };
@@ -270,7 +273,9 @@ TEST_F(EnvelopeFuzzTest, EveryWorkerReportsABrokenReplyAndGoesOn) {
       EXPECT_GE(asked.size(), 1u);
 
       // It goes on: the same worker against a clean reply succeeds.
-      ASSERT_NO_FATAL_FAILURE(Prepare());
+      if (w.spendsAccount) {
+        ASSERT_NO_FATAL_FAILURE(Prepare());
+      }
       PortPost clean;
       ASSERT_TRUE(Run(w, clean));
       ++runs;
