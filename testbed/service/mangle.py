@@ -18,10 +18,11 @@ import json
 
 # Envelope manglings: no client may read a success out of these.
 ENVELOPE = ("truncated", "not_json", "root_array", "ret_text", "ret_huge", "ret_object",
-            "message_array", "message_huge", "message_non_utf8", "deep_nesting")
+            "message_array", "message_huge", "message_non_utf8", "message_escapes", "message_controls",
+            "deep_nesting")
 # "Ret" stays as the state model answered; only "Data" is damaged.
 DATA = ("data_number", "data_huge", "data_not_base64", "cipher_truncated", "cipher_padding",
-        "data_garbage", "data_non_utf8", "data_deep")
+        "data_garbage", "data_non_utf8", "data_escapes", "data_deep")
 NAMES = ENVELOPE + DATA
 
 DEPTH = 100000
@@ -69,6 +70,13 @@ def body(name, ret, message, data, encrypt, encrypt_raw):
         head = _dump({"Ret": ret})[:-1]
         return head + b',"Message":"\xe6\x9c\x8d\xb0 \xff\xfe \xc0\xaf caf\xe9","Data":"' + \
             good_data.encode("ascii") + b'"}'
+    if name == "message_escapes":
+        # Valid JSON text whose escapes decode to what UTF-8 cannot hold: a
+        # lone low surrogate and a NUL.
+        head = _dump({"Ret": ret})[:-1]
+        return head + b',"Message":"\\udc00 \\u0000 end","Data":"' + good_data.encode("ascii") + b'"}'
+    if name == "message_controls":
+        return _dump(dict(good, Ret=300, Message="服务\u0007繁忙\r\n请\u001b稍后\u007f"))
     if name == "deep_nesting":
         return _envelope(ret, message, b"[" * DEPTH + b"]" * DEPTH)
 
@@ -93,6 +101,12 @@ def body(name, ret, message, data, encrypt, encrypt_raw):
             broken = plain.replace(b'":"', b'":"\xff\xfe\xc3', 1)
         else:
             broken = b'{"text":"\xff\xfe\xc3"}\n'
+        return _dump(dict(good, Data=encrypt(broken)))
+    if name == "data_escapes":
+        if b'":"' in plain:
+            broken = plain.replace(b'":"', b'":"\\udc00\\u0000', 1)
+        else:
+            broken = b'{"text":"\\udc00\\u0000"}\n'
         return _dump(dict(good, Data=encrypt(broken)))
     if name == "data_deep":
         return _dump(dict(good, Data=encrypt(b"[" * DEPTH + b"]" * DEPTH)))

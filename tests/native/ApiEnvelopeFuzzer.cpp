@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (read != EnvelopeRead::kBroken) {
     if (!IsValidUtf8(envelope.message)) std::abort();
     if (CodePoints(envelope.message) > kMaxServiceMessageChars + 1) std::abort();
+    for (unsigned char c : envelope.message)
+      if ((c < 0x20 && c != '\n') || c == 0x7F) std::abort();
   }
   if (read == EnvelopeRead::kOk) {
     Json::Value value;

@@ -50,6 +50,10 @@ TEST(EnvelopeNative, StrictJsonTexts) {
       {"NUL in a string", std::string("{\"a\":\"\0\"}", 9), false},
       {"not UTF-8 in a string", "{\"a\":\"\xFF\"}", false},
       {"cut", "{\"a\":", false},
+      {"escaped pair", "{\"a\":\"\\ud83d\\ude00\"}", true},
+      {"escaped NUL", "{\"a\":\"\\u0000\"}", false},
+      {"escaped lone surrogate", "{\"a\":[\"\\udc00\"]}", false},
+      {"escaped NUL in a member name", "{\"\\u0000\":1}", false},
       {"deep", std::string(100000, '[') + std::string(100000, ']'), false},
   };
   for (const auto& c : cases) {
@@ -79,6 +83,8 @@ TEST(EnvelopeNative, Replies) {
        [] { std::string s; for (int i = 0; i < 60; ++i) s += "\xE5\xBF\x99"; return s + "\xE2\x80\xA6"; }(), ""},
       {"message of exactly the limit", "{\"Ret\":300,\"Message\":\"" + std::string(60, 'a') + "\"}",
        EnvelopeRead::kRefused, 300, std::string(60, 'a'), ""},
+      {"control characters", "{\"Ret\":300,\"Message\":\"a\\u0007b\\r\\nc\\u007f\"}", EnvelopeRead::kRefused, 300,
+       "ab\nc", ""},
       {"Ret text", "{\"Ret\":\"200\"}", EnvelopeRead::kBroken, 0, "", ""},
       {"Ret huge", "{\"Ret\":1000000000000000000000000000000}", EnvelopeRead::kBroken, 0, "", ""},
       {"message not UTF-8", "{\"Ret\":200,\"Message\":\"\xC0\xAF\"}", EnvelopeRead::kBroken, 0, "", ""},

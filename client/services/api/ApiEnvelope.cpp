@@ -39,6 +39,46 @@ bool IsValidUtf8(const std::string& text) {
   return true;
 }
 
+namespace {
+
+bool CleanText(const std::string& text) { return IsValidUtf8(text) && text.find('\0') == std::string::npos; }
+
+// Escapes ("\udc00", "\u0000") decode to bytes the raw text never held:
+// every text and member name of the value must be clean UTF-8 too. The
+// reader's own nesting limit bounds the recursion.
+bool CleanTexts(const Json::Value& value) {
+  if (value.isString()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    return !value.getString(&begin, &end) || CleanText(std::string(begin, end));
+  }
+  if (value.isArray()) {
+    for (const Json::Value& element : value)
+      if (!CleanTexts(element)) return false;
+    return true;
+  }
+  if (value.isObject()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (!CleanText(it.name()) || !CleanTexts(*it)) return false;
+    }
+  }
+  return true;
+}
+
+// A message box shows control characters as boxes; line feeds stay.
+std::string WithoutControls(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && u != '\n') || u == 0x7F) continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool ParseJsonText(const std::string& text, Json::Value& value) {
   value = Json::Value();
   // A raw NUL is never part of JSON text, and the reader would take it for
@@ -52,7 +92,7 @@ bool ParseJsonText(const std::string& text, Json::Value& value) {
     builder["failIfExtra"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     const char* begin = text.data();
-    if (!reader->parse(begin, begin + text.size(), &value, nullptr)) {
+    if (!reader->parse(begin, begin + text.size(), &value, nullptr) || !CleanTexts(value)) {
       value = Json::Value();
       return false;
     }
@@ -85,7 +125,7 @@ EnvelopeRead ReadEnvelope(const std::string& reply, Envelope& out) {
     if (ret.isString()) return EnvelopeRead::kBroken;
     const int code = JsonToInt(ret);  // throws when out of the 32-bit range
     out.code = code;
-    out.message = ShortenUtf8(JsonToString(root["Message"]), kMaxServiceMessageChars);
+    out.message = ShortenUtf8(WithoutControls(JsonToString(root["Message"])), kMaxServiceMessageChars);
     if (code != 200) return EnvelopeRead::kRefused;
     const Json::Value& payload = root["Data"];
     out.data = AesDecryptBase64(JsonToString(payload));

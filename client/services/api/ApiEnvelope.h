@@ -22,7 +22,8 @@ enum class EnvelopeRead {
 
 struct Envelope {
   int code = 0;
-  std::string message;  // "Message" as text (UTF-8), shortened
+  std::string message;  // "Message" as text (UTF-8), control characters but
+                        // line feeds dropped, shortened
   std::string data;     // on kOk: "Data" decrypted, else its JSON text
 };
 
@@ -32,8 +33,9 @@ bool IsValidUtf8(const std::string& text);
 
 // Parses text (comments allowed) as exactly one JSON value with nothing but
 // white space after it; false for anything else, including text that is not
-// UTF-8, holds a NUL byte or nests deeper than the reader's limit. Never
-// throws.
+// UTF-8, holds a NUL byte, nests deeper than the reader's limit, or whose
+// escapes decode to a NUL or to what UTF-8 cannot hold (a lone surrogate).
+// Never throws.
 bool ParseJsonText(const std::string& text, Json::Value& value);
 
 // utf8 cut after maxChars code points, "…" appended when it was cut. The

@@ -82,18 +82,20 @@ const WorkerRow kWorkers[] = {
 // The manglings whose whole envelope is unreadable give exactly the
 // worker's prefix and "数据解析异常"; the others (a "Ret" that reads as 0,
 // a "Message" of the wrong type or size) give the prefix and a reason.
-const std::set<std::string> kUnreadableEnvelope = {"truncated", "not_json",         "root_array",  "ret_text",
-                                                   "ret_huge",  "message_non_utf8", "deep_nesting"};
+const std::set<std::string> kUnreadableEnvelope = {"truncated",        "not_json",        "root_array",
+                                                   "ret_text",         "ret_huge",        "message_non_utf8",
+                                                   "message_escapes",  "deep_nesting"};
 
 // Text a user can be shown: not empty, no replacement characters, no
-// control characters, no lone surrogates, no wall of text.
+// control characters but line feeds, no lone surrogates, no wall of text.
 ::testing::AssertionResult Readable(const std::wstring& text) {
   if (text.empty()) return ::testing::AssertionFailure() << "empty";
   if (text.size() > 100) return ::testing::AssertionFailure() << text.size() << " characters";
   for (size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
     if (c == 0xFFFD) return ::testing::AssertionFailure() << "a replacement character at " << i;
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return ::testing::AssertionFailure() << "control " << int(c) << " at " << i;
+    if ((c < 0x20 && c != L'\n') || (c >= 0x7F && c < 0xA0))
+      return ::testing::AssertionFailure() << "control " << int(c) << " at " << i;
     if (c >= 0xD800 && c <= 0xDBFF) {
       if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
         return ::testing::AssertionFailure() << "a lone surrogate at " << i;

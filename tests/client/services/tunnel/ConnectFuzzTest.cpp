@@ -24,7 +24,7 @@ const wchar_t kPrefix[] = L"加速信息获取失败：";
   if (text.empty()) return ::testing::AssertionFailure() << "empty";
   if (text.size() > 100) return ::testing::AssertionFailure() << text.size() << " characters";
   for (wchar_t c : text) {
-    if (c == 0xFFFD || c < 0x20 || (c >= 0xD800 && c <= 0xDFFF))
+    if (c == 0xFFFD || (c < 0x20 && c != L'\n') || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF))
       return ::testing::AssertionFailure() << "character " << int(c) << " in " << WideToUtf8(text.substr(0, 60));
   }
   return ::testing::AssertionSuccess();
