@@ -2,15 +2,10 @@
 
 #include <windows.h>
 
-#include <json/json.h>
-
-#include <exception>
-
 #include "client/services/api/ApiEnvelope.h"
 #include "client/services/api/ApiHosts.h"
 #include "client/services/account/DeviceIdentity.h"
 #include "client/services/api/HttpTransport.h"
-#include "client/services/api/JsonConvert.h"
 #include "client/services/api/PayloadCipher.h"
 #include "client/services/common/Registry.h"
 #include "client/services/account/ServiceRecords.h"
