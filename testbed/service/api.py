@@ -13,7 +13,11 @@ Operations (see README.md for the protocol):
                  "data_text" (decrypted "Data") and "data" (parsed, or null)
   api_script     {"rule"} or {"rules"} -> {"ids"}: envelope-level replies;
                  a rule with "pass": true only delays the request by its
-                 "stall_ms" and lets the state model answer
+                 "stall_ms" and lets the state model answer; a rule with
+                 "mangle": <name> lets the state model answer and breaks
+                 its reply (mangle.py)
+  api_manglings  -> {"envelope": [...], "data": [...]}: the names mangle.py
+                 knows
   api_setup      {"users", "lines", "status", "ad", "revoke_tokens",
                  "token_suffix" (appended to every token issued from then
                  on), "clear"}
@@ -38,6 +42,7 @@ from cryptography.hazmat.primitives import padding
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 import listeners
+import mangle
 import replies
 
 KEY = b"Hs3pL9eWc0TbuY7x"
@@ -57,6 +62,12 @@ def encrypt(plain):
     padded = padder.update(plain) + padder.finalize()
     enc = Cipher(algorithms.AES(KEY), modes.CBC(IV)).encryptor()
     return base64.b64encode(enc.update(padded) + enc.finalize()).decode("ascii")
+
+
+def encrypt_raw(block_bytes):
+    """base64 of AES-128-CBC without padding (length a multiple of 16)."""
+    enc = Cipher(algorithms.AES(KEY), modes.CBC(IV)).encryptor()
+    return base64.b64encode(enc.update(block_bytes) + enc.finalize()).decode("ascii")
 
 
 def decrypt(text):
@@ -425,6 +436,11 @@ class Api:
             if rule is not None and rule.times is not None:
                 rule.times -= 1
             page = self.hostpage
+        broken = None
+        if rule is not None and rule.fields.get("mangle"):
+            # The state model answers (and keeps its effects); the reply breaks.
+            broken = rule.fields["mangle"]
+            rule = None
         if rule is not None and rule.fields.get("pass"):
             # Only a delay: the state model answers once it has passed.
             replies.stall(self.service.stopping, rule.fields.get("stall_ms", 0))
@@ -447,6 +463,10 @@ class Api:
                 return envelope_reply({}, 300, "数据解析错误")
         ret, message, out = self.state.handle(req.method, req.path, data,
                                               req.header("accessToken", ""), req.header("deviceId", ""))
+        if broken is not None:
+            raw = mangle.body(broken, ret, message, out, encrypt, encrypt_raw)
+            return replies.Reply({"status": 200, "body_b64": base64.b64encode(raw).decode("ascii"),
+                                  "headers": [["Content-Type", "application/json; charset=utf-8"]]})
         return envelope_reply({}, ret, message, out)
 
     def page_reply(self, page):
@@ -558,5 +578,6 @@ def install(service):
         "api_write_config": api.op_write_config,
         "api_read_config": api.op_read_config,
         "api_reset": api.op_reset,
+        "api_manglings": lambda msg: {"envelope": list(mangle.ENVELOPE), "data": list(mangle.DATA)},
     })
     return api

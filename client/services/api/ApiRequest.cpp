@@ -2,14 +2,10 @@
 
 #include <windows.h>
 
-#include <json/json.h>
-
-#include <exception>
-
+#include "client/services/api/ApiEnvelope.h"
 #include "client/services/api/ApiHosts.h"
 #include "client/services/account/DeviceIdentity.h"
 #include "client/services/api/HttpTransport.h"
-#include "client/services/api/JsonConvert.h"
 #include "client/services/api/PayloadCipher.h"
 #include "client/services/common/Registry.h"
 #include "client/services/account/ServiceRecords.h"
@@ -98,39 +94,25 @@ std::string ApiRequest(const std::string& path, bool isGet, const std::string& b
   return Usable(status, reply) ? reply : std::string();
 }
 
-std::wstring ParseApiResponse(const std::string& replyIn, std::string& data, const std::wstring& prefix,
+std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,
                               bool& expired, std::string& message) {
   expired = false;
-  const std::string reply = replyIn;  // data may be the same string
   if (reply.empty()) return prefix + kNetworkError;
-  try {
-    Json::Reader reader;
-    Json::Value root;
-    if (!reader.parse(reply, root, true)) return prefix + kParseError;
-    if (!root.isObject() && !root.isNull()) return prefix + kParseError;
-    const Json::Value& ret = root["Ret"];
-    // A "Ret" sent as text (for example "200") is a broken envelope, not a
-    // refusal with status 0; an array or object still reads as 0.
-    if (ret.isString()) return prefix + kParseError;
-    const int code = JsonToInt(ret);  // throws when out of the 32-bit range
-    message = JsonToString(root["Message"]);
-
-    if (code == 200) {
-      const Json::Value& payload = root["Data"];
-      data = AesDecryptBase64(JsonToString(payload));
-      if (data.empty()) data = Json::StyledWriter().write(payload);
-      return std::wstring();
-    }
-    const std::wstring error = prefix + Utf8ToWide(message);
-    if (code == 404 || code == 405) {
-      expired = true;
-      DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
-      ClearAccessToken();
-    }
-    return error;
-  } catch (...) {
-    return prefix + kParseError;
+  Envelope envelope;
+  const EnvelopeRead read = ReadEnvelope(reply, envelope);  // reply and data may be one string
+  if (read == EnvelopeRead::kBroken) return prefix + kParseError;
+  message = envelope.message;
+  if (read == EnvelopeRead::kOk) {
+    data.swap(envelope.data);
+    return std::wstring();
   }
+  const std::wstring error = prefix + Utf8ToWide(envelope.message);
+  if (envelope.code == 404 || envelope.code == 405) {
+    expired = true;
+    DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
+    ClearAccessToken();
+  }
+  return error;
 }
 
 void Logout() {

@@ -38,10 +38,11 @@ std::string ApiRequest(const std::string& path, bool isGet, const std::string& b
 
 // Reads a reply of ApiRequest. Returns "" on success (Ret 200; data then
 // holds the decrypted payload), else prefix + the reason: "网络错误" for an
-// empty reply, "数据解析异常" for a reply that is not an envelope (not JSON,
-// a root that is neither object nor null, a "Ret" that is a text or is out
-// of range), else the reply's "Message" (a "Ret" that is missing, an array or
-// an object reads as 0). Ret 404 or 405 sets expired and
+// empty reply, "数据解析异常" for a reply that is not an envelope (not UTF-8,
+// not exactly one JSON value, a root that is neither object nor null, a
+// "Ret" that is a text or is out of range), else the reply's "Message"
+// without control characters but line feeds, cut to kMaxServiceMessageChars
+// (a "Ret" that is missing, an array or an object reads as 0). Ret 404 or 405 sets expired and
 // forgets the access token in memory and in the registry. message receives
 // "Message" whenever "Ret" could be read. reply and data may be one string.
 std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,

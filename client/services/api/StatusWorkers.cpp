@@ -10,6 +10,7 @@
 #include "client/services/api/HttpTransport.h"
 #include "client/services/api/JsonConvert.h"
 #include "client/services/api/PayloadCipher.h"
+#include "client/services/api/WorkerReply.h"
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/common/TextUtil.h"
 #include "client/services/system/WindowPorts.h"
@@ -120,9 +121,8 @@ void RunStatus() {
     return;
   }
   try {
-    Json::Reader reader;
     Json::Value root;
-    if (!reader.parse(data, root, true)) throw std::runtime_error("status data is not JSON");
+    if (!ParseReplyData(data, root)) throw std::runtime_error("status data is not JSON");
     SaveHostConfig(JsonToString(root["domains"]));
     StoreStatus(root);
   } catch (...) {
@@ -143,9 +143,8 @@ void RunUpdateCheck() {
     return;
   }
   try {
-    Json::Reader reader;
     Json::Value root;
-    if (!reader.parse(data, root, true)) throw std::runtime_error("status data is not JSON");
+    if (!ParseReplyData(data, root)) throw std::runtime_error("status data is not JSON");
     StoreStatus(root);
   } catch (...) {
     PostText(&CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);

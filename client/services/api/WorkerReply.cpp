@@ -1,15 +1,7 @@
 #include "client/services/api/WorkerReply.h"
 
-#include <exception>
+#include "client/services/api/ApiEnvelope.h"
 
 const wchar_t kDataParseErrorText[] = L"数据解析异常";
 
-bool ParseReplyData(const std::string& text, Json::Value& data) {
-  data = Json::Value();
-  try {
-    Json::Reader reader;
-    return reader.parse(text, data, true);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+bool ParseReplyData(const std::string& text, Json::Value& data) { return ParseJsonText(text, data); }

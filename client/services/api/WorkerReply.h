@@ -12,7 +12,7 @@
 extern const wchar_t kDataParseErrorText[];
 
 // Parses the data text (comments allowed) into data; false when it is not
-// JSON. Never throws.
+// exactly one JSON value in UTF-8 (ParseJsonText). Never throws.
 bool ParseReplyData(const std::string& text, Json::Value& data);
 
 // Posts a new heap copy of text to the window; when nothing was queued (the

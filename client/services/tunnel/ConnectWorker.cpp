@@ -234,8 +234,14 @@ void RunConnect(int nodeId, ConnectRun& run) {
 
   ClearCurrentConnection();
   Json::Value parsed;
-  // Data that is not JSON leaves the connection cleared; the run goes on.
-  if (ParseReplyData(data, parsed)) StoreConnectInfo(parsed);
+  // Data that cannot be read names no line: going on would start a tunnel
+  // without one and report it connected.
+  if (!ParseReplyData(data, parsed)) {
+    PostFailure(0, std::wstring(L"加速信息获取失败：") + kDataParseErrorText);
+    AppLog.Write("start failed: user:%s,msg:%s", user, data.c_str());
+    return;
+  }
+  StoreConnectInfo(parsed);
   const ConnectInfo connection = GetCurrentConnection();
   if (connection.nodeid < 0) {
     PostFailure(0, L"加速信息获取错误");

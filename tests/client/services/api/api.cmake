@@ -5,3 +5,6 @@ vexa_add_gtest(test_update_check SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckTe
 # The app-data copy of config.dat and the registry value "token" are shared
 # by the whole prefix.
 vexa_add_gtest(test_status_worker SOURCES ${CMAKE_CURRENT_LIST_DIR}/StatusWorkerTest.cpp LIBS vexa_services SERIAL)
+# Every API worker against every broken reply of the test service; the
+# registry values and the app-data config.dat are machine-wide.
+vexa_add_gtest(test_envelope_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/EnvelopeFuzzTest.cpp LIBS vexa_services SERIAL TIMEOUT 600)

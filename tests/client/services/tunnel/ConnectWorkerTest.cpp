@@ -354,9 +354,10 @@ TEST_F(ConnectWorkerTest, AMissingTunnelProgramFailsWithFileNotFound) {
   EXPECT_EQ("start failed: user:U700001,msg:core启动失败:2", entries[0]);
 }
 
-// Reply data that is not JSON leaves no link: the program gets a document
-// of routing alone, in the mode configuration.ini holds at each connect.
-TEST_F(ConnectWorkerTest, DataThatIsNotJsonGivesARoutingOnlyDocumentInTheModeReadAfresh) {
+// Reply data without a link: the program gets a document of routing alone,
+// in the mode configuration.ini holds at each connect. (Data that cannot be
+// read is refused: ConnectFuzzTest.)
+TEST_F(ConnectWorkerTest, DataWithoutALinkGivesARoutingOnlyDocumentInTheModeReadAfresh) {
   auto routingOf = [&](const char* fixture) {
     std::string doc = ReadText(vexatest::SourcePath((std::wstring(L"tests/client/services/tunnel/data/tunnel/") +
                                                      Widen(fixture)).c_str()));
@@ -376,7 +377,7 @@ TEST_F(ConnectWorkerTest, DataThatIsNotJsonGivesARoutingOnlyDocumentInTheModeRea
     SCOPED_TRACE(row.fixture);
     SetGlobalMode(row.global);
     DeleteFileW((report + L"config.json").c_str());
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "data_text": "not json"})"));
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "data_text": "{}"})"));
     StartConnect();
     ASSERT_TRUE(WaitPosts(++posts)) << wnd->Describe();
     ASSERT_EQ("OnConnected", wnd->posts.back().handler) << wnd->posts.back().text;

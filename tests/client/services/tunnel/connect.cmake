@@ -10,3 +10,10 @@ vexa_add_gtest(test_connect_refusals
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConnectRefusalTest.cpp
   LIBS vexa_services wininet ws2_32)
 add_dependencies(test_connect_refusals core)
+# The connect and close requests against every broken reply of the test
+# service; each clean connect starts the stand-in: SERIAL.
+vexa_add_gtest(test_connect_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConnectFuzzTest.cpp
+  LIBS vexa_services wininet ws2_32
+  SERIAL TIMEOUT 300)
+add_dependencies(test_connect_fuzz core)
