@@ -41,6 +41,9 @@ TEST(ListBody, AlternateRowsFollowWhatIsShown)
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(k, AsListItem(w.Find(shown[k]))->GetPaintIndex()) << "paint index of " << k;
 
+    // A pointer left over this spot by an earlier test would make a row hot.
+    w.Send(WM_MOUSELEAVE, 0, 0, 0);
+    w.Relayout();
     int width = 0, height = 0;
     std::vector<DWORD> px = w.Pixels(width, height);
     auto middle = [&](const wchar_t* name) {
