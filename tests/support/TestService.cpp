@@ -20,14 +20,7 @@ const DWORD kStartTimeoutMs = 15000;
 const DWORD kStopTimeoutMs = 5000;
 const DWORD kReplyTimeoutMs = 20000;
 
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                              nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
+std::string Narrow(const std::wstring& text) { return Utf8(text); }
 
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return std::wstring();

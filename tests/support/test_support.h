@@ -37,4 +37,7 @@ void CloseStartedProcessHandles(const PROCESS_INFORMATION& pi);
 // The whole file as bytes; empty when it cannot be opened.
 std::string ReadFileBytes(const std::wstring& path);
 
+// UTF-8 of a wide text (the test service and the journal speak UTF-8).
+std::string Utf8(const std::wstring& text);
+
 }  // namespace vexatest

@@ -24,14 +24,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return out;
 }
 
-std::string Narrow(const std::wstring& s) {
-  if (s.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
-
 Json::Value Line(int id, const char* name, const char* protocol, const char* link, int sort) {
   Json::Value line;
   line["country_id"] = id;
@@ -160,11 +152,11 @@ void ConnectionFixture::StopClient() {
           ms))
     return ::testing::AssertionSuccess();
   ::testing::AssertionResult failure = ::testing::AssertionFailure()
-                                      << Narrow(name) << " shows \"" << Narrow(last) << "\", not \"" << Narrow(text)
+                                      << vexatest::Utf8(name) << " shows \"" << vexatest::Utf8(last) << "\", not \"" << vexatest::Utf8(text)
                                       << "\"";
   // A box the client opened meanwhile usually tells why.
   if (HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
-    failure << "; a box says \"" << Narrow(driver.Query(box, L"msgbox_text").text) << "\"";
+    failure << "; a box says \"" << vexatest::Utf8(driver.Query(box, L"msgbox_text").text) << "\"";
   // So does the stand-in core when it gave up (port 10709 is the machine's).
   const std::string coreError = CoreReport(L"error.txt");
   if (!coreError.empty()) failure << "; core: " << coreError;
@@ -245,16 +237,16 @@ int ConnectionFixture::CoreProcesses() {
   if (!vexatest::PumpUntil([&] { return (cores = CoreProcesses()) == 0; }, 10000))
     fail(std::to_string(cores) + " core.exe");
   const LanProxy proxy = QueryLanProxy();
-  if (proxy.enabled) fail("the system proxy " + Narrow(proxy.server));
-  for (const std::wstring& name : FolderEntries(installDir, L"*.tmp")) fail(Narrow(installDir + name));
-  for (const std::wstring& name : FolderEntries(installDir, L"*.dmp")) fail(Narrow(installDir + name));
+  if (proxy.enabled) fail("the system proxy " + vexatest::Utf8(proxy.server));
+  for (const std::wstring& name : FolderEntries(installDir, L"*.tmp")) fail(vexatest::Utf8(installDir + name));
+  for (const std::wstring& name : FolderEntries(installDir, L"*.dmp")) fail(vexatest::Utf8(installDir + name));
   wchar_t local[MAX_PATH] = {};
   if (GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH) > 0) {
     const std::wstring hosts = std::wstring(local) + L"\\Vexa VPN\\";
-    for (const std::wstring& name : FolderEntries(hosts, L"*.tmp")) fail(Narrow(hosts + name));
+    for (const std::wstring& name : FolderEntries(hosts, L"*.tmp")) fail(vexatest::Utf8(hosts + name));
   }
   for (const std::wstring& name : FolderEntries(TempFolder()))
-    if (!std::binary_search(tempBefore.begin(), tempBefore.end(), name)) fail(Narrow(TempFolder() + name));
+    if (!std::binary_search(tempBefore.begin(), tempBefore.end(), name)) fail(vexatest::Utf8(TempFolder() + name));
   return result;
 }
 

@@ -9,13 +9,7 @@
 namespace clienttest {
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-  std::string out(text.size() * 4 + 1, '\0');
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0],
-                                    static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
+using vexatest::Utf8;
 
 class ConnectionWaitTest : public ConnectionFixture {
  protected:
