@@ -14,8 +14,11 @@ vexa_start_xvfb() {
   local n=${VEXA_DISPLAY:-77}
   # A socket left by a server that is gone (a machine restored from a
   # snapshot, say) would make every window test fail: start a new one then.
-  local pid; pid=$(tr -dc 0-9 < "/tmp/.X$n-lock" 2>/dev/null)
-  if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
+  # A server started with -displayfd (scripts/test.sh, scripts/bench.sh)
+  # writes no lock file: its socket stands.
+  local lock="/tmp/.X$n-lock" pid=
+  [ -f "$lock" ] && pid=$(tr -dc 0-9 < "$lock")
+  if [ -f "$lock" ] && { [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; }; then
     rm -f "/tmp/.X11-unix/X$n" "/tmp/.X$n-lock"
   fi
   if [ ! -e "/tmp/.X11-unix/X$n" ]; then

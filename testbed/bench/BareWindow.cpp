@@ -2,7 +2,8 @@
 // window program does (register a class, create the window, paint it once).
 // After its first paint it writes, into the file named by its argument,
 // its process's creation time and the time the paint had been drawn (both
-// 100-ns file-time units), then waits to be measured and ended.
+// 100-ns file-time units) and its committed private bytes, then waits to be
+// measured and ended.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -19,13 +20,26 @@ unsigned long long FileTimeValue(const FILETIME& time) {
   return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// Private memory committed in this process, as the client's probe counts it.
+unsigned long long CommittedPrivateBytes() {
+  unsigned long long committed = 0;
+  MEMORY_BASIC_INFORMATION region = {};
+  for (const char* at = nullptr; VirtualQuery(at, &region, sizeof(region)) == sizeof(region);) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= at) break;
+    at = next;
+  }
+  return committed;
+}
+
 void WriteResult() {
   FILETIME now = {}, created = {}, exited = {}, kernel = {}, user = {};
   GetSystemTimePreciseAsFileTime(&now);
   GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  char text[96] = {};
-  const int length = std::snprintf(text, sizeof(text), "created=%llu\npainted=%llu\n", FileTimeValue(created),
-                                   FileTimeValue(now));
+  char text[128] = {};
+  const int length = std::snprintf(text, sizeof(text), "created=%llu\npainted=%llu\nprivate=%llu\n",
+                                   FileTimeValue(created), FileTimeValue(now), CommittedPrivateBytes());
   // Written under another name and renamed, so a reader never sees half of it.
   const std::wstring partial = g_resultPath + L".part";
   HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -80,7 +80,8 @@ std::map<std::wstring, std::wstring> ParseReply(const std::string& text) {
 
 struct Memory {
   bool ok = false;
-  double peakWorkingSet = 0, privateBytes = 0;  // bytes
+  double peakWorkingSet = 0, privateBytes = 0;  // bytes, from outside
+  double committed = 0;  // committed private bytes, counted inside
 };
 
 Memory MemoryOf(HANDLE process) {
@@ -116,12 +117,14 @@ class BareWindow {
     double ms = -1;
     vexatest::PumpUntil(
         [&] {
-          ms = StartUpMs(ParseReply(vexatest::ReadFileBytes(result_)));
+          report_ = ParseReply(vexatest::ReadFileBytes(result_));
+          ms = StartUpMs(report_);
           return ms >= 0;
         },
         20000);
     return ms;
   }
+  double Committed() const { return static_cast<double>(Field(report_, L"private")); }
   HANDLE Process() const { return pi_.hProcess; }
   void Stop() {
     if (!pi_.hProcess) return;
@@ -135,6 +138,7 @@ class BareWindow {
 
  private:
   std::wstring result_;
+  std::map<std::wstring, std::wstring> report_;
   PROCESS_INFORMATION pi_ = {};
 };
 
@@ -158,7 +162,10 @@ class ClientBench : public ConnectionFixture {
     BareWindow bare;
     if (!bare.Start(scratch_ + L"bare.txt")) return -1;
     const double ms = bare.WaitStartUp();
-    if (memory) *memory = MemoryOf(bare.Process());
+    if (memory) {
+      *memory = MemoryOf(bare.Process());
+      memory->committed = bare.Committed();
+    }
     return ms;
   }
 
@@ -248,15 +255,19 @@ TEST_F(ClientBench, Memory) {
   ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").visible; }, 5000));
   ASSERT_TRUE(driver.Click(main, L"start_btn"));
   ASSERT_TRUE(FinishRing(L"连接成功")) << WaitText(L"start_btn", L"连接成功", 0).message();
-  const Memory client = MemoryOf(this->client.hProcess);
+  Memory client = MemoryOf(this->client.hProcess);
   ASSERT_TRUE(client.ok) << "GetProcessMemoryInfo failed: " << GetLastError();
+  client.committed = static_cast<double>(Field(driver.Ask(main, L"counters"), L"private"));
+  ASSERT_GT(client.committed, 0) << "the client gave no counters";
   Memory bare;
   ASSERT_GE(BareStartUp(&bare), 0);
   ASSERT_TRUE(bare.ok);
   Row("peak working set (signed in, line page, connected)", client.peakWorkingSet / kMiB, "bare Win32 window",
       bare.peakWorkingSet / kMiB, "MiB", "target <= 40 MiB");
-  Row("private bytes (signed in, line page, connected)", client.privateBytes / kMiB, "bare Win32 window",
-      bare.privateBytes / kMiB, "MiB", "");
+  Row("committed private bytes (same state)", client.committed / kMiB, "bare Win32 window", bare.committed / kMiB,
+      "MiB", "VirtualQuery over the address space, inside each process");
+  Row("private memory in use (same state)", client.privateBytes / kMiB, "bare Win32 window",
+      bare.privateBytes / kMiB, "MiB", "PagefileUsage as Wine reports it (PrivateUsage is 0)");
   ASSERT_TRUE(driver.Click(main, L"start_btn"));
   ASSERT_TRUE(FinishRing(L"点击连接"));
 }
@@ -271,7 +282,7 @@ TEST_F(ClientBench, ConnectCycles) {
   struct Sample {
     int cycle;
     double privateBytes;
-    DWORD handles, gdi, user;
+    DWORD handles, gdi, user, windows;
     double resident;  // Wine's "page file" figure of the client, from outside
   };
   std::vector<Sample> samples;
@@ -286,7 +297,8 @@ TEST_F(ClientBench, ConnectCycles) {
     ASSERT_EQ(1u, counters.count(L"handles")) << "the client gave no counters";
     Sample s = {i, static_cast<double>(Field(counters, L"private")), static_cast<DWORD>(Field(counters, L"handles")),
                 static_cast<DWORD>(Field(counters, L"gdi")), static_cast<DWORD>(Field(counters, L"user")),
-                MemoryOf(client.hProcess).privateBytes};
+                static_cast<DWORD>(Field(counters, L"windows")), MemoryOf(client.hProcess).privateBytes};
+    ASSERT_GT(s.windows, 0u) << "no windows counted";
     ASSERT_GT(s.privateBytes, 0) << "no private bytes";
     ASSERT_GT(s.handles, 0u) << "no handle count";
     samples.push_back(s);
@@ -295,7 +307,7 @@ TEST_F(ClientBench, ConnectCycles) {
   ASSERT_GE(samples.size(), 2u) << "too few samples to compare";
   const Sample& first = samples.front();
   const Sample& last = samples.back();
-  std::string memoryTrail, residentTrail, handleTrail, gdiTrail, userTrail;
+  std::string memoryTrail, residentTrail, handleTrail, gdiTrail, userTrail, windowTrail;
   for (const Sample& s : samples) {
     const std::string sep = memoryTrail.empty() ? "" : " ";
     memoryTrail += sep + Fixed(s.privateBytes / kMiB, 2);
@@ -303,11 +315,12 @@ TEST_F(ClientBench, ConnectCycles) {
     handleTrail += sep + std::to_string(s.handles);
     gdiTrail += sep + std::to_string(s.gdi);
     userTrail += sep + std::to_string(s.user);
+    windowTrail += sep + std::to_string(s.windows);
   }
   const std::string at = " at " + std::to_string(last.cycle) + " cycles";
   const std::string from = "at " + std::to_string(first.cycle);
   const std::string every_ = "every " + std::to_string(every) + ": ";
-  Row(("private bytes" + at).c_str(), last.privateBytes / kMiB, from.c_str(), first.privateBytes / kMiB, "MiB",
+  Row(("committed private bytes" + at).c_str(), last.privateBytes / kMiB, from.c_str(), first.privateBytes / kMiB, "MiB",
       every_ + memoryTrail + "; target <= 1.02x");
   Row(("private memory in use" + at).c_str(), last.resident / kMiB, from.c_str(), first.resident / kMiB, "MiB",
       every_ + residentTrail + " (PagefileUsage as Wine reports it)");
@@ -316,6 +329,8 @@ TEST_F(ClientBench, ConnectCycles) {
       every_ + gdiTrail + (last.gdi == 0 && first.gdi == 0 ? " (Wine answers 0)" : ""));
   Row(("USER objects" + at).c_str(), last.user, from.c_str(), first.user, "count",
       every_ + userTrail + (last.user == 0 && first.user == 0 ? " (Wine answers 0)" : ""));
+  Row(("windows" + at).c_str(), last.windows, from.c_str(), first.windows, "count",
+      every_ + windowTrail + " (the USER objects that can be counted)");
   Row("connect/disconnect cycle", seconds * 1000.0 / cycles, "-", 0, "ms",
       std::to_string(cycles) + " cycles in " + Fixed(seconds) + " s, each leaving no core and no proxy");
 }

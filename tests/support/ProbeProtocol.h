@@ -58,7 +58,8 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     fired (messages posted)
 //   counters          the process's own counters: private (committed private
 //                     bytes, summed over its address space), handles (every
-//                     handle value tried), gdi and user (GetGuiResources)
+//                     handle value tried), windows (its top-level windows and
+//                     their children), gdi and user (GetGuiResources)
 //   firstpaint        created (the process's creation time) and painted (when
 //                     the window's first WM_PAINT had been drawn, 0 before),
 //                     both in 100-ns file-time units

@@ -301,6 +301,19 @@ class Probe : public VexaUI::IMessageFilterUI {
     return count;
   }
 
+  static BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
+    ++*reinterpret_cast<unsigned*>(counter);
+    return TRUE;
+  }
+  static BOOL CALLBACK CountOwnWindows(HWND window, LPARAM counter) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId()) return TRUE;
+    ++*reinterpret_cast<unsigned*>(counter);
+    EnumChildWindows(window, &CountWindow, counter);
+    return TRUE;
+  }
+
   // The process's own counters, read from inside: Wine answers another
   // process's handle count and private bytes with 0.
   static std::wstring Counters() {
@@ -313,7 +326,12 @@ class Probe : public VexaUI::IMessageFilterUI {
       at = next;
     }
     const unsigned handles = CountHandles();
-    return L"private=" + std::to_wstring(committed) + L"\nhandles=" + std::to_wstring(handles) + L"\ngdi=" +
+    // Wine answers GetGuiResources with 0: the windows, the USER objects
+    // that can be counted, are counted instead.
+    unsigned windows = 0;
+    EnumWindows(&CountOwnWindows, reinterpret_cast<LPARAM>(&windows));
+    return L"private=" + std::to_wstring(committed) + L"\nhandles=" + std::to_wstring(handles) + L"\nwindows=" +
+           std::to_wstring(windows) + L"\ngdi=" +
            std::to_wstring(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) + L"\nuser=" +
            std::to_wstring(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
   }
