@@ -59,6 +59,12 @@ export VEXA_WINEPREFIX="$WORK/prefix"
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh" >/dev/null
 export VEXA_BENCH_SMOKE=$SMOKE
+# Wine reads the whole test build into memory, debug sections included (a
+# Windows loader touches only what runs): one memory figure is taken on a
+# copy without them.
+x86_64-w64-mingw32-strip --strip-debug -o "$WORK/client-stripped.exe" \
+  "$BUILD/tests/client/windows/probe/Vexa VPN.exe"
+export VEXA_BENCH_STRIPPED_CLIENT="Z:$WORK/client-stripped.exe"
 
 status=0
 ROWS="$WORK/rows"

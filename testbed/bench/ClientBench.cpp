@@ -186,6 +186,30 @@ class ClientBench : public ConnectionFixture {
     return ms;
   }
 
+  // The same from a copy of the client without its debug sections, started
+  // from a folder of its own (the loading page needs nothing beside it).
+  double StrippedStartUp(const std::wstring& program) {
+    std::wstring cmd = L"\"" + program + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    double ms = -1;
+    if (HWND window = vexatest::ClientDriver::WaitForWindow(L"CMainWnd", nullptr, pi.dwProcessId, 15000))
+      vexatest::PumpUntil(
+          [&] {
+            ms = StartUpMs(driver.Ask(window, L"firstpaint"));
+            return ms >= 0;
+          },
+          20000);
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    vexatest::PumpUntil([] { return FindWindowW(L"CMainWnd", L"Vexa VPN") == nullptr; }, 5000);
+    return ms;
+  }
+
   // Fires the start ring's finishing timer (1 ms, ~10 ms under Wine) until
   // the button shows the text: the look changes only after a full ring, and
   // the worker's time is what a cycle should measure.
@@ -217,6 +241,8 @@ class ClientBench : public ConnectionFixture {
     return ::testing::AssertionSuccess();
   }
 
+  void MeasureMemory(const std::string& suffix);
+
   std::wstring scratch_;
 };
 
@@ -225,8 +251,15 @@ class ClientBench : public ConnectionFixture {
 // reaches both.
 TEST_F(ClientBench, StartUp) {
   ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
+  wchar_t strippedCopy[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"VEXA_BENCH_STRIPPED_CLIENT", strippedCopy, MAX_PATH), 0u)
+      << "no copy without debug sections given";
+  const std::wstring strippedDir = scratch_ + L"stripped\\";
+  ASSERT_TRUE(CreateDirectoryW(strippedDir.c_str(), nullptr));
+  const std::wstring stripped = strippedDir + L"Vexa VPN.exe";
+  ASSERT_TRUE(CopyFileW(strippedCopy, stripped.c_str(), FALSE));
   const int starts = Count(L"VEXA_BENCH_STARTS", 15, 3);
-  std::vector<double> bare, client;
+  std::vector<double> bare, client, lean;
   for (int i = 0; i < starts; ++i) {
     const double b = BareStartUp();
     ASSERT_GE(b, 0) << "the bare window reported no frame";
@@ -234,23 +267,29 @@ TEST_F(ClientBench, StartUp) {
     const double c = ClientStartUp();
     ASSERT_GE(c, 0) << "the client reported no first frame";
     client.push_back(c);
+    const double l = StrippedStartUp(stripped);
+    ASSERT_GE(l, 0) << "the client without debug sections reported no first frame";
+    lean.push_back(l);
   }
   const auto range = [](const std::vector<double>& v) {
     return Fixed(*std::min_element(v.begin(), v.end())) + ".." + Fixed(*std::max_element(v.begin(), v.end()));
   };
+  const std::string detail = "median of " + std::to_string(starts) + " cold starts (wineserver kept up); ";
   Row("start-up to the loading page's first frame", Median(client), "bare Win32 window", Median(bare), "ms",
-      "median of " + std::to_string(starts) + " cold starts; client " + range(client) + ", bare " + range(bare) +
-          "; target <= 1.5x");
+      detail + "client " + range(client) + ", bare " + range(bare) + "; target <= 1.5x");
+  Row("start-up, without debug sections", Median(lean), "bare Win32 window", Median(bare), "ms",
+      detail + range(lean) + "; Wine reads the whole image in");
 }
 
-// After sign-in, the line page and one connect.
-TEST_F(ClientBench, Memory) {
+// Memory after sign-in, the line page and one connect, beside the bare
+// window's after its first frame; the rows' names end in suffix.
+void ClientBench::MeasureMemory(const std::string& suffix) {
   ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
   ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
   ASSERT_NO_FATAL_FAILURE(ClickLine(kHongKong));
   // Back home the way the line page offers.
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").visible || driver.Click(main, L"return_home_page"); },
-                                  5000))
+  ASSERT_TRUE(vexatest::PumpUntil(
+      [&] { return Control(L"start_btn").visible || driver.Click(main, L"return_home_page"); }, 5000))
       << "the home page did not come back";
   ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").visible; }, 5000));
   ASSERT_TRUE(driver.Click(main, L"start_btn"));
@@ -262,14 +301,28 @@ TEST_F(ClientBench, Memory) {
   Memory bare;
   ASSERT_GE(BareStartUp(&bare), 0);
   ASSERT_TRUE(bare.ok);
-  Row("peak working set (signed in, line page, connected)", client.peakWorkingSet / kMiB, "bare Win32 window",
-      bare.peakWorkingSet / kMiB, "MiB", "target <= 40 MiB");
-  Row("committed private bytes (same state)", client.committed / kMiB, "bare Win32 window", bare.committed / kMiB,
-      "MiB", "VirtualQuery over the address space, inside each process");
-  Row("private memory in use (same state)", client.privateBytes / kMiB, "bare Win32 window",
-      bare.privateBytes / kMiB, "MiB", "PagefileUsage as Wine reports it (PrivateUsage is 0)");
+  Row(("peak working set" + suffix).c_str(), client.peakWorkingSet / kMiB, "bare Win32 window",
+      bare.peakWorkingSet / kMiB, "MiB", "signed in, line page, one connect; target <= 40 MiB");
+  Row(("committed private bytes" + suffix).c_str(), client.committed / kMiB, "bare Win32 window",
+      bare.committed / kMiB, "MiB", "same state; VirtualQuery over the address space, inside each process");
+  Row(("private memory in use" + suffix).c_str(), client.privateBytes / kMiB, "bare Win32 window",
+      bare.privateBytes / kMiB, "MiB", "same state; PagefileUsage as Wine reports it (PrivateUsage is 0)");
   ASSERT_TRUE(driver.Click(main, L"start_btn"));
   ASSERT_TRUE(FinishRing(L"点击连接"));
+}
+
+TEST_F(ClientBench, Memory) { MeasureMemory(""); }
+
+// Wine reads a whole image whose sections are not page-aligned into memory,
+// debug sections included, where Windows maps only the pages it touches:
+// the same program without its debug sections shows what a Windows loader
+// would hold. scripts/bench.sh makes that copy.
+TEST_F(ClientBench, MemoryWithoutDebugSections) {
+  wchar_t stripped[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"VEXA_BENCH_STRIPPED_CLIENT", stripped, MAX_PATH), 0u)
+      << "no copy without debug sections given";
+  ASSERT_TRUE(CopyFileW(stripped, Installed(L"Vexa VPN.exe").c_str(), FALSE)) << "cannot install the copy";
+  MeasureMemory(" (without debug sections)");
 }
 
 // Connect and disconnect through the start button, sampling the client's
