@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ConnectionFixture.h"
+#include "ProbeProtocol.h"
 #include "test_support.h"
 
 namespace clienttest {
@@ -145,6 +146,8 @@ class BareWindow {
 class ClientBench : public ConnectionFixture {
  protected:
   void SetUp() override {
+    // Every client this run starts times its first frame.
+    SetEnvironmentVariableW(probe::kTimeFirstPaintVariable, L"1");
     // A thousand cycles outlast the service's default life.
     svc.SetLifetimeSeconds(4 * 3600);
     ConnectionFixture::SetUp();

@@ -61,7 +61,8 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     handle value tried), windows (its top-level windows and
 //                     their children), gdi and user (GetGuiResources)
 //   firstpaint        created (the process's creation time) and painted (when
-//                     the window's first WM_PAINT had been drawn, 0 before),
+//                     the window's first WM_PAINT had been drawn, 0 before or
+//                     without kTimeFirstPaintVariable in the environment),
 //                     both in 100-ns file-time units
 //   userdata <name> <text>   sets the control's user data (a state the
 //                     window keeps in its controls)
@@ -96,5 +97,9 @@ const wchar_t kShellLogVariable[] = L"VEXA_PROBE_SHELL_LOG";
 // Set in the client's environment, the window of that class is refused at
 // creation (a forced failure to create the main window).
 const wchar_t kFailCreateVariable[] = L"VEXA_PROBE_FAIL_CREATE";
+
+// Set in the client's environment, the probe times the first frame of each
+// window (the firstpaint command); otherwise it leaves paints alone.
+const wchar_t kTimeFirstPaintVariable[] = L"VEXA_PROBE_TIME_FIRST_PAINT";
 
 }  // namespace probe

@@ -42,6 +42,13 @@ const UINT kStallMessage = WM_APP + 0x3A1;
 // that first paint has been drawn.
 const UINT kFirstPaintDoneMessage = WM_APP + 0x3A2;
 
+// The benchmark asks for the first frame's time through the environment;
+// other runs keep the window's messages exactly as the program has them.
+bool TimesFirstPaint() {
+  static const bool wanted = GetEnvironmentVariableW(probe::kTimeFirstPaintVariable, nullptr, 0) > 0;
+  return wanted;
+}
+
 // 100-ns units since 1601, as file times count.
 unsigned long long FileTimeValue(const FILETIME& time) {
   return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -143,7 +150,7 @@ class Probe : public VexaUI::IMessageFilterUI {
       return 1;
     }
     if (uMsg == WM_INITMENUPOPUP) RecordMenu(reinterpret_cast<HMENU>(wParam));
-    if (uMsg == WM_PAINT && !paintSeen_) {
+    if (uMsg == WM_PAINT && !paintSeen_ && TimesFirstPaint()) {
       paintSeen_ = true;
       PostMessageW(window_, kFirstPaintDoneMessage, 0, 0);
     }
