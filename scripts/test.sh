@@ -60,6 +60,10 @@ step "tests under wine64"
 # focus; a test that loses one of them to a neighbour gets a second run.
 (cd "$BUILD/x86_64" && ctest -j"$JOBS" --output-on-failure --timeout 300 --repeat until-pass:2 ${CTEST_ARGS:-}) || status=1
 
+step "benchmark smoke run (small counts, no timing judged)"
+# Its own prefix and display; it fails when a figure could not be taken.
+VEXA_BUILD_ROOT="$BUILD" JOBS="$JOBS" bash "$ROOT/scripts/bench.sh" --smoke || status=1
+
 step "native sanitizer build"
 if ! command -v clang++ >/dev/null; then echo "clang++ missing"; exit 1; fi
 cmake -S "$ROOT/tests/native" -B "$BUILD/native" -G Ninja -DCMAKE_C_COMPILER=clang \

@@ -53,8 +53,17 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     (GetTickCount) to ms, or forward by ms: tick
 //   timers            the window timers set and not killed: count, then
 //                     timer<i>=<window>,<id>,<period ms>
-//   firetimer <ms>    posts WM_TIMER for every live timer of that period as
-//                     if it had expired: fired
+//   firetimer <ms> [times]  posts WM_TIMER for every live timer of that
+//                     period as if it had expired, times times (default once):
+//                     fired (messages posted)
+//   counters          the process's own counters: private (committed private
+//                     bytes, summed over its address space), handles (every
+//                     handle value tried), windows (its top-level windows and
+//                     their children), gdi and user (GetGuiResources)
+//   firstpaint        created (the process's creation time) and painted (when
+//                     the window's first WM_PAINT had been drawn, 0 before or
+//                     without kTimeFirstPaintVariable in the environment),
+//                     both in 100-ns file-time units
 //   userdata <name> <text>   sets the control's user data (a state the
 //                     window keeps in its controls)
 const wchar_t kCmdControl[] = L"control";
@@ -75,6 +84,8 @@ const wchar_t kCmdTab[] = L"tab";
 const wchar_t kCmdStall[] = L"stall";
 const wchar_t kCmdWorker[] = L"worker";
 const wchar_t kCmdConnectClock[] = L"connectclock";
+const wchar_t kCmdFirstPaint[] = L"firstpaint";
+const wchar_t kCmdCounters[] = L"counters";
 
 // Set in the client's environment, every ShellExecuteW call of the client is
 // appended to that file (UTF-8), one line each: verb, file, parameters,
@@ -86,5 +97,9 @@ const wchar_t kShellLogVariable[] = L"VEXA_PROBE_SHELL_LOG";
 // Set in the client's environment, the window of that class is refused at
 // creation (a forced failure to create the main window).
 const wchar_t kFailCreateVariable[] = L"VEXA_PROBE_FAIL_CREATE";
+
+// Set in the client's environment, the probe times the first frame of each
+// window (the firstpaint command); otherwise it leaves paints alone.
+const wchar_t kTimeFirstPaintVariable[] = L"VEXA_PROBE_TIME_FIRST_PAINT";
 
 }  // namespace probe

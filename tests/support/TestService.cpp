@@ -95,7 +95,9 @@ bool TestService::Start() {
   std::string unixDir = UnixPath(m_runDir);
   std::string script = UnixPath(SourcePath(L"testbed/service/testservice.py"));
   if (unixDir.empty() || script.empty()) return Fail("no Unix path (not running under Wine?)");
-  if (!Spawn(kPython, L"-E -s \"" + Wide(script) + L"\" --dir \"" + Wide(unixDir) + L"\""))
+  std::wstring arguments = L"-E -s \"" + Wide(script) + L"\" --dir \"" + Wide(unixDir) + L"\"";
+  if (m_lifetime != 0) arguments += L" --lifetime " + std::to_wstring(m_lifetime);
+  if (!Spawn(kPython, arguments))
     return Fail("cannot start " + Narrow(kPython));
 
   // The service writes its state file once every listener is up.

@@ -25,6 +25,9 @@ class TestService {
   // Starts an instance and takes its lease. False, with Error() telling why,
   // when it is not up within 15 seconds.
   bool Start();
+  // The instance's life from its start (the service's own default, 600 s,
+  // when 0); set before Start. Long benchmark runs need more.
+  void SetLifetimeSeconds(unsigned seconds) { m_lifetime = seconds; }
   // Stops the instance by its process id, waits until it is gone and removes
   // its run folder. Safe to call twice.
   void Stop();
@@ -66,6 +69,7 @@ class TestService {
   bool ReadLine(std::string& line);
 
   std::wstring m_runDir;
+  unsigned m_lifetime = 0;
   std::string m_error;
   unsigned long long m_socket = kNoSocket;
   std::string m_pending;

@@ -85,8 +85,30 @@ std::string Utf8(const std::wstring& text) {
 
 DWORD HandleCount() {
   DWORD n = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &n);
+  if (GetProcessHandleCount(GetCurrentProcess(), &n) && n != 0) return n;
+  // Handles are multiples of 4 handed out lowest first: the scan goes well
+  // past the last one found.
+  ULONG_PTR last = 0;
+  for (ULONG_PTR value = 4; value < 0x4000 || value < last + 0x4000; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+      ++n;
+      last = value;
+    }
+  }
   return n;
+}
+
+size_t CommittedPrivateBytes() {
+  size_t committed = 0;
+  MEMORY_BASIC_INFORMATION region = {};
+  for (const char* at = nullptr; VirtualQuery(at, &region, sizeof(region)) == sizeof(region);) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= at) break;
+    at = next;
+  }
+  return committed;
 }
 
 void CloseStartedProcessHandles(const PROCESS_INFORMATION& pi) {

@@ -25,8 +25,13 @@ bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs);
 // Dispatches this thread's messages for the given time.
 void PumpFor(DWORD ms);
 
-// Number of handles this process holds (GetProcessHandleCount).
+// Number of handles this process holds. Wine answers GetProcessHandleCount
+// with 0, so then every handle value is tried.
 DWORD HandleCount();
+
+// Bytes of private memory committed in this process (the private bytes of
+// a process viewer), summed over its address space.
+size_t CommittedPrivateBytes();
 
 // Closes the handles CreateProcess handed back, but only those that name the
 // started process and its thread. For a Linux program Wine fills the record

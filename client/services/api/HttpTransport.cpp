@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <openssl/crypto.h>
+
 #include <cstdio>
 
 #include "client/services/common/WorkerThreads.h"
@@ -74,7 +76,13 @@ void EnsureParentDirectory(const std::wstring& path) {
 
 }  // namespace
 
-bool InitLibCurl() { return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; }
+bool InitLibCurl() {
+  // OpenSSL is linked statically: it learns of no thread's end and keeps
+  // each worker's random generators and error queue (some kilobytes a
+  // thread, three threads a connect cycle) unless the thread lets them go.
+  SetWorkerThreadEndHook(&OPENSSL_thread_stop);
+  return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+}
 
 void CleanupLibCurl() { curl_global_cleanup(); }
 

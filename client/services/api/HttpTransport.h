@@ -10,7 +10,8 @@
 #include <string>
 
 // Process-wide libcurl set-up (curl_global_init with CURL_GLOBAL_ALL); true
-// when it succeeded. Called once at start-up, before any worker runs.
+// when it succeeded. Every worker thread then releases OpenSSL's state of
+// that thread when it ends. Called once at start-up, before any worker runs.
 bool InitLibCurl();
 // curl_global_cleanup; called once at exit, after the workers have ended.
 void CleanupLibCurl();

@@ -31,6 +31,8 @@ thread_local WorkerStopToken* t_token = nullptr;
 // returned, stopped ones included.
 volatile LONG g_liveWorkers = 0;
 
+void (*volatile g_threadEndHook)() = nullptr;
+
 struct StartRecord {
   CWindowMultiThreadManager* manager;
   std::shared_ptr<WorkerStopToken> token;
@@ -153,6 +155,7 @@ unsigned __stdcall CWindowMultiThreadManager::ThreadEntry(void* arg) {
     }
   }
   if (proc) proc(param);
+  if (void (*hook)() = g_threadEndHook) hook();
   {
     // The finished worker forgets itself, unless it was stopped: then its
     // entries are gone already and the manager may no longer exist.
@@ -164,6 +167,8 @@ unsigned __stdcall CWindowMultiThreadManager::ThreadEntry(void* arg) {
   InterlockedDecrement(&g_liveWorkers);
   return 0;
 }
+
+void SetWorkerThreadEndHook(void (*hook)()) { g_threadEndHook = hook; }
 
 bool WaitForWorkerThreads(DWORD timeoutMs) {
   const DWORD begin = GetTickCount();

@@ -81,6 +81,12 @@ bool WorkerStopRequested();
 // then leaves what they may be using (libcurl) to the end of the process.
 bool WaitForWorkerThreads(DWORD timeoutMs);
 
+// Runs hook on every worker thread after its procedure has returned (null:
+// nothing). A library linked statically never hears of a thread's end, so
+// per-thread state it keeps (OpenSSL's) is released here or leaks with
+// every worker. Set once at start-up, before any worker runs.
+void SetWorkerThreadEndHook(void (*hook)());
+
 // Manual-reset event signalled when the calling worker is asked to stop, for
 // workers that wait on something (include it in the wait). Null on threads that
 // are not workers. Owned by the worker machinery; never close it.

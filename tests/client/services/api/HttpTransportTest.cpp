@@ -1,6 +1,8 @@
 // CHttpClient through real libcurl against the local test service.
 #include "client/services/api/HttpTransport.h"
 
+#include "client/services/common/WorkerThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -333,6 +335,46 @@ TEST_F(HttpTransportTest, ProbeThroughAStalledProxyTimesOut) {
   const ULONGLONG elapsed = GetTickCount64() - start;
   EXPECT_GE(elapsed, 9000u);
   EXPECT_LT(elapsed, 20000u);
+}
+
+// One HTTPS request on a worker thread, as the client's workers make them.
+struct HttpsWorkerJob {
+  std::string url;
+  volatile LONG ok = 0;
+};
+
+void HttpsWorker(void* param) {
+  auto* job = static_cast<HttpsWorkerJob*>(param);
+  CHttpClient client;
+  std::string body;
+  if (client.Init(nullptr) && client.Request(job->url, HTTP_REQUEST_GET, body, nullptr, L"") == 200)
+    InterlockedIncrement(&job->ok);
+}
+
+// OpenSSL is linked statically and never hears of a thread's end: each
+// worker that made a TLS connection used to leave its random generators
+// and error queue behind (connect cycles grew by kilobytes each).
+TEST_F(HttpTransportTest, EndedWorkersLeaveNoTlsStateBehind) {
+  ASSERT_TRUE(svc.Script(R"({"path": "/tls", "body": "ok"})"));
+  HttpsWorkerJob job;
+  job.url = svc.HttpsUrl("/tls");
+  CWindowMultiThreadManager workers;
+  auto run = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      if (workers.StartThread(&HttpsWorker, &job) == 0 || !WaitForWorkerThreads(10000)) return false;
+    }
+    return true;
+  };
+  // First-use allocations (libcurl's and OpenSSL's global tables) come first.
+  ASSERT_TRUE(run(10));
+  const size_t before = vexatest::CommittedPrivateBytes();
+  const int kWorkers = 150;
+  ASSERT_TRUE(run(kWorkers));
+  const size_t after = vexatest::CommittedPrivateBytes();
+  EXPECT_EQ(10 + kWorkers, job.ok);
+  // About 4 KiB a worker before; now nothing but the heap's own slack.
+  EXPECT_LT(after, before + 150 * 1024) << "grew by " << (after - before) / 1024 << " KiB over " << kWorkers
+                                        << " workers";
 }
 
 }  // namespace

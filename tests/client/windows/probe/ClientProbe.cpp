@@ -37,6 +37,22 @@ using VexaUI::CWindowManagerUI;
 const UINT kRunBoxMessage = WM_APP + 0x3A0;
 // Posted likewise to keep the window's thread busy (wParam: milliseconds).
 const UINT kStallMessage = WM_APP + 0x3A1;
+// Posted by a probe to its window when the window's first WM_PAINT arrives;
+// posted messages come before the next paint, so it is handled as soon as
+// that first paint has been drawn.
+const UINT kFirstPaintDoneMessage = WM_APP + 0x3A2;
+
+// The benchmark asks for the first frame's time through the environment;
+// other runs keep the window's messages exactly as the program has them.
+bool TimesFirstPaint() {
+  static const bool wanted = GetEnvironmentVariableW(probe::kTimeFirstPaintVariable, nullptr, 0) > 0;
+  return wanted;
+}
+
+// 100-ns units since 1601, as file times count.
+unsigned long long FileTimeValue(const FILETIME& time) {
+  return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
 
 // The connected clock's time source while fed: frozen at this many
 // milliseconds, or following the system while 0.
@@ -134,6 +150,17 @@ class Probe : public VexaUI::IMessageFilterUI {
       return 1;
     }
     if (uMsg == WM_INITMENUPOPUP) RecordMenu(reinterpret_cast<HMENU>(wParam));
+    if (uMsg == WM_PAINT && !paintSeen_ && TimesFirstPaint()) {
+      paintSeen_ = true;
+      PostMessageW(window_, kFirstPaintDoneMessage, 0, 0);
+    }
+    if (uMsg == kFirstPaintDoneMessage) {
+      FILETIME now = {};
+      GetSystemTimePreciseAsFileTime(&now);
+      firstPaintDone_ = FileTimeValue(now);
+      bHandled = true;
+      return 0;
+    }
     if (uMsg == kStallMessage) {
       Sleep(static_cast<DWORD>(wParam));
       bHandled = true;
@@ -200,6 +227,12 @@ class Probe : public VexaUI::IMessageFilterUI {
              std::to_wstring(corner.cy) + L"\nfocus=" + Escape(focus ? focus->GetName().GetData() : L"");
     }
     if (command == probe::kCmdMenu) return menu_;
+    if (command == probe::kCmdCounters) return Counters();
+    if (command == probe::kCmdFirstPaint) {
+      FILETIME created = {}, exited = {}, kernel = {}, user = {};
+      GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+      return L"created=" + std::to_wstring(FileTimeValue(created)) + L"\npainted=" + std::to_wstring(firstPaintDone_);
+    }
     if (command == probe::kCmdMsgBox || command == probe::kCmdVipBox) {
       pending_.reset(new PendingBox);
       pending_->vip = command == probe::kCmdVipBox;
@@ -239,8 +272,12 @@ class Probe : public VexaUI::IMessageFilterUI {
       return L"tick=" + std::to_wstring(tick);
     }
     if (command == probe::kCmdTimers) return probeseams::DescribeTimers();
-    if (command == probe::kCmdFireTimer)
-      return L"fired=" + std::to_wstring(probeseams::FireTimers(static_cast<UINT>(_wtoi(arg(1).c_str()))));
+    if (command == probe::kCmdFireTimer) {
+      const int times = args.size() > 2 ? _wtoi(arg(2).c_str()) : 1;
+      int fired = 0;
+      for (int i = 0; i < times; ++i) fired += probeseams::FireTimers(static_cast<UINT>(_wtoi(arg(1).c_str())));
+      return L"fired=" + std::to_wstring(fired);
+    }
     if (command == probe::kCmdUserData) {
       CControlUI* control = manager_->FindControlByName(arg(1).c_str());
       if (!control) return L"found=0";
@@ -253,6 +290,57 @@ class Probe : public VexaUI::IMessageFilterUI {
       return L"ok=1";
     }
     return L"error=unknown command";
+  }
+
+  // Kernel handles open in this process. Wine answers GetProcessHandleCount
+  // with 0, so every handle value is tried; handles are multiples of 4 handed
+  // out lowest first, so the scan ends well past the last one found.
+  static unsigned CountHandles() {
+    unsigned count = 0;
+    ULONG_PTR last = 0;
+    for (ULONG_PTR value = 4; value < 0x4000 || value < last + 0x4000; value += 4) {
+      DWORD flags = 0;
+      if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+        ++count;
+        last = value;
+      }
+    }
+    return count;
+  }
+
+  static BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
+    ++*reinterpret_cast<unsigned*>(counter);
+    return TRUE;
+  }
+  static BOOL CALLBACK CountOwnWindows(HWND window, LPARAM counter) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId()) return TRUE;
+    ++*reinterpret_cast<unsigned*>(counter);
+    EnumChildWindows(window, &CountWindow, counter);
+    return TRUE;
+  }
+
+  // The process's own counters, read from inside: Wine answers another
+  // process's handle count and private bytes with 0.
+  static std::wstring Counters() {
+    unsigned long long committed = 0;
+    MEMORY_BASIC_INFORMATION region = {};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof(region)) == sizeof(region);) {
+      if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
+      const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+      if (next <= at) break;
+      at = next;
+    }
+    const unsigned handles = CountHandles();
+    // Wine answers GetGuiResources with 0: the windows, the USER objects
+    // that can be counted, are counted instead.
+    unsigned windows = 0;
+    EnumWindows(&CountOwnWindows, reinterpret_cast<LPARAM>(&windows));
+    return L"private=" + std::to_wstring(committed) + L"\nhandles=" + std::to_wstring(handles) + L"\nwindows=" +
+           std::to_wstring(windows) + L"\ngdi=" +
+           std::to_wstring(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) + L"\nuser=" +
+           std::to_wstring(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
   }
 
   // The control reached from control by the child indices of path ("2/0").
@@ -312,6 +400,8 @@ class Probe : public VexaUI::IMessageFilterUI {
   HWND window_;
   std::wstring menu_ = L"count=0";
   std::unique_ptr<PendingBox> pending_;
+  bool paintSeen_ = false;
+  unsigned long long firstPaintDone_ = 0;
 };
 
 // Probes by manager; a manager whose window changed gets a new one. Probes

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The benchmark: builds the x86_64 test build's bench programs, runs them
+# under wine64 on an Xvfb display in a fresh Wine prefix of its own, and
+# prints one table: each figure beside its reference measured in the same
+# run, with the ratio, and the machine's core count. Absolute times vary
+# between machines; the ratios are what may be quoted.
+#   --smoke or VEXA_BENCH_SMOKE=1  small counts: judges no timing, but fails
+#                    when a figure could not be taken (CI runs it so)
+#   VEXA_BUILD_ROOT  where the build trees go (default <repo>/build)
+# It ends only its own processes (its prefix's, its Xvfb) and removes its
+# temporary folder, the prefix (with any proxy setting in it) included.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${VEXA_BUILD_ROOT:-$ROOT/build}/x86_64
+JOBS=${JOBS:-$(nproc)}
+SMOKE=${VEXA_BENCH_SMOKE:-0}
+for arg in "$@"; do
+  case $arg in
+    --smoke) SMOKE=1 ;;
+    *) echo "usage: $0 [--smoke]" >&2; exit 2 ;;
+  esac
+done
+[ "$SMOKE" = 0 ] || SMOKE=1
+step() { printf '=== %s (%s)\n' "$*" "$(date +%T)" >&2; }
+
+step "build (x86_64 test build)"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
+targets=(client_bench)
+# The framework's program comes from its own branch; a tree without the
+# target has no framework rows.
+has_framework=0
+if cmake --build "$BUILD" --target help | grep -q '^framework_bench\b'; then
+  has_framework=1
+  targets+=(framework_bench)
+fi
+cmake --build "$BUILD" -j"$JOBS" --target "${targets[@]}" >&2
+
+WORK=$(mktemp -d /tmp/vexa-bench.XXXXXX)
+XVFB_PID=
+cleanup() {
+  WINEPREFIX="$WORK/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  WINEPREFIX="$WORK/prefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+step "Wine prefix and display"
+exec 3<> "$WORK/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+exec 3<&-
+export VEXA_DISPLAY; VEXA_DISPLAY=$(head -n1 "$WORK/display")
+[ -n "$VEXA_DISPLAY" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export VEXA_WINEPREFIX="$WORK/prefix"
+# shellcheck source=wine-env.sh
+source "$ROOT/scripts/wine-env.sh" >/dev/null
+export VEXA_BENCH_SMOKE=$SMOKE
+# Wine reads the whole test build into memory, debug sections included (a
+# Windows loader touches only what runs): one memory figure is taken on a
+# copy without them.
+x86_64-w64-mingw32-strip --strip-debug -o "$WORK/client-stripped.exe" \
+  "$BUILD/tests/client/windows/probe/Vexa VPN.exe"
+export VEXA_BENCH_STRIPPED_CLIENT="Z:$WORK/client-stripped.exe"
+
+status=0
+ROWS="$WORK/rows"
+: > "$ROWS"
+# run <name> <program> [arguments]: its BENCH rows join the table; a program
+# that fails or gives no row fails the run.
+run() {
+  local name=$1; shift
+  step "$name"
+  local out="$WORK/$name.out"
+  if ! timeout 5400 "$WINELOADER" "$@" > "$out" 2> "$WORK/$name.err" </dev/null; then
+    echo "$name failed:" >&2; grep -av '^BENCH' "$out" | tail -n 40 >&2; status=1
+  fi
+  if ! grep -aq '^BENCH' "$out"; then
+    echo "$name gave no figures" >&2; status=1
+  fi
+  grep -a '^BENCH' "$out" >> "$ROWS" || true
+}
+
+run client "$BUILD/testbed/bench/client_bench.exe"
+if [ $has_framework = 1 ]; then
+  if [ $SMOKE = 1 ]; then
+    run framework "$BUILD/testbed/bench/framework_bench.exe" --smoke
+  else
+    run framework "$BUILD/testbed/bench/framework_bench.exe"
+  fi
+fi
+
+# The table: figure, value, reference, its value, ratio, detail.
+echo
+printf 'Vexa VPN benchmark%s, %s, %s cores (%s online to this run), wine64 on Xvfb\n' \
+  "$([ $SMOKE = 1 ] && echo ' (smoke: small counts, timing not judged)')" "$(date -u '+%F %T UTC')" \
+  "$(nproc --all)" "$(nproc)"
+awk -F '\t' '
+  function shown(v, u) { return (u == "count") ? sprintf("%d", v) : sprintf("%.1f %s", v, u) }
+  {
+    ratio = ($5 + 0 != 0) ? sprintf("%.2fx", $3 / $5) : "-"
+    ref = ($4 == "-") ? "-" : $4 ": " shown($5, $6)
+    printf "%-52s %12s | %-32s | %6s | %s\n", $2, shown($3, $6), ref, ratio, $7
+  }' "$ROWS"
+[ $has_framework = 1 ] || echo "(framework_bench is not in this tree: no framework rows)"
+exit $status
