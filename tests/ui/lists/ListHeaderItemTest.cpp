@@ -126,9 +126,15 @@ TEST(ListHeaderItem, ResizeCursorOnlyOverADraggableSeparator)
     auto cursorAt = [&](int x) {
         POINT pt = {x, h.MidY()};
         ::ClientToScreen(h.w.Hwnd(), &pt);
-        ::SetCursorPos(pt.x, pt.y);
-        ::SetCursor(nullptr);
-        ::SendMessageW(h.w.Hwnd(), WM_SETCURSOR, WPARAM(h.w.Hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        // Window tests running beside this one may move the shared pointer:
+        // ask again until it stayed where it was put.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ::SetCursorPos(pt.x, pt.y);
+            ::SetCursor(nullptr);
+            ::SendMessageW(h.w.Hwnd(), WM_SETCURSOR, WPARAM(h.w.Hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            POINT now = {};
+            if (::GetCursorPos(&now) && now.x == pt.x && now.y == pt.y) break;
+        }
         return ::GetCursor();
     };
     EXPECT_EQ(::LoadCursorW(nullptr, IDC_SIZEWE), cursorAt(98));
