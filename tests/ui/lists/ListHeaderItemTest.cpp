@@ -123,11 +123,20 @@ TEST(ListHeaderItem, PressElsewhereNotifiesOnceAlsoForADoubleClick)
 TEST(ListHeaderItem, ResizeCursorOnlyOverADraggableSeparator)
 {
     THeaderWindow h;
+    // The real pointer is moved here: away from where the other tests' windows
+    // open, and back where it was afterwards, so that no neighbour finds one
+    // of its rows hot.
+    ::SetWindowPos(h.w.Hwnd(), nullptr, 900, 760, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    struct TCursorBack {
+        TCursorBack() { ::GetCursorPos(&pt); }
+        ~TCursorBack() { ::SetCursorPos(pt.x, pt.y); }
+        POINT pt;
+    } cursorBack;
     auto cursorAt = [&](int x) {
         POINT pt = {x, h.MidY()};
         ::ClientToScreen(h.w.Hwnd(), &pt);
-        // Window tests running beside this one may move the shared pointer:
-        // ask again until it stayed where it was put.
+        // A neighbour may move the shared pointer too: ask again until it
+        // stayed where it was put.
         for (int attempt = 0; attempt < 5; ++attempt) {
             ::SetCursorPos(pt.x, pt.y);
             ::SetCursor(nullptr);
