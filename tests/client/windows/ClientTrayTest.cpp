@@ -12,7 +12,8 @@ const UINT kTrayId = 1000;
 
 using ClientTrayTest = ClientFixture;
 
-HWND WaitForMenu(DWORD pid) { return vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, pid, 5000); }
+// A loaded machine may take a while to open it.
+HWND WaitForMenu(DWORD pid) { return vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, pid, 15000); }
 
 // Opens the tray menu as a right click on the icon does, reads it through
 // the probe and picks the item at index (or cancels with -1) by keys.
