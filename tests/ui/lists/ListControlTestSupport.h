@@ -121,9 +121,24 @@ public:
                 line += L":" + std::to_wstring(long(msg.wParam)) + L":" + std::to_wstring(long(msg.lParam));
             notes.push_back(line);
         };
+        KeepClearOfThePointer();
         ::SetFocus(m_window.Hwnd());
         Relayout();
         notes.clear();
+    }
+    // The pointer is shared by every test on the display: a window opened
+    // under it gets real mouse moves between the test's own messages (hot
+    // rows, drags taken elsewhere). Move this window aside rather than the
+    // pointer, which other tests may be using.
+    void KeepClearOfThePointer()
+    {
+        RECT rc = {};
+        POINT pt = {};
+        if (!::GetWindowRect(Hwnd(), &rc) || !::GetCursorPos(&pt) || !::PtInRect(&rc, pt)) return;
+        const int width = rc.right - rc.left;
+        const int x = pt.x + 40 + width <= ::GetSystemMetrics(SM_CXSCREEN) ? pt.x + 40 : pt.x - 40 - width;
+        ::SetWindowPos(Hwnd(), nullptr, x, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        windowtest::Pump();
     }
     // Replaces the controls with those of another layout.
     void Rebuild(const std::wstring& layout)
