@@ -66,7 +66,14 @@ TEST(ListBody, AlternateRowsFollowWhatIsShown)
 
     // The pointer over the second visible row makes it hot: green although
     // alternate rows leave it unfilled.
-    w.Send(WM_MOUSEMOVE, 0, 50, (r2.top + r2.bottom) / 2);
+    // The window goes under the real pointer there, so that the window's
+    // leave tracking, which asks where the pointer really is, agrees.
+    const int hx = 50, hy = (r2.top + r2.bottom) / 2;
+    POINT pointer = {};
+    ASSERT_TRUE(::GetCursorPos(&pointer));
+    ::SetWindowPos(w.Hwnd(), nullptr, pointer.x - hx, pointer.y - hy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    w.Send(WM_MOUSEMOVE, 0, hx, hy);
     w.Relayout();
     px = w.Pixels(width, height);
     EXPECT_EQ(0x00FF00u, middle(L"i2"));
