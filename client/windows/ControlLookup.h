@@ -29,3 +29,10 @@ inline VexaUI::CButtonUI* AsButton(VexaUI::CControlUI* control) {
 inline VexaUI::CLabelUI* AsLabel(VexaUI::CControlUI* control) {
   return control ? static_cast<VexaUI::CLabelUI*>(control->QueryByName(L"Label")) : nullptr;
 }
+
+// Text and colour of a label; the colour only where the control is one.
+inline void SetLabelText(VexaUI::CControlUI* control, const wchar_t* text, DWORD colour) {
+  if (!control) return;
+  control->SetText(text);
+  if (VexaUI::CLabelUI* label = AsLabel(control)) label->SetTextColor(colour);
+}

@@ -24,7 +24,6 @@ CMainWnd::~CMainWnd() {
   DisableConnectionProxy();
   ClearInstancePointer(MainWndInstance);
   trayIcon_.DestroyIcons();
-  delete waitingMessage_;
 }
 
 LPCWSTR CMainWnd::GetWndClassName() const { return L"CMainWnd"; }
@@ -58,6 +57,15 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SYSCOMMAND:
       result = OnSysCommand(wParam, lParam, handled);
+      break;
+    case WM_QUERYENDSESSION:
+      // The session may end; what it takes happens only once it does.
+      result = TRUE;
+      break;
+    case WM_ENDSESSION:
+      // After this the system ends the process at any moment: the tunnel
+      // and the proxy go now.
+      if (wParam) OnSessionEnding();
       break;
     case UM_RUN_TASKS:
     case UM_RUN_TASKS_2:
@@ -201,37 +209,15 @@ void CMainWnd::HideAndClose() {
 }
 
 void CMainWnd::ConfirmExit(int /*code*/, std::wstring* /*message*/) {
-  if (exitRunning_) return;
-  // A connection being made or taken down settles first: its late result
-  // must not leave a tunnel behind the closed window.
-  if (ConnectionBusy()) {
-    WaitForConnection(WaitingAction::Exit);
-    return;
-  }
-  if (!IsConnected()) {
-    HideAndClose();
-    return;
-  }
-  if (!exitConfirmed_) {
-    if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出程序将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
-                       L"取消") != kMessageBoxFirst)
-      return;
-    // The tunnel may have ended or begun to go down while the box was open;
-    // the confirmed exit then waits for that instead of being dropped.
-    exitConfirmed_ = true;
-    ConfirmExit(0, nullptr);
-    return;
-  }
-  exitRunning_ = true;
-  ownDisconnectRunning_ = true;
-  workers_.StartThread(&DisconnectWorkerExit, ChosenLineParam());
+  Dispatch(ConnectionEvent(ConnectionEventKind::ExitAsked));
 }
 
-void CMainWnd::ExitAfterDisconnect(int /*code*/, std::wstring* /*message*/) { HideAndClose(); }
+void CMainWnd::ExitAfterDisconnect(int /*code*/, std::wstring* /*message*/) {
+  Dispatch(ConnectionEvent(ConnectionEventKind::DisconnectReported));
+}
 
 void CMainWnd::UpdateAfterDisconnect(int /*code*/, std::wstring* /*message*/) {
-  LaunchUpdater();
-  HideAndClose();
+  Dispatch(ConnectionEvent(ConnectionEventKind::DisconnectReported));
 }
 
 CControlUI* CMainWnd::Find(const wchar_t* name) const { return manager_.FindControlByName(name); }

@@ -11,6 +11,7 @@
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/system/WindowPorts.h"
 #include "client/services/common/WorkerThreads.h"
+#include "client/windows/ConnectionState.h"
 #include "client/windows/TrayIcon.h"
 #include "ui/core/DialogBuilder.h"
 #include "ui/core/WindowManager.h"
@@ -43,7 +44,7 @@ enum MainPage : int {
 
 // --- Start-up, sign-in and the way back to the login window ---
 // The timer (on main_page) that waits for a connection to settle before a
-// waiting exit, logout or account switch runs.
+// waiting exit, logout, account switch or update runs.
 const UINT TIMER_CONNECTION_WAIT = 4102;
 const UINT kConnectionWaitMs = 200;
 
@@ -83,6 +84,9 @@ class CMainWnd : public VexaUI::CWindowWnd,
   // the window; while connected it asks first and disconnects (the window
   // stays until ExitAfterDisconnect). Code and message are not read.
   void ConfirmExit(int code, std::wstring* message);
+  // WM_ENDSESSION: the session ends now and the process with it; the tunnel
+  // and the proxy go first, on this thread.
+  void OnSessionEnding();
 
   void OnStatusOk(int code, std::wstring* message) override;
   void OnStatusFailed(int code, std::wstring* message) override;
@@ -123,11 +127,22 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void ShowTrayMenu();
   void MarkUnhandled(bool& handled) { handled = false; }
 
-  // --- Start-up, sign-in and the way back to the login window ---
-  // Deferred until a connection being made or taken down has settled; a
-  // later one of higher rank replaces a waiting one of lower rank.
-  enum class WaitingAction { None, SwitchAccount, ForceLogout, Exit };
+  // --- The connection and session state (ConnectionState.h) ---
+  // Every handler of the connection, the exit, the logouts and the update
+  // goes through here: the step's worker starts first (or the refused step
+  // applies), then the state moves on, then its effects run.
+  void Dispatch(const ConnectionEvent& event);
+  // False when the worker's thread could not be started.
+  bool StartConnectionWorker(ConnectionWorker worker, const ConnectionEvent& event);
+  void ApplyConnectionEffects(const ConnectionEffects& effects, const ConnectionEvent& event);
+  void RunConnectionAction(const ConnectionEffects& effects);
+  // A box of the step; its answer goes back through Dispatch.
+  void ShowConnectionBox(ConnectionBox box, const std::wstring& text);
+  // The tunnel of a session that ends: no worker, bounded, nothing written
+  // afterwards.
+  void EndTunnelForSessionEnd();
 
+  // --- Start-up, sign-in and the way back to the login window ---
   void OnWindowInit();
   // Runs the login window over this one: 1 applies the user, anything else
   // ends the program.
@@ -138,18 +153,13 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void ShowMembership(const std::string& userType, int expire);
   void ShowAdvertisement(const std::wstring& imagePath, const std::wstring& link);
   void ShowNotice(const std::string& notice, const std::string& noticeUrl);
-  // The look of a user that is not connected, for the next sign-in.
-  void ResetConnectionLook();
-  // From go_switch_user: asks what must be asked, then LogoutToLogin.
+  // From go_switch_user: asks what must be asked, then returns to the login
+  // window.
   void SwitchAccount();
-  // A connection is being made or taken down: the start button says so, a
-  // disconnection of the start button, a line switch, an unexpected end, an
-  // exit, a logout or an update runs, or a failed connect's clean-up has not
-  // reported back.
-  bool ConnectionBusy() const;
-  // Keeps the action (and its message) until ConnectionBusy is over.
-  void WaitForConnection(WaitingAction action, std::wstring* message = nullptr);
-  // The waiting timer's tick: runs the waiting action once nothing is busy.
+  // Signs out and runs the login window over this one.
+  void ReturnToLogin();
+  // The waiting timer's tick: runs what waits once the connection has
+  // settled and no box of the window is open.
   void OnConnectionWaitTimer();
 
   // --- Version check and updater ---
@@ -160,6 +170,9 @@ class CMainWnd : public VexaUI::CWindowWnd,
   // cannot be started.
   bool LaunchUpdater();
   void SetCheckVersionBusy(bool busy);
+  // A worker's thread could not be started: nothing changed, the user is
+  // told.
+  void ShowNotStartedBox();
 
   // --- Notifications, pages, settings and the account page ---
   void OnClick(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
@@ -207,10 +220,9 @@ class CMainWnd : public VexaUI::CWindowWnd,
  public:
   // The click on start_btn: disconnects when connected, else connects.
   void OnStartClicked();
-  // Connects on the chosen line after the membership checks; nothing while a
-  // connect or disconnection is under way.
+  // The membership checks of a connect on the chosen line; when they pass,
+  // the connect starts.
   void Connect();
-  void StartDisconnect();
   // The user confirmed another line while connected.
   void SwitchLine(int previousLineId);
   // Post-paint hook of start_btn: the ring over the button while starting
@@ -229,11 +241,8 @@ class CMainWnd : public VexaUI::CWindowWnd,
   void ClearAccountRows();
 
  private:
-  enum class ConnectionLook { Disconnected, Starting, Connected, Stopping };
-  void ShowLook(ConnectionLook look);
-  void StartConnectWorker();
-  // The shared body of StartDisconnect, SwitchLine and OnCoreExited.
-  void BeginStopping(WorkerProc disconnectWorker, void* param);
+  // The start button's look with its labels and clock.
+  void ShowLook(StartLook look);
   // The membership prompt; its first button opens the pay page.
   void ShowUpgradePrompt(const wchar_t* text);
 
@@ -247,24 +256,8 @@ class CMainWnd : public VexaUI::CWindowWnd,
   // The process handle code of the tunnel program being watched, sign-
   // extended through LONG_PTR; 0 while none is watched.
   LONG_PTR coreHandle_ = 0;
-  // A disconnection started by the start button, a line switch or the end
-  // of the tunnel program has not reported back.
-  bool disconnecting_ = false;
-  // A failed connect's background disconnection has not reported back.
-  bool backgroundDisconnect_ = false;
   // Where the connected clock started (ConnectClockTicks).
   ULONGLONG clockStart_ = 0;
-  // --- Start-up, sign-in and the way back to the login window ---
-  // A logout (its box, its disconnection, its login window) is under way:
-  // further forced logouts are dropped.
-  bool logoutRunning_ = false;
-  // A disconnection started by an exit, a logout or an update runs.
-  bool ownDisconnectRunning_ = false;
-  // The exit's disconnection runs: nothing else may start.
-  bool exitRunning_ = false;
-  // The user has confirmed the exit: it is not asked again and the
-  // tunnel's own end is not reported to someone who is leaving.
-  bool exitConfirmed_ = false;
-  WaitingAction waitingAction_ = WaitingAction::None;
-  std::wstring* waitingMessage_ = nullptr;
+  // The connection and session state; only Dispatch changes it.
+  ConnectionState connection_;
 };

@@ -48,9 +48,13 @@ void CMainWnd::SetCheckVersionBusy(bool busy) {
 void CMainWnd::CheckVersion() {
   // Unsigned, so the limit holds across the tick count's wrap.
   if (GetTickCount() - g_lastVersionCheck > kVersionCheckIntervalMs) {
+    if (workers_.StartThread(&CheckUpdateWorker, nullptr) == 0) {
+      // No check runs: the button stays as it was, and the next click asks.
+      ShowNotStartedBox();
+      return;
+    }
     g_lastVersionCheck = GetTickCount();
     SetCheckVersionBusy(true);
-    workers_.StartThread(&CheckUpdateWorker, nullptr);
     return;
   }
   ShowMessageBox(m_hWnd, L"提示", L"当前已是最新版本！", kMessageBoxOneButton, L"确定", L"取消");
@@ -66,15 +70,9 @@ void CMainWnd::OnUpdateCheckOk(int /*code*/, std::wstring* /*message*/) {
   if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"发现新版本，是否立即更新？", kMessageBoxTwoButtons, L"立即更新",
                      L"取消") != kMessageBoxFirst)
     return;
-  if (!IsConnected()) {
-    // The client stays open beside the updater.
-    LaunchUpdater();
-    return;
-  }
-  if (exitRunning_ || ownDisconnectRunning_) return;
-  exitRunning_ = true;
-  ownDisconnectRunning_ = true;
-  workers_.StartThread(&DisconnectWorkerUpdate, ChosenLineParam());
+  // Not connected, the client stays open beside the updater; connected, it
+  // disconnects first and ends (UpdateAfterDisconnect).
+  Dispatch(ConnectionEvent(ConnectionEventKind::UpdateAccepted));
 }
 
 void CMainWnd::OnUpdateCheckFailed(int /*code*/, std::wstring* message) {

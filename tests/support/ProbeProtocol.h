@@ -66,6 +66,9 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     both in 100-ns file-time units
 //   userdata <name> <text>   sets the control's user data (a state the
 //                     window keeps in its controls)
+//   failthreads <n>   the next n thread starts on the window's thread (every
+//                     worker starts there) fail as _beginthreadex fails when
+//                     the system has no resources left; 0 ends that: ok
 const wchar_t kCmdControl[] = L"control";
 const wchar_t kCmdWindow[] = L"window";
 const wchar_t kCmdMenu[] = L"menu";
@@ -86,6 +89,7 @@ const wchar_t kCmdWorker[] = L"worker";
 const wchar_t kCmdConnectClock[] = L"connectclock";
 const wchar_t kCmdFirstPaint[] = L"firstpaint";
 const wchar_t kCmdCounters[] = L"counters";
+const wchar_t kCmdFailThreads[] = L"failthreads";
 
 // Set in the client's environment, every ShellExecuteW call of the client is
 // appended to that file (UTF-8), one line each: verb, file, parameters,

@@ -20,8 +20,6 @@ namespace {
 const UINT kDisconnectExitCode = 99;
 // Long enough for the close request on both API hosts (30 s each).
 const DWORD kBackgroundDisconnectWaitMs = 70000;
-// A terminated program is normally gone at once; its port is free then.
-const DWORD kTerminateWaitMs = 3000;
 
 // Background disconnections that the main window's failure handler owes.
 std::mutex g_owedLock;
@@ -139,13 +137,29 @@ void StopCoreWatcher() {
   Sleep(200);
 }
 
-void EndTunnelProgram(UINT exitCode) {
+void EndTunnelProgram(UINT exitCode, DWORD waitMs) {
   // Taken out of the global first, so the handle is closed exactly once.
   HANDLE process = CoreProcessHandle.exchange(nullptr);
   if (!process) return;
   TerminateProcess(process, exitCode);
-  WaitForSingleObject(process, kTerminateWaitMs);
+  // A terminated program is normally gone at once; its port is free then.
+  WaitForSingleObject(process, waitMs);
   CloseHandle(process);
+}
+
+void EndTunnelNow(DWORD waitMs) {
+  EndTunnelProgram(kDisconnectExitCode, waitMs);
+  DisableConnectionProxy();
+  SetConnected(false);
+}
+
+void CloseRequestWorker(void*) {
+  try {
+    SendCloseRequest(GetCurrentConnection().connectid);
+  } catch (...) {
+    // Best effort, like every close request.
+  }
+  ClearCurrentConnection();
 }
 
 void SettleBackgroundDisconnect() {

@@ -51,9 +51,18 @@ void DisconnectWorkerAfterFailure(void* param);
 void StopCoreWatcher();
 
 // Takes CoreProcessHandle (leaving null), ends that program with exitCode,
-// waits briefly for it to be gone and closes the handle. Nothing when no
-// tunnel program is recorded.
-void EndTunnelProgram(UINT exitCode);
+// waits for it to be gone (at most waitMs) and closes the handle. Nothing
+// when no tunnel program is recorded.
+void EndTunnelProgram(UINT exitCode, DWORD waitMs = 3000);
+
+// The user's session ends: on the calling thread and without the network,
+// ends the tunnel program (waiting at most waitMs for it), restores direct
+// access and clears the connected flag. CurrentConnection stays for the
+// close request.
+void EndTunnelNow(DWORD waitMs);
+// Worker: the close request (type 2) for CurrentConnection, then
+// CurrentConnection cleared. Posts nothing.
+void CloseRequestWorker(void* param);
 
 // The connect worker calls this before it posts a failure that leaves a
 // connection open on the service: the main window's failure handler then

@@ -272,6 +272,10 @@ class Probe : public VexaUI::IMessageFilterUI {
       return L"tick=" + std::to_wstring(tick);
     }
     if (command == probe::kCmdTimers) return probeseams::DescribeTimers();
+    if (command == probe::kCmdFailThreads) {
+      probeseams::RefuseThreadStarts(_wtoi(arg(1).c_str()));
+      return L"ok=1";
+    }
     if (command == probe::kCmdFireTimer) {
       const int times = args.size() > 2 ? _wtoi(arg(2).c_str()) : 1;
       int fired = 0;

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -18,11 +20,18 @@ typedef HINSTANCE(WINAPI* ShellExecuteWProc)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LP
 typedef DWORD(WINAPI* GetTickCountProc)();
 typedef UINT_PTR(WINAPI* SetTimerProc)(HWND, UINT_PTR, UINT, TIMERPROC);
 typedef BOOL(WINAPI* KillTimerProc)(HWND, UINT_PTR);
+typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned,
+                                                 unsigned*);
 
 ShellExecuteWProc g_shellExecute = nullptr;
 GetTickCountProc g_getTickCount = nullptr;
 SetTimerProc g_setTimer = nullptr;
 KillTimerProc g_killTimer = nullptr;
+BeginThreadExProc g_beginThreadEx = nullptr;
+
+// The thread the windows run on, and how many of its thread starts fail.
+DWORD g_windowThread = 0;
+std::atomic<int> g_refusedStarts{0};
 
 std::atomic<long long> g_tickOffset{0};
 
@@ -125,6 +134,21 @@ BOOL WINAPI RecordingKillTimer(HWND window, UINT_PTR id) {
   return g_killTimer(window, id);
 }
 
+uintptr_t __cdecl RefusingBeginThreadEx(void* security, unsigned stack, unsigned(__stdcall* entry)(void*), void* arg,
+                                        unsigned flags, unsigned* id) {
+  if (GetCurrentThreadId() == g_windowThread) {
+    int left = g_refusedStarts.load();
+    while (left > 0) {
+      if (g_refusedStarts.compare_exchange_weak(left, left - 1)) {
+        errno = EAGAIN;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+      }
+    }
+  }
+  return g_beginThreadEx(security, stack, entry, arg, flags, id);
+}
+
 }  // namespace
 
 void Install() {
@@ -132,11 +156,16 @@ void Install() {
   g_shellExecute = &::ShellExecuteW;
   g_setTimer = &::SetTimer;
   g_killTimer = &::KillTimer;
+  g_windowThread = GetCurrentThreadId();
   PatchImport("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&RecordingShellExecute));
   PatchImport("kernel32.dll", "GetTickCount", reinterpret_cast<void*>(&FedGetTickCount));
   PatchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(&RecordingSetTimer));
   PatchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(&RecordingKillTimer));
+  g_beginThreadEx = reinterpret_cast<BeginThreadExProc>(
+      PatchImport("msvcrt.dll", "_beginthreadex", reinterpret_cast<void*>(&RefusingBeginThreadEx)));
 }
+
+void RefuseThreadStarts(int count) { g_refusedStarts.store(count > 0 ? count : 0); }
 
 DWORD FedTickCount() { return static_cast<DWORD>(static_cast<long long>(g_getTickCount()) + g_tickOffset.load()); }
 

@@ -29,4 +29,8 @@ std::wstring DescribeTimers();
 // the number of timers fired.
 int FireTimers(UINT period);
 
+// The next count thread starts made on the window's thread (every worker of
+// a window starts there) fail as _beginthreadex fails; 0 ends the refusal.
+void RefuseThreadStarts(int count);
+
 }  // namespace probeseams

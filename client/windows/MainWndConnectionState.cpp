@@ -1,0 +1,210 @@
+// The window's side of its connection and session state: every event goes
+// through Dispatch, which asks the state's step (ConnectionState.cpp) what
+// follows and carries it out: the worker, the look, the boxes and what ends
+// the program. A box's answer is an event of its own, so whatever happened
+// while the box was open is looked at again.
+#include <cstdint>
+#include <string>
+
+#include "client/services/account/ServiceRecords.h"
+#include "client/services/tunnel/ConnectWorker.h"
+#include "client/services/tunnel/SystemProxy.h"
+#include "client/services/tunnel/TunnelWatch.h"
+#include "client/windows/ClientSettings.h"
+#include "client/windows/MainWnd.h"
+#include "client/windows/MsgBoxWnd.h"
+#include "ui/core/Control.h"
+
+using namespace VexaUI;
+
+namespace {
+
+typedef ConnectionEventKind Kind;
+
+// At the session's end: how long the tunnel program may take to go, and how
+// long the stopped workers and the close request may take. The system
+// gives a few seconds in all.
+const DWORD kSessionEndCoreWaitMs = 500;
+const DWORD kSessionEndDrainMs = 1500;
+
+// A worker's thread could not be started (the system has no resources
+// left for one).
+const wchar_t kNotStartedText[] = L"操作未能启动，请稍后重试";
+
+}  // namespace
+
+void CMainWnd::Dispatch(const ConnectionEvent& event) {
+  ConnectionStep step = StepConnection(connection_, event);
+  if (step.effects.worker != ConnectionWorker::None && !StartConnectionWorker(step.effects.worker, event))
+    step = StepConnectionRefused(connection_, event);
+  const bool waited = IsWaiting(connection_);
+  connection_ = step.next;
+  const bool waits = IsWaiting(connection_);
+  if (CControlUI* host = Find(L"main_page")) {
+    if (waits && !waited) manager_.StartTimer(host, TIMER_CONNECTION_WAIT, kConnectionWaitMs);
+    if (!waits && waited) manager_.StopTimer(host, TIMER_CONNECTION_WAIT);
+  }
+  ApplyConnectionEffects(step.effects, event);
+}
+
+bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEvent& event) {
+  WorkerProc proc = nullptr;
+  void* param = ChosenLineParam();
+  switch (worker) {
+    case ConnectionWorker::None:
+      return true;
+    case ConnectionWorker::Connect:
+      proc = &ConnectWorker;
+      break;
+    case ConnectionWorker::Stop:
+      proc = &DisconnectWorkerStop;
+      break;
+    case ConnectionWorker::SwitchLine:
+      proc = &DisconnectWorkerSwitchLine;
+      param = reinterpret_cast<void*>(static_cast<intptr_t>(event.code));
+      break;
+    case ConnectionWorker::CoreExited:
+      proc = &DisconnectWorkerCoreExited;
+      break;
+    case ConnectionWorker::Exit:
+      proc = &DisconnectWorkerExit;
+      break;
+    case ConnectionWorker::Logout:
+      proc = &DisconnectWorkerLogout;
+      break;
+    case ConnectionWorker::Update:
+      proc = &DisconnectWorkerUpdate;
+      break;
+    case ConnectionWorker::AfterFailure:
+      proc = &DisconnectWorkerAfterFailure;
+      param = nullptr;
+      break;
+  }
+  return workers_.StartThread(proc, param) != 0;
+}
+
+void CMainWnd::ApplyConnectionEffects(const ConnectionEffects& effects, const ConnectionEvent& event) {
+  if (event.kind == Kind::ConnectSucceeded) {
+    // The code carries the handle's low 32 bits; LONG_PTR takes it back
+    // sign-extended, which restores every kernel handle.
+    const LONG_PTR handle = reinterpret_cast<LONG_PTR>(ProcessHandleFromCode(event.code));
+    const unsigned watcher =
+        effects.watchCore ? workers_.StartThread(&CoreWatchWorker, reinterpret_cast<HANDLE>(handle)) : 0;
+    if (watcher == 0) {
+      // Nobody will wait on the handle, so it is closed here, once.
+      CloseHandle(reinterpret_cast<HANDLE>(handle));
+      coreHandle_ = 0;
+    } else {
+      coreHandle_ = handle;
+    }
+    if (effects.watchCore) SetCoreWatcherThreadId(watcher);
+  }
+  if (effects.forgetCore) coreHandle_ = 0;
+  if (effects.watcherEnded) SetCoreWatcherThreadId(0);
+  if (effects.clearProxy) DisableConnectionProxy();
+  if (effects.settleOwed) SettleBackgroundDisconnect();
+  ShowLook(effects.look);
+  if (effects.enableStart) {
+    CControlUI* button = Find(L"start_btn");
+    if (button && button->GetUserData().IsEmpty()) button->SetEnabled(true);
+  }
+  // Last: an action or a box may run a modal loop, and the answer is an
+  // event of its own.
+  RunConnectionAction(effects);
+  ShowConnectionBox(effects.box, effects.text);
+}
+
+void CMainWnd::RunConnectionAction(const ConnectionEffects& effects) {
+  switch (effects.action) {
+    case ConnectionAction::None:
+      break;
+    case ConnectionAction::CheckLine:
+      Connect();
+      break;
+    case ConnectionAction::Close:
+      HideAndClose();
+      break;
+    case ConnectionAction::UpdateAndClose:
+      LaunchUpdater();
+      HideAndClose();
+      break;
+    case ConnectionAction::LaunchUpdater:
+      LaunchUpdater();
+      break;
+    case ConnectionAction::ReturnToLogin:
+      ReturnToLogin();
+      break;
+    case ConnectionAction::ApplyUser:
+      ApplyUserInfo();
+      break;
+    case ConnectionAction::PostForcedLogout:
+      PostSelf(&CMainWnd::ForceLogout, 0, new std::wstring(effects.text));
+      break;
+    case ConnectionAction::EndTunnel:
+      EndTunnelForSessionEnd();
+      break;
+  }
+}
+
+void CMainWnd::ShowConnectionBox(ConnectionBox box, const std::wstring& text) {
+  switch (box) {
+    case ConnectionBox::None:
+      break;
+    case ConnectionBox::AskExit:
+      if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出程序将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
+                         L"取消") == kMessageBoxFirst)
+        Dispatch(ConnectionEvent(Kind::ExitConfirmed));
+      break;
+    case ConnectionBox::AskLogout:
+      if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出登录将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
+                         L"取消") == kMessageBoxFirst)
+        Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
+      break;
+    case ConnectionBox::AskGuestLogout:
+      if (ShowMessageBox(m_hWnd, L"切换账户", L"退出匿名账户之后，需要重新授权一键登录", kMessageBoxTwoButtons,
+                         L"确定", L"取消") == kMessageBoxFirst)
+        Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
+      break;
+    case ConnectionBox::ForcedLogout:
+      ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
+      Dispatch(ConnectionEvent(Kind::ForcedLogoutSeen));
+      break;
+    case ConnectionBox::Message:
+      ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
+      break;
+    case ConnectionBox::NotStarted:
+      ShowNotStartedBox();
+      break;
+  }
+}
+
+void CMainWnd::ShowNotStartedBox() {
+  ShowMessageBox(m_hWnd, L"Vexa VPN", kNotStartedText, kMessageBoxOneButton, L"我知道了", L"取消");
+}
+
+void CMainWnd::OnConnectionWaitTimer() {
+  ConnectionEvent tick(Kind::WaitTick);
+  // A box of the window (or a dialog) is still open: its answer comes first.
+  tick.input = IsWindowEnabled(m_hWnd) != FALSE;
+  if (tick.input && (connection_.pending & kPendingSwitchAccount))
+    tick.guest = ReadClientValue(L"account").empty() || ReadClientValue(L"pwd").empty();
+  Dispatch(tick);
+}
+
+void CMainWnd::OnSessionEnding() { Dispatch(ConnectionEvent(Kind::SessionEnding)); }
+
+void CMainWnd::EndTunnelForSessionEnd() {
+  // The workers stop first: none may start the tunnel program or set the
+  // proxy again, and none posts anything any more.
+  workers_.TerminateAll();
+  SetCoreWatcherThreadId(0);
+  coreHandle_ = 0;
+  EndTunnelNow(kSessionEndCoreWaitMs);
+  // The service hears of it when it answers at once; a stopped connect
+  // still on its way gets as long to give up.
+  if (GetCurrentConnection().connectid > 0) workers_.StartThread(&CloseRequestWorker, nullptr);
+  WaitForWorkerThreads(kSessionEndDrainMs);
+  // Whatever a stopped worker did meanwhile goes as well.
+  EndTunnelNow(kSessionEndCoreWaitMs);
+  trayIcon_.Remove();
+}

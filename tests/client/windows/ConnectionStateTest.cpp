@@ -1,0 +1,447 @@
+// The connection and session state's one table, through its step alone:
+// every (state, event) pair of the states below. A pair the table does not
+// list leaves the state as it was and does nothing; a pair whose step starts
+// a worker also says what happens when that worker cannot be started.
+// States and effects are written as words (Name, Describe), so each row reads
+// as what follows.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/windows/ConnectionState.h"
+
+namespace {
+
+const wchar_t kText[] = L"登录已失效，请重新登录";
+
+struct NamedEvent {
+  const char* name;
+  ConnectionEvent event;
+};
+
+ConnectionEvent Make(ConnectionEventKind kind) { return ConnectionEvent(kind); }
+
+std::vector<NamedEvent> Events() {
+  typedef ConnectionEventKind K;
+  std::vector<NamedEvent> out;
+  auto add = [&](const char* name, ConnectionEvent e) { out.push_back(NamedEvent{name, e}); };
+  add("StartClicked", Make(K::StartClicked));
+  add("LineChecked", Make(K::LineChecked));
+  add("ConnectSucceeded", Make(K::ConnectSucceeded));
+  ConnectionEvent failed = Make(K::ConnectFailed);
+  failed.text = kText;
+  add("ConnectFailed", failed);
+  failed.connectionOpen = true;
+  add("ConnectFailed(open)", failed);
+  failed.connectionOpen = false;
+  failed.rejected = true;
+  add("ConnectFailed(rejected)", failed);
+  add("RingTurned", Make(K::RingTurned));
+  ConnectionEvent ended = Make(K::CoreEnded);
+  add("CoreEnded(stale)", ended);
+  ended.current = true;
+  add("CoreEnded", ended);
+  ConnectionEvent reported = Make(K::DisconnectReported);
+  reported.text = kText;
+  add("DisconnectReported", reported);
+  add("BackgroundDone", Make(K::BackgroundDone));
+  add("LineSwitched", Make(K::LineSwitched));
+  add("ExitAsked", Make(K::ExitAsked));
+  add("ExitConfirmed", Make(K::ExitConfirmed));
+  ConnectionEvent sw = Make(K::SwitchAccountAsked);
+  add("SwitchAccountAsked", sw);
+  sw.guest = true;
+  add("SwitchAccountAsked(guest)", sw);
+  add("LogoutConfirmed", Make(K::LogoutConfirmed));
+  ConnectionEvent forced = Make(K::ForcedLogout);
+  forced.text = kText;
+  add("ForcedLogout", forced);
+  add("ForcedLogoutSeen", Make(K::ForcedLogoutSeen));
+  ConnectionEvent login = Make(K::LoginClosed);
+  add("LoginClosed", login);
+  login.signedIn = true;
+  add("LoginClosed(signedIn)", login);
+  add("UpdateAccepted", Make(K::UpdateAccepted));
+  ConnectionEvent tick = Make(K::WaitTick);
+  add("WaitTick(box open)", tick);
+  tick.input = true;
+  add("WaitTick", tick);
+  tick.guest = true;
+  add("WaitTick(guest)", tick);
+  add("SessionEnding", Make(K::SessionEnding));
+  return out;
+}
+
+const char* const kPhases[] = {"Idle", "Connecting", "Connected", "Disconnecting", "Closing"};
+const char* const kTeardowns[] = {"", "Stop", "SwitchLine", "CoreExited", "Exit", "Logout", "Update"};
+const char* const kLogouts[] = {"", "told", "waiting", "login"};
+const char* const kAsks[] = {"+switch", "+forced", "+update", "+exit"};
+
+// A state written as words: the phase, then what is set.
+std::string Name(const ConnectionState& s) {
+  std::string out = kPhases[static_cast<int>(s.phase)];
+  auto word = [&](const char* w) { out += std::string(" ") + w; };
+  if (s.answered) word("answered");
+  if (s.teardown != Teardown::None) word(kTeardowns[static_cast<int>(s.teardown)]);
+  if (s.reported) word("reported");
+  if (s.background) word("background");
+  if (s.logout != LogoutStep::None) word(kLogouts[static_cast<int>(s.logout)]);
+  if (s.exitConfirmed) word("confirmed");
+  for (int i = 0; i < 4; ++i)
+    if (s.pending & (1u << i)) word(kAsks[i]);
+  if (!s.forcedText.empty()) word(s.forcedText == kText ? "text" : "?text");
+  return out;
+}
+
+ConnectionState Parse(const std::string& name) {
+  ConnectionState s;
+  size_t start = 0;
+  while (start < name.size()) {
+    size_t end = name.find(' ', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string w = name.substr(start, end - start);
+    start = end + 1;
+    for (int i = 0; i < 5; ++i)
+      if (w == kPhases[i]) s.phase = static_cast<ConnectionPhase>(i);
+    for (int i = 1; i < 7; ++i)
+      if (w == kTeardowns[i]) s.teardown = static_cast<Teardown>(i);
+    for (int i = 1; i < 4; ++i)
+      if (w == kLogouts[i]) s.logout = static_cast<LogoutStep>(i);
+    for (int i = 0; i < 4; ++i)
+      if (w == kAsks[i]) s.pending |= 1u << i;
+    if (w == "answered") s.answered = true;
+    if (w == "reported") s.reported = true;
+    if (w == "background") s.background = true;
+    if (w == "confirmed") s.exitConfirmed = true;
+    if (w == "text") s.forcedText = kText;
+  }
+  return s;
+}
+
+const char* const kWorkers[] = {"", "Connect", "Stop", "SwitchLine", "CoreExited", "Exit", "Logout", "Update", "AfterFailure"};
+const char* const kLooks[] = {"", "Disconnected", "Starting", "Connected", "Stopping", "RingFinishing", "RingHeld", "Restarting"};
+const char* const kBoxes[] = {"", "AskExit", "AskLogout", "AskGuestLogout", "ForcedLogout", "Message", "NotStarted"};
+const char* const kActions[] = {"", "CheckLine", "Close", "UpdateAndClose", "LaunchUpdater", "ReturnToLogin", "ApplyUser", "PostForcedLogout", "EndTunnel"};
+
+// What the window does, as words.
+std::string Describe(const ConnectionEffects& e) {
+  std::string out;
+  auto word = [&](const std::string& w) { out += (out.empty() ? "" : " ") + w; };
+  if (e.worker != ConnectionWorker::None) word(std::string("worker=") + kWorkers[static_cast<int>(e.worker)]);
+  if (e.look != StartLook::Unchanged) word(std::string("look=") + kLooks[static_cast<int>(e.look)]);
+  if (e.watchCore) word("watch");
+  if (e.forgetCore) word("forget");
+  if (e.watcherEnded) word("watcherEnded");
+  if (e.clearProxy) word("clearProxy");
+  if (e.settleOwed) word("settle");
+  if (e.enableStart) word("enable");
+  if (e.action != ConnectionAction::None) word(std::string("action=") + kActions[static_cast<int>(e.action)]);
+  if (e.box != ConnectionBox::None) word(std::string("box=") + kBoxes[static_cast<int>(e.box)]);
+  if (!e.text.empty()) word(e.text == kText ? "text" : "?text");
+  return out;
+}
+
+const char* const kStates[] = {
+    "Idle", "Idle background", "Connecting", "Connecting answered", "Connected",
+    "Disconnecting Stop", "Disconnecting Stop reported", "Disconnecting SwitchLine",
+    "Disconnecting CoreExited", "Disconnecting CoreExited reported", "Disconnecting Exit",
+    "Disconnecting Logout", "Disconnecting Update", "Closing",
+    "Connected told", "Idle told", "Idle login", "Disconnecting CoreExited reported waiting", "Idle waiting",
+    "Connected confirmed", "Connecting +exit", "Disconnecting Logout +exit",
+    "Idle +switch", "Idle +forced text", "Connected +switch +forced +update +exit text",
+};
+struct Row {
+  const char* state;
+  const char* event;
+  const char* next;
+  const char* effects;
+  // When the step's worker cannot be started.
+  const char* refusedNext = nullptr;
+  const char* refusedEffects = nullptr;
+};
+
+// clang-format off
+const Row kTable[] = {
+    {"Idle", "StartClicked", "Idle", "action=CheckLine"},
+    {"Idle", "LineChecked", "Connecting", "worker=Connect look=Starting", "Idle", "box=NotStarted"},
+    {"Idle", "BackgroundDone", "Idle", "enable"},
+    {"Idle", "ExitAsked", "Closing", "action=Close"},
+    {"Idle", "ExitConfirmed", "Closing confirmed", "action=Close"},
+    {"Idle", "SwitchAccountAsked", "Idle login", "look=Disconnected action=ReturnToLogin"},
+    {"Idle", "SwitchAccountAsked(guest)", "Idle", "box=AskGuestLogout"},
+    {"Idle", "LogoutConfirmed", "Idle login", "look=Disconnected action=ReturnToLogin"},
+    {"Idle", "ForcedLogout", "Idle told", "box=ForcedLogout text"},
+    {"Idle", "UpdateAccepted", "Idle", "action=LaunchUpdater"},
+    {"Idle", "SessionEnding", "Closing", ""},
+    {"Idle background", "BackgroundDone", "Idle", "enable"},
+    {"Idle background", "ExitAsked", "Idle background +exit", ""},
+    {"Idle background", "ExitConfirmed", "Idle background confirmed +exit", ""},
+    {"Idle background", "SwitchAccountAsked", "Idle background +switch", ""},
+    {"Idle background", "SwitchAccountAsked(guest)", "Idle background +switch", ""},
+    {"Idle background", "ForcedLogout", "Idle background +forced text", ""},
+    {"Idle background", "UpdateAccepted", "Idle background", "action=LaunchUpdater"},
+    {"Idle background", "SessionEnding", "Closing background", ""},
+    {"Connecting", "ConnectSucceeded", "Connecting answered", "look=RingFinishing watch"},
+    {"Connecting", "ConnectFailed", "Idle", "look=Disconnected box=Message text"},
+    {"Connecting", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
+    {"Connecting", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
+    {"Connecting", "RingTurned", "Connecting", "look=RingHeld"},
+    {"Connecting", "ExitAsked", "Connecting +exit", ""},
+    {"Connecting", "ExitConfirmed", "Connecting confirmed +exit", ""},
+    {"Connecting", "SwitchAccountAsked", "Connecting +switch", ""},
+    {"Connecting", "SwitchAccountAsked(guest)", "Connecting +switch", ""},
+    {"Connecting", "ForcedLogout", "Connecting +forced text", ""},
+    {"Connecting", "UpdateAccepted", "Connecting", "action=LaunchUpdater"},
+    {"Connecting", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Connecting answered", "ConnectFailed", "Idle", "look=Disconnected box=Message text"},
+    {"Connecting answered", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
+    {"Connecting answered", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
+    {"Connecting answered", "RingTurned", "Connected", "look=Connected"},
+    {"Connecting answered", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Connecting answered", "box=NotStarted"},
+    {"Connecting answered", "ExitAsked", "Connecting answered +exit", ""},
+    {"Connecting answered", "ExitConfirmed", "Connecting answered confirmed +exit", ""},
+    {"Connecting answered", "SwitchAccountAsked", "Connecting answered +switch", ""},
+    {"Connecting answered", "SwitchAccountAsked(guest)", "Connecting answered +switch", ""},
+    {"Connecting answered", "ForcedLogout", "Connecting answered +forced text", ""},
+    {"Connecting answered", "UpdateAccepted", "Connecting answered +update", ""},
+    {"Connecting answered", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Connected", "StartClicked", "Disconnecting Stop", "worker=Stop look=Stopping forget", "Connected", "box=NotStarted"},
+    {"Connected", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Connected", "box=NotStarted"},
+    {"Connected", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
+    {"Connected", "ExitAsked", "Connected", "box=AskExit"},
+    {"Connected", "ExitConfirmed", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
+    {"Connected", "SwitchAccountAsked", "Connected", "box=AskLogout"},
+    {"Connected", "SwitchAccountAsked(guest)", "Connected", "box=AskLogout"},
+    {"Connected", "LogoutConfirmed", "Disconnecting Logout", "worker=Logout forget", "Connected", "box=NotStarted"},
+    {"Connected", "ForcedLogout", "Connected told", "box=ForcedLogout text"},
+    {"Connected", "UpdateAccepted", "Disconnecting Update", "worker=Update forget", "Connected", "box=NotStarted"},
+    {"Connected", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Stop", "RingTurned", "Disconnecting Stop", "look=RingHeld"},
+    {"Disconnecting Stop", "DisconnectReported", "Disconnecting Stop reported", "look=RingFinishing"},
+    {"Disconnecting Stop", "ExitAsked", "Disconnecting Stop +exit", ""},
+    {"Disconnecting Stop", "ExitConfirmed", "Disconnecting Stop confirmed +exit", ""},
+    {"Disconnecting Stop", "SwitchAccountAsked", "Disconnecting Stop +switch", ""},
+    {"Disconnecting Stop", "SwitchAccountAsked(guest)", "Disconnecting Stop +switch", ""},
+    {"Disconnecting Stop", "ForcedLogout", "Disconnecting Stop +forced text", ""},
+    {"Disconnecting Stop", "UpdateAccepted", "Disconnecting Stop +update", ""},
+    {"Disconnecting Stop", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Stop reported", "RingTurned", "Idle", "look=Disconnected"},
+    {"Disconnecting Stop reported", "ExitAsked", "Disconnecting Stop reported +exit", ""},
+    {"Disconnecting Stop reported", "ExitConfirmed", "Disconnecting Stop reported confirmed +exit", ""},
+    {"Disconnecting Stop reported", "SwitchAccountAsked", "Disconnecting Stop reported +switch", ""},
+    {"Disconnecting Stop reported", "SwitchAccountAsked(guest)", "Disconnecting Stop reported +switch", ""},
+    {"Disconnecting Stop reported", "ForcedLogout", "Disconnecting Stop reported +forced text", ""},
+    {"Disconnecting Stop reported", "UpdateAccepted", "Disconnecting Stop reported", "action=LaunchUpdater"},
+    {"Disconnecting Stop reported", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting SwitchLine", "RingTurned", "Disconnecting SwitchLine", "look=RingHeld"},
+    {"Disconnecting SwitchLine", "DisconnectReported", "Connecting", "worker=Connect look=Restarting", "Idle", "look=Disconnected box=NotStarted"},
+    {"Disconnecting SwitchLine", "ExitAsked", "Disconnecting SwitchLine +exit", ""},
+    {"Disconnecting SwitchLine", "ExitConfirmed", "Disconnecting SwitchLine confirmed +exit", ""},
+    {"Disconnecting SwitchLine", "SwitchAccountAsked", "Disconnecting SwitchLine +switch", ""},
+    {"Disconnecting SwitchLine", "SwitchAccountAsked(guest)", "Disconnecting SwitchLine +switch", ""},
+    {"Disconnecting SwitchLine", "ForcedLogout", "Disconnecting SwitchLine +forced text", ""},
+    {"Disconnecting SwitchLine", "UpdateAccepted", "Disconnecting SwitchLine +update", ""},
+    {"Disconnecting SwitchLine", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting CoreExited", "RingTurned", "Disconnecting CoreExited", "look=RingHeld"},
+    {"Disconnecting CoreExited", "DisconnectReported", "Disconnecting CoreExited reported", "look=RingFinishing box=Message text"},
+    {"Disconnecting CoreExited", "ExitAsked", "Disconnecting CoreExited +exit", ""},
+    {"Disconnecting CoreExited", "ExitConfirmed", "Disconnecting CoreExited confirmed +exit", ""},
+    {"Disconnecting CoreExited", "SwitchAccountAsked", "Disconnecting CoreExited +switch", ""},
+    {"Disconnecting CoreExited", "SwitchAccountAsked(guest)", "Disconnecting CoreExited +switch", ""},
+    {"Disconnecting CoreExited", "ForcedLogout", "Disconnecting CoreExited +forced text", ""},
+    {"Disconnecting CoreExited", "UpdateAccepted", "Disconnecting CoreExited +update", ""},
+    {"Disconnecting CoreExited", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting CoreExited reported", "RingTurned", "Idle", "look=Disconnected"},
+    {"Disconnecting CoreExited reported", "ExitAsked", "Disconnecting CoreExited reported +exit", ""},
+    {"Disconnecting CoreExited reported", "ExitConfirmed", "Disconnecting CoreExited reported confirmed +exit", ""},
+    {"Disconnecting CoreExited reported", "SwitchAccountAsked", "Disconnecting CoreExited reported +switch", ""},
+    {"Disconnecting CoreExited reported", "SwitchAccountAsked(guest)", "Disconnecting CoreExited reported +switch", ""},
+    {"Disconnecting CoreExited reported", "ForcedLogout", "Disconnecting CoreExited reported +forced text", ""},
+    {"Disconnecting CoreExited reported", "UpdateAccepted", "Disconnecting CoreExited reported", "action=LaunchUpdater"},
+    {"Disconnecting CoreExited reported", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Exit", "DisconnectReported", "Closing", "action=Close"},
+    {"Disconnecting Exit", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Logout", "DisconnectReported", "Idle login", "look=Disconnected action=ReturnToLogin"},
+    {"Disconnecting Logout", "ExitAsked", "Disconnecting Logout +exit", ""},
+    {"Disconnecting Logout", "ExitConfirmed", "Disconnecting Logout confirmed +exit", ""},
+    {"Disconnecting Logout", "UpdateAccepted", "Disconnecting Logout +update", ""},
+    {"Disconnecting Logout", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Update", "DisconnectReported", "Closing", "action=UpdateAndClose"},
+    {"Disconnecting Update", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Connected told", "CoreEnded", "Disconnecting CoreExited told", "worker=CoreExited look=Stopping forget watcherEnded", "Connected told", "box=NotStarted"},
+    {"Connected told", "ExitAsked", "Connected told", "box=AskExit"},
+    {"Connected told", "ExitConfirmed", "Disconnecting Exit told confirmed", "worker=Exit forget", "Connected told", "box=NotStarted"},
+    {"Connected told", "ForcedLogoutSeen", "Disconnecting Logout", "worker=Logout forget", "Connected", "box=NotStarted"},
+    {"Connected told", "UpdateAccepted", "Disconnecting Update told", "worker=Update forget", "Connected told", "box=NotStarted"},
+    {"Connected told", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Idle told", "BackgroundDone", "Idle told", "enable"},
+    {"Idle told", "ExitAsked", "Closing told", "action=Close"},
+    {"Idle told", "ExitConfirmed", "Closing told confirmed", "action=Close"},
+    {"Idle told", "ForcedLogoutSeen", "Idle login", "look=Disconnected action=ReturnToLogin"},
+    {"Idle told", "UpdateAccepted", "Idle told", "action=LaunchUpdater"},
+    {"Idle told", "SessionEnding", "Closing", ""},
+    {"Idle login", "BackgroundDone", "Idle login", "enable"},
+    {"Idle login", "ExitAsked", "Closing login", "action=Close"},
+    {"Idle login", "ExitConfirmed", "Closing login confirmed", "action=Close"},
+    {"Idle login", "LoginClosed", "Closing", "action=Close"},
+    {"Idle login", "LoginClosed(signedIn)", "Idle", "action=ApplyUser"},
+    {"Idle login", "UpdateAccepted", "Idle login", "action=LaunchUpdater"},
+    {"Idle login", "SessionEnding", "Closing", ""},
+    {"Disconnecting CoreExited reported waiting", "RingTurned", "Idle waiting", "look=Disconnected"},
+    {"Disconnecting CoreExited reported waiting", "ExitAsked", "Disconnecting CoreExited reported waiting +exit", ""},
+    {"Disconnecting CoreExited reported waiting", "ExitConfirmed", "Disconnecting CoreExited reported waiting confirmed +exit", ""},
+    {"Disconnecting CoreExited reported waiting", "UpdateAccepted", "Disconnecting CoreExited reported waiting", "action=LaunchUpdater"},
+    {"Disconnecting CoreExited reported waiting", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Idle waiting", "BackgroundDone", "Idle waiting", "enable"},
+    {"Idle waiting", "ExitAsked", "Closing waiting", "action=Close"},
+    {"Idle waiting", "ExitConfirmed", "Closing waiting confirmed", "action=Close"},
+    {"Idle waiting", "UpdateAccepted", "Idle waiting", "action=LaunchUpdater"},
+    {"Idle waiting", "WaitTick", "Idle login", "look=Disconnected action=ReturnToLogin"},
+    {"Idle waiting", "WaitTick(guest)", "Idle login", "look=Disconnected action=ReturnToLogin"},
+    {"Idle waiting", "SessionEnding", "Closing", ""},
+    {"Connected confirmed", "StartClicked", "Disconnecting Stop confirmed", "worker=Stop look=Stopping forget", "Connected confirmed", "box=NotStarted"},
+    {"Connected confirmed", "CoreEnded", "Disconnecting CoreExited confirmed", "worker=CoreExited look=Stopping forget watcherEnded", "Connected confirmed", "box=NotStarted"},
+    {"Connected confirmed", "LineSwitched", "Disconnecting SwitchLine confirmed", "worker=SwitchLine look=Stopping forget", "Connected confirmed", "box=NotStarted"},
+    {"Connected confirmed", "ExitAsked", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
+    {"Connected confirmed", "ExitConfirmed", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
+    {"Connected confirmed", "SwitchAccountAsked", "Connected confirmed", "box=AskLogout"},
+    {"Connected confirmed", "SwitchAccountAsked(guest)", "Connected confirmed", "box=AskLogout"},
+    {"Connected confirmed", "LogoutConfirmed", "Disconnecting Logout confirmed", "worker=Logout forget", "Connected confirmed", "box=NotStarted"},
+    {"Connected confirmed", "ForcedLogout", "Connected told confirmed", "box=ForcedLogout text"},
+    {"Connected confirmed", "UpdateAccepted", "Disconnecting Update confirmed", "worker=Update forget", "Connected confirmed", "box=NotStarted"},
+    {"Connected confirmed", "SessionEnding", "Closing confirmed", "action=EndTunnel"},
+    {"Connecting +exit", "ConnectSucceeded", "Connecting answered +exit", "look=RingFinishing watch"},
+    {"Connecting +exit", "ConnectFailed", "Idle +exit", "look=Disconnected box=Message text"},
+    {"Connecting +exit", "ConnectFailed(open)", "Idle background +exit", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +exit", "look=Disconnected clearProxy settle box=Message text"},
+    {"Connecting +exit", "ConnectFailed(rejected)", "Idle +exit", "look=Disconnected action=PostForcedLogout text"},
+    {"Connecting +exit", "RingTurned", "Connecting +exit", "look=RingHeld"},
+    {"Connecting +exit", "ExitConfirmed", "Connecting confirmed +exit", ""},
+    {"Connecting +exit", "SwitchAccountAsked", "Connecting +switch +exit", ""},
+    {"Connecting +exit", "SwitchAccountAsked(guest)", "Connecting +switch +exit", ""},
+    {"Connecting +exit", "ForcedLogout", "Connecting +forced +exit text", ""},
+    {"Connecting +exit", "UpdateAccepted", "Connecting +exit", "action=LaunchUpdater"},
+    {"Connecting +exit", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Logout +exit", "DisconnectReported", "Idle +exit", "look=Disconnected"},
+    {"Disconnecting Logout +exit", "ExitConfirmed", "Disconnecting Logout confirmed +exit", ""},
+    {"Disconnecting Logout +exit", "UpdateAccepted", "Disconnecting Logout +update +exit", ""},
+    {"Disconnecting Logout +exit", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Idle +switch", "StartClicked", "Idle +switch", "action=CheckLine"},
+    {"Idle +switch", "LineChecked", "Connecting +switch", "worker=Connect look=Starting", "Idle +switch", "box=NotStarted"},
+    {"Idle +switch", "BackgroundDone", "Idle +switch", "enable"},
+    {"Idle +switch", "ExitAsked", "Closing +switch", "action=Close"},
+    {"Idle +switch", "ExitConfirmed", "Closing confirmed +switch", "action=Close"},
+    {"Idle +switch", "SwitchAccountAsked", "Idle login +switch", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +switch", "SwitchAccountAsked(guest)", "Idle +switch", "box=AskGuestLogout"},
+    {"Idle +switch", "LogoutConfirmed", "Idle login +switch", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +switch", "ForcedLogout", "Idle told +switch", "box=ForcedLogout text"},
+    {"Idle +switch", "UpdateAccepted", "Idle +switch", "action=LaunchUpdater"},
+    {"Idle +switch", "WaitTick", "Idle login", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +switch", "WaitTick(guest)", "Idle", "box=AskGuestLogout"},
+    {"Idle +switch", "SessionEnding", "Closing", ""},
+    {"Idle +forced text", "StartClicked", "Idle +forced text", "action=CheckLine"},
+    {"Idle +forced text", "LineChecked", "Connecting +forced text", "worker=Connect look=Starting", "Idle +forced text", "box=NotStarted"},
+    {"Idle +forced text", "BackgroundDone", "Idle +forced text", "enable"},
+    {"Idle +forced text", "ExitAsked", "Closing +forced text", "action=Close"},
+    {"Idle +forced text", "ExitConfirmed", "Closing confirmed +forced text", "action=Close"},
+    {"Idle +forced text", "SwitchAccountAsked", "Idle login +forced text", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +forced text", "SwitchAccountAsked(guest)", "Idle +forced text", "box=AskGuestLogout"},
+    {"Idle +forced text", "LogoutConfirmed", "Idle login +forced text", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +forced text", "ForcedLogout", "Idle told +forced text", "box=ForcedLogout text"},
+    {"Idle +forced text", "UpdateAccepted", "Idle +forced text", "action=LaunchUpdater"},
+    {"Idle +forced text", "WaitTick", "Idle told", "box=ForcedLogout text"},
+    {"Idle +forced text", "WaitTick(guest)", "Idle told", "box=ForcedLogout text"},
+    {"Idle +forced text", "SessionEnding", "Closing text", ""},
+    {"Connected +switch +forced +update +exit text", "StartClicked", "Disconnecting Stop +switch +forced +update +exit text", "worker=Stop look=Stopping forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "CoreEnded", "Disconnecting CoreExited +switch +forced +update +exit text", "worker=CoreExited look=Stopping forget watcherEnded", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "LineSwitched", "Disconnecting SwitchLine +switch +forced +update +exit text", "worker=SwitchLine look=Stopping forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "ExitAsked", "Connected +switch +forced +update +exit text", "box=AskExit"},
+    {"Connected +switch +forced +update +exit text", "ExitConfirmed", "Disconnecting Exit confirmed +switch +forced +update +exit text", "worker=Exit forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "SwitchAccountAsked", "Connected +switch +forced +update +exit text", "box=AskLogout"},
+    {"Connected +switch +forced +update +exit text", "SwitchAccountAsked(guest)", "Connected +switch +forced +update +exit text", "box=AskLogout"},
+    {"Connected +switch +forced +update +exit text", "LogoutConfirmed", "Disconnecting Logout +switch +forced +update +exit text", "worker=Logout forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "ForcedLogout", "Connected told +switch +forced +update +exit text", "box=ForcedLogout text"},
+    {"Connected +switch +forced +update +exit text", "UpdateAccepted", "Disconnecting Update +switch +forced +update +exit text", "worker=Update forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "WaitTick", "Connected +switch +forced +update text", "box=AskExit"},
+    {"Connected +switch +forced +update +exit text", "WaitTick(guest)", "Connected +switch +forced +update text", "box=AskExit"},
+    {"Connected +switch +forced +update +exit text", "SessionEnding", "Closing text", "action=EndTunnel"},
+};
+// clang-format on
+
+TEST(ConnectionStateTest, EveryStateAndEventGivesTheTablesNextStateAndEffects) {
+  std::set<std::pair<std::string, std::string>> listed;
+  for (const Row& row : kTable) {
+    SCOPED_TRACE(std::string(row.state) + " / " + row.event);
+    EXPECT_TRUE(listed.insert(std::make_pair(row.state, row.event)).second) << "listed twice";
+    bool knownState = false;
+    for (const char* state : kStates) knownState = knownState || std::string(state) == row.state;
+    EXPECT_TRUE(knownState) << "a state the table does not walk";
+  }
+  const std::vector<NamedEvent> events = Events();
+  for (const char* name : kStates) {
+    const ConnectionState state = Parse(name);
+    ASSERT_EQ(name, Name(state)) << "the state's words do not read back";
+    for (const NamedEvent& event : events) {
+      SCOPED_TRACE(std::string(name) + " / " + event.name);
+      const Row* row = nullptr;
+      for (const Row& candidate : kTable)
+        if (std::string(candidate.state) == name && std::string(candidate.event) == event.name) row = &candidate;
+      const ConnectionStep step = StepConnection(state, event.event);
+      EXPECT_EQ(row ? row->next : name, Name(step.next));
+      EXPECT_EQ(row ? row->effects : "", Describe(step.effects));
+      if (step.effects.worker == ConnectionWorker::None) {
+        EXPECT_TRUE(!row || !row->refusedNext) << "no worker, nothing to refuse";
+        continue;
+      }
+      ASSERT_TRUE(row && row->refusedNext) << "the table says nothing of a refused worker";
+      const ConnectionStep refused = StepConnectionRefused(state, event.event);
+      EXPECT_EQ(row->refusedNext, Name(refused.next));
+      EXPECT_EQ(row->refusedEffects, Describe(refused.effects));
+      EXPECT_EQ(ConnectionWorker::None, refused.effects.worker);
+    }
+  }
+}
+
+// A few paths through several steps, as the window lives them: each answer
+// of a box is an event of its own, so what happened while it was open counts.
+ConnectionState Walk(ConnectionState state, const std::vector<ConnectionEvent>& events) {
+  for (const ConnectionEvent& event : events) state = StepConnection(state, event).next;
+  return state;
+}
+
+TEST(ConnectionStateTest, ARejectedSignInSeenWhileTheTunnelEndsWaitsForItsReportAndTheBoxes) {
+  typedef ConnectionEventKind K;
+  ConnectionEvent ended(K::CoreEnded);
+  ended.current = true;
+  ConnectionEvent forced(K::ForcedLogout);
+  forced.text = kText;
+  ConnectionState state = Walk(Parse("Connected"), {forced, ended, ConnectionEvent(K::ForcedLogoutSeen)});
+  EXPECT_EQ("Disconnecting CoreExited waiting", Name(state));
+  ConnectionEvent tick(K::WaitTick);
+  tick.input = true;
+  EXPECT_EQ("", Describe(StepConnection(state, tick).effects)) << "nothing runs before the report";
+  state = Walk(state, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::RingTurned)});
+  EXPECT_EQ("Idle waiting", Name(state));
+  ConnectionEvent boxOpen(K::WaitTick);
+  EXPECT_EQ("", Describe(StepConnection(state, boxOpen).effects)) << "the report's box is answered first";
+  EXPECT_EQ("look=Disconnected action=ReturnToLogin", Describe(StepConnection(state, tick).effects));
+}
+
+TEST(ConnectionStateTest, AnExitAskedAndConfirmedWhileTheTunnelEndsIsNotAskedAgain) {
+  typedef ConnectionEventKind K;
+  ConnectionEvent ended(K::CoreEnded);
+  ended.current = true;
+  ConnectionState state = Walk(Parse("Connected"), {ConnectionEvent(K::ExitAsked), ended, ConnectionEvent(K::ExitConfirmed)});
+  EXPECT_EQ("Disconnecting CoreExited confirmed +exit", Name(state));
+  // The tunnel's own end is not reported to someone who is leaving.
+  EXPECT_EQ("look=RingFinishing", Describe(StepConnection(state, ConnectionEvent(K::DisconnectReported)).effects));
+  state = Walk(state, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::RingTurned)});
+  ConnectionEvent tick(K::WaitTick);
+  tick.input = true;
+  const ConnectionStep step = StepConnection(state, tick);
+  EXPECT_EQ("Closing confirmed", Name(step.next));
+  EXPECT_EQ("action=Close", Describe(step.effects));
+}
+
+}  // namespace
