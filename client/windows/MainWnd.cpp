@@ -5,11 +5,8 @@
 
 #include <windowsx.h>
 
-#include "client/services/account/ServiceRecords.h"
 #include "client/services/common/MsgDispatch.h"
 #include "client/services/tunnel/SystemProxy.h"
-#include "client/services/tunnel/TunnelWatch.h"
-#include "client/windows/MsgBoxWnd.h"
 #include "ui/controls/Option.h"
 #include "ui/core/Control.h"
 

@@ -12,7 +12,6 @@
 #include "client/services/common/FileUtil.h"
 #include "client/services/common/ProcessUtil.h"
 #include "client/services/common/TextUtil.h"
-#include "client/services/tunnel/TunnelWatch.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "client/windows/UpdaterArgument.h"
