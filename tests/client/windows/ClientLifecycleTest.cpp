@@ -95,26 +95,40 @@ class ClientLifecycleTest : public ConnectionFixture {
 
 TEST_F(ClientLifecycleTest, TheSessionEndingWhileConnectedTakesTheTunnelAndTheProxyAlong) {
   ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-  ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-  ASSERT_NO_FATAL_FAILURE(Connect());
-  ASSERT_TRUE(QueryLanProxy().enabled);
-  const size_t closes = CloseRequests();
-
-  // The system's order: the question to every window, then the end, then
+  // Wine's own end of the session, and the two messages in the system's
+  // order sent by hand: the question to every window, then the end, then
   // the process goes whether or not it has finished.
-  DWORD_PTR answer = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
-  EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the client refused the end of the session";
-  EXPECT_EQ(1, CoreProcesses()) << "the question alone ended the tunnel";
-  const DWORD start = GetTickCount();
-  ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
-  const DWORD took = GetTickCount() - start;
-  EXPECT_LT(took, 3000u) << "the session's end waited " << took << " ms for the client";
-  ASSERT_TRUE(TerminateProcess(client.hProcess, 0));
-
-  EXPECT_TRUE(NothingLeftBehind(true));
-  // The service answered at once, so it heard of the end as well.
-  EXPECT_EQ(closes + 1, CloseRequests());
+  for (const bool wineboot : {true, false}) {
+    SCOPED_TRACE(wineboot ? "wineboot --end-session" : "the two messages");
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(QueryLanProxy().enabled);
+    const size_t closes = CloseRequests();
+    if (wineboot) {
+      std::wstring cmd = L"wineboot.exe --end-session";
+      STARTUPINFOW si = {};
+      si.cb = sizeof(si);
+      PROCESS_INFORMATION pi = {};
+      ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+      EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    } else {
+      DWORD_PTR answer = 0;
+      ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+      EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the client refused the end of the session";
+      EXPECT_EQ(1, CoreProcesses()) << "the question alone ended the tunnel";
+      const DWORD start = GetTickCount();
+      ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+      const DWORD took = GetTickCount() - start;
+      EXPECT_LT(took, 3000u) << "the session's end waited " << took << " ms for the client";
+      ASSERT_TRUE(TerminateProcess(client.hProcess, 0));
+    }
+    EXPECT_TRUE(NothingLeftBehind(true));
+    // The service answered at once, so it heard of the end as well.
+    EXPECT_EQ(closes + 1, CloseRequests());
+    ASSERT_NO_FATAL_FAILURE(StopClient());
+  }
 }
 
 TEST_F(ClientLifecycleTest, ARejectedSignInWaitsForTheTunnelThatEndedUnderItsBox) {
