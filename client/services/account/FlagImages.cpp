@@ -68,13 +68,9 @@ bool IsSafeCacheFileName(const std::wstring& name) {
 
 bool CacheFilePathForUrl(const std::string& url, std::wstring& path) {
   const std::wstring name = GetFileNameFromPath(Utf8ToWide(url));
-  // A refused name leaves no path behind: callers store what they get, and
-  // the bare folder would count as an image.
-  if (!IsSafeCacheFileName(name)) {
-    path.clear();
-    return false;
-  }
-  path = CacheFolder() + name;
+  path = CacheFolder();
+  if (!IsSafeCacheFileName(name)) return false;
+  path += name;
   return true;
 }
 

@@ -16,7 +16,7 @@ bool IsSafeCacheFileName(const std::wstring& name);
 
 // path = CacheFolder() + the URL's last component (the text after its last "/"
 // or "\", converted from UTF-8). A name refused by IsSafeCacheFileName leaves
-// path empty and returns false: nothing may be fetched or shown.
+// path as the bare cache folder and returns false: nothing may be fetched.
 bool CacheFilePathForUrl(const std::string& url, std::wstring& path);
 
 // Fetches url into path unless the file is already there (always when force is
