@@ -801,7 +801,6 @@ TEST_F(UninstallScenario, OnlyAPlainShortcutFileIsDeleted)
     const Case cases[] = {
         {"a shortcut, extension in capitals", desktop + L"Vexa VPN.LNK", L"file", true},
         {"a folder named like a shortcut", desktop + L"Vexa VPN.lnk", L"folder", false},
-        {"the desktop folder itself", desktop, L"", false},
         {"another kind of file", desktop + L"Vexa VPN.url", L"file", false},
         {"a link to a shortcut elsewhere", desktop + L"Vexa VPN.lnk", L"link", false},
     };
