@@ -12,26 +12,31 @@
 CMainWnd* UninstallWndInstance = nullptr;
 
 const wchar_t kUninstallTitle[] = L"Vexa VPN-Uninstall";
+const wchar_t kUninstallNotStarted[] = L"卸载未能开始，没有删除任何文件，请稍后重试。";
 
 namespace {
 
 const UINT kIconResource = 101;
 const wchar_t kClientExe[] = L"Vexa VPN.exe";
+// How long the closing window lets a stopped removal finish the deletion it
+// is in; whatever still runs then ends with the process.
+const DWORD kWorkerEndWaitMs = 5000;
 
 }  // namespace
 
-CMainWnd::CMainWnd() : m_workerEnded(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+CMainWnd::CMainWnd()
 {
     UninstallWndInstance = this;
 }
 
 CMainWnd::~CMainWnd()
 {
-    // The worker checks for the stop between deletions; waiting for it keeps
-    // the progress flags it writes alive until it is gone.
+    // The worker checks for the stop between deletions and, once stopped,
+    // touches nothing of the window; the wait only lets the deletion under
+    // way end cleanly. It waits for the thread itself, which also ends when
+    // the worker was stopped before its procedure began.
     m_threads.TerminateAll();
-    if (m_workerStarted && m_workerEnded) ::WaitForSingleObject(m_workerEnded, INFINITE);
-    if (m_workerEnded) ::CloseHandle(m_workerEnded);
+    m_threads.WaitForStoppedThreads(kWorkerEndWaitMs);
     UninstallWndInstance = nullptr;
 }
 
@@ -162,12 +167,12 @@ void CMainWnd::BeginUninstall()
 
     m_progress.Begin(m_hWnd, m_manager.FindControlByName(L"pro_unins_lab"),
                      m_manager.FindControlByName(L"unins_percent_lab"));
-    m_workerStarted = m_threads.StartThread(UninstallWorker, m_hWnd) != 0;
-}
-
-void CMainWnd::NotifyWorkerEnded()
-{
-    if (m_workerEnded) ::SetEvent(m_workerEnded);
+    if (m_threads.StartThread(UninstallWorker, m_hWnd) != 0) return;
+    // Without the worker the bar would wait at 55 % for ever: stop it before
+    // the box lets a tick through, say so and end; nothing was removed.
+    m_progress.Cancel(m_hWnd);
+    ::MessageBoxW(m_hWnd, kUninstallNotStarted, kUninstallTitle, MB_OK | MB_ICONERROR);
+    HideAndClose();
 }
 
 void CMainWnd::HideAndClose()

@@ -14,9 +14,10 @@ class CMainWnd : public VexaUI::CWindowWnd, public VexaUI::INotifyUI {
 public:
     // Sets UninstallWndInstance.
     CMainWnd();
-    // Stops a removal still running between two deletions and waits for the
-    // worker before anything of the window goes; then clears
-    // UninstallWndInstance.
+    // Stops a removal still running between two deletions and waits a
+    // bounded time for the worker's thread to end; then clears
+    // UninstallWndInstance. A stopped worker touches nothing of the window
+    // any more, so giving up the wait is safe.
     ~CMainWnd();
 
     LPCWSTR GetWndClassName() const override;
@@ -29,15 +30,16 @@ public:
     void OnNotify(VexaUI::TNotifyMsg& msg) override;
 
     // "windowinit": confirmation, then the progress timer and the worker.
-    // Cancel ends the process at once, before anything was changed.
+    // Cancel ends the process at once, before anything was changed. When the
+    // worker cannot be started, the bar is stopped where it began, a box
+    // says that nothing was removed and the window closes.
     void BeginUninstall();
     // Hides the window and closes it; the entry point's modal loop ends.
     void HideAndClose();
 
-    // For the worker thread.
+    // For the worker thread, only through the post gate while the worker
+    // has not been stopped.
     CProgressDriver& Progress() { return m_progress; }
-    // The worker's last act: lets the destructor go on.
-    void NotifyWorkerEnded();
 
 private:
     LRESULT OnCreate();
@@ -46,8 +48,6 @@ private:
     VexaUI::CWindowManagerUI m_manager;
     CWindowMultiThreadManager m_threads;
     CProgressDriver m_progress;
-    HANDLE m_workerEnded;  // manual-reset, set by the worker as it ends
-    bool m_workerStarted = false;
 };
 
 // The one uninstall window, while it exists; the worker reaches the window's
@@ -56,3 +56,5 @@ extern CMainWnd* UninstallWndInstance;
 
 // The title of the window and of every message box of the uninstaller.
 extern const wchar_t kUninstallTitle[];
+// The box shown when the removal's worker cannot be started.
+extern const wchar_t kUninstallNotStarted[];

@@ -11,6 +11,7 @@ void CProgressDriver::Begin(HWND hWnd, VexaUI::CControlUI* bar, VexaUI::CControl
     m_percent = percent;
     m_listDone = false;
     m_shortcutDone = false;
+    m_cancelled = false;
     ::SetTimer(hWnd, TIMER_UNINSTALL_PROGRESS, kProgressPeriodMs, nullptr);
 }
 
@@ -42,8 +43,15 @@ void CProgressDriver::OnTimer(HWND hWnd)
 
 void CProgressDriver::OnResume(HWND hWnd)
 {
+    if (m_cancelled) return;
     ::KillTimer(hWnd, TIMER_UNINSTALL_PROGRESS);
     ::SetTimer(hWnd, TIMER_UNINSTALL_PROGRESS, kProgressPeriodMs, nullptr);
+}
+
+void CProgressDriver::Cancel(HWND hWnd)
+{
+    m_cancelled = true;
+    ::KillTimer(hWnd, TIMER_UNINSTALL_PROGRESS);
 }
 
 void CProgressDriver::MarkListDone(HWND hWnd)

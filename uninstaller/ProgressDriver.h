@@ -38,6 +38,9 @@ public:
     void OnTimer(HWND hWnd);
     // UI thread, on UM_RESUME_PROGRESS: restarts the timer.
     void OnResume(HWND hWnd);
+    // UI thread: stops the timer for good; the bar stays where it is and
+    // later resume messages change nothing.
+    void Cancel(HWND hWnd);
 
     // Worker thread: a step has finished; the flag is set before the window
     // is asked to resume.
@@ -51,4 +54,5 @@ private:
     std::atomic<bool> m_listDone{false};
     std::atomic<bool> m_shortcutDone{false};
     std::atomic<bool> m_allDone{false};
+    bool m_cancelled = false;
 };

@@ -10,9 +10,7 @@
 
 bool RelaunchFromTemp(wchar_t* error, size_t capacity)
 {
-    wchar_t temp[1023] = {};
-    const DWORD tempLength = ::GetEnvironmentVariableW(L"TEMP", temp, 1023);
-    if (tempLength == 0 || tempLength >= 1023) temp[0] = L'\0';
+    const std::wstring temp = TempFolderFromEnvironment();
     wchar_t own[512] = {};
     ::GetModuleFileNameW(nullptr, own, 511);
 
@@ -20,7 +18,7 @@ bool RelaunchFromTemp(wchar_t* error, size_t capacity)
     const std::wstring ownPath(own);
     if (ownPath.find(temp) != std::wstring::npos) return true;
 
-    const std::wstring copy = std::wstring(temp) + L"\\uninstall.exe";
+    const std::wstring copy = temp + L"\\uninstall.exe";
     if (!::CopyFileW(own, copy.c_str(), FALSE)) {
         std::swprintf(error, capacity, L"uninstall.exe复制失败,err=%ld", long(::GetLastError()));
         return false;
@@ -29,7 +27,7 @@ bool RelaunchFromTemp(wchar_t* error, size_t capacity)
     const std::wstring list = ownPath.substr(0, ownPath.rfind(L'\\') + 1) + L"uninstall.dat";
     // A copy that failed would leave an older list in TEMP to drive the
     // removal of another installation's names.
-    if (!FileExists(list) || !::CopyFileW(list.c_str(), (std::wstring(temp) + L"\\uninstall.dat").c_str(), FALSE)) {
+    if (!FileExists(list) || !::CopyFileW(list.c_str(), (temp + L"\\uninstall.dat").c_str(), FALSE)) {
         std::swprintf(error, capacity, L"uninstall.dat文件错误，无法卸载");
         return false;
     }

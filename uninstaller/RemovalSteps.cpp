@@ -129,6 +129,27 @@ void DeleteTreeKeepingLinks(const std::wstring& folder, const std::wstring& reso
     ::RemoveDirectoryW(folder.c_str());
 }
 
+// True when path names one plain shortcut file: an absolute path ending in
+// ".lnk" (any letter case) that is neither a folder nor a link, and that the
+// file system reaches as that very name in its own folder (a linked file need
+// not be marked as a link). Links on the way to its folder are allowed.
+bool IsPlainShortcutFile(const std::wstring& path)
+{
+    if (::PathIsRelativeW(path.c_str()) || GetFileExtensionLower(path) != L"lnk") return false;
+    const std::wstring full = FullPath(path);
+    const size_t slash = full.rfind(L'\\');
+    if (slash == std::wstring::npos) return false;
+    const DWORD attributes = ::GetFileAttributesW(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) || IsLink(attributes))
+        return false;
+    std::wstring folder = ResolvedPath(full.substr(0, slash + 1));
+    const std::wstring resolved = ResolvedPath(full);
+    if (folder.empty() || resolved.empty()) return false;
+    if (folder.back() != L'\\') folder.push_back(L'\\');
+    const std::wstring expected = folder + full.substr(slash + 1);
+    return resolved.size() == expected.size() && ::_wcsicmp(resolved.c_str(), expected.c_str()) == 0;
+}
+
 }  // namespace
 
 int DeletePathSilently(const std::wstring& path)
@@ -225,8 +246,10 @@ bool RemoveListedFiles(const std::wstring& installFolder, const std::wstring& li
 bool RemoveDisplayShortcut()
 {
     std::wstring shortcut;
+    // The value may name anything by now; only the shortcut the installer
+    // made is ours to delete.
     if (ReadRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayShortcut", REG_SZ, shortcut) &&
-        !shortcut.empty())
+        IsPlainShortcutFile(shortcut))
         DeletePathSilently(shortcut);
     return true;
 }

@@ -35,7 +35,8 @@ std::wstring ReadInstallFolder();
 // deletion: false when it stopped early, else true.
 bool RemoveListedFiles(const std::wstring& installFolder, const std::wstring& listPath);
 
-// Deletes the file named by DisplayShortcut, when the value can be read.
+// Deletes the file named by DisplayShortcut, when the value can be read and
+// names a plain ".lnk" file: never a folder, a link or another kind of file.
 bool RemoveDisplayShortcut();
 
 // Deletes the uninstall key and the client's settings key.

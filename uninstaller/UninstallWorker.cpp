@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client/services/common/FileUtil.h"
 #include "client/services/common/ProcessUtil.h"
 #include "client/services/common/WorkerThreads.h"
 #include "client/services/tunnel/SystemProxy.h"
@@ -15,17 +16,19 @@ namespace {
 // The copy of the list that the first run put beside the running program.
 std::wstring ListCopyPath()
 {
-    wchar_t temp[1023] = {};
-    const DWORD n = ::GetEnvironmentVariableW(L"TEMP", temp, 1023);
-    if (n == 0 || n >= 1023) temp[0] = L'\0';
-    return std::wstring(temp) + L"\\uninstall.dat";
+    return TempFolderFromEnvironment() + L"\\uninstall.dat";
 }
 
-// Lets the window's destructor go on, on every way out of the worker.
-struct EndNotice {
-    CMainWnd* window;
-    ~EndNotice() { window->NotifyWorkerEnded(); }
-};
+// Runs report on the window's progress unless the window has stopped the
+// worker: under the gate the window cannot go meanwhile. False when stopped.
+template <class Report>
+bool ReportToWindow(Report report)
+{
+    WorkerPostGate gate;
+    if (!gate.MayPost() || !UninstallWndInstance) return false;
+    report(UninstallWndInstance->Progress());
+    return true;
+}
 
 }  // namespace
 
@@ -37,13 +40,9 @@ void StopClient()
 
 void UninstallWorker(void* param)
 {
-    // The window waits for this worker before it goes, so the pointer stays
-    // valid while the worker runs.
-    CMainWnd* window = UninstallWndInstance;
-    if (!window) return;
-    EndNotice notice{window};
+    // The window may go as soon as it has stopped the worker: it is reached
+    // only through ReportToWindow.
     const HWND hWnd = static_cast<HWND>(param);
-    CProgressDriver& progress = window->Progress();
 
     const std::wstring installFolder = ReadInstallFolder();
     StopClient();
@@ -53,14 +52,12 @@ void UninstallWorker(void* param)
 
     if (WorkerStopRequested()) return;
     if (!RemoveListedFiles(installFolder, ListCopyPath())) return;
-    progress.MarkListDone(hWnd);
+    if (!ReportToWindow([hWnd](CProgressDriver& progress) { progress.MarkListDone(hWnd); })) return;
 
-    if (WorkerStopRequested()) return;
     RemoveDisplayShortcut();
-    progress.MarkShortcutDone(hWnd);
+    if (!ReportToWindow([hWnd](CProgressDriver& progress) { progress.MarkShortcutDone(hWnd); })) return;
 
-    if (WorkerStopRequested()) return;
     RemoveRegistryKeys();
     RemoveStartMenuShortcuts();
-    progress.MarkAllDone();
+    ReportToWindow([](CProgressDriver& progress) { progress.MarkAllDone(); });
 }

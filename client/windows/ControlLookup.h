@@ -5,11 +5,16 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
+#include "ui/controls/TabLayout.h"
 #include "ui/core/ContainerInterface.h"
 #include "ui/core/Control.h"
 
 inline VexaUI::IContainerUI* AsContainer(VexaUI::CControlUI* control) {
   return control ? static_cast<VexaUI::IContainerUI*>(control->QueryByName(L"IContainer")) : nullptr;
+}
+
+inline VexaUI::CTabLayoutUI* AsTabLayout(VexaUI::CControlUI* control) {
+  return control ? static_cast<VexaUI::CTabLayoutUI*>(control->QueryByName(L"TabLayout")) : nullptr;
 }
 
 // The container's child at index, or null.

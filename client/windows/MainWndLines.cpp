@@ -6,11 +6,11 @@
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/system/SettingsFile.h"
 #include "client/windows/ControlLookup.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "ui/controls/Option.h"
-#include "ui/controls/TabLayout.h"
 #include "ui/core/ContainerInterface.h"
 #include "ui/core/Control.h"
 #include "ui/core/DialogBuilder.h"
@@ -40,10 +40,8 @@ bool FlagDescription(const std::wstring& path, std::wstring& description) {
   return true;
 }
 
-std::wstring SettingsFile() { return ProgramDirectory + L"configuration.ini"; }
-
 int ReadSavedLine() {
-  return static_cast<int>(GetPrivateProfileIntW(L"config", L"line", 0, SettingsFile().c_str()));
+  return static_cast<int>(GetPrivateProfileIntW(L"config", L"line", 0, SettingsFilePath().c_str()));
 }
 
 UINT_PTR LineTag(int lineId) { return static_cast<UINT_PTR>(static_cast<INT_PTR>(lineId)); }
@@ -131,7 +129,7 @@ void CMainWnd::ChooseLine(COptionUI* item) {
   auto useLine = [&]() {
     wchar_t value[16] = {};
     std::swprintf(value, 16, L"%d", lineId);
-    WritePrivateProfileStringW(L"config", L"line", value, SettingsFile().c_str());
+    WritePrivateProfileStringW(L"config", L"line", value, SettingsFilePath().c_str());
     if (CControlUI* line = Find(L"line_name")) {
       line->SetText(name.c_str());
       line->SetTag(LineTag(lineId));
@@ -149,8 +147,7 @@ void CMainWnd::ChooseLine(COptionUI* item) {
   } else {
     useLine();
   }
-  CControlUI* control = Find(L"maintab");
-  auto* tab = control ? static_cast<CTabLayoutUI*>(control->QueryByName(L"TabLayout")) : nullptr;
+  CTabLayoutUI* tab = AsTabLayout(Find(L"maintab"));
   if (tab && tab->GetCurSel() == PAGE_LINE_SELECT) {
     SelectPage(PAGE_HOME);
     tab->RequestLayout();

@@ -6,9 +6,9 @@
 
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/common/TextUtil.h"
+#include "client/windows/ControlLookup.h"
 #include "client/windows/MainWnd.h"
 #include "ui/controls/Option.h"
-#include "ui/controls/TabLayout.h"
 #include "ui/core/Control.h"
 
 using namespace VexaUI;
@@ -28,9 +28,7 @@ const PageTab kPageTabs[] = {
 }  // namespace
 
 void CMainWnd::SelectPage(int page) {
-  CControlUI* control = Find(L"maintab");
-  auto* tab = control ? static_cast<CTabLayoutUI*>(control->QueryByName(L"TabLayout")) : nullptr;
-  if (tab) tab->SelectItem(page, true);
+  if (CTabLayoutUI* tab = AsTabLayout(Find(L"maintab"))) tab->SelectItem(page, true);
   // A page shown without its tab (the way back to the home page after a
   // logout) also moves the tab's mark; otherwise the marked tab would show
   // the wrong page and could not be clicked back to its own. The line and

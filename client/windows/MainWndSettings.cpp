@@ -5,6 +5,7 @@
 
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/system/AutoStart.h"
+#include "client/services/system/SettingsFile.h"
 #include "client/windows/MainWnd.h"
 #include "ui/controls/Option.h"
 #include "ui/core/Control.h"
@@ -13,14 +14,13 @@ using namespace VexaUI;
 
 namespace {
 
-const wchar_t kSettingsFile[] = L"configuration.ini";
 const wchar_t kAutoStartValue[] = L"Vexa VPN";
 // The program's path is read into a buffer of this many characters.
 const DWORD kModulePathChars = 512;
 
 // A failed write is not reported: the switch shows what was chosen.
 void WriteSetting(const wchar_t* key, bool on) {
-  WritePrivateProfileStringW(L"config", key, on ? L"1" : L"0", (ProgramDirectory + kSettingsFile).c_str());
+  WritePrivateProfileStringW(L"config", key, on ? L"1" : L"0", SettingsFilePath().c_str());
 }
 
 // The running program quoted, as the Run value holds it: the install path

@@ -12,8 +12,10 @@
 #include "client/services/api/StatusWorkers.h"
 #include "client/services/common/FileUtil.h"
 #include "client/services/common/TextUtil.h"
+#include "client/services/system/SettingsFile.h"
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/windows/ClientSettings.h"
+#include "client/windows/ControlLookup.h"
 #include "client/windows/ImageFileSize.h"
 #include "client/windows/LoginWnd.h"
 #include "client/windows/MainWnd.h"
@@ -25,7 +27,6 @@
 #include "ui/controls/Label.h"
 #include "ui/controls/Option.h"
 #include "ui/controls/RichEdit.h"
-#include "ui/controls/TabLayout.h"
 #include "ui/core/ContainerInterface.h"
 #include "ui/core/Control.h"
 #include "ui/core/Renderer.h"
@@ -53,8 +54,7 @@ std::wstring Cut(std::wstring text) {
 }
 
 int ReadSetting(const wchar_t* key) {
-  return static_cast<int>(
-      GetPrivateProfileIntW(L"config", key, 0, (ProgramDirectory + L"configuration.ini").c_str()));
+  return static_cast<int>(GetPrivateProfileIntW(L"config", key, 0, SettingsFilePath().c_str()));
 }
 
 // The extension from the last "." on, in lower case ("" without one).
@@ -263,8 +263,7 @@ void CMainWnd::ShowAdvertisement(const std::wstring& imagePath, const std::wstri
 void CMainWnd::SetupMainPage(int /*code*/, std::wstring* /*message*/) {
   if (CControlUI* loading = Find(L"loading_page")) loading->SetVisible(false);
   if (CControlUI* main = Find(L"main_page")) main->SetVisible(true);
-  CControlUI* tab = Find(L"maintab");
-  mainTab_ = tab ? static_cast<CTabLayoutUI*>(tab->QueryByName(L"TabLayout")) : nullptr;
+  mainTab_ = AsTabLayout(Find(L"maintab"));
   SetText(L"version_lab", Utf8ToWide(kClientVersion).c_str());
 
   const struct {

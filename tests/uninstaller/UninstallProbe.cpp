@@ -11,13 +11,94 @@
 //   3  the fixed width of pro_unins_lab; -1 when there is no such control
 //   4  1 when main_ver is visible, else 0
 //   5  1 when the window has a large and a small icon, else 0
+//
+// With kProbeThreadsVariable set in its environment, the program's worker
+// threads are played with through its import table:
+//   "fail"  no worker thread can be started (_beginthreadex refuses);
+//   "hold"  the first worker started on the UI thread stays suspended until
+//           the UI thread waits for something after the uninstall window has
+//           gone: the window's destructor has stopped the worker by then, so
+//           it ends without ever running its procedure.
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cwchar>
+
+#include "tests/support/ImportPatch.h"
 #include "ui/core/Control.h"
 #include "ui/core/WindowManager.h"
 #include "UninstallProbeProtocol.h"
 
 namespace {
+
+typedef uintptr_t(__cdecl* BeginThreadProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned,
+                                            unsigned*);
+typedef DWORD(WINAPI* ResumeThreadProc)(HANDLE);
+typedef DWORD(WINAPI* WaitProc)(HANDLE, DWORD);
+
+DWORD g_uiThread = 0;
+ResumeThreadProc g_resumeThread = nullptr;
+WaitProc g_wait = nullptr;
+// The held worker (UI thread only); once released nothing more is held.
+HANDLE g_held = nullptr;
+bool g_holdUsed = false;
+
+uintptr_t __cdecl RefusingBeginThread(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*)
+{
+    errno = EAGAIN;
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+}
+
+DWORD WINAPI HoldingResumeThread(HANDLE thread)
+{
+    if (!g_holdUsed && ::GetCurrentThreadId() == g_uiThread &&
+        ::DuplicateHandle(::GetCurrentProcess(), thread, ::GetCurrentProcess(), &g_held, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS)) {
+        g_holdUsed = true;
+        return 1;  // as if resumed: the count before
+    }
+    return g_resumeThread(thread);
+}
+
+BOOL CALLBACK FindUninstallWindow(HWND hWnd, LPARAM found)
+{
+    wchar_t cls[32] = {};
+    ::GetClassNameW(hWnd, cls, 32);
+    if (wcscmp(cls, L"CMainWnd") != 0) return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+DWORD WINAPI ReleasingWait(HANDLE object, DWORD ms)
+{
+    if (g_held && ::GetCurrentThreadId() == g_uiThread) {
+        bool windowLeft = false;
+        ::EnumThreadWindows(g_uiThread, FindUninstallWindow, reinterpret_cast<LPARAM>(&windowLeft));
+        if (!windowLeft) {
+            g_resumeThread(g_held);
+            ::CloseHandle(g_held);
+            g_held = nullptr;
+        }
+    }
+    return g_wait(object, ms);
+}
+
+void InstallThreadSeams()
+{
+    g_uiThread = ::GetCurrentThreadId();
+    wchar_t mode[16] = {};
+    if (!::GetEnvironmentVariableW(kProbeThreadsVariable, mode, 16)) return;
+    if (wcscmp(mode, L"fail") == 0) {
+        vexatest::PatchImport(nullptr, "_beginthreadex", reinterpret_cast<void*>(&RefusingBeginThread));
+    } else if (wcscmp(mode, L"hold") == 0) {
+        g_resumeThread = &::ResumeThread;
+        g_wait = &::WaitForSingleObject;
+        vexatest::PatchImport("kernel32.dll", "ResumeThread", reinterpret_cast<void*>(&HoldingResumeThread));
+        vexatest::PatchImport("kernel32.dll", "WaitForSingleObject", reinterpret_cast<void*>(&ReleasingWait));
+    }
+}
 
 VexaUI::CWindowManagerUI* FindManagerOf(const wchar_t* name)
 {
@@ -75,6 +156,7 @@ LRESULT CALLBACK ProbeProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 const HWND kProbeWindow = [] {
+    InstallThreadSeams();
     WNDCLASSW wc = {};
     wc.lpfnWndProc = ProbeProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);

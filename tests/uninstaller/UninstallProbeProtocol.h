@@ -10,3 +10,6 @@ constexpr WPARAM kProbeCloseButton = 2;
 constexpr WPARAM kProbeBarWidth = 3;
 constexpr WPARAM kProbeRootVisible = 4;
 constexpr WPARAM kProbeWindowIcons = 5;
+
+// Environment variable of the test build: "fail" or "hold" (UninstallProbe.cpp).
+constexpr wchar_t kProbeThreadsVariable[] = L"VEXA_PROBE_THREADS";

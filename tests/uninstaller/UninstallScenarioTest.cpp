@@ -688,4 +688,165 @@ TEST_F(UninstallScenario, HostileEntriesTouchNothingOutside)
     }
 }
 
+// Sets an environment variable of this process, and so of the programs it
+// starts, for one scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const wchar_t* name, const wchar_t* value) : m_name(name)
+    {
+        ::SetEnvironmentVariableW(name, value);
+    }
+    ~ScopedEnvironment() { ::SetEnvironmentVariableW(m_name, nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const wchar_t* m_name;
+};
+
+// The uninstaller's box showing text; null when none shows within ms.
+HWND WaitForBoxText(const wchar_t* text, DWORD ms)
+{
+    const DWORD start = ::GetTickCount();
+    do {
+        for (HWND box = ::FindWindowW(L"#32770", kTitle); box; box = ::FindWindowExW(nullptr, box, L"#32770", kTitle))
+            if (MessageBoxText(box) == text) return box;
+        ::Sleep(20);
+    } while (::GetTickCount() - start < ms);
+    return nullptr;
+}
+
+// What must all still be there when the removal never ran.
+void ExpectNothingRemoved(const Install& in)
+{
+    for (const wchar_t* name : {L"Vexa VPN.exe", L"core.exe", L"libcurl.dll", L"res\\flags\\cn.png",
+                                L"configuration.ini", L"uninstall.exe", L"uninstall.dat", L"log.txt"})
+        EXPECT_TRUE(Exists(in.folder + name)) << Narrow(name);
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_TRUE(Exists(in.shortcut));
+    EXPECT_TRUE(Exists(in.startMenu + L"启动Vexa VPN.lnk"));
+}
+
+// The removal's thread cannot be started: the bar does not move, a box says
+// that nothing was removed, and the program ends once it is answered.
+TEST_F(UninstallScenario, AWorkerThatCannotStartIsReportedAndChangesNothing)
+{
+    PrepareUsual(UninstallProbeExe());
+    ScopedEnvironment threads(kProbeThreadsVariable, L"fail");
+    StartFromInstallFolder();
+    HWND window = Answer(kAskIdle, IDOK);
+    ASSERT_NE(window, nullptr);
+    HWND probe = ProbeOf(window);
+    ASSERT_NE(probe, nullptr);
+    HANDLE process = ProcessOf(window);
+    ASSERT_NE(process, nullptr);
+
+    HWND box = WaitForBoxText(L"卸载未能开始，没有删除任何文件，请稍后重试。", 20000);
+    ASSERT_NE(box, nullptr) << "the failure is reported; the bar shows " << Narrow(ProbePercent(probe));
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), window);
+    EXPECT_EQ(ProbeQuery(probe, kProbeBarWidth), 1) << "the bar stays where it began";
+    EXPECT_EQ(ProbePercent(probe), L"");
+    EXPECT_TRUE(PressBoxButton(box, IDOK));
+    EXPECT_EQ(WaitExit(process, 20000), 0);
+    ::CloseHandle(process);
+    ExpectNothingRemoved(in);
+}
+
+// The window is closed before its worker ever ran: the worker, stopped, ends
+// without its procedure, and the window's end does not wait for a report
+// that never comes.
+TEST_F(UninstallScenario, AWorkerStoppedBeforeItRanLetsTheProgramEnd)
+{
+    PrepareUsual(UninstallProbeExe());
+    ScopedEnvironment threads(kProbeThreadsVariable, L"hold");
+    StartFromInstallFolder();
+    HWND window = Answer(kAskIdle, IDOK);
+    ASSERT_NE(window, nullptr);
+    HWND probe = ProbeOf(window);
+    ASSERT_NE(probe, nullptr);
+    HANDLE process = ProcessOf(window);
+    ASSERT_NE(process, nullptr);
+
+    // The held worker reports nothing, so the bar waits at 55 %.
+    const DWORD start = ::GetTickCount();
+    while (ProbePercent(probe) != L"55%" && ::GetTickCount() - start < 20000) ::Sleep(10);
+    ASSERT_EQ(ProbePercent(probe), L"55%");
+    const LRESULT centre = ProbeQuery(probe, kProbeCloseButton);
+    ASSERT_GT(centre, 0);
+    const LPARAM at = MAKELPARAM(LOWORD(centre), HIWORD(centre));
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(window, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(WaitExit(process, 20000), 0) << "the program ends";
+    ::CloseHandle(process);
+    EXPECT_FALSE(::IsWindow(window));
+    ExpectNothingRemoved(in);
+}
+
+// DisplayShortcut names something other than the installer's shortcut: only
+// a plain ".lnk" file is deleted, never a folder, a link (nor what it points
+// to) or another kind of file.
+TEST_F(UninstallScenario, OnlyAPlainShortcutFileIsDeleted)
+{
+    in.Clean();  // sets the folders up
+    const std::wstring desktop = in.shortcut.substr(0, in.shortcut.rfind(L'\\') + 1);
+    const std::wstring victim = L"C:\\vexa-victim\\";
+    struct Case {
+        const char* what;
+        std::wstring value;    // DisplayShortcut
+        std::wstring made;     // what the case makes at value: "file", "folder" or "link"
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"a shortcut, extension in capitals", desktop + L"Vexa VPN.LNK", L"file", true},
+        {"a folder named like a shortcut", desktop + L"Vexa VPN.lnk", L"folder", false},
+        {"another kind of file", desktop + L"Vexa VPN.url", L"file", false},
+        {"a link to a shortcut elsewhere", desktop + L"Vexa VPN.lnk", L"link", false},
+    };
+    const std::wstring sentinel = desktop + L"vexa-sentinel.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveLink(desktop + L"Vexa VPN.lnk");
+        in.Clean();
+        ::RemoveDirectoryW((desktop + L"Vexa VPN.lnk").c_str());
+        ASSERT_TRUE(in.Prepare(UninstallExe(), kUsualList, in.programFiles + L"Vexa VPN\\",
+                               in.programFiles + L"Vexa VPN\\"));
+        ASSERT_TRUE(::DeleteFileW(in.shortcut.c_str()));
+        ASSERT_TRUE(Install::WriteFile(sentinel, "keep"));
+        ASSERT_TRUE(Install::WriteFile(victim + L"target.lnk", "lnk"));
+        if (c.made == L"file") {
+            ASSERT_TRUE(Install::WriteFile(c.value, "lnk"));
+        } else if (c.made == L"folder") {
+            ASSERT_TRUE(Install::WriteFile(c.value + L"\\inner.txt", "keep"));
+        } else if (c.made == L"link") {
+            ASSERT_TRUE(MakeLink(c.value, victim + L"target.lnk"));
+        }
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayShortcut", REG_SZ, c.value.c_str(),
+                                    DWORD((c.value.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+
+        StartFromInstallFolder();
+        HWND window = Answer(kAskIdle, IDOK);
+        ASSERT_NE(window, nullptr);
+        HANDLE process = ProcessOf(window);
+        EXPECT_EQ(WaitExit(process, 60000), 0);
+        ::CloseHandle(process);
+
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "the later steps ran";
+        EXPECT_EQ(!c.deleted, Exists(c.value));
+        EXPECT_TRUE(Exists(sentinel));
+        EXPECT_TRUE(Exists(victim + L"target.lnk"));
+        if (c.made == L"folder") {
+            EXPECT_TRUE(Exists(c.value + L"\\inner.txt"));
+        }
+
+        RemoveLink(desktop + L"Vexa VPN.lnk");
+        ::DeleteFileW((c.value + L"\\inner.txt").c_str());
+        ::DeleteFileW(c.value.c_str());
+        ::RemoveDirectoryW((desktop + L"Vexa VPN.lnk").c_str());
+        ::DeleteFileW(sentinel.c_str());
+    }
+}
+
 }  // namespace

@@ -32,8 +32,12 @@ void ApplySignInData(const SignInData& in) {
   UpdateUserInfo([&](UserInfo& user) { user = in.user; });
   if (!in.hasAdvertisement) return;
   std::wstring path;
-  // A name that could leave the cache folder counts as a failed download.
-  if (CacheFilePathForUrl(in.adImg, path)) DownloadIfMissing(in.adImg.c_str(), path, true);
+  // A name that could leave the cache folder is never fetched and leaves no
+  // image: the bare folder would still count as an advertisement.
+  if (CacheFilePathForUrl(in.adImg, path))
+    DownloadIfMissing(in.adImg.c_str(), path, true);
+  else
+    path.clear();
   SetAdvertisement(path, in.adimgUrl);
 }
 

@@ -99,11 +99,10 @@ void LoadHostConfigFrom(const HostConfigPaths& paths) {
 void SaveHostConfig(const std::string& domains) { SaveHostConfigTo(GetHostConfigPaths(), domains); }
 
 void SaveHostConfigTo(const HostConfigPaths& paths, const std::string& domains) {
+  // An empty list is saved as such: the service retires its hosts that way,
+  // and the next start then goes to the host-list page.
   std::vector<std::string> pieces;
   SplitString(domains, pieces, "|");
-  bool anyAddress = false;
-  for (const std::string& piece : pieces) anyAddress = anyAddress || !piece.empty();
-  if (!anyAddress) return;
 
   Json::Value root(Json::objectValue);
   root["hostget"] = CopyHostListUrl();

@@ -29,9 +29,10 @@ void LoadHostConfig();
 void LoadHostConfigFrom(const HostConfigPaths& paths);
 
 // Rewrites both copies with HostListUrl and the "|"-separated domains, each
-// through a temporary file and a rename. Domains holding no address change
-// nothing, so a reply without "domains" never wipes the saved list. The
-// lists in memory are not touched: the new list counts from the next start.
+// through a temporary file and a rename. Empty domains save "hostget" alone,
+// without "hostlist": the next start finds its hosts through the host-list
+// page. The lists in memory are not touched: the new list counts from the
+// next start.
 void SaveHostConfig(const std::string& domains);
 void SaveHostConfigTo(const HostConfigPaths& paths, const std::string& domains);
 

@@ -123,6 +123,9 @@ void RunStatus() {
   try {
     Json::Value root;
     if (!ParseReplyData(data, root)) throw std::runtime_error("status data is not JSON");
+    // Members are read from an object only: a reply without "Data" reads as
+    // null, and its empty "domains" would retire the saved hosts.
+    if (!root.isObject()) throw std::runtime_error("status data is not an object");
     SaveHostConfig(JsonToString(root["domains"]));
     StoreStatus(root);
   } catch (...) {

@@ -104,3 +104,10 @@ std::wstring GetLocalAppDataPath() {
   CoTaskMemFree(folder);
   return path;
 }
+
+std::wstring TempFolderFromEnvironment() {
+  wchar_t temp[kTempFolderChars] = {};
+  const DWORD length = GetEnvironmentVariableW(L"TEMP", temp, kTempFolderChars);
+  if (length == 0 || length >= kTempFolderChars) return std::wstring();
+  return std::wstring(temp, length);
+}

@@ -1,5 +1,6 @@
 // Files, folders and paths: whole-file reads and writes, recursive folder
-// creation, the program's folder and the local application-data folder.
+// creation, the program's folder, the local application-data folder and
+// the TEMP folder.
 #pragma once
 
 #include <windows.h>
@@ -35,3 +36,10 @@ int WriteWholeFile(const std::string& text, const std::wstring& path);
 // The user's local application-data folder without a trailing "\"; empty
 // when the shell cannot tell.
 std::wstring GetLocalAppDataPath();
+
+// The value of TEMP is read into a buffer of this many characters.
+constexpr DWORD kTempFolderChars = 1023;
+
+// The value of the TEMP variable as it stands; empty when it is not set or
+// does not fit kTempFolderChars.
+std::wstring TempFolderFromEnvironment();

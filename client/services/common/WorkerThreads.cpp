@@ -62,6 +62,8 @@ CWindowMultiThreadManager::CWindowMultiThreadManager() {
 
 CWindowMultiThreadManager::~CWindowMultiThreadManager() {
   TerminateAll();
+  for (HANDLE handle : stopped_) CloseHandle(handle);
+  stopped_.clear();
   procs_.clear();
   params_.clear();
   DeleteLock(&paramLock_);
@@ -103,8 +105,12 @@ void CWindowMultiThreadManager::RemoveThread(unsigned id, bool terminate) {
   ScopedLock h(&handleLock_);
   auto it = handles_.find(id);
   if (it != handles_.end()) {
-    if (terminate) MarkStopped(it->second.token.get());
-    CloseHandle(it->second.handle);
+    if (terminate) {
+      MarkStopped(it->second.token.get());
+      KeepStopped(it->second.handle);
+    } else {
+      CloseHandle(it->second.handle);
+    }
     handles_.erase(it);
   }
   ScopedLock p(&procLock_);
@@ -118,9 +124,42 @@ void CWindowMultiThreadManager::TerminateAll() {
   ScopedLock h(&handleLock_);
   for (auto& entry : handles_) {
     MarkStopped(entry.second.token.get());
-    CloseHandle(entry.second.handle);
+    KeepStopped(entry.second.handle);
   }
   handles_.clear();
+}
+
+void CWindowMultiThreadManager::KeepStopped(HANDLE handle) {
+  size_t kept = 0;
+  for (HANDLE earlier : stopped_) {
+    if (WaitForSingleObject(earlier, 0) == WAIT_OBJECT_0)
+      CloseHandle(earlier);
+    else
+      stopped_[kept++] = earlier;
+  }
+  stopped_.resize(kept);
+  stopped_.push_back(handle);
+}
+
+bool CWindowMultiThreadManager::WaitForStoppedThreads(DWORD timeoutMs) {
+  std::vector<HANDLE> waiting;
+  {
+    ScopedLock h(&handleLock_);
+    waiting.swap(stopped_);
+  }
+  const DWORD begin = GetTickCount();
+  size_t done = 0;
+  while (done < waiting.size()) {
+    const DWORD elapsed = GetTickCount() - begin;
+    const DWORD left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
+    if (WaitForSingleObject(waiting[done], left) != WAIT_OBJECT_0) break;
+    CloseHandle(waiting[done++]);
+  }
+  const bool all = done == waiting.size();
+  // Those still running stay for a later wait or the destructor.
+  ScopedLock h(&handleLock_);
+  stopped_.insert(stopped_.end(), waiting.begin() + static_cast<ptrdiff_t>(done), waiting.end());
+  return all;
 }
 
 WorkerProc CWindowMultiThreadManager::FindThreadProc(unsigned id) {

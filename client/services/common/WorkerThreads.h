@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "client/services/common/Locks.h"
 
@@ -48,6 +49,13 @@ class CWindowMultiThreadManager {
   // parameter maps keep their entries until the destructor.
   void TerminateAll();
 
+  // Waits until every worker this manager stopped has returned from its
+  // thread, at most timeoutMs; true when none still runs. A worker stopped
+  // before its procedure began counts as soon as its thread has ended, so
+  // nothing the procedure would have done is needed to end the wait. Called
+  // on the UI thread, not under the post gate.
+  bool WaitForStoppedThreads(DWORD timeoutMs);
+
   WorkerProc FindThreadProc(unsigned id);
   void* FindThreadParam(unsigned id);
 
@@ -63,9 +71,14 @@ class CWindowMultiThreadManager {
     std::shared_ptr<WorkerStopToken> token;
   };
 
+  // Keeps the handle of a stopped worker for WaitForStoppedThreads, letting
+  // go of those whose threads have ended. Called under handleLock_.
+  void KeepStopped(HANDLE handle);
+
   // Locks are always taken in the order handle, procedure, parameter.
   CRITICAL_SECTION handleLock_;
   std::map<unsigned, Worker> handles_;
+  std::vector<HANDLE> stopped_;  // under handleLock_
   CRITICAL_SECTION procLock_;
   std::map<unsigned, WorkerProc> procs_;
   CRITICAL_SECTION paramLock_;

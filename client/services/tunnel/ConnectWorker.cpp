@@ -20,6 +20,7 @@
 #include "client/services/common/ProcessUtil.h"
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/account/SignInWorkers.h"
+#include "client/services/system/SettingsFile.h"
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/common/TextUtil.h"
 #include "client/services/tunnel/TunnelConfig.h"
@@ -260,8 +261,7 @@ void RunConnect(int nodeId, ConnectRun& run) {
                        "start failed: user:%s,vmlinkurl:%s"))
       return;
   }
-  const std::wstring settings = ProgramFolder() + L"configuration.ini";
-  const bool global = GetPrivateProfileIntW(L"config", L"global_mode", 0, settings.c_str()) == 1;
+  const bool global = GetPrivateProfileIntW(L"config", L"global_mode", 0, SettingsFilePath().c_str()) == 1;
   AddRoutingSection(&tree, global);
 
   if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), run)) return;

@@ -47,6 +47,31 @@ void ExpectAdvertisement(vexatest::ClientDriver& driver, HWND window, const wcha
   EXPECT_EQ(428, line.bottom);
 }
 
+// While the device signs in as a guest, the loading page shows the last
+// account number the client knew.
+TEST_F(ClientSignInTest, TheLoadingPageShowsTheLastAccountNumberWhileTheGuestSignsIn) {
+  SetClientValue(L"lastid", L"10086");
+  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/user", "stall_ms": 60000})"));
+  ASSERT_TRUE(StartClient());
+  HWND window = MainWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(driver.WaitForControl(
+      window, L"loading_tip", [](const vexatest::ControlState& s) { return s.text == L"正在进行游客登录"; }, 30000));
+  const vexatest::ControlState id = driver.Query(window, L"anonymityID_lab");
+  ASSERT_TRUE(id.found) << "the loading page has the label";
+  EXPECT_EQ(L"Label", id.cls);
+  EXPECT_TRUE(id.visible);
+  EXPECT_EQ(L"10086", id.text);
+  // Laid out on the page, below the tip.
+  const RECT page = driver.Query(window, L"loading_page").pos;
+  const RECT tip = driver.Query(window, L"loading_tip").pos;
+  EXPECT_GT(id.pos.right - id.pos.left, 0);
+  EXPECT_GT(id.pos.bottom - id.pos.top, 0);
+  EXPECT_GE(id.pos.top, tip.bottom);
+  EXPECT_LE(id.pos.bottom, page.bottom);
+  Snapshot(L"loading-page-last-id");
+}
+
 TEST_F(ClientSignInTest, AGuestFillsTheMainPageAndSwitchingAccountsLeadsToAnotherUsersPage) {
   // The guest's sign-in is scripted: a free membership that has expired, an
   // access token that needs encoding and a GIF advertisement whose name is

@@ -74,9 +74,12 @@ TEST_F(ClientStartupTest, TheLoadingPageFrameCannotBeMaximisedAndItsCloseEndsThe
   EXPECT_TRUE(PtInRegion(region, 354, 0));
   DeleteObject(region);
 
-  // The caption band: 48 pixels, a caption over inert controls only.
+  // The caption band: 48 pixels, a caption over inert controls only. The
+  // page is visible before its first layout; the hit test needs the layout.
+  ASSERT_TRUE(driver.WaitForControl(
+      window, L"loading_close_btn",
+      [](const vexatest::ControlState& s) { return s.found && s.pos.right > s.pos.left; }, 10000));
   const vexatest::ControlState close = driver.Query(window, L"loading_close_btn");
-  ASSERT_TRUE(close.found);
   EXPECT_EQ(HTCAPTION, HitTest(window, POINT{300, 20}));
   EXPECT_EQ(HTCLIENT, HitTest(window, POINT{(close.pos.left + close.pos.right) / 2, 20}));
   EXPECT_EQ(HTCLIENT, HitTest(window, POINT{300, 48}));

@@ -247,18 +247,19 @@ TEST_F(SignInWorkersTest, AdvertisementIsFetchedAnewAtEverySignIn) {
   // Without a usable "adImg" nothing is fetched and both fields stay.
   struct Case {
     const char* data;
-    const wchar_t* path;  // below the program folder; null: unchanged
+    const wchar_t* path;  // below the program folder; null: unchanged; "": no image
     const wchar_t* link;
   } cases[] = {
       {R"({"expire": "1"})", nullptr, nullptr},
       {R"({"expire": "1", "adImg": null, "adimgUrl": "https://x.test/"})", nullptr, nullptr},
       {R"({"expire": "1", "adImg": "", "adimgUrl": "https://x.test/"})", nullptr, nullptr},
       {R"({"expire": "1", "adImg": ["a.gif"], "adimgUrl": "https://x.test/"})", nullptr, nullptr},
-      // A name that would not be a file of the cache folder is never fetched.
-      {R"({"expire": "1", "adImg": "http://127.0.0.1:9/pic/NUL", "adimgUrl": "https://x.test/"})",
-       L"cache\\", L"https://x.test/"},
-      {R"({"expire": "1", "adImg": "http://127.0.0.1:9/pic/..", "adimgUrl": "https://x.test/"})",
-       L"cache\\", L"https://x.test/"},
+      // A name that would not be a file of the cache folder is never fetched
+      // and leaves no image: the main page then shows no advertisement.
+      {R"({"expire": "1", "adImg": "http://127.0.0.1:9/pic/NUL", "adimgUrl": "https://x.test/"})", L"",
+       L"https://x.test/"},
+      {R"({"expire": "1", "adImg": "http://127.0.0.1:9/pic/..", "adimgUrl": "https://x.test/"})", L"",
+       L"https://x.test/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
@@ -270,7 +271,7 @@ TEST_F(SignInWorkersTest, AdvertisementIsFetchedAnewAtEverySignIn) {
     ASSERT_TRUE(Run(kLogin, post));
     EXPECT_EQ("CloseWithOk", post.handler);
     const StatusInfo status = CopyStatusInfo();
-    EXPECT_EQ(c.path ? dir + c.path : L"old path", status.adImgPath);
+    EXPECT_EQ(!c.path ? L"old path" : *c.path ? dir + c.path : L"", status.adImgPath);
     EXPECT_EQ(c.link ? c.link : L"old link", status.adimgUrl);
     EXPECT_EQ(1u, vexatest::ApiJournal(svc).size());  // the sign-in alone
   }

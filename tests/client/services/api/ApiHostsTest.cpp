@@ -134,24 +134,20 @@ TEST_F(ApiHostsTest, SaveWritesBothCopies) {
   struct Case {
     const char* name;
     std::string domains;
-    std::string json;  // what both copies decrypt to; "" when nothing is written
+    std::string json;  // what both copies decrypt to
   } cases[] = {
       {"trailing separators", "https://a.test|https://b.test|",
        "{\"hostget\":\"https://page.test/hosts.html\",\"hostlist\":[\"https://a.test\",\"https://b.test\"]}\n"},
       {"empty piece kept", "a||b", "{\"hostget\":\"https://page.test/hosts.html\",\"hostlist\":[\"a\",\"\",\"b\"]}\n"},
-      {"empty domains", "", ""},
-      {"separators only", "||", ""},
+      // The service retires its hosts: only the host-list page is left.
+      {"empty domains", "", "{\"hostget\":\"https://page.test/hosts.html\"}\n"},
+      {"separators only", "||", "{\"hostget\":\"https://page.test/hosts.html\",\"hostlist\":[\"\",\"\"]}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vexatest::RemoveTree(dir + L"appdata");
     ASSERT_EQ(1, WriteWholeFile("earlier", paths.program));
     SaveHostConfigTo(paths, c.domains);
-    if (c.json.empty()) {
-      EXPECT_EQ("earlier", ReadWholeFile(paths.program)) << "the saved list is kept";
-      EXPECT_FALSE(FileExists(paths.local));
-      continue;
-    }
     for (const std::wstring& path : {paths.local, paths.program}) {
       Json::Value read = ServiceReads(path);
       ASSERT_TRUE(read["ok"].asBool()) << read["raw"].asString();
@@ -162,6 +158,13 @@ TEST_F(ApiHostsTest, SaveWritesBothCopies) {
     }
   }
   EXPECT_EQ((std::vector<std::string>{"https://old.test"}), CopyApiHostList()) << "memory untouched";
+
+  // The next start after an empty list knows no host, only the page.
+  SaveHostConfigTo(paths, "");
+  ResetLists();
+  LoadHostConfigFrom(paths);
+  EXPECT_TRUE(CopyApiHostList().empty());
+  EXPECT_EQ("https://page.test/hosts.html", CopyHostListUrl());
 
   // Without an app-data folder only the program copy is written.
   HostConfigPaths programOnly = paths;

@@ -258,23 +258,24 @@ TEST_F(StatusWorkerTest, FallsBackToTheHostListPage) {
   EXPECT_EQ(0u, ApiJournal(svc).size());
 }
 
-// Status data the worker cannot read, and domains that must not wipe the
-// saved list.
+// Status data the worker cannot read keeps the saved list; empty or missing
+// domains retire it, leaving the host-list page alone.
 TEST_F(StatusWorkerTest, StatusDataTable) {
   struct Case {
     const char* name;
     std::string rule;      // the reply of the one host
     const char* handler;
     const wchar_t* text;   // expected heap text, or nullptr for none
-    const char* savedFirstHost;  // config.dat's first host afterwards
+    const char* savedFirstHost;  // config.dat's first host afterwards; null: unchanged, "": no list
   } cases[] = {
       {"userCancel a number", R"("data": {"domains": "https://d.test", "userCancel": 1})", "OnStatusFailed", kBadData,
        "https://d.test"},
       {"data not JSON", R"("data_text": "<not json>")", "OnStatusFailed", kBadData, nullptr},
       {"data an array", R"("data": ["https://d.test"])", "OnStatusFailed", kBadData, nullptr},
+      // Data that is no object holds no domains: the list stays.
       {"Data missing", R"("omit": ["Data"])", "OnStatusFailed", kBadData, nullptr},
-      {"domains empty", R"("data": {"domains": "", "userCancel": "0"})", "OnStatusOk", nullptr, nullptr},
-      {"domains missing", R"("data": {"userCancel": "0"})", "OnStatusOk", nullptr, nullptr},
+      {"domains empty", R"("data": {"domains": "", "userCancel": "0"})", "OnStatusOk", nullptr, ""},
+      {"domains missing", R"("data": {"userCancel": "0"})", "OnStatusOk", nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,7 +293,10 @@ TEST_F(StatusWorkerTest, StatusDataTable) {
     for (const std::wstring& path : {paths.local, paths.program}) {
       Json::Value saved = SavedConfig(path);
       EXPECT_EQ("page", saved["hostget"].asString());
-      EXPECT_EQ(expectedHost, saved["hostlist"][0].asString());
+      if (expectedHost.empty())
+        EXPECT_FALSE(saved.isMember("hostlist"));
+      else
+        EXPECT_EQ(expectedHost, saved["hostlist"][0].asString());
     }
   }
 }

@@ -333,3 +333,35 @@ TEST(WorkerManager, WaitingForWorkerThreadsCountsStoppedOnesUntilTheyReturn) {
   EXPECT_EQ(0, g_liveWorkers.load());
   CloseHandle(g_release);
 }
+
+// A worker stopped before its procedure began never runs it, and nothing it
+// would have done is needed to see its thread end; a stopped worker that is
+// still blocked keeps the wait from succeeding until it returns.
+TEST(WorkerManager, WaitingForStoppedWorkersSeesThoseThatNeverRan) {
+  g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  CProbeWnd wnd;
+  g_startedWorkers = 0;
+  {
+    // Holding the gate keeps the new thread from reaching its procedure
+    // until it has been stopped.
+    WorkerPostGate gate;
+    ASSERT_NE(0u, wnd.Workers().StartThread(&StoppableWorker, nullptr));
+    wnd.Workers().TerminateAll();
+  }
+  EXPECT_TRUE(wnd.Workers().WaitForStoppedThreads(10000));
+  EXPECT_EQ(0, g_startedWorkers.load()) << "the procedure never ran";
+
+  g_liveWorkers = 1;
+  ASSERT_NE(0u, wnd.Workers().StartThread(&BlockedWorker, nullptr));
+  ASSERT_TRUE(WaitStartedWorkers(1, 5000));
+  wnd.Workers().TerminateAll();
+  EXPECT_FALSE(wnd.Workers().WaitForStoppedThreads(100));
+  SetEvent(g_release);
+  EXPECT_TRUE(wnd.Workers().WaitForStoppedThreads(10000));
+  EXPECT_EQ(0, g_liveWorkers.load());
+  // Nothing is left to wait for.
+  EXPECT_TRUE(wnd.Workers().WaitForStoppedThreads(0));
+  vexatest::PumpFor(50);
+  EXPECT_TRUE(wnd.results.empty());
+  CloseHandle(g_release);
+}
