@@ -158,7 +158,7 @@ bool SetNodeListsFor(unsigned signIn, const NodeInfoList& freeNodes, const NodeI
 bool SetDeviceListFor(unsigned signIn, const DeviceInfoList& devices);
 bool RemoveDeviceFor(unsigned signIn, int deviceId);
 // ClearAccessToken for a reply that rejected that sign-in's token; a later
-// sign-in keeps its own. Runs change (for example the registry's copy) under
+// sign-in keeps its own. Runs alsoForget (the registry's copy, say) under
 // the lock when the token is cleared. False when the sign-in has ended.
 bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)());
 void SetCurrentConnection(const ConnectInfo& connection);
