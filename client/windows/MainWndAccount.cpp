@@ -27,9 +27,13 @@ void CMainWnd::OpenEmailDialog() {
 }
 
 void CMainWnd::ConfirmCancelAccount() {
+  // The answer is for the account signed in when the box opened, not for one
+  // that signed in while it was open.
+  const unsigned signIn = SignInGeneration();
   if (ShowMessageBox(m_hWnd, L"确定注销吗？", L"注销后此账号将被删除，您确定注销吗？", kMessageBoxTwoButtons, L"确定",
                      L"取消") != kMessageBoxFirst)
     return;
+  if (SignInGeneration() != signIn) return;
   workers_.StartThread(&CancelAccountWorker, nullptr);
 }
 

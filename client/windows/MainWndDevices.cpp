@@ -85,9 +85,13 @@ void CMainWnd::ConfirmRemoveDevice(CControlUI* button) {
   if (!button) return;
   // Read before the box: a rebuild while it is open destroys the button.
   const UINT_PTR deviceId = button->GetTag();
+  // A forced logout and the next sign-in may run while the box is open: the
+  // device is then another account's and is not sent with the new token.
+  const unsigned signIn = SignInGeneration();
   if (ShowMessageBox(m_hWnd, L"注销设备", L"是否确认删除设备，删除以后，原设备无法登录", kMessageBoxTwoButtons,
                      L"确定", L"取消") != kMessageBoxFirst)
     return;
+  if (SignInGeneration() != signIn) return;
   workers_.StartThread(&DeviceOfflineWorker, reinterpret_cast<void*>(deviceId));
 }
 

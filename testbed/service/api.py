@@ -15,12 +15,21 @@ Operations (see README.md for the protocol):
                  a rule with "pass": true only delays the request by its
                  "stall_ms" and lets the state model answer; a rule with
                  "mangle": <name> lets the state model answer and breaks
-                 its reply (mangle.py)
+                 its reply (mangle.py); "user": <userNumber> matches only
+                 requests whose token belongs to that user; "hold": <name>
+                 keeps a matching request waiting until api_release of that
+                 name (at most 120 s), then answers as the rule says
+  api_release    {"hold"}: lets the requests held under that name go on,
+                 and any that arrive later
+  api_holds      -> {"holds": {name: {"arrived", "waiting", "released"}}}
   api_manglings  -> {"envelope": [...], "data": [...]}: the names mangle.py
                  knows
   api_setup      {"users", "lines", "status", "ad", "revoke_tokens",
                  "token_suffix" (appended to every token issued from then
-                 on), "clear"}
+                 on), "clear"}; a user may bring "lines" of its own (what
+                 /v1/node gives that user instead of the service's) and
+                 "devices" already signed in ([{"client", "deviceOs",
+                 "deviceDetail"}])
   api_state      -> {"users", "connections", "forgot", "tokens"}
   api_listen     {"kind": "https"|"http", "count"} -> {"ports"}
   api_closed_port -> {"port"}: a loopback port with nothing listening
@@ -161,6 +170,13 @@ class ApiState:
                 "guestDevice": fields.get("guestDevice", ""),
                 "cancelled": False, "devices": []}
         user["passwordSet"] = bool(user["password"])
+        if "lines" in fields:
+            user["lines"] = list(fields["lines"])
+        for d in fields.get("devices", []):
+            user["devices"].append({"deviceId": next(self.ids), "client": d.get("client", ""),
+                                    "deviceOs": d.get("deviceOs", ""),
+                                    "deviceDetail": d.get("deviceDetail", ""),
+                                    "time": time.strftime("%Y-%m-%d %H:%M:%S")})
         self.users.append(user)
         return user
 
@@ -181,6 +197,12 @@ class ApiState:
             if msg.get("revoke_tokens"):
                 self.tokens = {}
             return {}
+
+    def user_number_of(self, token):
+        """The userNumber whose sign-in issued token, or None."""
+        with self.lock:
+            session = self.tokens.get(token)
+            return session[0]["userNumber"] if session else None
 
     def dump(self):
         with self.lock:
@@ -295,7 +317,8 @@ class ApiState:
             if path == "/v1/node" and method == "GET":
                 keys = ("country_id", "country_cn_name", "country_en_name", "test_ip", "country_icon",
                         "country_sort", "longitude", "latitude")
-                return 200, "", {"vip": [{k: ln[k] for k in keys if k in ln} for ln in self.lines]}
+                lines = user.get("lines", self.lines)
+                return 200, "", {"vip": [{k: ln[k] for k in keys if k in ln} for ln in lines]}
             if path == "/v1/node/connect" and method == "POST":
                 return self.connect(data, user, client_id)
             return 300, "未知接口", None
@@ -336,9 +359,11 @@ class ApiRule:
         self.fields = fields
         self.times = fields.get("times")
 
-    def matches(self, req, port):
+    def matches(self, req, port, user):
         f = self.fields
         if self.times is not None and self.times <= 0:
+            return False
+        if "user" in f and f["user"] != user:
             return False
         if "path" in f and f["path"] != req.path:
             return False
@@ -397,6 +422,7 @@ class Api:
         self.seq = 0
         self.hostpage = None
         self.extra = []
+        self.holds = {}   # name -> {"event", "arrived", "waiting"}
 
     def port_of(self, req):
         port = getattr(_local, "port", None)
@@ -428,14 +454,37 @@ class Api:
                 "data_text": text, "data": data})
         return None
 
+    def hold(self, name):
+        """The hold of that name (made unreleased on first use). Under self.lock."""
+        if name not in self.holds:
+            self.holds[name] = {"event": threading.Event(), "arrived": 0, "waiting": 0}
+        return self.holds[name]
+
+    def wait_hold(self, name):
+        with self.lock:
+            h = self.hold(name)
+            h["arrived"] += 1
+            h["waiting"] += 1
+        deadline = time.monotonic() + replies.MAX_STALL_MS / 1000.0
+        try:
+            while not h["event"].wait(0.05):
+                if self.service.stopping.is_set() or time.monotonic() >= deadline:
+                    break
+        finally:
+            with self.lock:
+                h["waiting"] -= 1
+
     # After the generic scripts: API rules, the host-list page, the state model.
     def answer(self, req):
         port = self.port_of(req)
+        user = self.state.user_number_of(req.header("accessToken", ""))
         with self.lock:
-            rule = next((r for r in self.rules if r.matches(req, port)), None)
+            rule = next((r for r in self.rules if r.matches(req, port, user)), None)
             if rule is not None and rule.times is not None:
                 rule.times -= 1
             page = self.hostpage
+        if rule is not None and rule.fields.get("hold"):
+            self.wait_hold(str(rule.fields["hold"]))
         broken = None
         if rule is not None and rule.fields.get("mangle"):
             # The state model answers (and keeps its effects); the reply breaks.
@@ -499,6 +548,17 @@ class Api:
             self.rules.extend(ApiRule(dict(r)) for r in rules)
             return {"count": len(self.rules)}
 
+    def op_release(self, msg):
+        with self.lock:
+            self.hold(str(msg["hold"]))["event"].set()
+        return {}
+
+    def op_holds(self, msg):
+        with self.lock:
+            return {"holds": {name: {"arrived": h["arrived"], "waiting": h["waiting"],
+                                     "released": h["event"].is_set()}
+                              for name, h in self.holds.items()}}
+
     def op_listen(self, msg):
         kind = msg.get("kind", "https")
         ports = []
@@ -556,6 +616,10 @@ class Api:
             self.rules = []
             self.journal = []
             self.hostpage = None
+            # Requests still held go on; later ones are not held by old rules.
+            for h in self.holds.values():
+                h["event"].set()
+            self.holds = {}
         return {}
 
 
@@ -578,6 +642,8 @@ def install(service):
         "api_write_config": api.op_write_config,
         "api_read_config": api.op_read_config,
         "api_reset": api.op_reset,
+        "api_release": api.op_release,
+        "api_holds": api.op_holds,
         "api_manglings": lambda msg: {"envelope": list(mangle.ENVELOPE), "data": list(mangle.DATA)},
     })
     return api

@@ -35,6 +35,11 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //   worker <which>    starts a worker of the main window as its own code
 //                     does: nodelist (NodeListWorker) or devicelist
 //                     (DeviceListWorker)
+//   workers           count: the main window's workers still running
+//   mark              posts a marker to the window behind the messages
+//                     queued so far: posted (markers posted until now)
+//   marks             done: markers the window has handled; once it reaches
+//                     a mark's number, everything queued before it has run
 //   connectclock <what> [ms]  the connected clock's own time source (it
 //                     reads no tick count the clock command moves): freeze
 //                     (stands still from now), advance <ms>, real (follows
@@ -86,6 +91,9 @@ const wchar_t kCmdGroup[] = L"group";
 const wchar_t kCmdTab[] = L"tab";
 const wchar_t kCmdStall[] = L"stall";
 const wchar_t kCmdWorker[] = L"worker";
+const wchar_t kCmdWorkers[] = L"workers";
+const wchar_t kCmdMark[] = L"mark";
+const wchar_t kCmdMarks[] = L"marks";
 const wchar_t kCmdConnectClock[] = L"connectclock";
 const wchar_t kCmdFirstPaint[] = L"firstpaint";
 const wchar_t kCmdCounters[] = L"counters";

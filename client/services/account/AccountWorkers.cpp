@@ -7,6 +7,7 @@
 
 #include "client/services/api/ApiRequest.h"
 #include "client/services/account/DeviceIdentity.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/api/JsonConvert.h"
 #include "client/services/common/TextUtil.h"
 #include "client/services/system/WindowPorts.h"
@@ -28,7 +29,10 @@ struct ApiOutcome {
   int FailureCode() const { return expired ? 400 : 0; }
 };
 
-ApiOutcome CallApi(const char* path, bool isGet, const Json::Value* request, const wchar_t* prefix) {
+// signIn: SignInGeneration when the worker began; a rejected token is
+// forgotten only while that sign-in lasts.
+ApiOutcome CallApi(unsigned signIn, const char* path, bool isGet, const Json::Value* request,
+                   const wchar_t* prefix) {
   std::string body;
   if (request) {
     Json::FastWriter writer;
@@ -36,7 +40,7 @@ ApiOutcome CallApi(const char* path, bool isGet, const Json::Value* request, con
   }
   ApiOutcome out;
   out.data = ApiRequest(path, isGet, body);
-  out.error = ParseApiResponse(out.data, out.data, prefix, out.expired, out.message);
+  out.error = ParseApiResponseFor(signIn, out.data, out.data, prefix, out.expired, out.message);
   return out;
 }
 
@@ -78,17 +82,21 @@ bool ReadDeviceList(const Json::Value& data, DeviceInfoList& devices) {
 
 void ChangePasswordWorker(void* param) {
   std::unique_ptr<PasswordChange> change(static_cast<PasswordChange*>(param));
+  const unsigned signIn = SignInGeneration();
   Json::Value request;
   request["oldPassword"] = change ? WideToUtf8(change->oldPassword) : std::string();
   request["newPassword"] = change ? WideToUtf8(change->newPassword) : std::string();
   request["deviceId"] = GetDeviceId();
-  const ApiOutcome out = CallApi("/v1/user/password", false, &request, kSetPrefix);
+  const ApiOutcome out = CallApi(signIn, "/v1/user/password", false, &request, kSetPrefix);
   if (!out.error.empty()) {
     PostHeapText(SetPwdWndInstance, &CSetPwdWndPort::OnPasswordChangeFailed, out.FailureCode(),
                  out.error);
     return;  // the record is freed here
   }
-  UpdateUserInfo([](UserInfo& user) { user.passwordSet = true; });
+  // The record is the next account's once this sign-in has ended.
+  UpdateUserInfo([signIn](UserInfo& user) {
+    if (SignInGeneration() == signIn) user.passwordSet = true;
+  });
   // The success handler owns the record once it is queued.
   if (PostToInstance(SetPwdWndInstance, &CSetPwdWndPort::OnPasswordChanged, 0,
                      reinterpret_cast<std::wstring*>(change.get()))) {
@@ -98,53 +106,58 @@ void ChangePasswordWorker(void* param) {
 
 void BindEmailWorker(void* param) {
   const std::string email = WideToUtf8(TakeWideString(param));
+  const unsigned signIn = SignInGeneration();
   Json::Value request;
   request["email"] = email;
   request["deviceId"] = GetDeviceId();
-  const ApiOutcome out = CallApi("/v1/user/email", false, &request, kSetPrefix);
+  const ApiOutcome out = CallApi(signIn, "/v1/user/email", false, &request, kSetPrefix);
   if (!out.error.empty()) {
     PostHeapText(SetEmailWndInstance, &CSetEmailWndPort::OnBindEmailFailed, out.FailureCode(),
                  out.error);
     return;
   }
-  UpdateUserInfo([&](UserInfo& user) { user.email = email; });
+  UpdateUserInfo([&](UserInfo& user) {
+    if (SignInGeneration() == signIn) user.email = email;
+  });
   PostToInstance(SetEmailWndInstance, &CSetEmailWndPort::CloseWithOk, 0, nullptr);
 }
 
 void CancelAccountWorker(void*) {
+  const unsigned signIn = SignInGeneration();
   Json::Value request;
   request["action"] = "cancel";
   request["deviceId"] = GetDeviceId();
-  const ApiOutcome out = CallApi("/v1/user/cancel", false, &request, kCancelPrefix);
+  const ApiOutcome out = CallApi(signIn, "/v1/user/cancel", false, &request, kCancelPrefix);
   if (!out.error.empty()) {
-    PostHeapText(MainWndInstance, &CMainWndPort::OnAccountCancelFailed, out.FailureCode(),
-                 out.error);
+    PostSignInText(signIn, &CMainWndPort::OnAccountCancelFailed, out.FailureCode(), out.error);
     return;
   }
-  PostToInstance(MainWndInstance, &CMainWndPort::OnAccountCancelled, 0, nullptr);
+  PostSignInResult(signIn, &CMainWndPort::OnAccountCancelled, 0, nullptr, false);
 }
 
 void DeviceListWorker(void*) {
-  const ApiOutcome out = CallApi("/v1/device", true, nullptr, kDeviceListPrefix);
+  const unsigned signIn = SignInGeneration();
+  const ApiOutcome out = CallApi(signIn, "/v1/device", true, nullptr, kDeviceListPrefix);
   if (!out.error.empty()) {
-    PostHeapText(MainWndInstance, &CMainWndPort::OnDeviceListFailed, out.FailureCode(), out.error);
+    PostSignInText(signIn, &CMainWndPort::OnDeviceListFailed, out.FailureCode(), out.error);
     return;
   }
   Json::Value data;
   DeviceInfoList devices;
   if (!ParseReplyData(out.data, data) || !ReadDeviceList(data, devices)) {
     // The list keeps what it had.
-    PostHeapText(MainWndInstance, &CMainWndPort::OnDeviceListFailed, 0,
-                 std::wstring(kDeviceListPrefix) + kDataParseErrorText);
+    PostSignInText(signIn, &CMainWndPort::OnDeviceListFailed, 0,
+                   std::wstring(kDeviceListPrefix) + kDataParseErrorText);
     return;
   }
-  SetDeviceList(devices);
-  PostToInstance(MainWndInstance, &CMainWndPort::OnDeviceListOk, 0,
-                 reinterpret_cast<std::wstring*>(&DeviceList));
+  // Another account by now: the shared list is its own.
+  if (!SetDeviceListFor(signIn, devices)) return;
+  PostSignInResult(signIn, &CMainWndPort::OnDeviceListOk, 0, reinterpret_cast<std::wstring*>(&DeviceList), false);
 }
 
 void DeviceOfflineWorker(void* param) {
   const int deviceId = static_cast<int>(reinterpret_cast<intptr_t>(param));
+  const unsigned signIn = SignInGeneration();
   char idText[64] = {};
   std::snprintf(idText, sizeof(idText), "%d", deviceId);
   Json::Value request;
@@ -152,24 +165,21 @@ void DeviceOfflineWorker(void* param) {
   request["deviceId"] = GetDeviceId();
   request["appType"] = "win";
   request["appVersion"] = kClientVersion;
-  const ApiOutcome out = CallApi("/v1/device", false, &request, kDeviceOfflinePrefix);
+  const ApiOutcome out = CallApi(signIn, "/v1/device", false, &request, kDeviceOfflinePrefix);
   if (!out.error.empty()) {
-    if (out.expired) {
-      PostHeapText(MainWndInstance, &CMainWndPort::ForceLogout, 0, out.error);
-    } else {
-      PostHeapText(MainWndInstance, &CMainWndPort::OnDeviceRemoveFailed, 0, out.error);
-    }
+    PostSignInText(signIn, out.expired ? &CMainWndPort::ForceLogout : &CMainWndPort::OnDeviceRemoveFailed, 0,
+                   out.error);
     return;
   }
-  RemoveDevice(deviceId);
-  PostToInstance(MainWndInstance, &CMainWndPort::OnDeviceRemoved, 0,
-                 reinterpret_cast<std::wstring*>(static_cast<intptr_t>(deviceId)));
+  RemoveDeviceFor(signIn, deviceId);
+  PostSignInResult(signIn, &CMainWndPort::OnDeviceRemoved, 0,
+                   reinterpret_cast<std::wstring*>(static_cast<intptr_t>(deviceId)), false);
 }
 
 void ForgotPasswordWorker(void* param) {
   Json::Value request;
   request["email"] = WideToUtf8(TakeWideString(param));
-  const ApiOutcome out = CallApi("/v1/user/forgot", false, &request, kForgotPrefix);
+  const ApiOutcome out = CallApi(SignInGeneration(), "/v1/user/forgot", false, &request, kForgotPrefix);
   if (!out.error.empty()) {
     PostHeapText(LoginWndInstance, &CLoginWndPort::OnForgotPasswordFailed, out.FailureCode(),
                  out.error);

@@ -26,7 +26,9 @@ void DeleteWideString(std::wstring* text);
 bool ReadDeviceList(const Json::Value& data, DeviceInfoList& devices);
 
 // WorkerProcs. Failures carry code 400 when the sign-in has expired, else 0,
-// and a heap text that the handler deletes.
+// and a heap text that the handler deletes. The main window's workers report
+// for the sign-in they started under (SignInResults.h): after a sign-out
+// their results are dropped and they change no record.
 // PasswordChange* -> CSetPwdWnd OnPasswordChanged (message = the record) /
 // OnPasswordChangeFailed.
 void ChangePasswordWorker(void* param);

@@ -7,6 +7,7 @@
 #include "client/services/api/ApiRequest.h"
 #include "client/services/common/FileUtil.h"
 #include "client/services/account/FlagImages.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/api/JsonConvert.h"
 #include "client/services/common/TextUtil.h"
 #include "client/services/system/WindowPorts.h"
@@ -90,22 +91,23 @@ bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines) {
 }
 
 void NodeListWorker(void*) {
+  // Read before the request: the reply belongs to the account signed in now.
+  const unsigned signIn = SignInGeneration();
   std::string reply = ApiRequest("/v1/node", true, std::string());
   bool expired = false;
   std::string message;
-  const std::wstring error = ParseApiResponse(reply, reply, kNodeListPrefix, expired, message);
+  const std::wstring error = ParseApiResponseFor(signIn, reply, reply, kNodeListPrefix, expired, message);
   if (!error.empty()) {
-    PostHeapText(MainWndInstance, &CMainWndPort::OnNodeListFailed, expired ? 400 : 0, error);
+    PostSignInText(signIn, &CMainWndPort::OnNodeListFailed, expired ? 400 : 0, error);
     return;
   }
   Json::Value data;
   NodeInfoList vip;
   if (!ParseReplyData(reply, data) || !BuildVipNodeList(data, vip)) {
-    PostHeapText(MainWndInstance, &CMainWndPort::OnNodeListFailed, 0,
-                 std::wstring(kNodeListPrefix) + kDataParseErrorText);
+    PostSignInText(signIn, &CMainWndPort::OnNodeListFailed, 0, std::wstring(kNodeListPrefix) + kDataParseErrorText);
     return;
   }
-  SetFreeNodeList(NodeInfoList{MakeAutoNode()});
-  SetVipNodeList(vip);
-  PostToInstance(MainWndInstance, &CMainWndPort::OnNodeListOk, 0, nullptr);
+  // Another account by now: its own list is on the way.
+  if (!SetNodeListsFor(signIn, NodeInfoList{MakeAutoNode()}, vip)) return;
+  PostSignInResult(signIn, &CMainWndPort::OnNodeListOk, 0, nullptr, false);
 }

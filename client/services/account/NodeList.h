@@ -32,5 +32,7 @@ void FetchNodeFlag(NodeInfo& node);
 bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines);
 
 // WorkerProc of the main window (parameter unused). Posts OnNodeListOk, or
-// OnNodeListFailed with 400 for an expired sign-in and 0 otherwise.
+// OnNodeListFailed with 400 for an expired sign-in and 0 otherwise, for the
+// sign-in it started under (SignInResults.h): after a sign-out it neither
+// writes the lists nor reaches a handler.
 void NodeListWorker(void* param);

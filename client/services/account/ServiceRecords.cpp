@@ -6,6 +6,8 @@ namespace {
 
 UserInfo g_userInfo;
 StatusInfo g_statusInfo;
+// Under RecordsLock.
+unsigned g_signInGeneration = 0;
 
 }  // namespace
 
@@ -74,14 +76,26 @@ bool IsConnected() {
     return ConnectedFlag.load();
 }
 
+unsigned SignInGeneration() {
+    RecordsLockGuard guard;
+    return g_signInGeneration;
+}
+
 void SetUserInfo(const UserInfo& user) {
     RecordsLockGuard guard;
     g_userInfo = user;
+    ++g_signInGeneration;
 }
 
 void ResetUserInfo() {
     RecordsLockGuard guard;
     g_userInfo = UserInfo();
+    // Until the next account's lists arrive there are none: the old ones
+    // must not be shown or connected to under the next account.
+    FreeNodeList.clear();
+    VipNodeList.clear();
+    DeviceList.clear();
+    ++g_signInGeneration;
 }
 
 void ClearAccessToken() {
@@ -126,6 +140,34 @@ bool RemoveDevice(int deviceId) {
                            [deviceId](const DeviceInfo& d) { return d.deviceId == deviceId; });
     if (it == DeviceList.end()) return false;
     DeviceList.erase(it);
+    return true;
+}
+
+bool SetNodeListsFor(unsigned signIn, const NodeInfoList& freeNodes, const NodeInfoList& vipNodes) {
+    RecordsLockGuard guard;
+    if (signIn != g_signInGeneration) return false;
+    FreeNodeList = freeNodes;
+    VipNodeList = vipNodes;
+    return true;
+}
+
+bool SetDeviceListFor(unsigned signIn, const DeviceInfoList& devices) {
+    RecordsLockGuard guard;
+    if (signIn != g_signInGeneration) return false;
+    DeviceList = devices;
+    return true;
+}
+
+bool RemoveDeviceFor(unsigned signIn, int deviceId) {
+    RecordsLockGuard guard;
+    return signIn == g_signInGeneration && RemoveDevice(deviceId);
+}
+
+bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)()) {
+    RecordsLockGuard guard;
+    if (signIn != g_signInGeneration) return false;
+    g_userInfo.accessToken.clear();
+    if (alsoForget) alsoForget();
     return true;
 }
 

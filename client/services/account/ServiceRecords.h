@@ -132,9 +132,18 @@ DeviceInfoList GetDeviceList();
 ConnectInfo GetCurrentConnection();
 bool IsConnected();
 
+// Which sign-in the account's records belong to: a new number with every
+// sign-in and every sign-out. A worker that fetches or changes something of
+// the signed-in account reads it before its request and hands nothing over
+// once it has changed (the ...For writers below, SignInResults.h), so a late
+// reply for one account never reaches the next.
+unsigned SignInGeneration();
+
 // Writes under the lock.
-void SetUserInfo(const UserInfo& user);
-void ResetUserInfo();      // a fresh, empty record (sign-out)
+void SetUserInfo(const UserInfo& user);  // a sign-in: the generation moves on
+// A sign-out: a fresh, empty record, and the account's lines and devices go
+// with it; the generation moves on.
+void ResetUserInfo();
 void ClearAccessToken();   // the sign-in is no longer valid
 void SetStatusInfo(const StatusInfo& status);  // keeps the advertisement fields
 void SetAdvertisement(const std::wstring& imagePath, const std::wstring& link);
@@ -143,6 +152,15 @@ void SetVipNodeList(const NodeInfoList& nodes);
 void SetDeviceList(const DeviceInfoList& devices);
 // Removes the first device with this identifier; false when there is none.
 bool RemoveDevice(int deviceId);
+// The same writes for a worker of one sign-in: nothing is written, and false
+// returned, once that sign-in has ended.
+bool SetNodeListsFor(unsigned signIn, const NodeInfoList& freeNodes, const NodeInfoList& vipNodes);
+bool SetDeviceListFor(unsigned signIn, const DeviceInfoList& devices);
+bool RemoveDeviceFor(unsigned signIn, int deviceId);
+// ClearAccessToken for a reply that rejected that sign-in's token; a later
+// sign-in keeps its own. Runs alsoForget (the registry's copy, say) under
+// the lock when the token is cleared. False when the sign-in has ended.
+bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)());
 void SetCurrentConnection(const ConnectInfo& connection);
 void ClearCurrentConnection();
 void SetConnected(bool connected);

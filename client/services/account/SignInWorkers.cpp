@@ -29,7 +29,8 @@ std::string ReadSettingUtf8(const wchar_t* name) {
 
 // Stores what a successful reply gave and fetches the advertisement.
 void ApplySignInData(const SignInData& in) {
-  UpdateUserInfo([&](UserInfo& user) { user = in.user; });
+  // A new sign-in: results of workers of an earlier one are dropped from now on.
+  SetUserInfo(in.user);
   if (!in.hasAdvertisement) return;
   std::wstring path;
   // A name that could leave the cache folder is never fetched and leaves no

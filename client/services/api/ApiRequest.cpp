@@ -94,8 +94,14 @@ std::string ApiRequest(const std::string& path, bool isGet, const std::string& b
   return Usable(status, reply) ? reply : std::string();
 }
 
-std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,
-                              bool& expired, std::string& message) {
+namespace {
+
+void DeleteStoredToken() { DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token"); }
+
+// The body of both readers; forget runs when the reply rejects the token.
+template <class Forget>
+std::wstring ReadApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,
+                             bool& expired, std::string& message, Forget forget) {
   expired = false;
   if (reply.empty()) return prefix + kNetworkError;
   Envelope envelope;
@@ -109,10 +115,25 @@ std::wstring ParseApiResponse(const std::string& reply, std::string& data, const
   const std::wstring error = prefix + Utf8ToWide(envelope.message);
   if (envelope.code == 404 || envelope.code == 405) {
     expired = true;
-    DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
-    ClearAccessToken();
+    forget();
   }
   return error;
+}
+
+}  // namespace
+
+std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,
+                              bool& expired, std::string& message) {
+  return ReadApiResponse(reply, data, prefix, expired, message, [] {
+    DeleteStoredToken();
+    ClearAccessToken();
+  });
+}
+
+std::wstring ParseApiResponseFor(unsigned signIn, const std::string& reply, std::string& data,
+                                 const std::wstring& prefix, bool& expired, std::string& message) {
+  return ReadApiResponse(reply, data, prefix, expired, message,
+                         [signIn] { ClearAccessTokenFor(signIn, &DeleteStoredToken); });
 }
 
 void Logout() {

@@ -47,6 +47,11 @@ std::string ApiRequest(const std::string& path, bool isGet, const std::string& b
 // "Message" whenever "Ret" could be read. reply and data may be one string.
 std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,
                               bool& expired, std::string& message);
+// The same for a worker of one sign-in (SignInGeneration read before its
+// request): the token is forgotten only while that sign-in lasts, so a late
+// rejection of one account's token leaves the next account's alone.
+std::wstring ParseApiResponseFor(unsigned signIn, const std::string& reply, std::string& data,
+                                 const std::wstring& prefix, bool& expired, std::string& message);
 
 // Forgets the signed-in user: deletes the registry values "pwd" and "token"
 // and resets UserInfo.

@@ -72,6 +72,11 @@ class CMainWndPort : public CMsgDispatch<CMainWndPort> {
   // neither argument.
   virtual void OnBackgroundDisconnected(int code, std::wstring* message) = 0;
 
+  // A result of one sign-in (PostSignInResult, SignInResults.h; the message
+  // slot carries its record): runs its handler while that sign-in lasts,
+  // else drops it.
+  void RunSignInResult(int code, std::wstring* message);
+
  private:
   std::atomic<unsigned> coreWatcherThreadId_{0};
 };

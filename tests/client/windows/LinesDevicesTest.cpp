@@ -1,6 +1,7 @@
 // The line and device pages as a user sees them: which line is chosen after
 // a sign-in, the membership prompts with the pay page they open, the
-// device rows and removing one, and lists rebuilt while a box is open.
+// device rows and removing one, lists rebuilt while a box is open, and
+// lists of a signed-out account that arrive after the next one signed in.
 #include <windows.h>
 
 #include <map>
@@ -9,6 +10,8 @@
 
 #include "ApiService.h"
 #include "ConnectionFixture.h"
+#include "SignInScenario.h"
+#include "client/services/account/DeviceIdentity.h"
 #include "test_support.h"
 
 namespace clienttest {
@@ -156,6 +159,156 @@ TEST_F(LinesDevicesTest, TheSavedLineIsChosenAgainWhenItMayBeUsed) {
       ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
       EXPECT_TRUE(ConnectRequests().empty());
     }
+    StopClient();
+  }
+}
+
+// A user of the service's model with lines and a device of its own.
+Json::Value ServiceUser(const char* number, const char* lineName, int lineId, const char* deviceOs,
+                        const char* deviceDetail) {
+  Json::Value user;
+  user["userNumber"] = number;
+  user["userType"] = "vip";
+  user["expire"] = "30";
+  Json::Value line;
+  line["country_id"] = lineId;
+  line["country_cn_name"] = lineName;
+  line["country_en_name"] = lineName;
+  line["test_ip"] = "127.0.0.1";
+  line["country_icon"] = "";
+  line["country_sort"] = 5;
+  line["link"] = "";
+  user["lines"].append(line);
+  Json::Value device;
+  device["client"] = std::string(number) + "-phone";
+  device["deviceOs"] = deviceOs;
+  device["deviceDetail"] = deviceDetail;
+  user["devices"].append(device);
+  return user;
+}
+
+TEST_F(LinesDevicesTest, ASignedOutAccountsLateListsNeverReachTheNextAccount) {
+  // The guest of this device (A) signs in first; its list requests are held
+  // by the service until the user has switched to the account B and B's
+  // lists are shown. Then A's replies arrive, last.
+  const struct {
+    const char* what;
+    const char* heldReply;  // how the service answers A's held requests
+  } cases[] = {
+      {"A's lines and devices", R"("pass": true)"},
+      {"A's token rejected", R"("ret": 404, "message": "登录已失效，请重新登录")"},
+  };
+  const std::string a = "300001";
+  const std::string b = "300002";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vexatest::ApiCall(svc, "api_reset")["ok"].asBool());
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vexa VPN");
+    Json::Value setup;
+    setup["clear"] = true;
+    Json::Value userA = ServiceUser(a.c_str(), "香港", kHongKong, "android", "A 的平板");
+    userA["guestDevice"] = GetDeviceId();
+    setup["users"].append(userA);
+    Json::Value userB = ServiceUser(b.c_str(), "德国", 7, "ios", "B 的手机");
+    userB["userName"] = "b@vexa.test";
+    userB["password"] = "pw-b";
+    setup["users"].append(userB);
+    ASSERT_TRUE(vexatest::ApiSetup(svc, Compact(setup)));
+    for (const char* rule : {R"({"path": "/v1/node", )", R"({"path": "/v1/device", "method": "GET", )"})
+      ASSERT_TRUE(vexatest::ApiScript(svc, std::string(rule) + R"("user": ")" + a + R"(", "hold": "a", "times": 1, )" +
+                                               c.heldReply + "}"));
+    auto held = [&] { return vexatest::ApiCall(svc, "api_holds")["holds"]["a"]; };
+
+    ASSERT_TRUE(StartClient());
+    main = MainWindow();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(WaitForMainPage(main));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 2; }, 20000))
+        << "A's list requests were not held: " << held().toStyledString();
+
+    // Switching away from the guest asks first, then B signs in.
+    ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+    HWND box = WaitBox();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(L"退出匿名账户之后，需要重新授权一键登录", BoxText(box));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+    ASSERT_NE(nullptr, login);
+    ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"b@vexa.test"));
+    ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-b"));
+    ASSERT_TRUE(driver.Click(login, L"login_btn"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    ASSERT_TRUE(vexatest::PumpUntil(
+        [&] { return Control(L"line_tile").count == 2 && Control(L"device_list").count == 2; }, 20000))
+        << "B's lists: " << Control(L"line_tile").count << " cards, " << Control(L"device_list").count << " rows";
+    EXPECT_EQ(2, held()["waiting"].asInt()) << "A's replies went before B's lists were shown";
+
+    // A's replies now arrive. Once A's workers have ended and the window has
+    // run everything they queued, the pages must still be B's.
+    Json::Value release;
+    release["hold"] = "a";
+    ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"workers")[L"count"] == L"0"; }, 40000))
+        << "the main window's workers did not end";
+    const int mark = _wtoi(driver.Ask(main, L"mark")[L"posted"].c_str());
+    ASSERT_GT(mark, 0);
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return _wtoi(driver.Ask(main, L"marks")[L"done"].c_str()) >= mark; }, 20000));
+
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+        << "a box of A's replies";
+    EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "B was signed out";
+    ASSERT_EQ(2, Control(L"line_tile").count);
+    EXPECT_EQ(L"智能连接", driver.QueryChild(main, L"line_tile", Card(0, 1)).text);
+    EXPECT_EQ(L"德国", driver.QueryChild(main, L"line_tile", Card(1, 1)).text);
+    EXPECT_FALSE(Control(L"no_line_tip").visible);
+    ASSERT_EQ(2, Control(L"device_list").count);
+    int bPhone = -1;
+    for (int i = 0; i < 2; ++i) {
+      const std::wstring detail = driver.QueryChild(main, L"device_list", Card(i, 2)).text;
+      EXPECT_NE(L"A 的平板", detail);
+      if (detail == L"B 的手机") bPhone = i;
+    }
+    ASSERT_GE(bPhone, 0) << "no row of B's phone";
+    const std::wstring token = StoredToken();
+    EXPECT_NE(std::wstring::npos, token.find(L"-" + std::wstring(b.begin(), b.end()))) << "the stored token is not B's";
+
+    // Removing B's phone sends B's device with B's token.
+    unsigned phoneId = 0;
+    const Json::Value state = vexatest::ApiCall(svc, "api_state");
+    for (const Json::Value& user : state["users"])
+      if (user["userNumber"].asString() == b)
+        for (const Json::Value& device : user["devices"])
+          if (device["client"].asString() == b + "-phone") phoneId = device["deviceId"].asUInt();
+    ASSERT_NE(0u, phoneId);
+    EXPECT_EQ(phoneId, driver.QueryChild(main, L"device_list", std::to_wstring(bPhone)).tag);
+    ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n6")[L"ok"]);
+    const std::wstring remove = Card(bPhone, 3);
+    ASSERT_TRUE(vexatest::PumpUntil(
+        [&] {
+          const vexatest::ControlState state = driver.QueryChild(main, L"device_list", remove);
+          return state.visible && state.pos.right > state.pos.left;
+        },
+        5000));
+    ASSERT_TRUE(driver.ClickChild(main, L"device_list", remove));
+    box = WaitBox();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(L"是否确认删除设备，删除以后，原设备无法登录", BoxText(box));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+    box = WaitBox();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(L"设备删除成功！", BoxText(box));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+    EXPECT_EQ(1, Control(L"device_list").count);
+    std::vector<std::string> removals;
+    for (const Json::Value& entry : vexatest::ApiJournal(svc)) {
+      if (entry["path"].asString() != "/v1/device" || entry["method"].asString() != "POST") continue;
+      std::string sentToken;
+      for (const Json::Value& header : entry["headers"])
+        if (header[0].asString() == "accessToken") sentToken = header[1].asString();
+      removals.push_back(entry["data"]["offline"].asString() + " with " + sentToken);
+    }
+    ASSERT_EQ(1u, removals.size());
+    EXPECT_EQ(std::to_string(phoneId) + " with " + Narrow(token), removals[0]);
     StopClient();
   }
 }

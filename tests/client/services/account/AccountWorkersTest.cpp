@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "client/services/account/NodeList.h"
 #include "tests/client/services/api/ApiWorkerFixture.h"
 
 namespace {
@@ -197,6 +198,84 @@ TEST_F(AccountWorkersTest, AccountJourneyAgainstTheService) {
   ASSERT_TRUE(Run(kMain, &CancelAccountWorker, nullptr, post));
   EXPECT_EQ("OnAccountCancelFailed", post.handler);
   EXPECT_EQ(400, post.code);
+}
+
+TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNext) {
+  // Each worker starts under account A; the service holds its request while
+  // A signs out and B signs in, then answers. Nothing may reach a handler,
+  // and B's lines, devices and token stay B's.
+  const char* const rejected = R"("ret": 404, "message": "登录已失效，请重新登录")";
+  const struct {
+    const char* name;
+    WorkerProc proc;
+    void* param;
+    const char* method;
+    const char* path;
+    const char* reply;
+  } cases[] = {
+      {"line list", &NodeListWorker, nullptr, "GET", "/v1/node",
+       R"("data": {"vip": [{"country_id": 3, "country_cn_name": "A", "country_sort": 1}]})"},
+      {"line list, A's token rejected", &NodeListWorker, nullptr, "GET", "/v1/node", rejected},
+      {"device list", &DeviceListWorker, nullptr, "GET", "/v1/device",
+       R"("data": {"device_list": [{"deviceId": 1, "deviceOs": "A"}]})"},
+      {"device list, A's token rejected", &DeviceListWorker, nullptr, "GET", "/v1/device", rejected},
+      {"device removal", &DeviceOfflineWorker, DeviceParam(9), "POST", "/v1/device", R"("ret": 200)"},
+      {"device removal, A's token rejected", &DeviceOfflineWorker, DeviceParam(9), "POST", "/v1/device", rejected},
+      {"account cancellation", &CancelAccountWorker, nullptr, "POST", "/v1/user/cancel", R"("ret": 200)"},
+      {"account cancellation, A's token rejected", &CancelAccountWorker, nullptr, "POST", "/v1/user/cancel",
+       rejected},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string hold = "held-" + std::to_string(++n);
+    ResetUserInfo();
+    UserInfo a;
+    a.userNumber = "A";
+    a.accessToken = "tok-a";
+    SetUserInfo(a);
+    ASSERT_TRUE(vexatest::ApiScript(svc, std::string(R"({"path": ")") + c.path + R"(", "method": ")" + c.method +
+                                             R"(", "times": 1, "hold": ")" + hold + R"(", )" + c.reply + "}"));
+    ASSERT_NE(0u, mainWnd->ThreadManager().StartThread(c.proc, c.param));
+    ASSERT_TRUE(vexatest::PumpUntil(
+        [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["waiting"].asInt() == 1; }, 20000));
+
+    ResetUserInfo();
+    UserInfo b;
+    b.userNumber = "B";
+    b.accessToken = "tok-b";
+    SetUserInfo(b);
+    NodeInfoList lines(1);
+    lines[0].country_id = 7;
+    SetFreeNodeList(lines);
+    SetVipNodeList(lines);
+    DeviceInfoList devices(1);
+    devices[0].deviceId = 9;
+    devices[0].deviceOs = "B";
+    SetDeviceList(devices);
+
+    Json::Value release;
+    release["hold"] = hold;
+    ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return mainWnd->ThreadManager().HandleCountForTest() == 0; }, 20000));
+    mainWnd->DrainTasks();  // whatever the worker queued runs now
+    EXPECT_TRUE(mainWnd->posts.empty()) << mainWnd->Describe();
+    EXPECT_EQ("tok-b", CopyUserInfo().accessToken);
+    ASSERT_EQ(1u, GetVipNodeList().size());
+    EXPECT_EQ(7, GetVipNodeList()[0].country_id);
+    ASSERT_EQ(1u, GetFreeNodeList().size());
+    EXPECT_EQ(7, GetFreeNodeList()[0].country_id);
+    ASSERT_EQ(1u, GetDeviceList().size());
+    EXPECT_EQ("B", GetDeviceList()[0].deviceOs);
+    // The request itself went out as A's, before the switch.
+    const Json::Value sent = RequestsTo(c.path, true);
+    ASSERT_EQ(1u, sent.size());
+    std::string token;
+    for (const Json::Value& header : sent[0]["headers"])
+      if (header[0].asString() == "accessToken") token = header[1].asString();
+    EXPECT_EQ("tok-a", token);
+    mainWnd->posts.clear();
+  }
 }
 
 TEST_F(AccountWorkersTest, DeviceListKeepsReplyOrderAndRemovalTakesTheFirstMatch) {

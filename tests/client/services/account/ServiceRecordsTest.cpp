@@ -74,6 +74,62 @@ TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn) {
     EXPECT_EQ("", GetCurrentConnection().linkURL);
 }
 
+// Stands in for the registry's copy of the token.
+int g_tokenForgotten = 0;
+void ForgetStoredToken() { ++g_tokenForgotten; }
+
+TEST(ServiceRecords, AnEndedSignInWritesNothingMore) {
+    UserInfo first;
+    first.userNumber = "A";
+    first.accessToken = "tok-a";
+    SetUserInfo(first);
+    const unsigned signedIn = SignInGeneration();
+    NodeInfoList lines(1);
+    lines[0].country_id = 3;
+    DeviceInfoList devices(1);
+    devices[0].deviceId = 7;
+    EXPECT_TRUE(SetNodeListsFor(signedIn, lines, lines));
+    EXPECT_TRUE(SetDeviceListFor(signedIn, devices));
+    ASSERT_EQ(1u, GetVipNodeList().size());
+
+    // The sign-out forgets the account's lists and devices with the user.
+    ResetUserInfo();
+    const unsigned signedOut = SignInGeneration();
+    EXPECT_NE(signedIn, signedOut);
+    EXPECT_TRUE(GetFreeNodeList().empty());
+    EXPECT_TRUE(GetVipNodeList().empty());
+    EXPECT_TRUE(GetDeviceList().empty());
+
+    UserInfo next;
+    next.userNumber = "B";
+    next.accessToken = "tok-b";
+    SetUserInfo(next);
+    EXPECT_NE(signedOut, SignInGeneration());
+    DeviceInfoList own(1);
+    own[0].deviceId = 9;
+    SetDeviceList(own);
+
+    // Writers of the first sign-in change nothing of the next one's.
+    EXPECT_FALSE(SetNodeListsFor(signedIn, lines, lines));
+    EXPECT_FALSE(SetDeviceListFor(signedIn, devices));
+    EXPECT_FALSE(RemoveDeviceFor(signedIn, 9));
+    g_tokenForgotten = 0;
+    EXPECT_FALSE(ClearAccessTokenFor(signedIn, &ForgetStoredToken));
+    EXPECT_TRUE(GetVipNodeList().empty());
+    ASSERT_EQ(1u, GetDeviceList().size());
+    EXPECT_EQ(9, GetDeviceList()[0].deviceId);
+    EXPECT_EQ("tok-b", CopyUserInfo().accessToken);
+    EXPECT_EQ(0, g_tokenForgotten);
+
+    // Its own writers still work.
+    const unsigned now = SignInGeneration();
+    EXPECT_TRUE(RemoveDeviceFor(now, 9));
+    EXPECT_TRUE(ClearAccessTokenFor(now, &ForgetStoredToken));
+    EXPECT_EQ("", CopyUserInfo().accessToken);
+    EXPECT_EQ(1, g_tokenForgotten);
+    ResetUserInfo();
+}
+
 // Every field of a written record derives from one number; a reader that sees
 // two numbers in one copy saw a torn write.
 UserInfo MakeUser(int n) {

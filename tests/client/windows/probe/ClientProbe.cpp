@@ -41,6 +41,10 @@ const UINT kStallMessage = WM_APP + 0x3A1;
 // posted messages come before the next paint, so it is handled as soon as
 // that first paint has been drawn.
 const UINT kFirstPaintDoneMessage = WM_APP + 0x3A2;
+// Posted on request behind what the window has queued; counted when handled.
+const UINT kMarkMessage = WM_APP + 0x3A3;
+std::atomic<unsigned> g_marksPosted{0};
+std::atomic<unsigned> g_marksDone{0};
 
 // The benchmark asks for the first frame's time through the environment;
 // other runs keep the window's messages exactly as the program has them.
@@ -161,6 +165,11 @@ class Probe : public VexaUI::IMessageFilterUI {
       bHandled = true;
       return 0;
     }
+    if (uMsg == kMarkMessage) {
+      ++g_marksDone;
+      bHandled = true;
+      return 0;
+    }
     if (uMsg == kStallMessage) {
       Sleep(static_cast<DWORD>(wParam));
       bHandled = true;
@@ -207,6 +216,16 @@ class Probe : public VexaUI::IMessageFilterUI {
       if (!proc || !MainWndInstance) return L"ok=0";
       return L"ok=" + std::to_wstring(MainWndInstance->ThreadManager().StartThread(proc, nullptr) != 0 ? 1 : 0);
     }
+    if (command == probe::kCmdWorkers) {
+      if (!MainWndInstance) return L"count=0";
+      return L"count=" + std::to_wstring(MainWndInstance->ThreadManager().HandleCountForTest());
+    }
+    if (command == probe::kCmdMark) {
+      const unsigned posted = ++g_marksPosted;
+      PostMessageW(window_, kMarkMessage, 0, 0);
+      return L"posted=" + std::to_wstring(posted);
+    }
+    if (command == probe::kCmdMarks) return L"done=" + std::to_wstring(g_marksDone.load());
     if (command == probe::kCmdConnectClock) {
       if (arg(1) == L"freeze") {
         g_fedClock = GetTickCount64();
