@@ -24,11 +24,6 @@ CTreeNodeUI* NodeOfPart(CControlUI* pPart)
     return AsTreeNode(layout ? layout->GetParent() : nullptr);
 }
 
-bool IsTrue(LPCWSTR value)
-{
-    return wcscmp(value, L"true") == 0;
-}
-
 }  // namespace
 
 CTreeViewUI::CTreeViewUI() : m_uItemMinWidth(0), m_bVisibleFolderBtn(true), m_bVisibleCheckBtn(false)
