@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "ui/core/DestroyWatch.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
 #include "ui/lists/TreeView.h"
@@ -79,12 +80,19 @@ void CTreeNodeUI::HandleEvent(TUIEvent& event)
             CContainerUI::HandleEvent(event);
         return;
     }
-    CListContainerElementUI::HandleEvent(event);
+    {
+        // The element's handling notifies ("itemclick", "itemactivate", the
+        // owner's "itemselect"), and a receiver may destroy this node.
+        CDestroyWatch watch(this);
+        CListContainerElementUI::HandleEvent(event);
+        if (watch.Destroyed()) return;
+    }
     switch (event.Type) {
     case UIEVENT_DBLCLICK:
         if (IsEnabled()) {
-            if (m_pManager) m_pManager->RaiseNotification(this, L"itemdbclick");
+            // Last: a receiver may destroy the node.
             Invalidate();
+            if (m_pManager) m_pManager->RaiseNotification(this, L"itemdbclick");
         }
         break;
     case UIEVENT_MOUSEENTER:
@@ -110,9 +118,12 @@ void CTreeNodeUI::HandleEvent(TUIEvent& event)
 
 bool CTreeNodeUI::Select(bool bSelect, bool bTriggerEvent)
 {
-    const bool result = CListContainerElementUI::Select(bSelect, bTriggerEvent);
-    m_pItemButton->SetTextColor(IsSelected() ? m_dwSelItemTextColor : m_dwItemTextColor);
-    return result;
+    // The colour of the state the element's Select leaves (a disabled node
+    // keeps its state), given first: the element tells its owner last, and
+    // a receiver of the owner's "itemselect" may destroy this node.
+    const bool selected = IsEnabled() ? bSelect : IsSelected();
+    m_pItemButton->SetTextColor(selected ? m_dwSelItemTextColor : m_dwItemTextColor);
+    return CListContainerElementUI::Select(bSelect, bTriggerEvent);
 }
 
 // --- Child nodes ---

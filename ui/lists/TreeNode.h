@@ -49,7 +49,7 @@ public:
 
     // --- IListItemUI ---
     // The element's selection; the item button takes the selected or the
-    // normal text colour.
+    // normal text colour first.
     bool Select(bool bSelect = true, bool bTriggerEvent = true) override;
 
     // Appends a child node; with a tree view it goes into the view after

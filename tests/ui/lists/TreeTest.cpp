@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "FreedMemoryPoison.h"
 #include "ListControlTestSupport.h"
+#include "tests/ui/controls/FreedMemoryPoison.h"
 #include "ui/lists/ListItem.h"
 #include "ui/lists/TreeNode.h"
 #include "ui/lists/TreeView.h"

@@ -9,3 +9,7 @@ vexa_add_gtest(test_list_elements
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ListElementTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ListContainerElementTest.cpp
   LIBS vexaui_lists)
 vexa_add_gtest(test_list_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/ListWindowTest.cpp LIBS vexaui_lists)
+# Listeners that remove rows or destroy the list or combo box that notified them.
+vexa_add_gtest(test_list_listeners
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ListListenersTest.cpp ${CMAKE_SOURCE_DIR}/tests/ui/controls/FreedMemoryPoison.cpp
+  LIBS vexaui_lists)
