@@ -175,11 +175,22 @@ bool CTreeNodeUI::InsertIntoViewAfter(CTreeNodeUI* pAnchor, CTreeNodeUI* pChild)
     return m_pTreeView->Add(pChild);
 }
 
+bool CTreeNodeUI::MayAdopt(CTreeNodeUI* pChild) const
+{
+    // A child recorded twice would be put into the view and deleted twice.
+    if (m_aChildNodes.Find(pChild) >= 0) return false;
+    // Itself or an ancestor would close a cycle, which no walk down the
+    // tree ever leaves.
+    for (const CTreeNodeUI* node = this; node; node = node->m_pParentNode)
+        if (node == pChild) return false;
+    return true;
+}
+
 bool CTreeNodeUI::AppendChildNode(CControlUI* pControl)
 {
     if (!IsTreeNodeClass(pControl)) return false;
     auto* child = static_cast<CTreeNodeUI*>(pControl->QueryByName(L"TreeNode"));
-    if (!child) return false;
+    if (!child || !MayAdopt(child)) return false;
     AdoptChildNode(child);
     if (!m_pTreeView) return m_aChildNodes.Add(child);
     CTreeNodeUI* anchor = HasChildNodes() ? GetChildNodeAt(GetChildNodeCount() - 1)->GetLastDescendant() : this;
@@ -198,7 +209,7 @@ bool CTreeNodeUI::Add(CControlUI* pControl)
 bool CTreeNodeUI::AddAt(CControlUI* pControl, int iIndex)
 {
     auto* child = pControl ? static_cast<CTreeNodeUI*>(pControl->QueryByName(L"TreeNode")) : nullptr;
-    if (!child) return false;
+    if (!child || !MayAdopt(child)) return false;
     CTreeNodeUI* before = GetChildNodeAt(iIndex);
     // The subtree's end as it is before the new child joins it.
     CTreeNodeUI* anchor = HasChildNodes() ? GetChildNodeAt(GetChildNodeCount() - 1)->GetLastDescendant() : this;

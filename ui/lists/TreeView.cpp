@@ -71,7 +71,8 @@ bool CTreeViewUI::Add(CControlUI* pControl)
     CTreeNodeUI* node = AsTreeNode(pControl);
     if (!node) return false;
     TakeNode(node);
-    CListUI::Add(node);
+    // The list refuses a node it holds already; its subtree is there too.
+    if (!CListUI::Add(node)) return false;
     for (int i = 0; i < node->GetChildNodeCount(); ++i)
         if (CTreeNodeUI* child = node->GetChildNodeAt(i)) Add(child);
     node->SetOwnerView(this);
@@ -83,7 +84,7 @@ int CTreeViewUI::InsertNodeAt(CTreeNodeUI* pNode, int iIndex)
     if (!pNode || !pNode->QueryByName(L"TreeNode")) return -1;
     if (!GetItemAt(iIndex)) return -1;
     TakeNode(pNode);
-    CListUI::AddAt(pNode, iIndex);
+    if (!CListUI::AddAt(pNode, iIndex)) return -1;
     int next = iIndex + 1;
     for (int i = 0; i < pNode->GetChildNodeCount(); ++i) {
         const int after = InsertNodeAt(pNode->GetChildNodeAt(i), next);

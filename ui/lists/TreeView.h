@@ -33,7 +33,8 @@ public:
     void OnNotify(TNotifyMsg& msg) override;
 
     // --- IContainerUI ---
-    // A tree node, followed by its whole subtree; false for anything else.
+    // A tree node, followed by its whole subtree; false for anything else
+    // and for a node the list refuses (one it holds already).
     bool Add(CControlUI* pControl) override;
     // A tree node (with its subtree) before the item at iIndex; false for
     // anything else or when no item stands there.
@@ -47,8 +48,8 @@ public:
     void RemoveAll() override;
 
     // Inserts the node at iIndex and its subtree after it; the position past
-    // the last node inserted, or -1 for no node or when no item stands at
-    // iIndex (appending is Add's business).
+    // the last node inserted, or -1 for no node, when no item stands at
+    // iIndex (appending is Add's business) or when the list refuses the node.
     int InsertNodeAt(CTreeNodeUI* pNode, int iIndex);
     // Before the anchor node; false when the anchor is no item of the view.
     bool InsertNodeBefore(CTreeNodeUI* pNode, CTreeNodeUI* pAnchor);

@@ -492,3 +492,57 @@ TEST(TreeNode, ColoursOnHoverAndSelectionAndSharedGroup)
     hover(b);
     EXPECT_EQ(0xFF0000AAu, b->GetItemButton()->GetTextColor());
 }
+
+// A node is refused as a child of itself, of one of its descendants (a
+// cycle) and of the node whose child it is already (it would be held and
+// deleted twice); the view refuses a node it holds. Nothing changes, and the
+// tree is deleted once (freed memory poisoned).
+TEST(TreeNode, RefusesItselfItsAncestorsAndItsOwnChildren)
+{
+    struct TRow {
+        const char* name;
+        const wchar_t* parent;  // null: the view
+        const wchar_t* child;
+    };
+    const TRow rows[] = {
+        {"a child of its parent again", L"B", L"E"},
+        {"a node under itself", L"A", L"A"},
+        {"a node under its child", L"B", L"A"},
+        {"a node under its grandchild", L"E", L"A"},
+        {"a parent under its child", L"E", L"B"},
+        {"a node the view holds", nullptr, L"B"},
+    };
+    for (const TRow& row : rows) {
+        for (const bool at : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (at ? " (AddAt)" : " (Add)"));
+            poisontest::TFreedMemoryPoison poison;
+            {
+                CListWindow w(kTree);
+                CTreeViewUI* tree = Tree(w);
+                ASSERT_NE(nullptr, tree);
+                CTreeNodeUI* child = Node(w, row.child);
+                ASSERT_NE(nullptr, child);
+                if (row.parent) {
+                    CTreeNodeUI* parent = Node(w, row.parent);
+                    ASSERT_NE(nullptr, parent);
+                    ASSERT_FALSE(at ? parent->AddAt(child, 0) : parent->Add(child));
+                    if (!at) {
+                        ASSERT_FALSE(parent->AppendChildNode(child));
+                    }
+                } else {
+                    ASSERT_FALSE(at ? tree->AddAt(child, 0) : tree->Add(child));
+                    ASSERT_EQ(-1, tree->InsertNodeAt(child, 0));
+                }
+                EXPECT_EQ(L"A,B,E,D", Order(*tree));
+                EXPECT_EQ(L"B,D", ChildNames(*Node(w, L"A")));
+                EXPECT_EQ(L"E", ChildNames(*Node(w, L"B")));
+                EXPECT_EQ(L"", ChildNames(*Node(w, L"E")));
+                EXPECT_EQ(Node(w, L"A"), Node(w, L"B")->GetParentNode());
+                EXPECT_EQ(Node(w, L"B"), Node(w, L"E")->GetParentNode());
+                EXPECT_EQ(Node(w, L"D"), Node(w, L"A")->GetLastDescendant());
+                w.Relayout();
+            }
+            EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned()) << "the tree was deleted";
+        }
+    }
+}
