@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "ui/core/UIPtrArray.h"
 #include "ui/core/WindowManager.h"
 #include "ui/lists/List.h"
 
@@ -64,7 +65,8 @@ public:
     // notification, which ends the node's own handlers for it.
     virtual bool OnNodeDoubleClick(void* param);
     // Sets the check box of every descendant of the node (of every item for
-    // null); the node's own box and its ancestors are left alone. True.
+    // null); the node's own box and its ancestors are left alone. Each
+    // subtree is walked once, also when the boxes' hooks walk it. True.
     virtual bool CheckSubtree(bool bChecked, CTreeNodeUI* pNode);
     // Shows or hides the node's children (every item for null), and below
     // them the children of the nodes whose folder is open.
@@ -88,10 +90,16 @@ private:
     void TakeNode(CTreeNodeUI* pNode);
     // The tree node at item iIndex, or null.
     CTreeNodeUI* NodeAt(int iIndex) const;
+    // The boxes of the node's children, and the subtrees below them.
+    void CheckChildren(bool bChecked, CTreeNodeUI* pNode);
 
     UINT m_uItemMinWidth;
     bool m_bVisibleFolderBtn;
     bool m_bVisibleCheckBtn;
+    // The nodes whose subtrees the running check walk has set, and to which
+    // state; null while no walk runs.
+    CUIPtrArray* m_pCheckWalked;
+    bool m_bCheckWalkedState;
 };
 
 }  // namespace VexaUI

@@ -546,3 +546,57 @@ TEST(TreeNode, RefusesItselfItsAncestorsAndItsOwnChildren)
         }
     }
 }
+
+// Checking the top of a 20-level chain checks every node below it once,
+// with one "selectchanged" per box (the deepest first, as the hooks nest),
+// and walks each node's subtree once: the walk that changed a box finds the
+// subtree walked by the box's hook (before, it walked it again, level by
+// level: 191 walks for 20 nodes).
+TEST(TreeView, CheckingADeepChainWalksEachNodeOnce)
+{
+    class CWalkCountingTreeViewUI : public CTreeViewUI {
+    public:
+        bool CheckSubtree(bool bChecked, CTreeNodeUI* pNode) override
+        {
+            ++calls;
+            return CTreeViewUI::CheckSubtree(bChecked, pNode);
+        }
+        long calls = 0;
+    };
+    const int depth = 20;
+    CListWindow w(L"<Window><VerticalLayout name='box'/></Window>");
+    auto* tree = new CWalkCountingTreeViewUI;
+    tree->SetName(L"tree");
+    ASSERT_TRUE(w.Find<CContainerUI>(L"box")->Add(tree));
+    std::vector<CTreeNodeUI*> chain;
+    for (int i = 0; i < depth; ++i) {
+        const std::wstring name = L"n" + std::to_wstring(i);
+        chain.push_back(NewNode(name.c_str()));
+        chain.back()->GetCheckBox()->SetName((L"c" + std::to_wstring(i)).c_str());
+        if (i > 0) {
+            ASSERT_TRUE(chain[i - 1]->Add(chain.back()));
+        }
+    }
+    ASSERT_TRUE(tree->Add(chain[0]));
+    ASSERT_EQ(depth, tree->GetCount());
+    tree->SetVisibleCheckBtn(true);
+    w.Relayout();
+    w.Take();
+
+    Lines deepestFirst;
+    for (int i = depth - 1; i >= 0; --i) deepestFirst.push_back(L"c" + std::to_wstring(i) + L":selectchanged");
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "checking" : "unchecking");
+        tree->calls = 0;
+        chain[0]->GetCheckBox()->Select(checked, true);
+        for (CTreeNodeUI* node : chain) EXPECT_EQ(checked, node->GetCheckBox()->IsSelected());
+        EXPECT_EQ(deepestFirst, w.Take());
+        EXPECT_LE(tree->calls, 2 * depth) << "each subtree walked once (once more only to find it walked)";
+    }
+    // The whole view at once.
+    tree->calls = 0;
+    EXPECT_TRUE(tree->CheckSubtree(true, nullptr));
+    for (CTreeNodeUI* node : chain) EXPECT_TRUE(node->GetCheckBox()->IsSelected());
+    EXPECT_EQ(depth, int(w.Take().size())) << "one change per box";
+    EXPECT_LE(tree->calls, 3 * depth);
+}
