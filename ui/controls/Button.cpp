@@ -128,17 +128,20 @@ void CButtonUI::HandleEvent(TUIEvent& event)
         if (IsContextMenuUsed() && IsEnabled() && m_pManager)
             m_pManager->RaiseNotification(this, L"menu", event.wParam, event.lParam);
         return;
-    case UIEVENT_MOUSEENTER:
-        if (inside) {
-            if (IsEnabled() && (m_uButtonState & ButtonStateHot) == 0) {
-                m_uButtonState |= ButtonStateHot;
-                Invalidate();
-            }
-            if (m_pManager) m_pManager->RaiseNotification(this, L"mouseenter");
+    case UIEVENT_MOUSEENTER: {
+        if (inside && IsEnabled() && (m_uButtonState & ButtonStateHot) == 0) {
+            m_uButtonState |= ButtonStateHot;
+            Invalidate();
         }
         StartFade();
-        break;
-    case UIEVENT_MOUSELEAVE:
+        // Settled and handed on before "mouseenter": its receiver may
+        // destroy the button, which is not touched afterwards.
+        CWindowManagerUI* manager = m_pManager;
+        CLabelUI::HandleEvent(event);
+        if (inside && manager) manager->RaiseNotification(this, L"mouseenter");
+        return;
+    }
+    case UIEVENT_MOUSELEAVE: {
         if (inside) {
             // The pointer moved onto a control above this one: keep hearing
             // every change of the hovered control until it really leaves.
@@ -149,12 +152,14 @@ void CButtonUI::HandleEvent(TUIEvent& event)
             m_uButtonState &= ~ButtonStateHot;
             Invalidate();
         }
-        if (m_pManager) {
-            m_pManager->RaiseNotification(this, L"mouseleave");
-            m_pManager->RemoveMouseLeaveListener(this);
-        }
+        CWindowManagerUI* manager = m_pManager;
+        if (manager) manager->RemoveMouseLeaveListener(this);
         StartFade();
-        break;
+        // As for "mouseenter": the notification comes last.
+        CLabelUI::HandleEvent(event);
+        if (manager) manager->RaiseNotification(this, L"mouseleave");
+        return;
+    }
     case UIEVENT_SETCURSOR:
         ::SetCursor(CursorByName(m_sCursor));
         return;

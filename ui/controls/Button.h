@@ -31,7 +31,8 @@ public:
     // Disabling clears every state bit; the fade position is kept.
     void SetEnabled(bool bEnable = true) override;
     // The state machine: press, drag and release, Space and Enter, hover,
-    // context menu, cursor and the fade timer.
+    // context menu, cursor and the fade timer. Every notification comes
+    // after the button has settled: a receiver may destroy it.
     void HandleEvent(TUIEvent& event) override;
     void SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) override;
     // Focused or hot background colour when set, else the normal one;

@@ -3,22 +3,12 @@
 // bottom, and the bars' update after a layout pass.
 #include "ui/controls/Container.h"
 
-#include <climits>
-
+#include "ui/core/IntegerClamp.h"
 #include "ui/core/WindowManager.h"
 
 namespace VexaUI {
 
 namespace {
-
-// Steps are added to positions in 64 bits and brought back into 32 bits;
-// the bar then clamps them into its range.
-int ClampToInt(long long v)
-{
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
-}
 
 // |d| of a 64-bit difference, as a 32-bit range.
 int RangeOf(long long d)

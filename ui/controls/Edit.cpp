@@ -17,11 +17,6 @@ namespace VexaUI {
 
 namespace {
 
-bool IsTrue(LPCWSTR value)
-{
-    return value && wcscmp(value, L"true") == 0;
-}
-
 bool IsMouseEvent(int type)
 {
     return type >= UIEVENT_MOUSEMOVE && type <= UIEVENT_SCROLLWHEEL;

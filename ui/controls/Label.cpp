@@ -15,11 +15,6 @@ namespace {
 // Wider and taller than any text a label measures on one line.
 const int kMeasureExtent = 99999;
 
-bool IsTrue(LPCWSTR value)
-{
-    return value && wcscmp(value, L"true") == 0;
-}
-
 int ReadInt(LPCWSTR value)
 {
     return value ? int(std::wcstol(value, nullptr, 10)) : 0;

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "ui/core/DestroyWatch.h"
 #include "ui/core/UIPtrArray.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
@@ -42,14 +43,12 @@ COptionUI::COptionUI()
     : m_bSelected(false),
       m_pGroupManager(nullptr),
       m_dwSelectedBkColor(0),
-      m_dwSelectedTextColor(0),
-      m_pDestroyed(nullptr)
+      m_dwSelectedTextColor(0)
 {
 }
 
 COptionUI::~COptionUI()
 {
-    if (m_pDestroyed) *m_pDestroyed = true;
     LeaveGroup();
 }
 
@@ -129,16 +128,10 @@ void COptionUI::Select(bool bSelect, bool bNotify)
 
 bool COptionUI::Activate()
 {
-    bool destroyed = false;
-    bool* outer = m_pDestroyed;
-    m_pDestroyed = &destroyed;
+    CDestroyWatch watch(this);
     const bool activated = CButtonUI::Activate();
-    if (destroyed) {
-        // A receiver of "click" destroyed the option.
-        if (outer) *outer = true;
-        return activated;
-    }
-    m_pDestroyed = outer;
+    // A receiver of "click" may have destroyed the option.
+    if (watch.Destroyed()) return activated;
     if (!activated) return false;
     if (!m_sGroupName.IsEmpty())
         Select(true, true);

@@ -79,9 +79,6 @@ private:
     TImageSpec m_diSelected;
     TImageSpec m_diSelectedHot;
     TImageSpec m_diOptionFore;
-    // Set by the destructor while a notification is out, so the caller
-    // knows the option is gone.
-    bool* m_pDestroyed;
 };
 
 }  // namespace VexaUI

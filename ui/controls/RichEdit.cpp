@@ -27,11 +27,6 @@ const UINT kMouseLast = 0x20D;
 const UINT kKeyFirst = 0x100;
 const UINT kKeyLast = 0x108;
 
-bool IsTrue(LPCWSTR value)
-{
-    return value && wcscmp(value, L"true") == 0;
-}
-
 bool IsMouseMessage(UINT uMsg)
 {
     return uMsg >= kMouseFirst && uMsg <= kMouseLast;

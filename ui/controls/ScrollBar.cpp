@@ -1,26 +1,17 @@
 // The scroll bar: geometry, mouse and repeat timer, attributes and painting.
 #include "ui/controls/ScrollBar.h"
 
-#include <climits>
 #include <cwchar>
 
 #include "ui/controls/Container.h"
 #include "ui/controls/ControlImage.h"
+#include "ui/core/IntegerClamp.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/WindowManager.h"
 
 namespace VexaUI {
 
 namespace {
-
-// Positions are 32-bit; sums and products that may leave that range are
-// made in 64 bits and brought back to the nearest 32-bit value.
-int ClampToInt(long long v)
-{
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
-}
 
 bool IsAllZero(const RECT& rc)
 {

@@ -1,26 +1,15 @@
 // The slider: thumb geometry, the drag, the wheel and the thumb's pictures.
 #include "ui/controls/Slider.h"
 
-#include <climits>
 #include <cwchar>
 
 #include "ui/controls/Button.h"
 #include "ui/controls/ControlImage.h"
+#include "ui/core/IntegerClamp.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
 
 namespace VexaUI {
-
-namespace {
-
-int ClampToInt(long long v)
-{
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
-}
-
-}  // namespace
 
 CSliderUI::CSliderUI() : m_uButtonState(0), m_szThumb{10, 10}, m_nStep(1), m_bImmMode(false)
 {

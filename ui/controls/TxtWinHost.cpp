@@ -2,11 +2,11 @@
 // ITextHost requests mapped onto the rich edit and its window manager.
 #include "ui/controls/TxtWinHost.h"
 
-#include <climits>
 #include <cwchar>
 
 #include "ui/controls/RichEdit.h"
 #include "ui/controls/ScrollBar.h"
+#include "ui/core/IntegerClamp.h"
 #include "ui/core/WindowManager.h"
 
 namespace VexaUI {
@@ -31,13 +31,6 @@ const DWORD kScrollBarStyles = WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUT
 LONG PixelsToHimetric(LONG pixels, int pixelsPerInch)
 {
     return ::MulDiv(pixels, 2540, pixelsPerInch > 0 ? pixelsPerInch : kDefaultPixelsPerInch);
-}
-
-int ClampToInt(long long v)
-{
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
 }
 
 // Opaque black is passed as the nearest other colour.

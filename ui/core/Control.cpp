@@ -44,7 +44,8 @@ CControlUI::CControlUI()
       m_rcBorderSize{0, 0, 0, 0},
       m_mCustomAttrHash(83),
       m_bAutoCalcWidth(false),
-      m_bAutoCalcHeight(false) {}
+      m_bAutoCalcHeight(false),
+      m_pDestroyedFlag(nullptr) {}
 
 void CControlUI::Destroy() {
     if (m_pManager) m_pManager->RemoveMouseLeaveListener(this);
@@ -52,6 +53,7 @@ void CControlUI::Destroy() {
 }
 
 CControlUI::~CControlUI() {
+    if (m_pDestroyedFlag) *m_pDestroyedFlag = true;
     if (m_pCover) {
         CControlUI* cover = m_pCover;
         m_pCover = nullptr;

@@ -88,7 +88,8 @@ public:
     // Leaves the manager's mouse-leave listeners, then deletes the control.
     virtual void Destroy();
     // Destroys the cover, frees the custom attributes, runs DestroyHandlers
-    // and makes the manager forget the control.
+    // and makes the manager forget the control; a CDestroyWatch over it
+    // learns that it is gone.
     virtual ~CControlUI();
     virtual CUIString GetName() const;
     // Within the window's tree the name table is re-keyed first, and a name
@@ -302,6 +303,12 @@ protected:
     CUIStringMap m_mCustomAttrHash;
     bool m_bAutoCalcWidth;
     bool m_bAutoCalcHeight;
+
+private:
+    friend class CDestroyWatch;
+    // The flag of the innermost CDestroyWatch over this control, or null;
+    // the destructor sets it.
+    bool* m_pDestroyedFlag;
 };
 
 }  // namespace VexaUI

@@ -9,10 +9,6 @@
 namespace VexaUI {
 namespace {
 
-bool IsTrueText(LPCWSTR value) {
-    return value && wcscmp(value, L"true") == 0;
-}
-
 long ReadInt(LPCWSTR value) {
     return value ? std::wcstol(value, nullptr, 10) : 0;
 }
@@ -166,7 +162,7 @@ void CControlUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
     } else if (name == L"focusbordercolor") {
         SetFocusBorderColor(ParseColorValue(pstrValue));
     } else if (name == L"colorhsl") {
-        SetColorHsl(IsTrueText(pstrValue));
+        SetColorHsl(IsTrue(pstrValue));
     } else if (name == L"bordersize") {
         if (wcschr(pstrValue, L',')) {
             const RECT rc = ParseRectValue(pstrValue);
@@ -207,13 +203,13 @@ void CControlUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
     } else if (name == L"tag") {
         SetTag(UINT_PTR(LONG_PTR(ReadInt(pstrValue))));
     } else if (name == L"enabled") {
-        SetEnabled(IsTrueText(pstrValue));
+        SetEnabled(IsTrue(pstrValue));
     } else if (name == L"mouse") {
-        SetMouseEnabled(IsTrueText(pstrValue));
+        SetMouseEnabled(IsTrue(pstrValue));
     } else if (name == L"keyboard") {
-        SetKeyboardEnabled(IsTrueText(pstrValue));
+        SetKeyboardEnabled(IsTrue(pstrValue));
     } else if (name == L"visible") {
-        SetVisible(IsTrueText(pstrValue));
+        SetVisible(IsTrue(pstrValue));
     } else if (name == L"float") {
         if (wcschr(pstrValue, L',')) {
             double f[4];
@@ -221,12 +217,12 @@ void CControlUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
             SetFloatPercent(f[0], f[1], f[2], f[3]);
             SetFloat(true);
         } else {
-            SetFloat(IsTrueText(pstrValue));
+            SetFloat(IsTrue(pstrValue));
         }
     } else if (name == L"shortcut") {
         SetShortcut(pstrValue[0]);
     } else if (name == L"menu") {
-        SetContextMenuUsed(IsTrueText(pstrValue));
+        SetContextMenuUsed(IsTrue(pstrValue));
     } else if (name == L"virtualwnd") {
         SetVirtualWnd(pstrValue);
     } else if (name.CompareNoCase(L"autocalwidth") == 0) {

@@ -31,10 +31,6 @@ bool IsBlank(wchar_t c) {
     return c != 0 && c <= L' ';
 }
 
-bool IsTrue(const CUIString& value) {
-    return value == L"true";
-}
-
 }  // namespace
 
 void ParseImageDescription(LPCWSTR text, TImageSpec& spec, TImageLoadArgs& args) {
@@ -87,13 +83,13 @@ void ParseImageDescription(LPCWSTR text, TImageSpec& spec, TImageLoadArgs& args)
             } else if (key == L"fade") {
                 spec.uFade = BYTE(std::wcstol(value.GetData(), nullptr, 10));
             } else if (key == L"hole") {
-                spec.bHole = IsTrue(value);
+                spec.bHole = IsTrue(value.GetData());
             } else if (key == L"xtiled") {
-                spec.bTiledX = IsTrue(value);
+                spec.bTiledX = IsTrue(value.GetData());
             } else if (key == L"ytiled") {
-                spec.bTiledY = IsTrue(value);
+                spec.bTiledY = IsTrue(value.GetData());
             } else if (key == L"hsl") {
-                args.bHsl = IsTrue(value);
+                args.bHsl = IsTrue(value.GetData());
             }
         }
         if (*p != L' ') break;

@@ -40,6 +40,10 @@ bool ParseBoolValue(LPCWSTR text) {
     return text[4] == 0;
 }
 
+bool IsTrue(LPCWSTR text) {
+    return text && std::wcscmp(text, L"true") == 0;
+}
+
 void ApplyAlignValue(UINT& style, LPCWSTR text) {
     if (std::wcsstr(text, L"left")) style &= ~UINT(DT_CENTER | DT_RIGHT);
     if (std::wcsstr(text, L"center")) {

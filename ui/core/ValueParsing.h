@@ -16,6 +16,8 @@ RECT ParseRectValue(LPCWSTR text);
 DWORD ParseColorValue(LPCWSTR text);
 // True when the text is "true" ignoring case.
 bool ParseBoolValue(LPCWSTR text);
+// True only for the exact text "true" (most flag attributes); false for null.
+bool IsTrue(LPCWSTR text);
 // The DrawText flags of "align": "left", "center" and "right", each applied
 // in that order when the text contains it; the other flags stay.
 void ApplyAlignValue(UINT& style, LPCWSTR text);

@@ -8,6 +8,7 @@
 #include <wchar.h>
 
 #include "ui/core/Control.h"
+#include "ui/core/DestroyWatch.h"
 
 namespace VexaUI {
 
@@ -184,6 +185,9 @@ void CWindowManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
     if (control && control->GetManager() != this) return;
 
     const WORD keyState = GetKeyState();
+    // The receivers of the leave and the enter below may destroy the
+    // control under the pointer: it then gets no further event.
+    CDestroyWatch watch(control);
     if (!m_bMouseCapture) {
         if (control != m_pEventHover && m_pEventHover) {
             CControlUI* hover = m_pEventHover;
@@ -198,9 +202,13 @@ void CWindowManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
             m_pEventHover = nullptr;
             if (m_hwndTooltip) ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, LPARAM(&m_ToolTip));
         }
+        if (watch.Destroyed()) control = nullptr;
         if (control != m_pEventHover && control) {
             SendEvent(control, UIEVENT_MOUSEENTER, control, m_ptLastMousePos, wParam, lParam, keyState);
-            m_pEventHover = control;
+            if (watch.Destroyed())
+                control = nullptr;
+            else
+                m_pEventHover = control;
         }
     }
     if (m_pEventClick)
@@ -518,8 +526,10 @@ bool CWindowManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
         CControlUI* control = FindControlAt(m_ptLastMousePos);
         if (!control || control->GetManager() != this) return false;
         CaptureMouse();
-        SendEvent(control, UIEVENT_DBLCLICK, control, m_ptLastMousePos, 0, 0, LOWORD(wParam));
+        // Recorded first, so that a receiver that destroys the control makes
+        // the manager forget it.
         m_pEventClick = control;
+        SendEvent(control, UIEVENT_DBLCLICK, control, m_ptLastMousePos, 0, 0, LOWORD(wParam));
         return false;
     }
     case WM_RBUTTONDOWN: {
@@ -528,9 +538,11 @@ bool CWindowManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
         m_ptLastMousePos = PointFromLParam(lParam);
         CControlUI* control = FindControlAt(m_ptLastMousePos);
         if (!control || control->GetManager() != this) return false;
-        control->SetFocus();
-        SendEvent(control, UIEVENT_RBUTTONDOWN, control, m_ptLastMousePos, wParam, lParam, LOWORD(wParam));
+        // Recorded first, as for the left button.
         m_pEventClick = control;
+        control->SetFocus();
+        if (m_pEventClick != control) return false;
+        SendEvent(control, UIEVENT_RBUTTONDOWN, control, m_ptLastMousePos, wParam, lParam, LOWORD(wParam));
         return false;
     }
     case WM_RBUTTONUP: {

@@ -95,14 +95,15 @@ void CAnimatedButtonUI<TAnimation>::HandleEvent(TUIEvent& event) {
             manager->RaiseNotification(this, L"menu", event.wParam, event.lParam);
         return;
     case UIEVENT_MOUSEENTER:
-        if (inside) {
-            if (this->IsEnabled() && (m_uButtonState & ButtonStateHot) == 0) {
-                m_uButtonState |= ButtonStateHot;
-                this->Invalidate();
-            }
-            if (manager) manager->RaiseNotification(this, L"mouseenter");
+        if (inside && this->IsEnabled() && (m_uButtonState & ButtonStateHot) == 0) {
+            m_uButtonState |= ButtonStateHot;
+            this->Invalidate();
         }
-        break;
+        // Settled and handed on before "mouseenter": its receiver may
+        // destroy the button, which is not touched afterwards.
+        TAnimation::HandleEvent(event);
+        if (inside && manager) manager->RaiseNotification(this, L"mouseenter");
+        return;
     case UIEVENT_MOUSELEAVE:
         if (inside) {
             // The pointer moved onto a control above this one: keep hearing
@@ -114,11 +115,11 @@ void CAnimatedButtonUI<TAnimation>::HandleEvent(TUIEvent& event) {
             m_uButtonState &= ~ButtonStateHot;
             this->Invalidate();
         }
-        if (manager) {
-            manager->RaiseNotification(this, L"mouseleave");
-            manager->RemoveMouseLeaveListener(this);
-        }
-        break;
+        if (manager) manager->RemoveMouseLeaveListener(this);
+        // As for "mouseenter": the notification comes last.
+        TAnimation::HandleEvent(event);
+        if (manager) manager->RaiseNotification(this, L"mouseleave");
+        return;
     case UIEVENT_SETCURSOR:
         ::SetCursor(CursorByName(m_sCursor));
         return;

@@ -29,8 +29,9 @@ public:
     // Disabling clears every state bit.
     void SetEnabled(bool bEnable = true) override;
     // Press, drag and release, Space and Enter, hover, context menu and
-    // cursor; every other event (and enter and leave after their handling)
-    // goes to the animation, which keeps its timer.
+    // cursor; every other event (and enter and leave after their handling,
+    // before their notification) goes to the animation, which keeps its
+    // timer.
     void HandleEvent(TUIEvent& event) override;
     // "cursor", "hotbkcolor", "hottextcolor", "pushedtextcolor"; other names
     // go to the animation and from there to the label.

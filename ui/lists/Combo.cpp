@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "ui/controls/ButtonState.h"
+#include "ui/core/DestroyWatch.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/WindowManager.h"
 #include "ui/lists/ComboWnd.h"
@@ -181,9 +182,10 @@ bool CComboUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent)
     m_iCurSel = iIndex;
     if (m_pWindow || bTakeFocus) control->SetFocus();
     item->Select(true, bTriggerEvent);
+    // Repainted before "itemselect": its receiver may destroy the combo box.
+    Invalidate();
     if (bTriggerEvent && m_pManager)
         m_pManager->RaiseNotification(this, L"itemselect", WPARAM(iIndex), LPARAM(previous));
-    Invalidate();
     return true;
 }
 
@@ -192,8 +194,10 @@ void CComboUI::SelectKeepingOpen(int iIndex)
     // The keys and the wheel move the selection inside an open drop-down.
     const bool closeOnSelect = m_bCloseOnSelect;
     m_bCloseOnSelect = false;
+    CDestroyWatch watch(this);
     SelectItem(iIndex, false, true);
-    m_bCloseOnSelect = closeOnSelect;
+    // A receiver of "itemselect" may have destroyed the combo box.
+    if (!watch.Destroyed()) m_bCloseOnSelect = closeOnSelect;
 }
 
 void CComboUI::OwnerHandleEvent(TUIEvent& event)
@@ -221,8 +225,9 @@ bool CComboUI::Activate()
     m_pWindow = new CComboWnd;
     // A window that cannot be made leaves nothing behind and m_pWindow null.
     if (!m_pWindow->PlacePopup(this)) return false;
-    if (m_pManager) m_pManager->RaiseNotification(this, L"dropdown", 0, 0);
+    // Repainted before "dropdown": its receiver may destroy the combo box.
     Invalidate();
+    if (m_pManager) m_pManager->RaiseNotification(this, L"dropdown", 0, 0);
     return true;
 }
 
@@ -263,7 +268,9 @@ void CComboUI::HandleEvent(TUIEvent& event)
         break;
     case UIEVENT_BUTTONDOWN:
         if (IsEnabled()) {
+            CDestroyWatch watch(this);
             Activate();
+            if (watch.Destroyed()) return;
             // Pushed lasts as long as the drop-down: a popup that could not be
             // made would otherwise leave the pushed look for good.
             m_uButtonState |= ButtonStateCaptured;

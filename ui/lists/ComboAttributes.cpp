@@ -241,7 +241,7 @@ void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (name == L"rhaa") {
         SetTextRenderingHint(_wtoi(pstrValue));
     } else if (name == L"showtext") {
-        SetShowText(IsTrueAttribute(pstrValue));
+        SetShowText(IsTrue(pstrValue));
     } else if (name == L"selectedid") {
         SelectItem(_wtoi(pstrValue), false, true);
     } else if (name == L"normalimage") {
@@ -282,7 +282,7 @@ void CComboUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (name == L"hscrollbarstyle") {
         m_sDropHScrollBarStyle = pstrValue;
     } else if (name == L"mousewheel") {
-        SetMouseWheelEnabled(IsTrueAttribute(pstrValue));
+        SetMouseWheelEnabled(IsTrue(pstrValue));
     } else if (!ApplyListItemAttribute(*this, m_ListInfo, name, pstrValue)) {
         CContainerUI::SetAttribute(pstrName, pstrValue);
     }

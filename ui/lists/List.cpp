@@ -95,9 +95,16 @@ void CListUI::Renumber(int first, int last)
         if (IListItemUI* item = AsListItem(m_pList->GetItemAt(k))) item->SetIndex(k);
 }
 
+bool CListUI::Holds(CControlUI* pControl) const
+{
+    return CContainerUI::GetItemIndex(pControl) >= 0 || m_pHeader->GetItemIndex(pControl) >= 0 ||
+           m_pList->GetItemIndex(pControl) >= 0;
+}
+
 bool CListUI::Add(CControlUI* pControl)
 {
-    if (!pControl) return false;
+    // Held twice, a control would be deleted twice.
+    if (!pControl || Holds(pControl)) return false;
     if (IsHeader(pControl)) {
         auto* header = static_cast<CListHeaderUI*>(pControl->QueryByName(L"ListHeader"));
         if (header != m_pHeader && m_pHeader->GetCount() == 0) {
@@ -123,7 +130,7 @@ bool CListUI::Add(CControlUI* pControl)
 
 bool CListUI::AddAt(CControlUI* pControl, int iIndex)
 {
-    if (!pControl) return false;
+    if (!pControl || Holds(pControl)) return false;
     if (IsHeader(pControl)) return CListUI::Add(pControl);
     if (IsHeaderItem(pControl)) {
         const bool added = m_pHeader->AddAt(pControl, iIndex);

@@ -51,7 +51,8 @@ public:
     bool MoveItems(CControlUI* pStartControl, int iCount, int iNewStartIndex) override;
     int GetCount() const override;
     // A header replaces the current one while that has no columns; an item
-    // learns its owner and index.
+    // learns its owner and index. A control the list holds already (header,
+    // header item, item or body) is refused: it would be deleted twice.
     bool Add(CControlUI* pControl) override;
     bool AddAt(CControlUI* pControl, int iIndex) override;
     // Refuses the current header: the list would go on using a deleted one.
@@ -137,6 +138,9 @@ protected:
     void TakeColumns(int left, int right, bool bPlaceHeader);
     // SetIndex(k) on every item k from first to last that is a list item.
     void Renumber(int first, int last);
+    // Whether the control is one of the list's own children (header or
+    // body), a header item of the current header or an item.
+    bool Holds(CControlUI* pControl) const;
     void SetListImage(TImageSpec& image, LPCWSTR pStrImage);
 
     bool m_bScrollSelect;

@@ -19,18 +19,18 @@ void CListUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (name == L"headerbkimage") {
         m_pHeader->SetBkImage(pstrValue);
     } else if (name == L"scrollselect") {
-        SetScrollSelect(IsTrueAttribute(pstrValue));
+        SetScrollSelect(IsTrue(pstrValue));
     } else if (name == L"multiexpanding") {
-        SetMultiExpanding(IsTrueAttribute(pstrValue));
+        SetMultiExpanding(IsTrue(pstrValue));
     } else if (name == L"itemvalign") {
         ApplyVAlignValue(m_ListInfo.uTextStyle, pstrValue);
     } else if (name == L"itemendellipsis") {
-        if (IsTrueAttribute(pstrValue))
+        if (IsTrue(pstrValue))
             m_ListInfo.uTextStyle |= DT_END_ELLIPSIS;
         else
             m_ListInfo.uTextStyle &= ~UINT(DT_END_ELLIPSIS);
     } else if (name == L"itemmultiline") {
-        if (IsTrueAttribute(pstrValue)) {
+        if (IsTrue(pstrValue)) {
             m_ListInfo.uTextStyle &= ~UINT(DT_SINGLELINE);
             m_ListInfo.uTextStyle |= DT_WORDBREAK;
         } else {

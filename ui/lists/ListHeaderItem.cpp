@@ -10,15 +10,6 @@
 
 namespace VexaUI {
 
-namespace {
-
-bool IsTrue(LPCWSTR value)
-{
-    return wcscmp(value, L"true") == 0;
-}
-
-}  // namespace
-
 CListHeaderItemUI::CListHeaderItemUI()
     : m_ptLastMouse{0, 0},
       m_bDragable(true),

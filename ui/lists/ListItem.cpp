@@ -4,6 +4,7 @@
 
 #include "ui/controls/ButtonState.h"
 #include "ui/controls/Container.h"
+#include "ui/core/DestroyWatch.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/WindowManager.h"
 
@@ -99,9 +100,16 @@ bool HandleListRowMouse(CControlUI& control, IListItemUI& item, CWindowManagerUI
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_RBUTTONDOWN:
         if (control.IsEnabled()) {
-            if (manager) manager->RaiseNotification(&control, L"itemclick");
-            item.Select(true, true);
+            // Repainted first: the receivers of "itemclick" and then of the
+            // owner's "itemselect" may remove the row or destroy its owner,
+            // and the row is not touched after either.
             InvalidateListItem(&control);
+            if (manager) {
+                CDestroyWatch watch(&control);
+                manager->RaiseNotification(&control, L"itemclick");
+                if (watch.Destroyed()) return true;
+            }
+            item.Select(true, true);
         }
         return true;
     case UIEVENT_MOUSEMOVE:

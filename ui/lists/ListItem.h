@@ -60,11 +60,13 @@ void DropHiddenSelection(CControlUI& control, bool& selected, IListOwnerUI* pOwn
 bool ActivateListItemByInput(CControlUI& control, TUIEvent& event);
 
 // The mouse over a row that takes presses itself: a left or right press on an
-// enabled row raises "itemclick" (from control, through manager) and
-// selects item; moves and releases end there; entering an enabled row sets
-// the hot bit; a leave reported inside rcItem only waits for the real one,
-// a real leave clears the hot bit. True when the event was used up; false
-// when it goes on (to the owner as a rule).
+// enabled row repaints it, raises "itemclick" (from control, through
+// manager) and selects item, unless a receiver of "itemclick" destroyed the
+// row; nothing of the row is used after either notification. Moves and
+// releases end there; entering an enabled row sets the hot bit; a leave
+// reported inside rcItem only waits for the real one, a real leave clears
+// the hot bit. True when the event was used up (the row may be gone then);
+// false when it goes on (to the owner as a rule).
 bool HandleListRowMouse(CControlUI& control, IListItemUI& item, CWindowManagerUI* manager, const RECT& rcItem,
                         UINT& buttonState, TUIEvent& event);
 

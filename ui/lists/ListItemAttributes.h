@@ -15,12 +15,6 @@
 
 namespace VexaUI {
 
-// True only for "true" exactly, as the layouts write it.
-inline bool IsTrueAttribute(LPCWSTR value)
-{
-    return wcscmp(value, L"true") == 0;
-}
-
 // Applies one shared item attribute to info (height, font, alignment) or
 // through owner's item setters; false for any other name. "itemtextpadding"
 // stays with the owners: their setters take the padding differently.
@@ -40,7 +34,7 @@ bool ApplyListItemAttribute(Owner& owner, TListInfo& info, const CUIString& name
     } else if (name == L"itembkimage") {
         owner.SetItemBkImage(value);
     } else if (name == L"itemaltbk") {
-        owner.SetAlternateBk(IsTrueAttribute(value));
+        owner.SetAlternateBk(IsTrue(value));
     } else if (name == L"itemselectedtextcolor") {
         owner.SetSelectedItemTextColor(ParseColorValue(value));
     } else if (name == L"itemselectedbkcolor") {
@@ -68,7 +62,7 @@ bool ApplyListItemAttribute(Owner& owner, TListInfo& info, const CUIString& name
     } else if (name == L"itemhlinecolor") {
         owner.SetItemHLineColor(ParseColorValue(value));
     } else if (name == L"itemshowhtml") {
-        owner.SetItemShowHtml(IsTrueAttribute(value));
+        owner.SetItemShowHtml(IsTrue(value));
     } else {
         return false;
     }

@@ -106,6 +106,9 @@ CUISize CListTextElementUI::MeasureSize(SIZE szAvailable)
 void CListTextElementUI::DrawCell(HDC hDC, RECT rc, LPCWSTR text, DWORD color, const TListInfo& info, int* count)
 {
     if (info.bShowHtml) {
+        // The renderer leaves the count alone when it draws nothing at all
+        // (a cell without room): it would stay the free capacity.
+        if (!m_pManager || !text || ::IsRectEmpty(&rc)) return;
         int found = LIST_MAX_LINKS - *count;
         CRenderer::DrawTaggedText(hDC, m_pManager, rc, text, color, &m_rcLinks[*count], &m_sLinks[*count], &found,
                                   info.nFont, info.uTextStyle);

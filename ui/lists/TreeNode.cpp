@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "ui/core/DestroyWatch.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/core/WindowManager.h"
 #include "ui/lists/TreeView.h"
@@ -79,12 +80,19 @@ void CTreeNodeUI::HandleEvent(TUIEvent& event)
             CContainerUI::HandleEvent(event);
         return;
     }
-    CListContainerElementUI::HandleEvent(event);
+    {
+        // The element's handling notifies ("itemclick", "itemactivate", the
+        // owner's "itemselect"), and a receiver may destroy this node.
+        CDestroyWatch watch(this);
+        CListContainerElementUI::HandleEvent(event);
+        if (watch.Destroyed()) return;
+    }
     switch (event.Type) {
     case UIEVENT_DBLCLICK:
         if (IsEnabled()) {
-            if (m_pManager) m_pManager->RaiseNotification(this, L"itemdbclick");
+            // Last: a receiver may destroy the node.
             Invalidate();
+            if (m_pManager) m_pManager->RaiseNotification(this, L"itemdbclick");
         }
         break;
     case UIEVENT_MOUSEENTER:
@@ -110,9 +118,12 @@ void CTreeNodeUI::HandleEvent(TUIEvent& event)
 
 bool CTreeNodeUI::Select(bool bSelect, bool bTriggerEvent)
 {
-    const bool result = CListContainerElementUI::Select(bSelect, bTriggerEvent);
-    m_pItemButton->SetTextColor(IsSelected() ? m_dwSelItemTextColor : m_dwItemTextColor);
-    return result;
+    // The colour of the state the element's Select leaves (a disabled node
+    // keeps its state), given first: the element tells its owner last, and
+    // a receiver of the owner's "itemselect" may destroy this node.
+    const bool selected = IsEnabled() ? bSelect : IsSelected();
+    m_pItemButton->SetTextColor(selected ? m_dwSelItemTextColor : m_dwItemTextColor);
+    return CListContainerElementUI::Select(bSelect, bTriggerEvent);
 }
 
 // --- Child nodes ---
@@ -164,11 +175,22 @@ bool CTreeNodeUI::InsertIntoViewAfter(CTreeNodeUI* pAnchor, CTreeNodeUI* pChild)
     return m_pTreeView->Add(pChild);
 }
 
+bool CTreeNodeUI::MayAdopt(CTreeNodeUI* pChild) const
+{
+    // A child recorded twice would be put into the view and deleted twice.
+    if (m_aChildNodes.Find(pChild) >= 0) return false;
+    // Itself or an ancestor would close a cycle, which no walk down the
+    // tree ever leaves.
+    for (const CTreeNodeUI* node = this; node; node = node->m_pParentNode)
+        if (node == pChild) return false;
+    return true;
+}
+
 bool CTreeNodeUI::AppendChildNode(CControlUI* pControl)
 {
     if (!IsTreeNodeClass(pControl)) return false;
     auto* child = static_cast<CTreeNodeUI*>(pControl->QueryByName(L"TreeNode"));
-    if (!child) return false;
+    if (!child || !MayAdopt(child)) return false;
     AdoptChildNode(child);
     if (!m_pTreeView) return m_aChildNodes.Add(child);
     CTreeNodeUI* anchor = HasChildNodes() ? GetChildNodeAt(GetChildNodeCount() - 1)->GetLastDescendant() : this;
@@ -187,7 +209,7 @@ bool CTreeNodeUI::Add(CControlUI* pControl)
 bool CTreeNodeUI::AddAt(CControlUI* pControl, int iIndex)
 {
     auto* child = pControl ? static_cast<CTreeNodeUI*>(pControl->QueryByName(L"TreeNode")) : nullptr;
-    if (!child) return false;
+    if (!child || !MayAdopt(child)) return false;
     CTreeNodeUI* before = GetChildNodeAt(iIndex);
     // The subtree's end as it is before the new child joins it.
     CTreeNodeUI* anchor = HasChildNodes() ? GetChildNodeAt(GetChildNodeCount() - 1)->GetLastDescendant() : this;

@@ -44,17 +44,19 @@ public:
     // Tree nodes only: inserted before the child node at iIndex (appended
     // when there is none) and, with a tree view, into the view right before
     // that node or after this node's whole subtree. A child the view
-    // refuses stays recorded.
+    // refuses stays recorded. False for this node itself, one of its
+    // ancestors and a node that is its child already.
     bool AddAt(CControlUI* pControl, int iIndex) override;
 
     // --- IListItemUI ---
     // The element's selection; the item button takes the selected or the
-    // normal text colour.
+    // normal text colour first.
     bool Select(bool bSelect = true, bool bTriggerEvent = true) override;
 
     // Appends a child node; with a tree view it goes into the view after
-    // this node's subtree. False for a control that is no tree node or when
-    // the view refuses it (it is not recorded then).
+    // this node's subtree. False for a control that is no tree node, for
+    // this node itself, one of its ancestors and a node that is its child
+    // already, or when the view refuses it (it is not recorded then).
     bool AppendChildNode(CControlUI* pControl);
     int GetChildNodeCount() const { return m_aChildNodes.GetSize(); }
     // Null outside 0..count-1.
@@ -97,6 +99,8 @@ public:
     COptionUI* GetItemButton() const { return m_pItemButton; }
 
 private:
+    // False for this node, its ancestors and its present children.
+    bool MayAdopt(CTreeNodeUI* pChild) const;
     // Indent, option group and tree view of a node that becomes a child.
     void AdoptChildNode(CTreeNodeUI* pChild);
     // Puts a new child (with its subtree) into the view after the anchor.

@@ -24,14 +24,14 @@ CTreeNodeUI* NodeOfPart(CControlUI* pPart)
     return AsTreeNode(layout ? layout->GetParent() : nullptr);
 }
 
-bool IsTrue(LPCWSTR value)
-{
-    return wcscmp(value, L"true") == 0;
-}
-
 }  // namespace
 
-CTreeViewUI::CTreeViewUI() : m_uItemMinWidth(0), m_bVisibleFolderBtn(true), m_bVisibleCheckBtn(false)
+CTreeViewUI::CTreeViewUI()
+    : m_uItemMinWidth(0),
+      m_bVisibleFolderBtn(true),
+      m_bVisibleCheckBtn(false),
+      m_pCheckWalked(nullptr),
+      m_bCheckWalkedState(false)
 {
     GetHeader()->SetVisible(false);
 }
@@ -76,7 +76,8 @@ bool CTreeViewUI::Add(CControlUI* pControl)
     CTreeNodeUI* node = AsTreeNode(pControl);
     if (!node) return false;
     TakeNode(node);
-    CListUI::Add(node);
+    // The list refuses a node it holds already; its subtree is there too.
+    if (!CListUI::Add(node)) return false;
     for (int i = 0; i < node->GetChildNodeCount(); ++i)
         if (CTreeNodeUI* child = node->GetChildNodeAt(i)) Add(child);
     node->SetOwnerView(this);
@@ -88,7 +89,7 @@ int CTreeViewUI::InsertNodeAt(CTreeNodeUI* pNode, int iIndex)
     if (!pNode || !pNode->QueryByName(L"TreeNode")) return -1;
     if (!GetItemAt(iIndex)) return -1;
     TakeNode(pNode);
-    CListUI::AddAt(pNode, iIndex);
+    if (!CListUI::AddAt(pNode, iIndex)) return -1;
     int next = iIndex + 1;
     for (int i = 0; i < pNode->GetChildNodeCount(); ++i) {
         const int after = InsertNodeAt(pNode->GetChildNodeAt(i), next);
@@ -172,15 +173,37 @@ bool CTreeViewUI::OnNodeDoubleClick(void* param)
 
 bool CTreeViewUI::CheckSubtree(bool bChecked, CTreeNodeUI* pNode)
 {
-    if (!pNode) {
+    // A box that changes runs this walk for its node from its
+    // "selectchanged" hook; the walk that changed the box then finds that
+    // subtree walked instead of walking it a second time, at every level.
+    // The record lasts for the outermost walk of one state.
+    CUIPtrArray walked;
+    CUIPtrArray* const outer = m_pCheckWalked;
+    const bool outerChecked = m_bCheckWalkedState;
+    if (!m_pCheckWalked || m_bCheckWalkedState != bChecked) {
+        m_pCheckWalked = &walked;
+        m_bCheckWalkedState = bChecked;
+    }
+    if (pNode) {
+        if (m_pCheckWalked->Find(pNode) < 0) {
+            m_pCheckWalked->Add(pNode);
+            CheckChildren(bChecked, pNode);
+        }
+    } else {
         for (int i = 0; i < GetCount(); ++i) {
             CTreeNodeUI* item = NodeAt(i);
             if (!item) continue;
             item->GetCheckBox()->Select(bChecked, true);
             if (item->HasChildNodes()) CheckSubtree(bChecked, item);
         }
-        return true;
     }
+    m_pCheckWalked = outer;
+    m_bCheckWalkedState = outerChecked;
+    return true;
+}
+
+void CTreeViewUI::CheckChildren(bool bChecked, CTreeNodeUI* pNode)
+{
     for (int i = 0; i < pNode->GetChildNodeCount(); ++i) {
         CTreeNodeUI* child = pNode->GetChildNodeAt(i);
         // A handler of the change may have removed it: look again.
@@ -188,7 +211,6 @@ bool CTreeViewUI::CheckSubtree(bool bChecked, CTreeNodeUI* pNode)
         if (i < pNode->GetChildNodeCount() && pNode->GetChildNodeAt(i) == child && child->HasChildNodes())
             CheckSubtree(bChecked, child);
     }
-    return true;
 }
 
 void CTreeViewUI::ExpandSubtree(bool bExpanded, CTreeNodeUI* pNode)

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "ui/core/UIPtrArray.h"
 #include "ui/core/WindowManager.h"
 #include "ui/lists/List.h"
 
@@ -33,7 +34,8 @@ public:
     void OnNotify(TNotifyMsg& msg) override;
 
     // --- IContainerUI ---
-    // A tree node, followed by its whole subtree; false for anything else.
+    // A tree node, followed by its whole subtree; false for anything else
+    // and for a node the list refuses (one it holds already).
     bool Add(CControlUI* pControl) override;
     // A tree node (with its subtree) before the item at iIndex; false for
     // anything else or when no item stands there.
@@ -47,8 +49,8 @@ public:
     void RemoveAll() override;
 
     // Inserts the node at iIndex and its subtree after it; the position past
-    // the last node inserted, or -1 for no node or when no item stands at
-    // iIndex (appending is Add's business).
+    // the last node inserted, or -1 for no node, when no item stands at
+    // iIndex (appending is Add's business) or when the list refuses the node.
     int InsertNodeAt(CTreeNodeUI* pNode, int iIndex);
     // Before the anchor node; false when the anchor is no item of the view.
     bool InsertNodeBefore(CTreeNodeUI* pNode, CTreeNodeUI* pAnchor);
@@ -63,7 +65,8 @@ public:
     // notification, which ends the node's own handlers for it.
     virtual bool OnNodeDoubleClick(void* param);
     // Sets the check box of every descendant of the node (of every item for
-    // null); the node's own box and its ancestors are left alone. True.
+    // null); the node's own box and its ancestors are left alone. Each
+    // subtree is walked once, also when the boxes' hooks walk it. True.
     virtual bool CheckSubtree(bool bChecked, CTreeNodeUI* pNode);
     // Shows or hides the node's children (every item for null), and below
     // them the children of the nodes whose folder is open.
@@ -87,10 +90,16 @@ private:
     void TakeNode(CTreeNodeUI* pNode);
     // The tree node at item iIndex, or null.
     CTreeNodeUI* NodeAt(int iIndex) const;
+    // The boxes of the node's children, and the subtrees below them.
+    void CheckChildren(bool bChecked, CTreeNodeUI* pNode);
 
     UINT m_uItemMinWidth;
     bool m_bVisibleFolderBtn;
     bool m_bVisibleCheckBtn;
+    // The nodes whose subtrees the running check walk has set, and to which
+    // state; null while no walk runs.
+    CUIPtrArray* m_pCheckWalked;
+    bool m_bCheckWalkedState;
 };
 
 }  // namespace VexaUI

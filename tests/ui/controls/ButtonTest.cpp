@@ -8,6 +8,7 @@
 
 #include "../core/WindowTestSupport.h"
 #include "ControlsTestSupport.h"
+#include "FreedMemoryPoison.h"
 #include "test_support.h"
 #include "ui/controls/Button.h"
 
@@ -179,6 +180,57 @@ TEST_F(ButtonWindow, DisabledButtonRaisesEnterButNeverClicks)
     EXPECT_EQ(0u, a->GetButtonState());
     Send(WM_LBUTTONUP, 0, 61, 25);
     EXPECT_EQ(Lines{}, Take());
+}
+
+// A receiver of "mouseenter" or "mouseleave" may remove the button: it is
+// not touched afterwards (its freed memory is poisoned), nor by the window.
+TEST_F(ButtonWindow, HoverReceiverMayRemoveTheButton)
+{
+    struct Row {
+        const char* what;
+        const wchar_t* word;  // the notification whose receiver removes a
+        std::vector<POINT> moves;
+        Lines expected;
+    };
+    const Row rows[] = {
+        {"removed on entering", L"mouseenter", {{60, 25}}, {L"a:mouseenter"}},
+        {"removed on leaving", L"mouseleave", {{60, 25}, {130, 100}}, {L"a:mouseenter", L"a:mouseleave"}},
+    };
+    auto* root = static_cast<CContainerUI*>(window.manager.GetRoot());
+    ASSERT_TRUE(root->Remove(a));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Send(WM_MOUSEMOVE, 0, 5, 150);
+        a = new CButtonUI;
+        a->SetName(L"a");
+        a->SetAttribute(L"float", L"true");
+        a->SetAttribute(L"pos", L"10,10,110,40");
+        // A fade to start, and a parent to hand the event to.
+        a->SetFadeDelta(51);
+        ASSERT_TRUE(root->Add(a));
+        ::UpdateWindow(window.GetHWND());
+        windowtest::Pump();
+        Take();
+        {
+            poisontest::TFreedMemoryPoison poison;
+            recorder.onNotify = [&](TNotifyMsg& msg) {
+                if (msg.pSender == a && msg.sType == row.word) root->Remove(a);
+            };
+            for (const POINT& pt : row.moves) Send(WM_MOUSEMOVE, 0, pt.x, pt.y);
+            recorder.onNotify = nullptr;
+            EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned()) << "the button was freed";
+            EXPECT_EQ(nullptr, window.manager.FindControlByName(L"a"));
+            EXPECT_EQ(row.expected, Take());
+            // The window goes on with the pointer over where it was.
+            Send(WM_MOUSEMOVE, 0, 61, 26);
+            Send(WM_LBUTTONDOWN, MK_LBUTTON, 61, 26);
+            Send(WM_LBUTTONUP, 0, 61, 26);
+            ::InvalidateRect(window.GetHWND(), nullptr, FALSE);
+            ::UpdateWindow(window.GetHWND());
+            windowtest::Pump();
+        }
+        EXPECT_EQ(Lines{}, Take());
+    }
 }
 
 // The fade timer runs by itself, 5 ticks of step 51 from 255 to 0, and stops.

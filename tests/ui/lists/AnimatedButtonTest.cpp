@@ -9,6 +9,7 @@
 
 #include "AnimationTestSupport.h"
 #include "WindowTestSupport.h"
+#include "tests/ui/controls/FreedMemoryPoison.h"
 #include "ui/lists/ApngButton.h"
 #include "ui/lists/GifButton.h"
 
@@ -33,6 +34,19 @@ public:
         return out;
     }
     Lines lines;
+};
+
+// Removes the target from its container when the target raises the word.
+class CRemover : public INotifyUI {
+public:
+    void OnNotify(TNotifyMsg& msg) override {
+        if (!target || msg.pSender != target || msg.sType != word.c_str()) return;
+        CControlUI* gone = target;
+        target = nullptr;
+        static_cast<CContainerUI*>(gone->GetParent())->Remove(gone);
+    }
+    CControlUI* target = nullptr;
+    std::wstring word;
 };
 
 class AnimatedButtonWindow : public ::testing::Test {
@@ -175,6 +189,49 @@ TEST_F(AnimatedButtonWindow, HoverStaysOverACoverAndKeysClick) {
     key.chKey = VK_SPACE;
     gif->HandleEvent(key);
     EXPECT_EQ(Lines{}, recorder.Take()) << "nothing from a disabled button";
+}
+
+// A receiver of "mouseenter" or "mouseleave" may remove the button: it is
+// not touched afterwards (its freed memory is poisoned), nor by the window.
+TEST_F(AnimatedButtonWindow, HoverReceiverMayRemoveTheButton) {
+    // Listeners are never taken back: this one outlives the window.
+    static CRemover remover;
+    window.manager.AddListener(&remover);
+    struct Row {
+        const char* what;
+        CControlUI* button;
+        const wchar_t* word;
+        std::vector<POINT> moves;
+        Lines expected;
+    };
+    const Row rows[] = {
+        {"the GIF button removed on entering", gif, L"mouseenter", {{60, 30}}, {L"gif:mouseenter"}},
+        {"the APNG button removed on leaving", apng, L"mouseleave", {{180, 30}, {5, 5}},
+         {L"apng:mouseenter", L"apng:mouseleave"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::wstring name = row.button->GetName().GetData();
+        poisontest::TFreedMemoryPoison poison;
+        remover.target = row.button;
+        remover.word = row.word;
+        for (const POINT& pt : row.moves) Send(WM_MOUSEMOVE, 0, pt.x, pt.y);
+        EXPECT_EQ(nullptr, remover.target) << "removed";
+        EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned());
+        EXPECT_EQ(nullptr, window.manager.FindControlByName(name.c_str()));
+        EXPECT_EQ(row.expected, recorder.Take());
+        // The window goes on with the pointer where the button was.
+        Send(WM_MOUSEMOVE, 0, 61, 31);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, 61, 31);
+        Send(WM_LBUTTONUP, 0, 61, 31);
+        Send(WM_MOUSEMOVE, 0, 5, 5);
+        ::InvalidateRect(window.GetHWND(), nullptr, FALSE);
+        ::UpdateWindow(window.GetHWND());
+        Pump();
+    }
+    gif = nullptr;
+    apng = nullptr;
+    EXPECT_EQ(Lines{}, recorder.Take());
 }
 
 TEST_F(AnimatedButtonWindow, HotTextTurnsBlackAndHotBackground) {

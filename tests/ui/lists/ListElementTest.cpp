@@ -350,3 +350,43 @@ TEST(ListTextElement, EightLinksAtMostAndClicksOnThem)
     EXPECT_EQ(Lines{L"t:itemclick"}, click(all[8])) << "the ninth link is not recorded";
     EXPECT_EQ(Lines{L"t:itemclick"}, click(all[9]));
 }
+
+// A cell too narrow for any text finds no links: the links of the other
+// cells keep their numbers, and the rectangles of an earlier drawing are
+// forgotten.
+TEST(ListTextElement, ACellWithoutRoomFindsNoLinks)
+{
+    CListWindow w(L"<Window><List name='list' itemheight='30' itemshowhtml='true'><ListHeaderItem width='40'/>"
+                  L"<ListHeaderItem width='150'/><ListTextElement name='t'/></List></Window>");
+    auto* t = w.Find<CListTextElementUI>(L"t");
+    ASSERT_NE(nullptr, t);
+    t->SetColumnText(0, L"<a first>A</a>");
+    t->SetColumnText(1, L"<a second>B</a>");
+    w.Relayout();
+    ASSERT_EQ(2, t->GetLinkCount()) << "one link in each cell";
+    const RECT before = t->GetLinkRect(0);
+
+    // The text padding leaves the first column (40 wide) no room at all.
+    w.List()->SetItemTextPadding(45, 0, 0, 0);
+    w.Relayout();
+    const RECT second = w.List()->GetListAppearance()->rcColumn[1];
+    EXPECT_EQ(1, t->GetLinkCount()) << "the second cell's link only";
+    const RECT link = t->GetLinkRect(0);
+    EXPECT_GE(link.left, second.left + 45);
+    EXPECT_LE(link.right, second.right);
+    EXPECT_LT(link.left, link.right);
+    EXPECT_EQ(RectText(RECT{0, 0, 0, 0}), RectText(t->GetLinkRect(1)));
+
+    auto click = [&](const RECT& r) {
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        w.Send(WM_MOUSEMOVE, 0, x, y);
+        w.Send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+        w.Send(WM_LBUTTONUP, 0, x, y);
+        Lines links;
+        for (const std::wstring& line : w.Take())
+            if (line.find(L":link:") != std::wstring::npos) links.push_back(line);
+        return links;
+    };
+    EXPECT_EQ(Lines{}, click(before)) << "where the first cell's link was drawn before";
+    EXPECT_EQ(Lines{L"t:link:0:0"}, click(link));
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ListControlTestSupport.h"
+#include "tests/ui/controls/FreedMemoryPoison.h"
 #include "ui/lists/ListItem.h"
 #include "ui/lists/ListLabelElement.h"
 
@@ -137,6 +138,56 @@ TEST(List, EmptyHeaderIsReplacedAndTheCurrentHeaderCannotBeRemoved)
     EXPECT_EQ(0, list.GetItemIndex(header));
     l.Arrange();
     EXPECT_EQ(2, l.Info().nColumns);
+}
+
+// A control the list holds already (a header, a header item, an item or its
+// body) added again would be held twice and deleted twice: it is refused,
+// by Add and by AddAt, and the list is deleted once (freed memory poisoned).
+TEST(List, WhatTheListHoldsAlreadyIsRefused)
+{
+    struct TRow {
+        const char* name;
+        bool columns;  // the layout has header items
+        std::function<CControlUI*(CListUI&)> pick;
+    };
+    const TRow rows[] = {
+        {"its empty header", false, [](CListUI& list) -> CControlUI* { return list.GetHeader(); }},
+        {"its header with columns", true, [](CListUI& list) -> CControlUI* { return list.GetHeader(); }},
+        {"a second header it keeps as a plain child", true,
+         [](CListUI& list) -> CControlUI* {
+             auto* second = new CListHeaderUI;
+             EXPECT_TRUE(list.Add(second));
+             return second;
+         }},
+        {"a header item", true, [](CListUI& list) { return list.GetHeader()->GetItemAt(1); }},
+        {"an item", true, [](CListUI& list) { return list.GetItemAt(1); }},
+        {"its body", true, [](CListUI& list) -> CControlUI* { return list.GetList(); }},
+    };
+    for (const TRow& row : rows) {
+        for (const bool at : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (at ? " (AddAt)" : " (Add)"));
+            poisontest::TFreedMemoryPoison poison;
+            {
+                CLooseList l(L"<Window><List name='list'>" + (row.columns ? HeaderItems(2, 50) : std::wstring()) +
+                             LabelItems(3) + L"</List></Window>");
+                ASSERT_NE(nullptr, l.list);
+                CListUI& list = *l.list;
+                CControlUI* again = row.pick(list);
+                CListHeaderUI* header = list.GetHeader();
+                const int own = list.CContainerUI::GetCount();
+                const int columns = header->GetCount();
+                ASSERT_NE(nullptr, again);
+                EXPECT_FALSE(at ? list.AddAt(again, 0) : list.Add(again));
+                EXPECT_EQ(own, list.CContainerUI::GetCount());
+                EXPECT_EQ(header, list.GetHeader());
+                EXPECT_EQ(columns, header->GetCount());
+                EXPECT_EQ(3, list.GetCount());
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(i, AsListItem(list.GetItemAt(i))->GetIndex());
+                l.Arrange();
+            }
+            EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned()) << "the list was deleted";
+        }
+    }
 }
 
 // The examples of the column rectangles, one list per row, each at

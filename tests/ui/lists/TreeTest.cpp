@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "FreedMemoryPoison.h"
 #include "ListControlTestSupport.h"
+#include "tests/ui/controls/FreedMemoryPoison.h"
 #include "ui/lists/ListItem.h"
 #include "ui/lists/TreeNode.h"
 #include "ui/lists/TreeView.h"
@@ -491,4 +491,112 @@ TEST(TreeNode, ColoursOnHoverAndSelectionAndSharedGroup)
     b->SetEnabled(false);
     hover(b);
     EXPECT_EQ(0xFF0000AAu, b->GetItemButton()->GetTextColor());
+}
+
+// A node is refused as a child of itself, of one of its descendants (a
+// cycle) and of the node whose child it is already (it would be held and
+// deleted twice); the view refuses a node it holds. Nothing changes, and the
+// tree is deleted once (freed memory poisoned).
+TEST(TreeNode, RefusesItselfItsAncestorsAndItsOwnChildren)
+{
+    struct TRow {
+        const char* name;
+        const wchar_t* parent;  // null: the view
+        const wchar_t* child;
+    };
+    const TRow rows[] = {
+        {"a child of its parent again", L"B", L"E"},
+        {"a node under itself", L"A", L"A"},
+        {"a node under its child", L"B", L"A"},
+        {"a node under its grandchild", L"E", L"A"},
+        {"a parent under its child", L"E", L"B"},
+        {"a node the view holds", nullptr, L"B"},
+    };
+    for (const TRow& row : rows) {
+        for (const bool at : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (at ? " (AddAt)" : " (Add)"));
+            poisontest::TFreedMemoryPoison poison;
+            {
+                CListWindow w(kTree);
+                CTreeViewUI* tree = Tree(w);
+                ASSERT_NE(nullptr, tree);
+                CTreeNodeUI* child = Node(w, row.child);
+                ASSERT_NE(nullptr, child);
+                if (row.parent) {
+                    CTreeNodeUI* parent = Node(w, row.parent);
+                    ASSERT_NE(nullptr, parent);
+                    ASSERT_FALSE(at ? parent->AddAt(child, 0) : parent->Add(child));
+                    if (!at) {
+                        ASSERT_FALSE(parent->AppendChildNode(child));
+                    }
+                } else {
+                    ASSERT_FALSE(at ? tree->AddAt(child, 0) : tree->Add(child));
+                    ASSERT_EQ(-1, tree->InsertNodeAt(child, 0));
+                }
+                EXPECT_EQ(L"A,B,E,D", Order(*tree));
+                EXPECT_EQ(L"B,D", ChildNames(*Node(w, L"A")));
+                EXPECT_EQ(L"E", ChildNames(*Node(w, L"B")));
+                EXPECT_EQ(L"", ChildNames(*Node(w, L"E")));
+                EXPECT_EQ(Node(w, L"A"), Node(w, L"B")->GetParentNode());
+                EXPECT_EQ(Node(w, L"B"), Node(w, L"E")->GetParentNode());
+                EXPECT_EQ(Node(w, L"D"), Node(w, L"A")->GetLastDescendant());
+                w.Relayout();
+            }
+            EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned()) << "the tree was deleted";
+        }
+    }
+}
+
+// Checking the top of a 20-level chain checks every node below it once,
+// with one "selectchanged" per box (the deepest first, as the hooks nest),
+// and walks each node's subtree once: the walk that changed a box finds the
+// subtree walked by the box's hook (before, it walked it again, level by
+// level: 191 walks for 20 nodes).
+TEST(TreeView, CheckingADeepChainWalksEachNodeOnce)
+{
+    class CWalkCountingTreeViewUI : public CTreeViewUI {
+    public:
+        bool CheckSubtree(bool bChecked, CTreeNodeUI* pNode) override
+        {
+            ++calls;
+            return CTreeViewUI::CheckSubtree(bChecked, pNode);
+        }
+        long calls = 0;
+    };
+    const int depth = 20;
+    CListWindow w(L"<Window><VerticalLayout name='box'/></Window>");
+    auto* tree = new CWalkCountingTreeViewUI;
+    tree->SetName(L"tree");
+    ASSERT_TRUE(w.Find<CContainerUI>(L"box")->Add(tree));
+    std::vector<CTreeNodeUI*> chain;
+    for (int i = 0; i < depth; ++i) {
+        const std::wstring name = L"n" + std::to_wstring(i);
+        chain.push_back(NewNode(name.c_str()));
+        chain.back()->GetCheckBox()->SetName((L"c" + std::to_wstring(i)).c_str());
+        if (i > 0) {
+            ASSERT_TRUE(chain[i - 1]->Add(chain.back()));
+        }
+    }
+    ASSERT_TRUE(tree->Add(chain[0]));
+    ASSERT_EQ(depth, tree->GetCount());
+    tree->SetVisibleCheckBtn(true);
+    w.Relayout();
+    w.Take();
+
+    Lines deepestFirst;
+    for (int i = depth - 1; i >= 0; --i) deepestFirst.push_back(L"c" + std::to_wstring(i) + L":selectchanged");
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "checking" : "unchecking");
+        tree->calls = 0;
+        chain[0]->GetCheckBox()->Select(checked, true);
+        for (CTreeNodeUI* node : chain) EXPECT_EQ(checked, node->GetCheckBox()->IsSelected());
+        EXPECT_EQ(deepestFirst, w.Take());
+        EXPECT_LE(tree->calls, 2 * depth) << "each subtree walked once (once more only to find it walked)";
+    }
+    // The whole view at once.
+    tree->calls = 0;
+    EXPECT_TRUE(tree->CheckSubtree(true, nullptr));
+    for (CTreeNodeUI* node : chain) EXPECT_TRUE(node->GetCheckBox()->IsSelected());
+    EXPECT_EQ(depth, int(w.Take().size())) << "one change per box";
+    EXPECT_LE(tree->calls, 3 * depth);
 }

@@ -6,7 +6,10 @@ vexa_add_gtest(test_apng_composer SOURCES ${CMAKE_CURRENT_LIST_DIR}/ApngComposer
 vexa_add_gtest(test_animation_players SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimationPlayerTest.cpp
   LIBS vexaui_lists psapi)
 target_include_directories(test_animation_players PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui/core)
-vexa_add_gtest(test_animated_buttons SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimatedButtonTest.cpp LIBS vexaui_lists)
+# Its operator new and delete poison freed memory on request.
+vexa_add_gtest(test_animated_buttons
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimatedButtonTest.cpp ${CMAKE_SOURCE_DIR}/tests/ui/controls/FreedMemoryPoison.cpp
+  LIBS vexaui_lists)
 target_include_directories(test_animated_buttons PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui/core)
 vexa_add_gtest(test_spinner_rotate SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpinnerRotateTest.cpp LIBS vexaui_lists)
 vexa_add_gtest(test_animation_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimationWindowTest.cpp LIBS vexaui_lists)
