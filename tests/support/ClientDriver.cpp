@@ -217,8 +217,20 @@ std::vector<MenuItem> ClientDriver::LastMenu(HWND window) {
   return items;
 }
 
+ControlState ClientDriver::Placed(HWND window, const std::wstring& name, const std::wstring* path) {
+  // A control shown a moment ago waits for the window's next layout to
+  // place it; until then it sits at (0, 0), where a click would miss it.
+  const DWORD start = GetTickCount();
+  for (;;) {
+    ControlState state = path ? QueryChild(window, name, *path) : Query(window, name);
+    if (!state.found || !state.visible || state.pos.right > state.pos.left) return state;
+    if (GetTickCount() - start >= 5000) return state;
+    Sleep(20);
+  }
+}
+
 bool ClientDriver::ClickState(HWND window, const ControlState& state) {
-  if (!state.found || !state.visible) return false;
+  if (!state.found || !state.visible || state.pos.right <= state.pos.left) return false;
   const LPARAM at = MAKELPARAM((state.pos.left + state.pos.right) / 2, (state.pos.top + state.pos.bottom) / 2);
   PostMessageW(window, WM_MOUSEMOVE, 0, at);
   PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -226,14 +238,16 @@ bool ClientDriver::ClickState(HWND window, const ControlState& state) {
   return true;
 }
 
-bool ClientDriver::Click(HWND window, const std::wstring& name) { return ClickState(window, Query(window, name)); }
+bool ClientDriver::Click(HWND window, const std::wstring& name) {
+  return ClickState(window, Placed(window, name, nullptr));
+}
 
 bool ClientDriver::ClickChild(HWND window, const std::wstring& name, const std::wstring& path) {
-  return ClickState(window, QueryChild(window, name, path));
+  return ClickState(window, Placed(window, name, &path));
 }
 
 bool ClientDriver::CentreOnScreen(HWND window, const std::wstring& name, POINT& out) {
-  const ControlState state = Query(window, name);
+  const ControlState state = Placed(window, name, nullptr);
   if (!state.found) return false;
   out.x = (state.pos.left + state.pos.right) / 2;
   out.y = (state.pos.top + state.pos.bottom) / 2;

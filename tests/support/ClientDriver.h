@@ -65,12 +65,12 @@ class ClientDriver {
   std::vector<MenuItem> LastMenu(HWND window);
 
   // Mouse move, left button down and up posted at the control's centre, so
-  // the window's own hit test finds the control. False when it is not found
-  // or not visible.
+  // the window's own hit test finds the control, once the layout has placed
+  // it. False when it is not found, not visible or not placed within 5 s.
   bool Click(HWND window, const std::wstring& name);
   // The same for a descendant (see QueryChild).
   bool ClickChild(HWND window, const std::wstring& name, const std::wstring& path);
-  // The control's centre in screen coordinates (for real input).
+  // The control's centre in screen coordinates (for real input), once placed.
   bool CentreOnScreen(HWND window, const std::wstring& name, POINT& out);
   // WM_KEYDOWN / WM_KEYUP of a virtual key to the window.
   static void PostKey(HWND window, UINT vk);
@@ -96,6 +96,9 @@ class ClientDriver {
  private:
   static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   ControlState ToState(std::map<std::wstring, std::wstring> reply);
+  // The control (or its descendant by path) once placed by a layout, or as
+  // it is when hidden, missing or still unplaced after 5 s.
+  ControlState Placed(HWND window, const std::wstring& name, const std::wstring* path);
   static bool ClickState(HWND window, const ControlState& state);
   HWND reply_ = nullptr;
   std::wstring lastReply_;

@@ -52,12 +52,13 @@ protected:
     }
 
     // Starts the installed uninstaller; the first process must end at once
-    // with 0, leaving the two copies in TEMP.
+    // with 0, leaving the two copies in TEMP. ("At once" for a person: a
+    // loaded machine takes seconds to start and end a process under Wine.)
     void StartFromInstallFolder()
     {
         HANDLE first = in.StartUninstaller(in.folder + L"uninstall.exe");
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(WaitExit(first, 10000), 0);
+        EXPECT_EQ(WaitExit(first, 60000), 0);
         ::CloseHandle(first);
         EXPECT_TRUE(Exists(in.temp + L"uninstall.exe"));
         EXPECT_TRUE(Exists(in.temp + L"uninstall.dat"));
@@ -96,7 +97,7 @@ protected:
             ::Sleep(3);
         }
         EXPECT_FALSE(::IsWindow(window)) << "the window closes itself";
-        EXPECT_EQ(WaitExit(process, 15000), 0);
+        EXPECT_EQ(WaitExit(process, 60000), 0);
         if (process) ::CloseHandle(process);
         return seen;
     }
@@ -173,7 +174,7 @@ TEST_F(UninstallScenario, CancelChangesNothing)
     HWND window = Answer(kAskRunning, IDCANCEL);
     ASSERT_NE(window, nullptr);
     HANDLE process = ProcessOf(window);
-    EXPECT_EQ(WaitExit(process, 10000), 0);
+    EXPECT_EQ(WaitExit(process, 60000), 0);
     ::CloseHandle(process);
 
     EXPECT_TRUE(IsRunning(client));
@@ -233,7 +234,7 @@ TEST_F(UninstallScenario, ListProblemsStopBeforeAnything)
         EXPECT_EQ(MessageBoxText(box), L"uninstall.dat文件错误，无法卸载");
         EXPECT_EQ(::GetWindow(box, GW_OWNER), nullptr);
         EXPECT_TRUE(PressBoxButton(box, IDOK));
-        EXPECT_EQ(WaitExit(first, 10000), 0);
+        EXPECT_EQ(WaitExit(first, 60000), 0);
         ::CloseHandle(first);
         EXPECT_EQ(::FindWindowW(L"CMainWnd", kTitle), nullptr) << "no copy was started";
         EXPECT_TRUE(Exists(in.folder + L"libcurl.dll"));
@@ -382,7 +383,7 @@ TEST_F(UninstallScenario, HiddenWindowGoesOnAndSecondStartShowsIt)
 
     HANDLE second = in.StartUninstaller(in.temp + L"uninstall.exe");
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(WaitExit(second, 10000), 0);
+    EXPECT_EQ(WaitExit(second, 60000), 0);
     ::CloseHandle(second);
     for (int i = 0; i < 500 && !::IsWindowVisible(window); ++i) ::Sleep(10);
     EXPECT_TRUE(::IsWindowVisible(window)) << "shown again by the second start";

@@ -13,7 +13,10 @@ namespace {
 const unsigned kTipRed = 0xFFFF0000;
 const unsigned kTipNormal = 0xFF299ABA;
 
-bool Shown(const vexatest::ControlState& s) { return s.found && s.visible; }
+// Shown and placed: a control comes up visible before the window's next
+// layout places it; until then it sits at (0, 0), where clicks and hit tests
+// at its centre miss it.
+bool Shown(const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }
 
 struct BoxTexts {
   std::wstring title, text, first, second;  // second: empty when not shown
@@ -34,7 +37,17 @@ class ClientAccountTest : public ClientFixture {
     window = MainWindow();
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(WaitForMainPage(window));
+    ASSERT_TRUE(WaitForTheLists());
     ShowAccountPage();
+  }
+
+  // The sign-in's line and device lists have come and are shown (the
+  // sign-out emptied both): a list still under way when a test revokes the
+  // sign-in would put a box of its own before the one the test expects.
+  bool WaitForTheLists() {
+    return vexatest::PumpUntil(
+        [&] { return driver.Query(window, L"line_tile").count > 0 && driver.Query(window, L"device_list").count > 0; },
+        15000);
   }
 
   void ShowAccountPage() {
@@ -358,6 +371,7 @@ TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWi
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
     ASSERT_TRUE(WaitForMainPage(window));
+    ASSERT_TRUE(WaitForTheLists());
     ShowAccountPage();
   }
 

@@ -43,11 +43,11 @@ TEST_F(ClientLogoutTest, TwoRejectedSignInsInARowOpenOneLoginWindow) {
   ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
   ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
   ASSERT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/device") == 2; }, 10000));
-  vexatest::PumpFor(800);
+  vexatest::PumpFor(800);  // time for a box that must not come
   EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
   EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId));
-  EXPECT_TRUE(driver.Query(window, L"main_page").visible);
-  EXPECT_EQ(1, TrayIconCount());
+  EXPECT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"main_page").visible; }, 10000));
+  EXPECT_TRUE(vexatest::PumpUntil([&] { return TrayIconCount() == 1; }, 10000)) << TrayIconCount();
   EXPECT_TRUE(Running());
 }
 

@@ -24,7 +24,10 @@ const UINT kTrayId = 1000;
 // Characters a query value must escape, in every token the service issues.
 const char kTokenSuffix[] = "+/=&% x";
 
-bool Shown(const vexatest::ControlState& s) { return s.found && s.visible; }
+// Shown and placed: a control comes up visible before the window's next
+// layout places it; until then it sits at (0, 0), where clicks and hit tests
+// at its centre miss it.
+bool Shown(const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }
 
 // The token as a query value: everything but letters, digits and "-._~"
 // as %XX of its UTF-8 bytes.
@@ -333,6 +336,9 @@ TEST_F(ClientPagesTest, TheRoutingSwitchAndTheTrayMenuWriteTheSameSetting) {
   window = MainWindow();
   ASSERT_NE(nullptr, window);
   ASSERT_TRUE(WaitForMainPage(window));
+  // The line list's choice is written to the same file: first, so that the
+  // file is compared with nothing else changing it.
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return !Setting(L"line").empty(); }, 15000));
   Show(L"set_opt", L"set_page");
   ExpectSwitch(L"proxy_mode_opt", false, nullptr);
   EXPECT_EQ("", Setting(L"global_mode")) << "the layout and the missing setting agree";

@@ -11,7 +11,10 @@ namespace {
 
 using ClientSignInTest = ClientFixture;
 
-bool Shown(const vexatest::ControlState& s) { return s.found && s.visible; }
+// Shown and placed: a control comes up visible before the window's next
+// layout places it; until then it sits at (0, 0), where clicks and hit tests
+// at its centre miss it.
+bool Shown(const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }
 
 // The control's rectangle relative to the home page.
 RECT OnHomePage(vexatest::ClientDriver& driver, HWND window, const wchar_t* name) {

@@ -12,6 +12,9 @@ namespace {
 using ClientStartupTest = ClientFixture;
 
 bool Visible(const vexatest::ControlState& s) { return s.found && s.visible; }
+// Shown and placed: the first layout comes with the window's first paint,
+// and until then every control sits at (0, 0) and the hit test finds none.
+bool LaidOut(const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }
 
 LRESULT HitTest(HWND window, POINT client) {
   POINT screen = client;
@@ -57,7 +60,7 @@ TEST_F(ClientStartupTest, TheLoadingPageFrameCannotBeMaximisedAndItsCloseEndsThe
   ASSERT_TRUE(StartClient());
   HWND window = MainWindow();
   ASSERT_NE(nullptr, window);
-  ASSERT_TRUE(driver.WaitForControl(window, L"loading_page", &Visible, 10000));
+  ASSERT_TRUE(driver.WaitForControl(window, L"loading_page", &LaidOut, 10000));
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(0, GetWindowLongW(window, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
   RECT before = {};
@@ -76,9 +79,7 @@ TEST_F(ClientStartupTest, TheLoadingPageFrameCannotBeMaximisedAndItsCloseEndsThe
 
   // The caption band: 48 pixels, a caption over inert controls only. The
   // page is visible before its first layout; the hit test needs the layout.
-  ASSERT_TRUE(driver.WaitForControl(
-      window, L"loading_close_btn",
-      [](const vexatest::ControlState& s) { return s.found && s.pos.right > s.pos.left; }, 10000));
+  ASSERT_TRUE(driver.WaitForControl(window, L"loading_close_btn", &LaidOut, 10000));
   const vexatest::ControlState close = driver.Query(window, L"loading_close_btn");
   EXPECT_EQ(HTCAPTION, HitTest(window, POINT{300, 20}));
   EXPECT_EQ(HTCLIENT, HitTest(window, POINT{(close.pos.left + close.pos.right) / 2, 20}));

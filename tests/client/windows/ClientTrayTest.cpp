@@ -124,8 +124,10 @@ TEST_F(ClientTrayTest, TheMenuFollowsTheRoutingSwitchAndEndsTheProgram) {
 
   // Switched off on the settings page: the menu follows at the next click.
   ASSERT_TRUE(driver.Click(window, L"set_opt"));
+  // Placed by the page's layout before it is clicked.
   ASSERT_TRUE(driver.WaitForControl(
-      window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+      window, L"proxy_mode_opt",
+      [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }, 5000));
   ASSERT_TRUE(driver.Click(window, L"proxy_mode_opt"));
   ASSERT_TRUE(driver.WaitForControl(
       window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return !s.selected; }, 5000));

@@ -173,8 +173,10 @@ TEST_F(ClientUpdateTest, TheCheckOnDemandAnswersByTheVersionTableAtMostOnceAMinu
       window, L"no_notice_tip", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
   EXPECT_FALSE(driver.Query(window, L"msg_center_text").visible);
   ASSERT_TRUE(driver.Click(window, L"set_opt"));
+  // Placed by the page's layout before it is clicked.
   ASSERT_TRUE(driver.WaitForControl(
-      window, L"check_version", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+      window, L"check_version",
+      [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }, 5000));
   EXPECT_EQ(L"GifButton", driver.Query(window, L"check_version").cls);
   Snapshot(L"settings-page");
   const int atStart = CountRequests(svc, "/v1/status");

@@ -172,13 +172,13 @@ TEST_F(ConnectionTest, TheJourneyFromAnEmptyRegistryToATunnelAndBack) {
       MAKELPARAM((button.pos.left + button.pos.right) / 2, (button.pos.top + button.pos.bottom) / 2);
   PostMessageW(main, WM_MOUSEMOVE, 0, MAKELPARAM(20, 300));
   PostMessageW(main, WM_MOUSEMOVE, 0, centre);
-  EXPECT_TRUE(WaitText(L"start_btn", L"点击断开", 5000));
+  EXPECT_TRUE(WaitText(L"start_btn", L"点击断开"));
   PostMessageW(main, WM_MOUSEMOVE, 0, MAKELPARAM(20, 300));
-  EXPECT_TRUE(WaitText(L"start_btn", L"连接成功", 5000));
+  EXPECT_TRUE(WaitText(L"start_btn", L"连接成功"));
 
   // The clock counts from its start: 3,725 seconds later it reads 1:02:05.
   ASSERT_EQ(L"1", driver.Ask(main, L"connectclock\nadvance\n3725000")[L"ok"]);
-  EXPECT_TRUE(WaitText(L"connect_time", L"1:02:05", 5000));
+  EXPECT_TRUE(WaitText(L"connect_time", L"1:02:05"));
   EXPECT_EQ(3725u, Control(L"connect_time").tag);
 
   // Stop: core ends with 99, the proxy goes, the service hears of it.
@@ -222,8 +222,20 @@ TEST_F(ConnectionTest, OnceThroughTheRealV2rayToTheLinesServer) {
   EXPECT_EQ(CURLE_OK, HandshakeThroughTunnel());
   EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() > before; }, 5000))
       << "a request through 127.0.0.1:10709 did not reach the server behind the line";
-  // The clock runs on the system's time here.
-  EXPECT_TRUE(WaitText(L"connect_time", L"0:00:01", 5000));
+  // The clock runs on the system's time here. A loaded machine may show a
+  // later second first: the clock is read once it has counted one, and its
+  // text must match the seconds it holds.
+  vexatest::ControlState clock;
+  EXPECT_TRUE(vexatest::PumpUntil(
+      [&] {
+        clock = Control(L"connect_time");
+        return clock.tag >= 1;
+      },
+      20000));
+  wchar_t counted[16] = {};
+  swprintf(counted, 16, L"%u:%02u:%02u", unsigned(clock.tag / 3600), unsigned(clock.tag / 60 % 60),
+           unsigned(clock.tag % 60));
+  EXPECT_EQ(counted, clock.text);
 
   ASSERT_TRUE(driver.Click(main, L"start_btn"));
   ASSERT_TRUE(WaitText(L"start_btn", L"点击连接"));
@@ -306,7 +318,7 @@ TEST_F(ConnectionTest, TheTunnelProgramEndingOnItsOwnIsReportedOnce) {
   EXPECT_EQ(L"加速模块异常退出", BoxText(box));
   EXPECT_EQ(L"我知道了", BoxText(box, L"msgbox_ok"));
   EXPECT_FALSE(QueryLanProxy().enabled);
-  EXPECT_TRUE(WaitText(L"start_btn", L"点击连接", 5000));
+  EXPECT_TRUE(WaitText(L"start_btn", L"点击连接"));
   ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
   EXPECT_EQ(L"已断开", Control(L"connect_status_lab").text);
   ASSERT_EQ(2u, ConnectRequests().size());
@@ -350,10 +362,11 @@ TEST_F(ConnectionTest, FailedConnectsShowTheReasonAndAReconnectNeverOverlapsTheC
   ASSERT_EQ(1u, ConnectRequests().size());
 
   // The service granted a connection the client cannot use: it is closed
-  // in the background (slowly here), and the button waits for that.
+  // in the background (slowly here, long enough for the box and the click
+  // below even on a loaded machine), and the button waits for that.
   ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1,
       "data": {"connectid": "77", "nodeid": 3, "linkURL": "trojan://broken"}})"));
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "stall_ms": 2500})"));
+  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "stall_ms": 8000})"));
   ASSERT_TRUE(driver.Click(main, L"start_btn"));
   box = WaitBox();
   ASSERT_NE(nullptr, box);
@@ -369,7 +382,7 @@ TEST_F(ConnectionTest, FailedConnectsShowTheReasonAndAReconnectNeverOverlapsTheC
   EXPECT_EQ(2, requests[2]["type"].asInt());
   EXPECT_EQ(77, requests[2]["connectid"].asInt());
   // Once it has reported back, a connect right away works.
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").enabled; }, 10000));
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").enabled; }, 30000));
   ASSERT_TRUE(driver.Click(main, L"start_btn"));
   ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
   requests = ConnectRequests();

@@ -41,7 +41,8 @@ TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMad
   EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 0));
 
   // Once connected, the rejection is shown; the logout disconnects first.
-  HWND box = WaitBox();
+  // (Connecting starts the tunnel's programs: slow on a loaded machine.)
+  HWND box = WaitBox(L"CMsgBoxWnd", 60000);
   ASSERT_NE(nullptr, box);
   EXPECT_NE(std::wstring::npos, BoxText(box).find(L"登录已失效，请重新登录")) << Utf8(BoxText(box));
   EXPECT_EQ(L"连接成功", Control(L"start_btn").text);
@@ -73,7 +74,7 @@ TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMad
   vexatest::PumpFor(1500);
   EXPECT_TRUE(Running()) << "the exit did not wait";
   EXPECT_EQ(L"正在启动", Control(L"start_btn").text);
-  box = WaitBox();
+  box = WaitBox(L"CMsgBoxWnd", 60000);
   ASSERT_NE(nullptr, box);
   EXPECT_EQ(L"退出程序将停止加速，确定退出吗？", BoxText(box));
   PressInBox(box, L"msgbox_ok");

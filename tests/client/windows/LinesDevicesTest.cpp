@@ -406,7 +406,7 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt) {
   EXPECT_EQ(L"3", group[L"count"]);
   EXPECT_EQ(L"1", group[L"selected"]);
   ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
-  EXPECT_TRUE(WaitText(L"line_name", L"美国", 5000));
+  EXPECT_TRUE(WaitText(L"line_name", L"美国"));
   EXPECT_TRUE(driver.QueryChild(main, L"line_tile", Card(LineRow(kUnitedStates), 2)).selected);
   group = driver.Ask(main, L"group\nline_itme_group");
   EXPECT_EQ(L"3", group[L"count"]);

@@ -58,14 +58,19 @@ class LoginWindowTest : public ClientFixture {
   void SetClock(DWORD tick) { driver.Ask(login, L"clock\nset\n" + std::to_wstring(tick)); }
   void AdvanceClock(DWORD ms) { driver.Ask(login, L"clock\nadd\n" + std::to_wstring(ms)); }
 
-  // Moves the framework's focus with Tab until name has it.
+  std::wstring Focus() { return driver.Ask(login, L"window")[L"focus"]; }
+
+  // Moves the framework's focus with Tab until name has it. Each Tab goes
+  // only once the one before has moved the focus: a Tab sent ahead of a slow
+  // window would pass name over.
   bool TabTo(const std::wstring& name) {
-    for (int i = 0; i < 12; ++i) {
-      if (driver.Ask(login, L"window")[L"focus"] == name) return true;
+    std::wstring focus = Focus();
+    for (int i = 0; i < 12 && focus != name; ++i) {
+      const std::wstring before = focus;
       vexatest::ClientDriver::PostKey(login, VK_TAB);
-      vexatest::PumpFor(150);
+      vexatest::PumpUntil([&] { return (focus = Focus()) != before; }, 5000);
     }
-    return driver.Ask(login, L"window")[L"focus"] == name;
+    return focus == name;
   }
 
   HWND main = nullptr;
@@ -162,8 +167,9 @@ TEST_F(LoginWindowTest, AStoredAccountWaitsForItsPasswordAndTheReminderKeepsToIt
   ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"wrong"));
   ASSERT_TRUE(TabTo(L"forget_pwd"));
   vexatest::ClientDriver::PostKey(login, VK_RETURN);
-  vexatest::PumpFor(500);
-  EXPECT_EQ(2, CountRequests(svc, "/v1/user/forgot")) << "Enter pressed the reminder";
+  vexatest::PumpFor(500);  // time for a sign-in it must not start
+  EXPECT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/user/forgot") == 2; }, 10000))
+      << "Enter pressed the reminder";
   EXPECT_EQ(0, CountRequests(svc, "/v1/user"));
   ASSERT_TRUE(TabTo(L"login_btn"));
   vexatest::ClientDriver::PostKey(login, VK_RETURN);

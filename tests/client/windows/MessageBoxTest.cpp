@@ -48,7 +48,10 @@ class MessageBoxTest : public ClientFixture {
   HWND main = nullptr;
 };
 
-bool Shown(const vexatest::ControlState& s) { return s.found && s.visible; }
+// Shown and placed: a control comes up visible before the window's next
+// layout places it; until then it sits at (0, 0), where clicks and hit tests
+// at its centre miss it.
+bool Shown(const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }
 
 LRESULT HitTestAt(HWND window, POINT client) {
   ClientToScreen(window, &client);

@@ -48,7 +48,8 @@ protected:
             b = add(L"b", L"150,10,250,40");
             return root;
         };
-        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"buttons", WS_POPUP | WS_VISIBLE, 0, 50, 50, 300, 200));
+        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"buttons", WS_POPUP | WS_VISIBLE, 0,
+                                            windowtest::LeftClearOfThePointer(50, 50, 300, 200), 50, 300, 200));
         window.manager.AddListener(&recorder);
         ::UpdateWindow(window.GetHWND());
         windowtest::Pump();

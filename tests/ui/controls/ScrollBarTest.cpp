@@ -490,6 +490,9 @@ TEST_F(ScrollBarWindow, RealInputRepeatsAndPages)
 
     // Button 2 held until three repeats came. Timers may run late under
     // load, never early: only lower bounds are checked against the clock.
+    // A late tick does not move the later ones, which stay on the timer's
+    // 50 ms grid from the press: two ticks handled in a row can come closer
+    // than 50 ms, but the n-th repeat never comes before the (5 + n)-th tick.
     send(WM_LBUTTONDOWN, MK_LBUTTON, 208, 192);
     ASSERT_EQ(1u, steps.size()) << "a line at the press";
     EXPECT_EQ(L"LineDown", steps[0].first);
@@ -499,8 +502,9 @@ TEST_F(ScrollBarWindow, RealInputRepeatsAndPages)
     vexatest::PumpFor(200);
     ASSERT_GE(steps.size(), 4u);
     EXPECT_EQ(atRelease, steps.size()) << "nothing after the release";
-    EXPECT_GE(steps[1].second - steps[0].second, 250u) << "the next one at the sixth tick";
-    for (size_t i = 2; i < steps.size(); ++i) EXPECT_GE(steps[i].second - steps[i - 1].second, 30u);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_GE(steps[i].second - steps[0].second, 250u + 50u * DWORD(i - 1))
+            << "repeat " << i << (i == 1 ? ": the first one at the sixth tick" : ": one a tick");
     const int lines = int(steps.size());
     const int step = window.manager.GetDefaultFontRecord()->tm.tmHeight + 8;
     EXPECT_EQ(lines * step, v->GetScrollPos());

@@ -74,7 +74,8 @@ protected:
             root->Add(panelFirst ? rest : static_cast<CControlUI*>(panel));
             return root;
         };
-        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"separator", WS_POPUP | WS_VISIBLE, 0, 40, 40, 300, 200));
+        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"separator", WS_POPUP | WS_VISIBLE, 0,
+                                            LeftClearOfThePointer(40, 40, 300, 200), 40, 300, 200));
         Paint();
         panel = window.manager.FindControlByName(L"panel");
         rest = window.manager.FindControlByName(L"rest");

@@ -92,7 +92,8 @@ protected:
             d = add(new CProbeUI(L"Probe", ControlFlagTabStop), L"d", L"100,100,150,120");
             return root;
         };
-        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"input", WS_POPUP | WS_VISIBLE, 0, 50, 50, 300, 200));
+        const int left = LeftClearOfThePointer(50, 50, 300, 200);
+        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"input", WS_POPUP | WS_VISIBLE, 0, left, 50, 300, 200));
         window.manager.AddMouseLeaveListener(&listener);
         listener.SetName(L"listener");
         ::UpdateWindow(window.GetHWND());

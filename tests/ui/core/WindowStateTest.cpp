@@ -345,6 +345,25 @@ DWORD Pixel(HBITMAP dib, int x, int y)
     return bits[size_t(height - 1 - y) * size_t(width) + size_t(x)];
 }
 
+// Counts the ticks of a layered window's repaint timer: each tick paints
+// what was invalidated before it. A loaded machine can hold a tick back for
+// longer than any fixed wait, so the tests wait for the tick itself.
+struct RepaintTicks {
+    explicit RepaintTicks(CTestWindow& window)
+    {
+        window.onMessage = [this](UINT msg, WPARAM wParam, LPARAM) {
+            if (msg == WM_TIMER && wParam == TIMER_LAYERED_REPAINT) ++count;
+        };
+    }
+    // Pumps until a tick that came after this call has been handled.
+    bool WaitForNext()
+    {
+        const int before = count;
+        return vexatest::PumpUntil([&] { return count > before; }, 10000);
+    }
+    int count = 0;
+};
+
 TEST_F(Layered, AlphaFixUpShadowRingAndOpacity)
 {
     CTestWindow window;
@@ -359,6 +378,7 @@ TEST_F(Layered, AlphaFixUpShadowRingAndOpacity)
         return root;
     };
     ASSERT_NE(nullptr, window.CreateAt(nullptr, L"layered", WS_POPUP | WS_VISIBLE, 0, 10, 10, 200, 150));
+    RepaintTicks ticks(window);
     HWND hWnd = window.GetHWND();
     EXPECT_TRUE(window.manager.IsLayered());
     EXPECT_NE(0, ::GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
@@ -395,11 +415,11 @@ TEST_F(Layered, AlphaFixUpShadowRingAndOpacity)
     for (int x = 0; x < 10; ++x) ring.push_back(Pixel(dib, x, 20));
     RECT dirty = {0, 0, 50, 50};
     window.manager.Invalidate(dirty);
-    vexatest::PumpFor(60);
+    ASSERT_TRUE(ticks.WaitForNext());
     for (int x = 0; x < 10; ++x) EXPECT_EQ(ring[size_t(x)], Pixel(dib, x, 20)) << "ring pixel " << x;
     RECT edge = {5, 5, 12, 12};
     window.manager.Invalidate(edge);
-    vexatest::PumpFor(60);
+    ASSERT_TRUE(ticks.WaitForNext());
     for (int x = 0; x < 10; ++x) EXPECT_EQ(ring[size_t(x)], Pixel(dib, x, 20)) << "after a small edge rect " << x;
 
     // Grown while the root is hidden (no layout pass): the buffer follows
@@ -407,7 +427,7 @@ TEST_F(Layered, AlphaFixUpShadowRingAndOpacity)
     window.manager.GetRoot()->SetVisible(false);
     ::SetWindowPos(hWnd, nullptr, 0, 0, 420, 330, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     window.manager.InvalidateAll();
-    vexatest::PumpFor(100);
+    ASSERT_TRUE(ticks.WaitForNext());
     BITMAP grown = {};
     ASSERT_NE(0, ::GetObjectW(window.manager.GetOffscreenBitmap(), sizeof(grown), &grown));
     RECT client = {};
@@ -478,10 +498,11 @@ TEST_F(Layered, PaddingInsideIsOpaqueAndNativeWindowsArePrintedOpaque)
     EXPECT_TRUE(window.manager.AddNativeWindow(host, shown));
     EXPECT_TRUE(window.manager.AddNativeWindow(host, hidden));
 
+    RepaintTicks ticks(window);
     auto paint = [&](const RECT& padding) {
         window.manager.SetLayeredPadding(padding);
         window.manager.InvalidateAll();
-        vexatest::PumpFor(60);
+        EXPECT_TRUE(ticks.WaitForNext());
         return window.manager.GetOffscreenBitmap();
     };
     struct Row {

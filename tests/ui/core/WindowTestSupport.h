@@ -121,6 +121,19 @@ inline void Pump()
     }
 }
 
+// The pointer is shared by the tests on a display and rests wherever the
+// last one left it: a window opened under it gets real mouse moves between
+// a test's own messages. The left edge for a window of that size at (x, y)
+// that keeps it clear of the pointer, which is not moved (a test beside may
+// be using it).
+inline int LeftClearOfThePointer(int x, int y, int width, int height)
+{
+    POINT pt = {};
+    const RECT rc = {x, y, x + width, y + height};
+    if (!::GetCursorPos(&pt) || !::PtInRect(&rc, pt)) return x;
+    return pt.x + 40 + width <= ::GetSystemMetrics(SM_CXSCREEN) ? pt.x + 40 : pt.x - 40 - width;
+}
+
 // Reads the pixels of a bitmap as 32-bit top-down rows.
 inline std::vector<DWORD> ReadPixels(HBITMAP hBitmap, int& width, int& height)
 {

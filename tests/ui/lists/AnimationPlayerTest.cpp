@@ -301,7 +301,9 @@ TEST(AnimationPlayers, QueryWords) {
 
 // The timer behind the ticks: a frame without a delay is shown for 100 ms,
 // the next for its own 50 ms. Timers never fire early, so only the lower
-// bounds are held against the clock.
+// bounds are held against the clock: each tick's time is taken as its
+// message arrives, not when the test next looks, which a loaded machine can
+// delay past the following tick's due time.
 TEST(GifAnim, RealTimerUsesTheFrameDelays) {
     using namespace windowtest;
     CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
@@ -316,11 +318,16 @@ TEST(GifAnim, RealTimerUsesTheFrameDelays) {
     Pump();
     gif->SetAnimationImage(DataPath(L"gif_delays.gif").c_str());
     ASSERT_EQ(3, gif->FrameCount());
-    gif->Play();
+    std::vector<DWORD> ticks;
+    window.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_TIMER) ticks.push_back(::GetTickCount());
+    };
     const DWORD start = ::GetTickCount();
+    gif->Play();
     ASSERT_TRUE(vexatest::PumpUntil([&] { return gif->Current() == 1; }, 3000));
-    const DWORD first = ::GetTickCount() - start;
-    EXPECT_GE(first, 95u) << "delay 0 is shown for 100 ms";
+    ASSERT_EQ(1u, ticks.size());
+    EXPECT_GE(ticks[0] - start, 95u) << "delay 0 is shown for 100 ms";
     ASSERT_TRUE(vexatest::PumpUntil([&] { return gif->Current() == 2; }, 3000));
-    EXPECT_GE(::GetTickCount() - start - first, 45u);
+    ASSERT_EQ(2u, ticks.size());
+    EXPECT_GE(ticks[1] - ticks[0], 45u);
 }
