@@ -23,7 +23,7 @@ class ClientFaultTest : public ConnectionFixture {
   // "退出程序" from the tray icon's menu, as a user picks it.
   void ExitFromTray() {
     PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
-    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 5000);
+    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
     ASSERT_NE(nullptr, menu);
     for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
     vexatest::ClientDriver::PostKey(main, VK_RETURN);

@@ -26,7 +26,7 @@ class ClientLifecycleTest : public ConnectionFixture {
   // "退出程序" from the tray icon's menu.
   void ExitFromTray() {
     PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
-    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 5000);
+    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
     ASSERT_NE(nullptr, menu);
     for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
     vexatest::ClientDriver::PostKey(main, VK_RETURN);

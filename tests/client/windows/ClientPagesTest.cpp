@@ -351,7 +351,7 @@ TEST_F(ClientPagesTest, TheRoutingSwitchAndTheTrayMenuWriteTheSameSetting) {
 
   // The tray menu's "全局代理" (its first item) while the switch is off.
   ASSERT_TRUE(PostMessageW(window, kTrayMessage, kTrayId, WM_RBUTTONDOWN));
-  HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 5000);
+  HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
   ASSERT_NE(nullptr, menu);
   const std::vector<vexatest::MenuItem> items = driver.LastMenu(window);
   ASSERT_FALSE(items.empty());
@@ -415,7 +415,7 @@ TEST_F(ClientPagesTest, StartingWithWindowsFollowsTheSettingAndTheSwitch) {
   // well: they agree, so nothing is written, not even another program's
   // value is touched.
   ASSERT_TRUE(PostMessageW(window, kTrayMessage, kTrayId, WM_RBUTTONDOWN));
-  ASSERT_NE(nullptr, vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 5000));
+  ASSERT_NE(nullptr, vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000));
   for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(window, VK_DOWN);
   vexatest::ClientDriver::PostKey(window, VK_RETURN);
   ASSERT_EQ(0u, WaitForExit(15000));

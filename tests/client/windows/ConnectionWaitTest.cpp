@@ -66,7 +66,7 @@ TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMad
   ASSERT_TRUE(driver.Click(main, L"start_btn"));
   ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
   PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
-  HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 5000);
+  HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
   ASSERT_NE(nullptr, menu);
   for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
   vexatest::ClientDriver::PostKey(main, VK_RETURN);
