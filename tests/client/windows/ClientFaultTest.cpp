@@ -18,25 +18,7 @@ int CountRequests(vexatest::TestService& svc, const char* path) {
   return count;
 }
 
-class ClientFaultTest : public ConnectionFixture {
- protected:
-  // "退出程序" from the tray icon's menu, as a user picks it.
-  void ExitFromTray() {
-    PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
-    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
-    ASSERT_NE(nullptr, menu);
-    for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
-    vexatest::ClientDriver::PostKey(main, VK_RETURN);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
-  }
-
-  // Connects on the automatic line: one tunnel program runs.
-  void Connect() {
-    ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
-    ASSERT_EQ(1, CoreProcesses());
-  }
-};
+class ClientFaultTest : public ConnectionFixture {};
 
 TEST_F(ClientFaultTest, KilledWhileConnectedTheCoreFollowsAndTheNextStartClearsTheProxy) {
   ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));

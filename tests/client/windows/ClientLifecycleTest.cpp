@@ -17,22 +17,6 @@ const wchar_t kNotStarted[] = L"操作未能启动，请稍后重试";
 
 class ClientLifecycleTest : public ConnectionFixture {
  protected:
-  void Connect() {
-    ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
-    ASSERT_EQ(1, CoreProcesses());
-  }
-
-  // "退出程序" from the tray icon's menu.
-  void ExitFromTray() {
-    PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
-    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
-    ASSERT_NE(nullptr, menu);
-    for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
-    vexatest::ClientDriver::PostKey(main, VK_RETURN);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
-  }
-
   // The box of the client that says text, once it shows.
   HWND BoxSaying(const std::wstring& text, DWORD ms = 15000) {
     HWND found = nullptr;

@@ -294,4 +294,19 @@ std::wstring ConnectionFixture::StoredToken() {
   return value;
 }
 
+void ConnectionFixture::Connect() {
+  ASSERT_TRUE(driver.Click(main, L"start_btn"));
+  ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
+  ASSERT_EQ(1, CoreProcesses());
+}
+
+void ConnectionFixture::ExitFromTray() {
+  PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
+  HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
+  ASSERT_NE(nullptr, menu);
+  for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
+  vexatest::ClientDriver::PostKey(main, VK_RETURN);
+  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
+}
+
 }  // namespace clienttest

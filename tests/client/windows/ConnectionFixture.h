@@ -42,6 +42,10 @@ class ConnectionFixture : public ClientFixture {
   // Ends the client this test started (its core follows it), so the test
   // can start another.
   void StopClient();
+  // Connects on the chosen line with the start button: one tunnel program runs.
+  void Connect();
+  // "退出程序" from the tray icon's menu.
+  void ExitFromTray();
 
   // Waits until the named control shows the text.
   ::testing::AssertionResult WaitText(const std::wstring& name, const std::wstring& text, DWORD ms = 20000);

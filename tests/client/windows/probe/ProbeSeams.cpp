@@ -10,11 +10,14 @@
 #include <mutex>
 #include <utility>
 
+#include "tests/support/ImportPatch.h"
 #include "tests/support/ProbeProtocol.h"
 
 namespace probeseams {
 
 namespace {
+
+using vexatest::PatchImport;
 
 typedef HINSTANCE(WINAPI* ShellExecuteWProc)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 typedef DWORD(WINAPI* GetTickCountProc)();
@@ -37,34 +40,6 @@ std::atomic<long long> g_tickOffset{0};
 
 std::mutex g_timerLock;
 std::map<std::pair<HWND, UINT_PTR>, UINT> g_timers;
-
-// Rewrites the import slot of dll!function in the running program; returns
-// what the slot held, or null when the program does not import it.
-void* PatchImport(const char* dll, const char* function, void* replacement) {
-  BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (dir.VirtualAddress == 0) return nullptr;
-  void* original = nullptr;
-  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
-    if (_stricmp(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) continue;
-    if (desc->OriginalFirstThunk == 0) continue;
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
-      DWORD protection = 0;
-      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection);
-      original = reinterpret_cast<void*>(slots->u1.Function);
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
-    }
-  }
-  return original;
-}
 
 // Tabs, line breaks and backslashes escaped, so a record stays one line.
 std::wstring EscapeField(const wchar_t* text) {
