@@ -123,6 +123,20 @@ vexa_slots_start() {
   return $status
 }
 
+# The processes in the network namespace numbered <inode>, but <except>.
+vexa_netns_processes() {
+  python3 - "$1" "${2:-}" <<'PY'
+import os, sys
+inode, skip = int(sys.argv[1]), sys.argv[2]
+for pid in filter(str.isdigit, os.listdir("/proc")):
+    try:
+        if pid != skip and os.stat(f"/proc/{pid}/ns/net").st_ino == inode:
+            print(pid)
+    except OSError:
+        pass
+PY
+}
+
 # Ends slot <n>: its Wine programs and wineserver by prefix, then whatever is
 # still inside its namespace (the Linux programs the tests started), its Xvfb
 # last. The namespace goes with its last process.
@@ -141,14 +155,9 @@ vexa_slot_stop() {
   # The Xvfb is the holder only while it is in the namespace it made.
   local holder=$VEXA_SLOT_PID
   [ "$(stat -L -c %i "/proc/$holder/ns/net" 2>/dev/null)" = "$VEXA_SLOT_NETNS" ] || holder=
-  local signal p others
+  local signal others
   for signal in TERM KILL; do
-    others=()
-    for p in /proc/[0-9]*; do
-      p=${p#/proc/}
-      [ "$p" = "$holder" ] && continue
-      [ "$(stat -L -c %i "/proc/$p/ns/net" 2>/dev/null)" = "$VEXA_SLOT_NETNS" ] && others+=("$p")
-    done
+    mapfile -t others < <(vexa_netns_processes "$VEXA_SLOT_NETNS" "$holder")
     [ ${#others[@]} = 0 ] && break
     kill -s "$signal" "${others[@]}" 2>/dev/null || true
     sleep 0.5

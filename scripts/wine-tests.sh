@@ -17,7 +17,9 @@ step() { printf '=== %s (%s)\n' "$*" "$(date +%T)"; }
 # shellcheck source=slots.sh
 source "$ROOT/scripts/slots.sh"
 WORK=$(mktemp -d /tmp/vexa-wine-tests.XXXXXX)
+CTEST_PID=
 cleanup() {
+  [ -z "$CTEST_PID" ] || kill "$CTEST_PID" 2>/dev/null || true
   vexa_slots_stop "$WORK/slots"
   rm -rf "$WORK"
 }
@@ -30,8 +32,13 @@ vexa_slots_spec "$SLOTS" 1 > "$WORK/slots.json"
 export VEXA_SLOTS_DIR="$WORK/slots"
 
 step "tests under wine64"
+# In the background, so that an interruption ends the run at once; whatever
+# a test left running goes with its slot.
 status=0
-(cd "$BUILD" && ctest -j"$SLOTS" --resource-spec-file "$WORK/slots.json" \
-  --output-on-failure --timeout 300 "$@") || status=1
+(cd "$BUILD" && exec ctest -j"$SLOTS" --resource-spec-file "$WORK/slots.json" \
+  --output-on-failure --timeout 300 "$@") &
+CTEST_PID=$!
+wait "$CTEST_PID" || status=1
+CTEST_PID=
 step "Wine tests done"
 exit $status

@@ -226,10 +226,25 @@ bool ClientDriver::ClickState(HWND window, const ControlState& state) {
   return true;
 }
 
-bool ClientDriver::Click(HWND window, const std::wstring& name) { return ClickState(window, Query(window, name)); }
+// A control gets its place at the first layout after its window or page
+// shows; a click at the centre of the empty place it has until then would
+// miss it, so the click waits for the layout (a loaded machine may be slow
+// to paint).
+const DWORD kClickableTimeoutMs = 20000;
+
+bool ClientDriver::Click(HWND window, const std::wstring& name) {
+  return ClickChild(window, name, std::wstring());
+}
 
 bool ClientDriver::ClickChild(HWND window, const std::wstring& name, const std::wstring& path) {
-  return ClickState(window, QueryChild(window, name, path));
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const ControlState state = path.empty() ? Query(window, name) : QueryChild(window, name, path);
+    const bool placed = state.pos.right > state.pos.left && state.pos.bottom > state.pos.top;
+    if (state.found && state.visible && placed) return ClickState(window, state);
+    if (GetTickCount() - start >= kClickableTimeoutMs) return false;
+    Sleep(20);
+  }
 }
 
 bool ClientDriver::CentreOnScreen(HWND window, const std::wstring& name, POINT& out) {

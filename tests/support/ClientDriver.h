@@ -65,8 +65,8 @@ class ClientDriver {
   std::vector<MenuItem> LastMenu(HWND window);
 
   // Mouse move, left button down and up posted at the control's centre, so
-  // the window's own hit test finds the control. False when it is not found
-  // or not visible.
+  // the window's own hit test finds the control, once it is visible and laid
+  // out. False when it is not so within 20 s.
   bool Click(HWND window, const std::wstring& name);
   // The same for a descendant (see QueryChild).
   bool ClickChild(HWND window, const std::wstring& name, const std::wstring& path);
