@@ -31,6 +31,18 @@ vexa_slots_start "$WORK/slots" "$SLOTS"
 vexa_slots_spec "$SLOTS" 1 > "$WORK/slots.json"
 export VEXA_SLOTS_DIR="$WORK/slots"
 
+# CTest lists each test program's tests as it starts, one program after the
+# other; a new build's lists are made here side by side, spread over the slots.
+step "listing the tests of programs built anew"
+n=0
+while IFS= read -r -d '' include; do
+  if ((n >= SLOTS)); then wait -n || true; fi
+  CTEST_RESOURCE_GROUP_0_SLOT="id:$((n % SLOTS)),slots:1" \
+    cmake -DINCLUDE_FILE="$include" -P "$ROOT/scripts/list-tests.cmake" >/dev/null 2>&1 &
+  n=$((n + 1))
+done < <(find "$BUILD" -name '*_include.cmake' -print0)
+wait
+
 step "tests under wine64"
 # In the background, so that an interruption ends the run at once; whatever
 # a test left running goes with its slot.
