@@ -33,7 +33,9 @@ targets=(client_bench)
 # The framework's program comes from its own branch; a tree without the
 # target has no framework rows.
 has_framework=0
-if cmake --build "$BUILD" --target help | grep -q '^framework_bench\b'; then
+# grep reads the whole list: with -q it could stop first, and the build
+# tool's broken pipe would fail the test under pipefail.
+if cmake --build "$BUILD" --target help | grep '^framework_bench\b' >/dev/null; then
   has_framework=1
   targets+=(framework_bench)
 fi
