@@ -39,6 +39,5 @@ env_file="$VEXA_SLOTS_DIR/$slot/env"
 [ -f "$env_file" ] || { echo "slot-run: no slot $slot in $VEXA_SLOTS_DIR" >&2; exit 1; }
 # shellcheck source=/dev/null
 source "$env_file"
-# shellcheck disable=SC2086
-exec nsenter $VEXA_SLOT_ENTER -- env DISPLAY="$DISPLAY" WINEPREFIX="$WINEPREFIX" \
+exec nsenter --net="/proc/$VEXA_SLOT_PID/ns/net" -- env DISPLAY="$DISPLAY" WINEPREFIX="$WINEPREFIX" \
   WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 "${command[@]}"

@@ -15,29 +15,17 @@
 # shellcheck source=wine-prefix.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
-# Whether this user can make network namespaces: root can; otherwise a user
-# namespace of one's own may be allowed to.
-vexa_slots_unshare() {
-  if [ "$(id -u)" = 0 ] && unshare -n true 2>/dev/null; then
-    printf "%s\n" "-n"
-  elif unshare -r -n true 2>/dev/null; then
-    printf "%s\n" "-r -n"
-  else
-    return 1
-  fi
-}
-
 # Starts the Xvfb of slot <n> inside a new network namespace and writes the
 # slot's env file.
 vexa_slot_start_display() {
-  local dir=$1 n=$2 unshare_flags=$3
+  local dir=$1 n=$2
   local slot="$dir/$n"
   local display_arg=
   [ -z "${VEXA_DISPLAY_BASE:-}" ] || display_arg=":$((VEXA_DISPLAY_BASE + n))"
   # The Xvfb execs in place of the shell, so its process holds the namespace;
   # it writes its display number to fd 3 once it accepts clients.
   # shellcheck disable=SC2086
-  unshare $unshare_flags sh -c 'ip link set lo up && exec Xvfb "$@"' xvfb $display_arg \
+  unshare -n sh -c 'ip link set lo up && exec Xvfb "$@"' xvfb $display_arg \
     -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$slot/display" >"$slot/xvfb.log" 2>&1 &
   local pid=$!
   echo "$pid" > "$slot/xvfb.pid"
@@ -51,12 +39,9 @@ vexa_slot_start_display() {
     echo "slot $n: Xvfb did not start" >&2; cat "$slot/xvfb.log" >&2
     return 1
   fi
-  local enter="--net=/proc/$pid/ns/net"
-  [ "$unshare_flags" = "-n" ] || enter="--preserve-credentials --user=/proc/$pid/ns/user $enter"
   cat > "$slot/env" <<ENV
 VEXA_SLOT_PID=$pid
 VEXA_SLOT_NETNS=$(stat -L -c %i "/proc/$pid/ns/net")
-VEXA_SLOT_ENTER="$enter"
 DISPLAY=:$number
 WINEPREFIX=$slot/prefix
 ENV
@@ -68,8 +53,7 @@ vexa_slot_exec() {
   (
     # shellcheck source=/dev/null
     source "$dir/$n/env"
-    # shellcheck disable=SC2086
-    exec nsenter $VEXA_SLOT_ENTER -- env DISPLAY="$DISPLAY" WINEPREFIX="$WINEPREFIX" "$@"
+    exec nsenter --net="/proc/$VEXA_SLOT_PID/ns/net" -- env DISPLAY="$DISPLAY" WINEPREFIX="$WINEPREFIX" "$@"
   )
 }
 
@@ -86,9 +70,8 @@ vexa_copy_prefix() {
 
 vexa_slots_start() {
   local dir=$1 count=$2
-  local flags
-  if ! flags=$(vexa_slots_unshare); then
-    echo "cannot make network namespaces here (run as root)" >&2
+  if ! unshare -n true 2>/dev/null; then
+    echo "the isolation slots need network namespaces: run as root" >&2
     return 1
   fi
   mkdir -p "$dir"
@@ -100,7 +83,7 @@ vexa_slots_start() {
     (
       set -e
       vexa_copy_prefix "$dir/template" "$dir/$n/prefix"
-      vexa_slot_start_display "$dir" "$n" "$flags"
+      vexa_slot_start_display "$dir" "$n"
       # The wineserver starts inside the namespace (it makes the sockets
       # of every program of the prefix) and stays up between the tests.
       vexa_slot_exec "$dir" "$n" /usr/lib/wine/wineserver -p </dev/null >"$dir/$n/wineserver.log" 2>&1
@@ -147,7 +130,7 @@ vexa_slot_stop() {
     [ ! -f "$slot/xvfb.pid" ] || kill "$(cat "$slot/xvfb.pid")" 2>/dev/null || true
     return 0
   fi
-  local VEXA_SLOT_PID VEXA_SLOT_NETNS VEXA_SLOT_ENTER DISPLAY WINEPREFIX
+  local VEXA_SLOT_PID VEXA_SLOT_NETNS DISPLAY WINEPREFIX
   # shellcheck source=/dev/null
   source "$slot/env"
   WINEPREFIX="$slot/prefix" timeout 20 /usr/lib/wine/wineserver -k 2>/dev/null || true
