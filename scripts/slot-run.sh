@@ -39,5 +39,11 @@ env_file="$VEXA_SLOTS_DIR/$slot/env"
 [ -f "$env_file" ] || { echo "slot-run: no slot $slot in $VEXA_SLOTS_DIR" >&2; exit 1; }
 # shellcheck source=/dev/null
 source "$env_file"
-exec nsenter --net="/proc/$VEXA_SLOT_PID/ns/net" -- env DISPLAY="$DISPLAY" WINEPREFIX="$WINEPREFIX" \
+enter=(nsenter --net="/proc/$VEXA_SLOT_PID/ns/net" -- env DISPLAY="$DISPLAY")
+# Every test finds the slot's pointer parked in the screen's far corner
+# (scripts/slots.sh makes the screen 1280x1024), clear of the windows tests
+# open, wherever the test before left it: a window that opens under the
+# pointer gets mouse moves of its own between a test's posted clicks.
+"${enter[@]}" /usr/bin/xdotool mousemove 1279 1023 >/dev/null 2>&1 || true
+exec "${enter[@]}" WINEPREFIX="$WINEPREFIX" \
   WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 "${command[@]}"

@@ -35,6 +35,13 @@ vexa_make_prefix() {
       # time-out behind the debugger's dialog.
       "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
       /usr/lib/wine/wineserver -w
+      # Wine links the user's Desktop, Documents and the like to the Unix
+      # home folder, which every prefix on the machine would then share (a
+      # test's desktop shortcut with the next one's): folders of its own.
+      local link
+      while IFS= read -r -d '' link; do
+        rm -f "$link" && mkdir "$link"
+      done < <(find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print0)
       touch "$WINEPREFIX/.vexa-ready"
     fi
   ) 9>"$WINEPREFIX.lock"
