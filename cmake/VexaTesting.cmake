@@ -9,11 +9,24 @@ set(VEXA_BINARY_DIR_WIN "Z:${CMAKE_BINARY_DIR}")
 # program discovered by hand sets this as its PASS_REGULAR_EXPRESSION too.
 set(VEXA_GTEST_PASSED "[[]  PASSED  []] 1 test[.]")
 
+# Every Wine test runs in an isolation slot of its own (scripts/slots.sh): its
+# own Wine prefix, Xvfb display and network namespace, handed over by CTest's
+# resource allocation (RESOURCE_GROUPS; scripts/wine-tests.sh writes the spec
+# naming the slots) and entered by scripts/slot-run.sh, the emulator of every
+# test program made from here on.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(VEXA_WINE_LOADER ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(VEXA_SLOT_RUN /bin/bash ${CMAKE_SOURCE_DIR}/scripts/slot-run.sh)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VEXA_SLOT_RUN} ${VEXA_WINE_LOADER})
+endif()
+set(VEXA_SLOT_RESOURCES RESOURCE_GROUPS slot:1)
+
 # vexa_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [SERIAL] [FIXTURES <names...>]
 #                [TIMEOUT <seconds>])
 # One GoogleTest program; every test case becomes a CTest test that runs under
-# the cross-compiling emulator. SERIAL marks tests that share a fixed port or
-# global machine state (system proxy, port 10709) so CTest runs them alone.
+# the emulator in a slot. SERIAL marks tests that share a fixed port or global
+# machine state (system proxy, port 10709, tray): a slot isolates them, and by
+# hand, with no slots, they run with no other test (scripts/slot-run.sh --alone).
 function(vexa_add_gtest name)
   cmake_parse_arguments(A "SERIAL" "TIMEOUT" "SOURCES;LIBS;FIXTURES" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -21,9 +34,10 @@ function(vexa_add_gtest name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vexa_build_flags vexa_test_support GTest::gtest ${A_LIBS})
-  set(props TIMEOUT ${A_TIMEOUT} LABELS "${name}" PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}")
-  if(A_SERIAL)
-    list(APPEND props RUN_SERIAL TRUE)
+  set(props TIMEOUT ${A_TIMEOUT} LABELS "${name}" PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}"
+    ${VEXA_SLOT_RESOURCES})
+  if(A_SERIAL AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${VEXA_SLOT_RUN};--alone;${VEXA_WINE_LOADER}")
   endif()
   if(A_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${A_FIXTURES}")

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The benchmark: builds the x86_64 test build's bench programs, runs them
-# under wine64 on an Xvfb display in a fresh Wine prefix of its own, and
+# under wine64 in an isolation slot of its own (scripts/slots.sh: a fresh Wine
+# prefix, an Xvfb display and a network namespace, so no other program's
+# port 127.0.0.1:10709 or system proxy is in its way), and
 # prints one table: each figure beside its reference measured in the same
 # run, with the ratio, and the machine's core count. Absolute times vary
 # between machines; the ratios are what may be quoted.
 #   --smoke or VEXA_BENCH_SMOKE=1  small counts: judges no timing, but fails
 #                    when a figure could not be taken (CI runs it so)
 #   VEXA_BUILD_ROOT  where the build trees go (default <repo>/build)
-# It ends only its own processes (its prefix's, its Xvfb) and removes its
-# temporary folder, the prefix (with any proxy setting in it) included.
+# It ends only its own processes (its slot's) and removes its temporary
+# folder, the prefix (with any proxy setting in it) included.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,33 +33,27 @@ targets=(client_bench)
 # The framework's program comes from its own branch; a tree without the
 # target has no framework rows.
 has_framework=0
-if cmake --build "$BUILD" --target help | grep -q '^framework_bench\b'; then
+# grep reads the whole list: with -q it could stop first, and the build
+# tool's broken pipe would fail the test under pipefail.
+if cmake --build "$BUILD" --target help | grep '^framework_bench\b' >/dev/null; then
   has_framework=1
   targets+=(framework_bench)
 fi
 cmake --build "$BUILD" -j"$JOBS" --target "${targets[@]}" >&2
 
 WORK=$(mktemp -d /tmp/vexa-bench.XXXXXX)
-XVFB_PID=
+# shellcheck source=slots.sh
+source "$ROOT/scripts/slots.sh"
 cleanup() {
-  WINEPREFIX="$WORK/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  WINEPREFIX="$WORK/prefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
+  vexa_slots_stop "$WORK/slots"
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 
-step "Wine prefix and display"
-exec 3<> "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-exec 3<&-
-export VEXA_DISPLAY; VEXA_DISPLAY=$(head -n1 "$WORK/display")
-[ -n "$VEXA_DISPLAY" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export VEXA_WINEPREFIX="$WORK/prefix"
-# shellcheck source=wine-env.sh
-source "$ROOT/scripts/wine-env.sh" >/dev/null
+step "isolation slot (Wine prefix, display, network namespace)"
+vexa_slots_start "$WORK/slots" 1 >&2
+export VEXA_SLOTS_DIR="$WORK/slots"
 export VEXA_BENCH_SMOKE=$SMOKE
 # Wine reads the whole test build into memory, debug sections included (a
 # Windows loader touches only what runs): one memory figure is taken on a
@@ -75,7 +71,7 @@ run() {
   local name=$1; shift
   step "$name"
   local out="$WORK/$name.out"
-  if ! timeout 5400 "$WINELOADER" "$@" > "$out" 2> "$WORK/$name.err" </dev/null; then
+  if ! timeout 5400 bash "$ROOT/scripts/slot-run.sh" "$WINELOADER" "$@" > "$out" 2> "$WORK/$name.err" </dev/null; then
     echo "$name failed:" >&2; grep -av '^BENCH' "$out" | tail -n 40 >&2; status=1
   fi
   if ! grep -aq '^BENCH' "$out"; then

@@ -14,7 +14,7 @@ APT_PACKAGES=(
   gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64
   libz-mingw-w64-dev libstb-dev googletest
   wine64 xvfb xauth x11-apps imagemagick fonts-noto-cjk
-  zip unzip openssl python3-cryptography python3-pil apngasm v2ray xdotool
+  zip unzip openssl python3-cryptography python3-pil apngasm v2ray xdotool iproute2
   clang libclang-rt-14-dev libjsoncpp-dev libssl-dev libgtest-dev
 )
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The test command. Installs what is missing (as root), builds the i686
-# deliverable and the x86_64 test build, runs the suite under wine64 and Xvfb
-# in a fresh Wine prefix, then the native sanitizer tests and a bounded fuzz
-# run. Exits non-zero on any failure.
+# deliverable and the x86_64 test build, runs the suite under wine64, each
+# test in an isolation slot (scripts/wine-tests.sh), the benchmark's smoke
+# run, then the native sanitizer tests and a bounded fuzz run. Exits non-zero
+# on any failure.
 #   VEXA_BUILD_ROOT  where the build trees go (default <repo>/build)
 #   VEXA_FUZZ_SECONDS  time for each fuzzer (default 30)
 #   CTEST_ARGS       extra arguments for the Wine ctest run (e.g. "-R Worker")
+#   VEXA_SLOTS       isolation slots, Wine tests run at once (default: the cores)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,33 +37,18 @@ configure_and_build x86_64-w64-mingw32 "$BUILD/x86_64"
 
 status=0
 WORK=$(mktemp -d /tmp/vexa-test.XXXXXX)
-XVFB_PID=
-cleanup() {
-  WINEPREFIX="$WORK/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap 'rm -rf "$WORK"' EXIT
 
-step "Wine prefix and display"
-exec 3<> "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export VEXA_DISPLAY; VEXA_DISPLAY=$(head -n1 "$WORK/display")
-export VEXA_WINEPREFIX="$WORK/prefix"
-# shellcheck source=wine-env.sh
-source "$ROOT/scripts/wine-env.sh"
-echo "prefix $WINEPREFIX, display $DISPLAY"
-
-step "tests under wine64"
+# Each Wine test runs in an isolation slot of its own (scripts/slots.sh):
+# its own Wine prefix, display and network namespace, so tests run side by
+# side share no pointer, focus, tray, system proxy or port, and none gets a
+# second run.
+step "tests under wine64, one per isolation slot"
 # shellcheck disable=SC2086
-# Window tests running side by side share one X screen, its pointer and its
-# focus; a test that loses one of them to a neighbour gets a second run.
-(cd "$BUILD/x86_64" && ctest -j"$JOBS" --output-on-failure --timeout 300 --repeat until-pass:2 ${CTEST_ARGS:-}) || status=1
+VEXA_BUILD_ROOT="$BUILD" bash "$ROOT/scripts/wine-tests.sh" ${CTEST_ARGS:-} || status=1
 
 step "benchmark smoke run (small counts, no timing judged)"
-# Its own prefix and display; it fails when a figure could not be taken.
+# In a slot of its own; it fails when a figure could not be taken.
 VEXA_BUILD_ROOT="$BUILD" JOBS="$JOBS" bash "$ROOT/scripts/bench.sh" --smoke || status=1
 
 step "native sanitizer build"

@@ -1,14 +1,14 @@
 # Source this file to get a ready Wine environment for running the x86_64 test
 # programs by hand: a Wine prefix with the CJK font mapping, an Xvfb display
-# and a persistent wineserver. scripts/test.sh uses it with a fresh prefix.
+# and a persistent wineserver. The test command runs its tests in isolation
+# slots instead (scripts/slots.sh); here the tests that share machine-wide
+# state take the prefix in turn (scripts/slot-run.sh).
 #   VEXA_WINEPREFIX  prefix to use (default /work/.wine-dev)
 #   VEXA_DISPLAY     X display number (default 77)
 
-WINELOADER=/usr/lib/wine/wine64
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=wine-prefix.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 export WINEPREFIX=${VEXA_WINEPREFIX:-${WINEPREFIX:-/work/.wine-dev}}
-export LANG=C.UTF-8
 
 vexa_start_xvfb() {
   local n=${VEXA_DISPLAY:-77}
@@ -24,39 +24,6 @@ socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$sock" 2>/dev/null; then
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   fi
   export DISPLAY=":$n"
-}
-
-# Creates the prefix once (guarded by a lock, since several shells may ask at
-# the same time) and maps the layouts' Chinese face names to Noto CJK.
-vexa_make_prefix() {
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.vexa-ready" ]; then
-      "$WINELOADER" wineboot -i >/dev/null 2>&1
-      /usr/lib/wine/wineserver -w
-      # A UTF-16 .reg file keeps the Chinese face names intact whatever the locale.
-      local reg; reg=$(mktemp --suffix=.reg)
-      {
-        printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-        local face
-        for face in '微软雅黑' 'Microsoft YaHei' '宋体' 'SimSun' '黑体' 'SimHei'; do
-          printf '"%s"="Noto Sans CJK SC"\r\n' "$face"
-        done
-      } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } > "$reg"
-      "$WINELOADER" regedit /S "Z:$reg" >/dev/null 2>&1
-      rm -f "$reg"
-      # Xvfb runs no window manager: managed windows make Wine wait about 2 s
-      # for a state change that never comes each time one is hidden or closed.
-      "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-      # A test program that crashes fails at once instead of waiting out its
-      # time-out behind the debugger's dialog.
-      "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-      /usr/lib/wine/wineserver -w
-      touch "$WINEPREFIX/.vexa-ready"
-    fi
-  ) 9>"$WINEPREFIX.lock"
 }
 
 vexa_start_xvfb

@@ -218,13 +218,15 @@ std::vector<MenuItem> ClientDriver::LastMenu(HWND window) {
 }
 
 ControlState ClientDriver::Placed(HWND window, const std::wstring& name, const std::wstring* path) {
-  // A control shown a moment ago waits for the window's next layout to
-  // place it; until then it sits at (0, 0), where a click would miss it.
+  // A control gets its place at the first layout after its window or page
+  // shows; until then it sits at (0, 0), where a click would miss it. A
+  // loaded machine may be slow to lay out and paint.
   const DWORD start = GetTickCount();
   for (;;) {
     ControlState state = path ? QueryChild(window, name, *path) : Query(window, name);
-    if (!state.found || !state.visible || state.pos.right > state.pos.left) return state;
-    if (GetTickCount() - start >= 5000) return state;
+    const bool placed = state.pos.right > state.pos.left && state.pos.bottom > state.pos.top;
+    if (state.found && state.visible && placed) return state;
+    if (GetTickCount() - start >= 20000) return state;
     Sleep(20);
   }
 }

@@ -65,8 +65,8 @@ class ClientDriver {
   std::vector<MenuItem> LastMenu(HWND window);
 
   // Mouse move, left button down and up posted at the control's centre, so
-  // the window's own hit test finds the control, once the layout has placed
-  // it. False when it is not found, not visible or not placed within 5 s.
+  // the window's own hit test finds the control, once it is visible and laid
+  // out. False when it is not so within 20 s.
   bool Click(HWND window, const std::wstring& name);
   // The same for a descendant (see QueryChild).
   bool ClickChild(HWND window, const std::wstring& name, const std::wstring& path);
@@ -97,7 +97,7 @@ class ClientDriver {
   static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   ControlState ToState(std::map<std::wstring, std::wstring> reply);
   // The control (or its descendant by path) once placed by a layout, or as
-  // it is when hidden, missing or still unplaced after 5 s.
+  // it is when still hidden, missing or unplaced after 20 s.
   ControlState Placed(HWND window, const std::wstring& name, const std::wstring* path);
   static bool ClickState(HWND window, const ControlState& state);
   HWND reply_ = nullptr;

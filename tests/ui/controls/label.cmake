@@ -8,5 +8,5 @@ target_link_libraries(test_label_font PRIVATE vexa_build_flags vexa_test_support
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   gtest_discover_tests(test_label_font DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 60 LABELS test_label_font ENVIRONMENT "LC_ALL=en_US.UTF-8"
-    PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}")
+    PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}" ${VEXA_SLOT_RESOURCES})
 endif()

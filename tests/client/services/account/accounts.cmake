@@ -11,7 +11,7 @@ vexa_add_gtest(test_node_list
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NodeListTest.cpp
   LIBS vexa_services gdiplus)
 
-# Reads and writes the client's registry values and the clipboard: run alone.
+# Reads and writes the client's registry values and the clipboard: SERIAL.
 vexa_add_gtest(test_sign_in
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/InviteCodeTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SignInWorkersTest.cpp
   LIBS vexa_services SERIAL)

@@ -9,5 +9,5 @@ target_link_libraries(test_text_ansi PRIVATE vexa_build_flags vexa_test_support 
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   gtest_discover_tests(test_text_ansi DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 60 LABELS test_text_ansi ENVIRONMENT "LC_ALL=zh_CN.UTF-8"
-    PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}")
+    PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}" ${VEXA_SLOT_RESOURCES})
 endif()

@@ -23,6 +23,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME tunnel_documents_remove COMMAND ${CMAKE_COMMAND} -E rm -rf ${_tunnel_out})
   set_tests_properties(tunnel_documents_write tunnel_geodata PROPERTIES
     FIXTURES_SETUP tunnel_documents LABELS tunnel)
+  set_tests_properties(tunnel_documents_write PROPERTIES ${VEXA_SLOT_RESOURCES})
   set_tests_properties(tunnel_documents_remove PROPERTIES
     FIXTURES_CLEANUP tunnel_documents LABELS tunnel)
 
@@ -35,15 +36,16 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
       TIMEOUT 30 LABELS tunnel)
   endforeach()
 
-  # Real tunnels on loopback through 127.0.0.1:10709, so one at a time.
+  # Real tunnels on loopback through 127.0.0.1:10709: each in a slot's
+  # network namespace.
   foreach(_run trojan_global:trojan vmess_smart:vmess)
     string(REPLACE ":" ";" _run "${_run}")
     list(GET _run 0 _doc)
     list(GET _run 1 _protocol)
     add_test(NAME tunnel_end_to_end_${_doc}
-      COMMAND /usr/bin/python3 ${_tunnel_testbed}/tunnel_e2e.py
+      COMMAND ${VEXA_SLOT_RUN} --alone /usr/bin/python3 ${_tunnel_testbed}/tunnel_e2e.py
               ${_tunnel_out}/${_doc}.json ${_protocol} ${_tunnel_assets})
     set_tests_properties(tunnel_end_to_end_${_doc} PROPERTIES
-      FIXTURES_REQUIRED tunnel_documents RUN_SERIAL TRUE TIMEOUT 60 LABELS tunnel)
+      FIXTURES_REQUIRED tunnel_documents TIMEOUT 60 LABELS tunnel ${VEXA_SLOT_RESOURCES})
   endforeach()
 endif()

@@ -1,0 +1,48 @@
+# Source this file for the Wine settings every test program runs with and
+# vexa_make_prefix, which prepares the Wine prefix named by WINEPREFIX.
+# scripts/wine-env.sh and scripts/slots.sh build on it.
+
+WINELOADER=/usr/lib/wine/wine64
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=C.UTF-8
+
+# Creates the prefix once (guarded by a lock, since several shells may ask at
+# the same time) and maps the layouts' Chinese face names to Noto CJK.
+vexa_make_prefix() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.vexa-ready" ]; then
+      "$WINELOADER" wineboot -i >/dev/null 2>&1
+      /usr/lib/wine/wineserver -w
+      # A UTF-16 .reg file keeps the Chinese face names intact whatever the locale.
+      local reg; reg=$(mktemp --suffix=.reg)
+      {
+        printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+        local face
+        for face in '微软雅黑' 'Microsoft YaHei' '宋体' 'SimSun' '黑体' 'SimHei'; do
+          printf '"%s"="Noto Sans CJK SC"\r\n' "$face"
+        done
+      } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } > "$reg"
+      "$WINELOADER" regedit /S "Z:$reg" >/dev/null 2>&1
+      rm -f "$reg"
+      # Xvfb runs no window manager: managed windows make Wine wait about 2 s
+      # for a state change that never comes each time one is hidden or closed.
+      "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+      # A test program that crashes fails at once instead of waiting out its
+      # time-out behind the debugger's dialog.
+      "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+      /usr/lib/wine/wineserver -w
+      # Wine links the user's Desktop, Documents and the like to the Unix
+      # home folder, which every prefix on the machine would then share (a
+      # test's desktop shortcut with the next one's): folders of its own.
+      local link
+      while IFS= read -r -d '' link; do
+        rm -f "$link" && mkdir "$link"
+      done < <(find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print0)
+      touch "$WINEPREFIX/.vexa-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+}

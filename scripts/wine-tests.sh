@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The Wine stage of the test command, also for running a few tests by hand:
+# starts the isolation slots (scripts/slots.sh), runs the x86_64 test build's
+# tests with CTest handing each test a slot of its own, and ends every slot's
+# processes at the end, also on failure or interruption.
+#   wine-tests.sh [ctest arguments]   e.g. -R Worker --repeat until-fail:10
+#   VEXA_BUILD_ROOT   where the build trees go (default <repo>/build)
+#   VEXA_SLOTS        number of slots, tests run at once (default: the cores)
+#   VEXA_DISPLAY_BASE display number of slot 0 (default: the first free ones)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${VEXA_BUILD_ROOT:-$ROOT/build}/x86_64
+SLOTS=${VEXA_SLOTS:-$(nproc)}
+step() { printf '=== %s (%s)\n' "$*" "$(date +%T)"; }
+
+# shellcheck source=slots.sh
+source "$ROOT/scripts/slots.sh"
+WORK=$(mktemp -d /tmp/vexa-wine-tests.XXXXXX)
+CTEST_PID=
+cleanup() {
+  [ -z "$CTEST_PID" ] || kill "$CTEST_PID" 2>/dev/null || true
+  vexa_slots_stop "$WORK/slots"
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+step "$SLOTS isolation slots (Wine prefix, display, network namespace)"
+vexa_slots_start "$WORK/slots" "$SLOTS"
+vexa_slots_spec "$SLOTS" 1 > "$WORK/slots.json"
+export VEXA_SLOTS_DIR="$WORK/slots"
+
+# CTest lists each test program's tests as it starts, one program after the
+# other; a new build's lists are made here side by side, spread over the slots.
+step "listing the tests of programs built anew"
+n=0
+while IFS= read -r -d '' include; do
+  if ((n >= SLOTS)); then wait -n || true; fi
+  CTEST_RESOURCE_GROUP_0_SLOT="id:$((n % SLOTS)),slots:1" \
+    cmake -DINCLUDE_FILE="$include" -P "$ROOT/scripts/list-tests.cmake" >/dev/null 2>&1 &
+  n=$((n + 1))
+done < <(find "$BUILD" -name '*_include.cmake' -print0)
+wait
+
+step "tests under wine64"
+# In the background, so that an interruption ends the run at once; whatever
+# a test left running goes with its slot.
+status=0
+(cd "$BUILD" && exec ctest -j"$SLOTS" --resource-spec-file "$WORK/slots.json" \
+  --output-on-failure --timeout 300 "$@") &
+CTEST_PID=$!
+wait "$CTEST_PID" || status=1
+CTEST_PID=
+step "Wine tests done"
+exit $status
