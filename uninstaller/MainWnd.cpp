@@ -138,8 +138,7 @@ LRESULT CMainWnd::OnNcHitTest(LPARAM lParam)
     VexaUI::CControlUI* control = m_manager.FindControlAt(pt);
     if (!control) return HTCLIENT;
     const wchar_t* type = control->GetTypeName();
-    if (wcscmp(type, L"Button") == 0 || wcscmp(type, L"Option") == 0 || wcscmp(type, L"Combo") == 0)
-        return HTCLIENT;
+    if (wcscmp(type, L"Button") == 0 || wcscmp(type, L"Option") == 0 || wcscmp(type, L"Combo") == 0) return HTCLIENT;
     return HTCAPTION;
 }
 
@@ -156,8 +155,7 @@ void CMainWnd::BeginUninstall()
 {
     SetIcon(kIconResource);
     const bool running = FindProcessIdByName(kClientExe, false) != kNoProcessId;
-    const wchar_t* question =
-        running ? L"Vexa VPN正在运行中，您确定完全删除吗？" : L"您确定完全删除Vexa VPN吗？";
+    const wchar_t* question = running ? L"Vexa VPN正在运行中，您确定完全删除吗？" : L"您确定完全删除Vexa VPN吗？";
     if (::MessageBoxW(m_hWnd, question, kUninstallTitle, MB_OKCANCEL) == IDCANCEL) ::ExitProcess(0);
     if (running) StopClient();
 

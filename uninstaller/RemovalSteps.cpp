@@ -191,8 +191,7 @@ bool RegDeleteKeyTree(HKEY root, const wchar_t* key)
 std::wstring ReadInstallFolder()
 {
     std::wstring value;
-    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", REG_SZ, value))
-        return std::wstring();
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", REG_SZ, value)) return std::wstring();
     return InstallFolderFromUninstallString(value);
 }
 

@@ -19,49 +19,49 @@ class CControlUI;
 
 template <class Port>
 class CAccountDialog : public VexaUI::CWindowWnd, public VexaUI::INotifyUI, public Port {
- public:
-  CAccountDialog() = default;
-  CAccountDialog(const CAccountDialog&) = delete;
-  CAccountDialog& operator=(const CAccountDialog&) = delete;
+public:
+    CAccountDialog() = default;
+    CAccountDialog(const CAccountDialog&) = delete;
+    CAccountDialog& operator=(const CAccountDialog&) = delete;
 
-  // CS_GLOBALCLASS | CS_DBLCLKS, as the login window.
-  UINT GetWndClassStyle() const override;
-  // The frame's messages (no non-client area, the caption hit test, the
-  // close command), the posted results, the rest to the window manager.
-  // There is no Enter-to-submit: keys reach the manager unchanged.
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-  // "windowinit", the close and submit buttons and the tip's timer; an
-  // edit's "return" is ignored.
-  void OnNotify(VexaUI::TNotifyMsg& msg) override;
+    // CS_GLOBALCLASS | CS_DBLCLKS, as the login window.
+    UINT GetWndClassStyle() const override;
+    // The frame's messages (no non-client area, the caption hit test, the
+    // close command), the posted results, the rest to the window manager.
+    // There is no Enter-to-submit: keys reach the manager unchanged.
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    // "windowinit", the close and submit buttons and the tip's timer; an
+    // edit's "return" is ignored.
+    void OnNotify(VexaUI::TNotifyMsg& msg) override;
 
-  HWND GetHWND() const override { return m_hWnd; }
-  CWindowMultiThreadManager& ThreadManager() override { return workers_; }
+    HWND GetHWND() const override { return m_hWnd; }
+    CWindowMultiThreadManager& ThreadManager() override { return workers_; }
 
- protected:
-  // The layout file in the skin archive.
-  virtual const wchar_t* LayoutName() const = 0;
-  // After the dialog was centred and its tip line found.
-  virtual void OnDialogInit() {}
-  virtual void Submit() = 0;
+protected:
+    // The layout file in the skin archive.
+    virtual const wchar_t* LayoutName() const = 0;
+    // After the dialog was centred and its tip line found.
+    virtual void OnDialogInit() {}
+    virtual void Submit() = 0;
 
-  VexaUI::CControlUI* Find(const wchar_t* name) const { return manager_.FindControlByName(name); }
-  // The edit's text, empty when there is no such control.
-  std::wstring TextOf(const wchar_t* name) const;
-  // Shows text on the tip line for 7 s, red for an error; an empty text
-  // clears the line at once.
-  void ShowTip(bool error, const std::wstring& text);
-  // Disabled with "提交中..." while a request runs; enabled with "提交".
-  void SetSubmitBusy(bool busy);
-  // Starts the request's worker with its heap parameter and shows it
-  // running; false (nothing started, the caller still owns param) when the
-  // thread could not be started.
-  bool StartRequest(WorkerProc worker, void* param);
-  // A failed request: its text in red and the submit button back. Code
-  // 400 hands the text to the main window's forced sign-out and ends the
-  // dialog with 0; otherwise the text is freed.
-  void OnRequestFailed(int code, std::wstring* message);
+    VexaUI::CControlUI* Find(const wchar_t* name) const { return manager_.FindControlByName(name); }
+    // The edit's text, empty when there is no such control.
+    std::wstring TextOf(const wchar_t* name) const;
+    // Shows text on the tip line for 7 s, red for an error; an empty text
+    // clears the line at once.
+    void ShowTip(bool error, const std::wstring& text);
+    // Disabled with "提交中..." while a request runs; enabled with "提交".
+    void SetSubmitBusy(bool busy);
+    // Starts the request's worker with its heap parameter and shows it
+    // running; false (nothing started, the caller still owns param) when the
+    // thread could not be started.
+    bool StartRequest(WorkerProc worker, void* param);
+    // A failed request: its text in red and the submit button back. Code
+    // 400 hands the text to the main window's forced sign-out and ends the
+    // dialog with 0; otherwise the text is freed.
+    void OnRequestFailed(int code, std::wstring* message);
 
-  VexaUI::CWindowManagerUI manager_;
-  CWindowMultiThreadManager workers_;
-  VexaUI::CControlUI* msgLab_ = nullptr;
+    VexaUI::CWindowManagerUI manager_;
+    CWindowMultiThreadManager workers_;
+    VexaUI::CControlUI* msgLab_ = nullptr;
 };

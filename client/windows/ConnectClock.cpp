@@ -1,3 +1,6 @@
 #include "client/windows/ConnectClock.h"
 
-ULONGLONG ConnectClockTicks() { return GetTickCount64(); }
+ULONGLONG ConnectClockTicks()
+{
+    return GetTickCount64();
+}

@@ -5,438 +5,464 @@ namespace {
 typedef ConnectionPhase Phase;
 typedef ConnectionEventKind Kind;
 
-ConnectionStep Stay(const ConnectionState& state) { return ConnectionStep{state, ConnectionEffects()}; }
-
-ConnectionStep BeginTeardown(ConnectionState state, Teardown teardown, ConnectionWorker worker, StartLook look) {
-  state.phase = Phase::Disconnecting;
-  state.answered = false;
-  state.teardown = teardown;
-  state.reported = false;
-  ConnectionStep step{state, ConnectionEffects()};
-  step.effects.worker = worker;
-  step.effects.look = look;
-  step.effects.forgetCore = true;
-  return step;
+ConnectionStep Stay(const ConnectionState& state)
+{
+    return ConnectionStep{state, ConnectionEffects()};
 }
 
-ConnectionStep Close(ConnectionState state, ConnectionAction action) {
-  state.phase = Phase::Closing;
-  state.answered = false;
-  state.teardown = Teardown::None;
-  state.reported = false;
-  ConnectionStep step{state, ConnectionEffects()};
-  step.effects.action = action;
-  return step;
+ConnectionStep BeginTeardown(ConnectionState state, Teardown teardown, ConnectionWorker worker, StartLook look)
+{
+    state.phase = Phase::Disconnecting;
+    state.answered = false;
+    state.teardown = teardown;
+    state.reported = false;
+    ConnectionStep step{state, ConnectionEffects()};
+    step.effects.worker = worker;
+    step.effects.look = look;
+    step.effects.forgetCore = true;
+    return step;
 }
 
-ConnectionStep Box(const ConnectionState& state, ConnectionBox box, const std::wstring& text = std::wstring()) {
-  ConnectionStep step{state, ConnectionEffects()};
-  step.effects.box = box;
-  step.effects.text = text;
-  return step;
+ConnectionStep Close(ConnectionState state, ConnectionAction action)
+{
+    state.phase = Phase::Closing;
+    state.answered = false;
+    state.teardown = Teardown::None;
+    state.reported = false;
+    ConnectionStep step{state, ConnectionEffects()};
+    step.effects.action = action;
+    return step;
+}
+
+ConnectionStep Box(const ConnectionState& state, ConnectionBox box, const std::wstring& text = std::wstring())
+{
+    ConnectionStep step{state, ConnectionEffects()};
+    step.effects.box = box;
+    step.effects.text = text;
+    return step;
 }
 
 // Keeps the ask until the connection has settled.
-ConnectionStep Wait(ConnectionState state, unsigned ask) {
-  state.pending |= ask;
-  return ConnectionStep{state, ConnectionEffects()};
+ConnectionStep Wait(ConnectionState state, unsigned ask)
+{
+    state.pending |= ask;
+    return ConnectionStep{state, ConnectionEffects()};
 }
 
-ConnectionStep ToLoginWindow(ConnectionState state) {
-  state.logout = LogoutStep::LoginWindow;
-  ConnectionStep step{state, ConnectionEffects()};
-  step.effects.look = StartLook::Disconnected;
-  step.effects.action = ConnectionAction::ReturnToLogin;
-  return step;
+ConnectionStep ToLoginWindow(ConnectionState state)
+{
+    state.logout = LogoutStep::LoginWindow;
+    ConnectionStep step{state, ConnectionEffects()};
+    step.effects.look = StartLook::Disconnected;
+    step.effects.action = ConnectionAction::ReturnToLogin;
+    return step;
 }
 
 // A logout whose question is answered, or whose rejection was seen: the
 // connection goes down first.
-ConnectionStep ProceedWithLogout(ConnectionState state) {
-  if (state.phase == Phase::Connected) {
-    state.logout = LogoutStep::None;
-    return BeginTeardown(state, Teardown::Logout, ConnectionWorker::Logout, StartLook::Unchanged);
-  }
-  return ToLoginWindow(state);
+ConnectionStep ProceedWithLogout(ConnectionState state)
+{
+    if (state.phase == Phase::Connected) {
+        state.logout = LogoutStep::None;
+        return BeginTeardown(state, Teardown::Logout, ConnectionWorker::Logout, StartLook::Unchanged);
+    }
+    return ToLoginWindow(state);
 }
 
-ConnectionStep OnExitAsked(const ConnectionState& state) {
-  if (IsLeaving(state)) return Stay(state);
-  // A connection being made or taken down settles first: its late result
-  // must not leave a tunnel behind the closed window.
-  if (!IsSettled(state)) return Wait(state, kPendingExit);
-  if (state.phase == Phase::Idle) return Close(state, ConnectionAction::Close);
-  if (!state.exitConfirmed) return Box(state, ConnectionBox::AskExit);
-  return BeginTeardown(state, Teardown::Exit, ConnectionWorker::Exit, StartLook::Unchanged);
+ConnectionStep OnExitAsked(const ConnectionState& state)
+{
+    if (IsLeaving(state)) return Stay(state);
+    // A connection being made or taken down settles first: its late result
+    // must not leave a tunnel behind the closed window.
+    if (!IsSettled(state)) return Wait(state, kPendingExit);
+    if (state.phase == Phase::Idle) return Close(state, ConnectionAction::Close);
+    if (!state.exitConfirmed) return Box(state, ConnectionBox::AskExit);
+    return BeginTeardown(state, Teardown::Exit, ConnectionWorker::Exit, StartLook::Unchanged);
 }
 
-ConnectionStep OnSwitchAccountAsked(const ConnectionState& state, bool guest) {
-  if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
-  if (!IsSettled(state)) return Wait(state, kPendingSwitchAccount);
-  if (state.phase == Phase::Connected) return Box(state, ConnectionBox::AskLogout);
-  // A guest signs in again only by the device's own authorisation.
-  if (guest) return Box(state, ConnectionBox::AskGuestLogout);
-  return ToLoginWindow(state);
+ConnectionStep OnSwitchAccountAsked(const ConnectionState& state, bool guest)
+{
+    if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
+    if (!IsSettled(state)) return Wait(state, kPendingSwitchAccount);
+    if (state.phase == Phase::Connected) return Box(state, ConnectionBox::AskLogout);
+    // A guest signs in again only by the device's own authorisation.
+    if (guest) return Box(state, ConnectionBox::AskGuestLogout);
+    return ToLoginWindow(state);
 }
 
-ConnectionStep OnForcedLogout(const ConnectionState& state, const std::wstring& text) {
-  // One logout at a time: a second rejection says nothing new.
-  if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
-  if (!IsSettled(state)) {
-    ConnectionStep step = Wait(state, kPendingForceLogout);
-    step.next.forcedText = text;
-    return step;
-  }
-  ConnectionState next = state;
-  next.logout = LogoutStep::Told;
-  return Box(next, ConnectionBox::ForcedLogout, text);
-}
-
-ConnectionStep OnForcedLogoutSeen(const ConnectionState& state) {
-  if (state.logout != LogoutStep::Told) return Stay(state);
-  if (IsLeaving(state)) {
+ConnectionStep OnForcedLogout(const ConnectionState& state, const std::wstring& text)
+{
+    // One logout at a time: a second rejection says nothing new.
+    if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
+    if (!IsSettled(state)) {
+        ConnectionStep step = Wait(state, kPendingForceLogout);
+        step.next.forcedText = text;
+        return step;
+    }
     ConnectionState next = state;
-    next.logout = LogoutStep::None;
-    return Stay(next);
-  }
-  // The tunnel may have ended or begun to go down while the box was open:
-  // the logout then waits for that instead of starting a second
-  // disconnection or opening the login window under its report.
-  if (!IsSettled(state)) {
-    ConnectionState next = state;
-    next.logout = LogoutStep::Waiting;
-    return Stay(next);
-  }
-  return ProceedWithLogout(state);
+    next.logout = LogoutStep::Told;
+    return Box(next, ConnectionBox::ForcedLogout, text);
 }
 
-ConnectionStep OnUpdateAccepted(const ConnectionState& state) {
-  if (IsLeaving(state)) return Stay(state);
-  if (!IsTunnelUp(state)) {
-    // The client stays open beside the updater.
-    ConnectionStep step = Stay(state);
-    step.effects.action = ConnectionAction::LaunchUpdater;
-    return step;
-  }
-  // A disconnection of the start button, a line switch or a logout runs:
-  // the update waits for it instead of starting a second one.
-  if (!IsSettled(state)) return Wait(state, kPendingUpdate);
-  return BeginTeardown(state, Teardown::Update, ConnectionWorker::Update, StartLook::Unchanged);
+ConnectionStep OnForcedLogoutSeen(const ConnectionState& state)
+{
+    if (state.logout != LogoutStep::Told) return Stay(state);
+    if (IsLeaving(state)) {
+        ConnectionState next = state;
+        next.logout = LogoutStep::None;
+        return Stay(next);
+    }
+    // The tunnel may have ended or begun to go down while the box was open:
+    // the logout then waits for that instead of starting a second
+    // disconnection or opening the login window under its report.
+    if (!IsSettled(state)) {
+        ConnectionState next = state;
+        next.logout = LogoutStep::Waiting;
+        return Stay(next);
+    }
+    return ProceedWithLogout(state);
+}
+
+ConnectionStep OnUpdateAccepted(const ConnectionState& state)
+{
+    if (IsLeaving(state)) return Stay(state);
+    if (!IsTunnelUp(state)) {
+        // The client stays open beside the updater.
+        ConnectionStep step = Stay(state);
+        step.effects.action = ConnectionAction::LaunchUpdater;
+        return step;
+    }
+    // A disconnection of the start button, a line switch or a logout runs:
+    // the update waits for it instead of starting a second one.
+    if (!IsSettled(state)) return Wait(state, kPendingUpdate);
+    return BeginTeardown(state, Teardown::Update, ConnectionWorker::Update, StartLook::Unchanged);
 }
 
 // The ask a poll runs once the connection has settled, the highest first:
 // the state without it, and the ask as the event it stands for.
-ConnectionState TakeWaiting(const ConnectionState& state, const ConnectionEvent& tick, ConnectionEvent& ask) {
-  ConnectionState next = state;
-  if (next.pending & kPendingExit) {
-    next.pending &= ~kPendingExit;
-    ask = ConnectionEvent(Kind::ExitAsked);
-  } else if (next.pending & kPendingUpdate) {
-    next.pending &= ~kPendingUpdate;
-    ask = ConnectionEvent(Kind::UpdateAccepted);
-  } else if (next.logout == LogoutStep::Waiting) {
-    next.logout = LogoutStep::Told;
-    ask = ConnectionEvent(Kind::ForcedLogoutSeen);
-  } else if (next.pending & kPendingForceLogout) {
-    next.pending &= ~kPendingForceLogout;
-    ask = ConnectionEvent(Kind::ForcedLogout);
-    ask.text = next.forcedText;
-    next.forcedText.clear();
-  } else {
-    next.pending &= ~kPendingSwitchAccount;
-    ask = ConnectionEvent(Kind::SwitchAccountAsked);
-    ask.guest = tick.guest;
-  }
-  return next;
+ConnectionState TakeWaiting(const ConnectionState& state, const ConnectionEvent& tick, ConnectionEvent& ask)
+{
+    ConnectionState next = state;
+    if (next.pending & kPendingExit) {
+        next.pending &= ~kPendingExit;
+        ask = ConnectionEvent(Kind::ExitAsked);
+    } else if (next.pending & kPendingUpdate) {
+        next.pending &= ~kPendingUpdate;
+        ask = ConnectionEvent(Kind::UpdateAccepted);
+    } else if (next.logout == LogoutStep::Waiting) {
+        next.logout = LogoutStep::Told;
+        ask = ConnectionEvent(Kind::ForcedLogoutSeen);
+    } else if (next.pending & kPendingForceLogout) {
+        next.pending &= ~kPendingForceLogout;
+        ask = ConnectionEvent(Kind::ForcedLogout);
+        ask.text = next.forcedText;
+        next.forcedText.clear();
+    } else {
+        next.pending &= ~kPendingSwitchAccount;
+        ask = ConnectionEvent(Kind::SwitchAccountAsked);
+        ask.guest = tick.guest;
+    }
+    return next;
 }
 
 // A box of the window (or a dialog) is open: its answer comes first.
-bool WaitingMayRun(const ConnectionState& state, const ConnectionEvent& tick) {
-  return IsWaiting(state) && IsSettled(state) && tick.input;
+bool WaitingMayRun(const ConnectionState& state, const ConnectionEvent& tick)
+{
+    return IsWaiting(state) && IsSettled(state) && tick.input;
 }
 
 }  // namespace
 
-bool ConnectionState::operator==(const ConnectionState& other) const {
-  return phase == other.phase && answered == other.answered && teardown == other.teardown &&
-         reported == other.reported && background == other.background && logout == other.logout &&
-         exitConfirmed == other.exitConfirmed && pending == other.pending && forcedText == other.forcedText;
+bool ConnectionState::operator==(const ConnectionState& other) const
+{
+    return phase == other.phase && answered == other.answered && teardown == other.teardown &&
+           reported == other.reported && background == other.background && logout == other.logout &&
+           exitConfirmed == other.exitConfirmed && pending == other.pending && forcedText == other.forcedText;
 }
 
-bool IsSettled(const ConnectionState& state) {
-  return (state.phase == Phase::Idle || state.phase == Phase::Connected) && !state.background;
+bool IsSettled(const ConnectionState& state)
+{
+    return (state.phase == Phase::Idle || state.phase == Phase::Connected) && !state.background;
 }
 
-bool IsLoggingOut(const ConnectionState& state) {
-  return state.logout != LogoutStep::None ||
-         (state.phase == Phase::Disconnecting && state.teardown == Teardown::Logout);
+bool IsLoggingOut(const ConnectionState& state)
+{
+    return state.logout != LogoutStep::None ||
+           (state.phase == Phase::Disconnecting && state.teardown == Teardown::Logout);
 }
 
-bool IsLeaving(const ConnectionState& state) {
-  return state.phase == Phase::Closing ||
-         (state.phase == Phase::Disconnecting &&
-          (state.teardown == Teardown::Exit || state.teardown == Teardown::Update));
+bool IsLeaving(const ConnectionState& state)
+{
+    return state.phase == Phase::Closing || (state.phase == Phase::Disconnecting &&
+                                             (state.teardown == Teardown::Exit || state.teardown == Teardown::Update));
 }
 
-bool IsTunnelUp(const ConnectionState& state) {
-  return state.phase == Phase::Connected || (state.phase == Phase::Connecting && state.answered) ||
-         (state.phase == Phase::Disconnecting && !state.reported);
+bool IsTunnelUp(const ConnectionState& state)
+{
+    return state.phase == Phase::Connected || (state.phase == Phase::Connecting && state.answered) ||
+           (state.phase == Phase::Disconnecting && !state.reported);
 }
 
-bool IsRingShown(const ConnectionState& state) {
-  if (state.phase == Phase::Connecting) return true;
-  return state.phase == Phase::Disconnecting &&
-         (state.teardown == Teardown::Stop || state.teardown == Teardown::SwitchLine ||
-          state.teardown == Teardown::CoreExited);
+bool IsRingShown(const ConnectionState& state)
+{
+    if (state.phase == Phase::Connecting) return true;
+    return state.phase == Phase::Disconnecting &&
+           (state.teardown == Teardown::Stop || state.teardown == Teardown::SwitchLine ||
+            state.teardown == Teardown::CoreExited);
 }
 
-bool IsWaiting(const ConnectionState& state) {
-  return state.phase != Phase::Closing && (state.pending != 0 || state.logout == LogoutStep::Waiting);
+bool IsWaiting(const ConnectionState& state)
+{
+    return state.phase != Phase::Closing && (state.pending != 0 || state.logout == LogoutStep::Waiting);
 }
 
-ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEvent& event) {
-  if (state.phase == Phase::Closing) return Stay(state);
-  switch (event.kind) {
+ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEvent& event)
+{
+    if (state.phase == Phase::Closing) return Stay(state);
+    switch (event.kind) {
     case Kind::StartClicked:
-      // Nothing may overlap a connect or a disconnection under way, nor an
-      // exit or a logout.
-      if (IsLoggingOut(state) || IsLeaving(state) || !IsSettled(state)) return Stay(state);
-      if (state.phase == Phase::Connected)
-        return BeginTeardown(state, Teardown::Stop, ConnectionWorker::Stop, StartLook::Stopping);
-      {
-        ConnectionStep step = Stay(state);
-        step.effects.action = ConnectionAction::CheckLine;
-        return step;
-      }
+        // Nothing may overlap a connect or a disconnection under way, nor an
+        // exit or a logout.
+        if (IsLoggingOut(state) || IsLeaving(state) || !IsSettled(state)) return Stay(state);
+        if (state.phase == Phase::Connected)
+            return BeginTeardown(state, Teardown::Stop, ConnectionWorker::Stop, StartLook::Stopping);
+        {
+            ConnectionStep step = Stay(state);
+            step.effects.action = ConnectionAction::CheckLine;
+            return step;
+        }
 
     case Kind::LineChecked: {
-      if (state.phase != Phase::Idle || !IsSettled(state) || IsLoggingOut(state)) return Stay(state);
-      ConnectionState next = state;
-      next.phase = Phase::Connecting;
-      next.answered = false;
-      ConnectionStep step{next, ConnectionEffects()};
-      step.effects.worker = ConnectionWorker::Connect;
-      step.effects.look = StartLook::Starting;
-      return step;
+        if (state.phase != Phase::Idle || !IsSettled(state) || IsLoggingOut(state)) return Stay(state);
+        ConnectionState next = state;
+        next.phase = Phase::Connecting;
+        next.answered = false;
+        ConnectionStep step{next, ConnectionEffects()};
+        step.effects.worker = ConnectionWorker::Connect;
+        step.effects.look = StartLook::Starting;
+        return step;
     }
 
     case Kind::ConnectSucceeded: {
-      ConnectionStep step = Stay(state);
-      if (state.phase != Phase::Connecting || state.answered) return step;
-      step.next.answered = true;
-      step.effects.look = StartLook::RingFinishing;
-      step.effects.watchCore = true;
-      return step;
+        ConnectionStep step = Stay(state);
+        if (state.phase != Phase::Connecting || state.answered) return step;
+        step.next.answered = true;
+        step.effects.look = StartLook::RingFinishing;
+        step.effects.watchCore = true;
+        return step;
     }
 
     case Kind::ConnectFailed: {
-      if (state.phase != Phase::Connecting) return Stay(state);
-      ConnectionState next = state;
-      next.phase = Phase::Idle;
-      next.answered = false;
-      ConnectionStep step{next, ConnectionEffects()};
-      if (event.connectionOpen) {
-        // The connection the service granted is closed in the background;
-        // the start button waits for that.
-        step.effects.clearProxy = true;
-        step.effects.worker = ConnectionWorker::AfterFailure;
-        step.next.background = true;
-      }
-      step.effects.look = StartLook::Disconnected;
-      if (event.rejected) {
-        step.effects.action = ConnectionAction::PostForcedLogout;
-      } else {
-        step.effects.box = ConnectionBox::Message;
-      }
-      step.effects.text = event.text;
-      return step;
+        if (state.phase != Phase::Connecting) return Stay(state);
+        ConnectionState next = state;
+        next.phase = Phase::Idle;
+        next.answered = false;
+        ConnectionStep step{next, ConnectionEffects()};
+        if (event.connectionOpen) {
+            // The connection the service granted is closed in the background;
+            // the start button waits for that.
+            step.effects.clearProxy = true;
+            step.effects.worker = ConnectionWorker::AfterFailure;
+            step.next.background = true;
+        }
+        step.effects.look = StartLook::Disconnected;
+        if (event.rejected) {
+            step.effects.action = ConnectionAction::PostForcedLogout;
+        } else {
+            step.effects.box = ConnectionBox::Message;
+        }
+        step.effects.text = event.text;
+        return step;
     }
 
     case Kind::RingTurned: {
-      ConnectionStep step = Stay(state);
-      if (!IsRingShown(state)) return step;
-      // The look changes only once a full ring has been drawn and the
-      // workers agree.
-      if (state.phase == Phase::Connecting && state.answered) {
-        step.next.phase = Phase::Connected;
-        step.next.answered = false;
-        step.effects.look = StartLook::Connected;
-      } else if (state.phase == Phase::Disconnecting && state.reported && state.teardown != Teardown::SwitchLine) {
-        step.next.phase = Phase::Idle;
-        step.next.teardown = Teardown::None;
-        step.next.reported = false;
-        step.effects.look = StartLook::Disconnected;
-      } else {
-        step.effects.look = StartLook::RingHeld;
-      }
-      return step;
+        ConnectionStep step = Stay(state);
+        if (!IsRingShown(state)) return step;
+        // The look changes only once a full ring has been drawn and the
+        // workers agree.
+        if (state.phase == Phase::Connecting && state.answered) {
+            step.next.phase = Phase::Connected;
+            step.next.answered = false;
+            step.effects.look = StartLook::Connected;
+        } else if (state.phase == Phase::Disconnecting && state.reported && state.teardown != Teardown::SwitchLine) {
+            step.next.phase = Phase::Idle;
+            step.next.teardown = Teardown::None;
+            step.next.reported = false;
+            step.effects.look = StartLook::Disconnected;
+        } else {
+            step.effects.look = StartLook::RingHeld;
+        }
+        return step;
     }
 
     case Kind::CoreEnded: {
-      // A report about a program that is being taken care of already (a
-      // stop, a newer program, nothing connected) changes nothing.
-      if (!event.current) return Stay(state);
-      if (state.phase != Phase::Connected && !(state.phase == Phase::Connecting && state.answered)) return Stay(state);
-      ConnectionStep step = BeginTeardown(state, Teardown::CoreExited, ConnectionWorker::CoreExited, StartLook::Stopping);
-      step.effects.watcherEnded = true;
-      return step;
+        // A report about a program that is being taken care of already (a
+        // stop, a newer program, nothing connected) changes nothing.
+        if (!event.current) return Stay(state);
+        if (state.phase != Phase::Connected && !(state.phase == Phase::Connecting && state.answered))
+            return Stay(state);
+        ConnectionStep step =
+            BeginTeardown(state, Teardown::CoreExited, ConnectionWorker::CoreExited, StartLook::Stopping);
+        step.effects.watcherEnded = true;
+        return step;
     }
 
     case Kind::DisconnectReported: {
-      if (state.phase != Phase::Disconnecting || state.reported) return Stay(state);
-      ConnectionState next = state;
-      switch (state.teardown) {
+        if (state.phase != Phase::Disconnecting || state.reported) return Stay(state);
+        ConnectionState next = state;
+        switch (state.teardown) {
         case Teardown::Stop: {
-          next.reported = true;
-          ConnectionStep step{next, ConnectionEffects()};
-          step.effects.look = StartLook::RingFinishing;
-          return step;
+            next.reported = true;
+            ConnectionStep step{next, ConnectionEffects()};
+            step.effects.look = StartLook::RingFinishing;
+            return step;
         }
         case Teardown::CoreExited: {
-          next.reported = true;
-          ConnectionStep step{next, ConnectionEffects()};
-          step.effects.look = StartLook::RingFinishing;
-          if (!state.exitConfirmed) {
-            step.effects.box = ConnectionBox::Message;
-            step.effects.text = event.text;
-          }
-          return step;
+            next.reported = true;
+            ConnectionStep step{next, ConnectionEffects()};
+            step.effects.look = StartLook::RingFinishing;
+            if (!state.exitConfirmed) {
+                step.effects.box = ConnectionBox::Message;
+                step.effects.text = event.text;
+            }
+            return step;
         }
         case Teardown::SwitchLine: {
-          // The checks of a connect are not repeated.
-          next.phase = Phase::Connecting;
-          next.teardown = Teardown::None;
-          ConnectionStep step{next, ConnectionEffects()};
-          step.effects.worker = ConnectionWorker::Connect;
-          step.effects.look = StartLook::Restarting;
-          return step;
+            // The checks of a connect are not repeated.
+            next.phase = Phase::Connecting;
+            next.teardown = Teardown::None;
+            ConnectionStep step{next, ConnectionEffects()};
+            step.effects.worker = ConnectionWorker::Connect;
+            step.effects.look = StartLook::Restarting;
+            return step;
         }
         case Teardown::Exit:
-          return Close(next, ConnectionAction::Close);
+            return Close(next, ConnectionAction::Close);
         case Teardown::Update:
-          return Close(next, ConnectionAction::UpdateAndClose);
+            return Close(next, ConnectionAction::UpdateAndClose);
         case Teardown::Logout:
-          next.phase = Phase::Idle;
-          next.teardown = Teardown::None;
-          // An exit asked for meanwhile wins: it runs on the next poll.
-          if (next.pending & kPendingExit) {
-            ConnectionStep step = Stay(next);
-            step.effects.look = StartLook::Disconnected;
-            return step;
-          }
-          return ToLoginWindow(next);
+            next.phase = Phase::Idle;
+            next.teardown = Teardown::None;
+            // An exit asked for meanwhile wins: it runs on the next poll.
+            if (next.pending & kPendingExit) {
+                ConnectionStep step = Stay(next);
+                step.effects.look = StartLook::Disconnected;
+                return step;
+            }
+            return ToLoginWindow(next);
         case Teardown::None:
-          break;
-      }
-      return Stay(state);
+            break;
+        }
+        return Stay(state);
     }
 
     case Kind::BackgroundDone: {
-      ConnectionStep step = Stay(state);
-      step.next.background = false;
-      step.effects.enableStart = state.phase == Phase::Idle;
-      return step;
+        ConnectionStep step = Stay(state);
+        step.next.background = false;
+        step.effects.enableStart = state.phase == Phase::Idle;
+        return step;
     }
 
     case Kind::LineSwitched:
-      // A disconnection already under way ends on the line now chosen.
-      if (state.phase != Phase::Connected || !IsSettled(state) || IsLoggingOut(state)) return Stay(state);
-      return BeginTeardown(state, Teardown::SwitchLine, ConnectionWorker::SwitchLine, StartLook::Stopping);
+        // A disconnection already under way ends on the line now chosen.
+        if (state.phase != Phase::Connected || !IsSettled(state) || IsLoggingOut(state)) return Stay(state);
+        return BeginTeardown(state, Teardown::SwitchLine, ConnectionWorker::SwitchLine, StartLook::Stopping);
 
     case Kind::ExitAsked:
-      return OnExitAsked(state);
+        return OnExitAsked(state);
 
     case Kind::ExitConfirmed: {
-      if (IsLeaving(state)) return Stay(state);
-      // The tunnel may have ended or begun to go down while the box was
-      // open; the confirmed exit then waits for that instead of being
-      // dropped.
-      ConnectionState next = state;
-      next.exitConfirmed = true;
-      return OnExitAsked(next);
+        if (IsLeaving(state)) return Stay(state);
+        // The tunnel may have ended or begun to go down while the box was
+        // open; the confirmed exit then waits for that instead of being
+        // dropped.
+        ConnectionState next = state;
+        next.exitConfirmed = true;
+        return OnExitAsked(next);
     }
 
     case Kind::SwitchAccountAsked:
-      return OnSwitchAccountAsked(state, event.guest);
+        return OnSwitchAccountAsked(state, event.guest);
 
     case Kind::LogoutConfirmed:
-      // The answer took a while: another logout, an exit or a connection
-      // being made or taken down may have come meanwhile.
-      if (IsLoggingOut(state) || IsLeaving(state) || !IsSettled(state)) return Stay(state);
-      return ProceedWithLogout(state);
+        // The answer took a while: another logout, an exit or a connection
+        // being made or taken down may have come meanwhile.
+        if (IsLoggingOut(state) || IsLeaving(state) || !IsSettled(state)) return Stay(state);
+        return ProceedWithLogout(state);
 
     case Kind::ForcedLogout:
-      return OnForcedLogout(state, event.text);
+        return OnForcedLogout(state, event.text);
 
     case Kind::ForcedLogoutSeen:
-      return OnForcedLogoutSeen(state);
+        return OnForcedLogoutSeen(state);
 
     case Kind::LoginClosed: {
-      if (state.logout != LogoutStep::LoginWindow) return Stay(state);
-      ConnectionState next = state;
-      next.logout = LogoutStep::None;
-      if (!event.signedIn) return OnExitAsked(next);
-      ConnectionStep step = Stay(next);
-      step.effects.action = ConnectionAction::ApplyUser;
-      return step;
+        if (state.logout != LogoutStep::LoginWindow) return Stay(state);
+        ConnectionState next = state;
+        next.logout = LogoutStep::None;
+        if (!event.signedIn) return OnExitAsked(next);
+        ConnectionStep step = Stay(next);
+        step.effects.action = ConnectionAction::ApplyUser;
+        return step;
     }
 
     case Kind::UpdateAccepted:
-      return OnUpdateAccepted(state);
+        return OnUpdateAccepted(state);
 
     case Kind::WaitTick: {
-      if (!WaitingMayRun(state, event)) return Stay(state);
-      ConnectionEvent ask(Kind::WaitTick);
-      const ConnectionState taken = TakeWaiting(state, event, ask);
-      return StepConnection(taken, ask);
+        if (!WaitingMayRun(state, event)) return Stay(state);
+        ConnectionEvent ask(Kind::WaitTick);
+        const ConnectionState taken = TakeWaiting(state, event, ask);
+        return StepConnection(taken, ask);
     }
 
     case Kind::SessionEnding: {
-      const bool tunnel = state.phase != Phase::Idle;
-      ConnectionStep step = Close(state, tunnel ? ConnectionAction::EndTunnel : ConnectionAction::None);
-      step.next.pending = 0;
-      step.next.logout = LogoutStep::None;
-      return step;
+        const bool tunnel = state.phase != Phase::Idle;
+        ConnectionStep step = Close(state, tunnel ? ConnectionAction::EndTunnel : ConnectionAction::None);
+        step.next.pending = 0;
+        step.next.logout = LogoutStep::None;
+        return step;
     }
-  }
-  return Stay(state);
+    }
+    return Stay(state);
 }
 
-ConnectionStep StepConnectionRefused(const ConnectionState& state, const ConnectionEvent& event) {
-  if (event.kind == Kind::WaitTick && WaitingMayRun(state, event)) {
-    // The ask that ran is not kept: it would be refused again at every poll.
-    ConnectionEvent ask(Kind::WaitTick);
-    const ConnectionState taken = TakeWaiting(state, event, ask);
-    return StepConnectionRefused(taken, ask);
-  }
-  const ConnectionStep planned = StepConnection(state, event);
-  switch (planned.effects.worker) {
+ConnectionStep StepConnectionRefused(const ConnectionState& state, const ConnectionEvent& event)
+{
+    if (event.kind == Kind::WaitTick && WaitingMayRun(state, event)) {
+        // The ask that ran is not kept: it would be refused again at every poll.
+        ConnectionEvent ask(Kind::WaitTick);
+        const ConnectionState taken = TakeWaiting(state, event, ask);
+        return StepConnectionRefused(taken, ask);
+    }
+    const ConnectionStep planned = StepConnection(state, event);
+    switch (planned.effects.worker) {
     case ConnectionWorker::AfterFailure: {
-      // The failure is still shown; the connection the service granted
-      // stays open there, and nothing is owed any more.
-      ConnectionStep step = planned;
-      step.next.background = false;
-      step.effects.worker = ConnectionWorker::None;
-      step.effects.settleOwed = true;
-      return step;
+        // The failure is still shown; the connection the service granted
+        // stays open there, and nothing is owed any more.
+        ConnectionStep step = planned;
+        step.next.background = false;
+        step.effects.worker = ConnectionWorker::None;
+        step.effects.settleOwed = true;
+        return step;
     }
     case ConnectionWorker::Connect:
-      if (state.phase == Phase::Disconnecting) {
-        // The line switch's disconnection is done: no tunnel is left.
-        ConnectionState next = planned.next;
-        next.phase = Phase::Idle;
-        ConnectionStep step = Box(next, ConnectionBox::NotStarted);
-        step.effects.look = StartLook::Disconnected;
-        return step;
-      }
-      break;
+        if (state.phase == Phase::Disconnecting) {
+            // The line switch's disconnection is done: no tunnel is left.
+            ConnectionState next = planned.next;
+            next.phase = Phase::Idle;
+            ConnectionStep step = Box(next, ConnectionBox::NotStarted);
+            step.effects.look = StartLook::Disconnected;
+            return step;
+        }
+        break;
     default:
-      break;
-  }
-  ConnectionStep step = Box(state, ConnectionBox::NotStarted);
-  // The exit is asked again next time; a logout whose rejection was seen is
-  // not under way any more.
-  if (planned.effects.worker == ConnectionWorker::Exit) step.next.exitConfirmed = false;
-  if (event.kind == Kind::ForcedLogoutSeen) step.next.logout = LogoutStep::None;
-  return step;
+        break;
+    }
+    ConnectionStep step = Box(state, ConnectionBox::NotStarted);
+    // The exit is asked again next time; a logout whose rejection was seen is
+    // not under way any more.
+    if (planned.effects.worker == ConnectionWorker::Exit) step.next.exitConfirmed = false;
+    if (event.kind == Kind::ForcedLogoutSeen) step.next.logout = LogoutStep::None;
+    return step;
 }

@@ -23,51 +23,51 @@ class CControlUI;
 const DWORD kReminderIntervalMs = 30000;
 
 class CLoginWnd : public VexaUI::CWindowWnd, public VexaUI::INotifyUI, public CLoginWndPort {
- public:
-  // Publishes the object in LoginWndInstance.
-  CLoginWnd();
-  // Detaches the running workers (they post nothing from now on), clears
-  // LoginWndInstance and frees the texts of results that were still queued.
-  ~CLoginWnd();
+public:
+    // Publishes the object in LoginWndInstance.
+    CLoginWnd();
+    // Detaches the running workers (they post nothing from now on), clears
+    // LoginWndInstance and frees the texts of results that were still queued.
+    ~CLoginWnd();
 
-  LPCWSTR GetWndClassName() const override;
-  UINT GetWndClassStyle() const override;
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-  void OnNotify(VexaUI::TNotifyMsg& msg) override;
+    LPCWSTR GetWndClassName() const override;
+    UINT GetWndClassStyle() const override;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(VexaUI::TNotifyMsg& msg) override;
 
-  // --- The face the workers post to ---
-  HWND GetHWND() const override { return m_hWnd; }
-  CWindowMultiThreadManager& ThreadManager() override { return workers_; }
-  // A sign-in succeeded: the dialog ends with 1.
-  void CloseWithOk(int code, std::wstring* message) override;
-  // The worker's text in red; both sign-in buttons usable again.
-  void OnLoginFailed(int code, std::wstring* message) override;
-  // The service's answer to a reminder, in the normal colour.
-  void OnForgotPasswordSent(int code, std::wstring* message) override;
-  void OnForgotPasswordFailed(int code, std::wstring* message) override;
+    // --- The face the workers post to ---
+    HWND GetHWND() const override { return m_hWnd; }
+    CWindowMultiThreadManager& ThreadManager() override { return workers_; }
+    // A sign-in succeeded: the dialog ends with 1.
+    void CloseWithOk(int code, std::wstring* message) override;
+    // The worker's text in red; both sign-in buttons usable again.
+    void OnLoginFailed(int code, std::wstring* message) override;
+    // The service's answer to a reminder, in the normal colour.
+    void OnForgotPasswordSent(int code, std::wstring* message) override;
+    void OnForgotPasswordFailed(int code, std::wstring* message) override;
 
-  // Signs in with the typed account and password (stored first); nothing
-  // when either is empty.
-  void AccountLogin();
-  // Forgets the stored account and signs the device in as a guest.
-  void DeviceLogin();
-  // Asks for a password reminder, at most once per 30 s.
-  void ForgotPassword();
-  // Shows text on the tip line (red when error) for 7 s; an empty text
-  // clears it at once.
-  void ShowTip(bool error, const std::wstring& text);
+    // Signs in with the typed account and password (stored first); nothing
+    // when either is empty.
+    void AccountLogin();
+    // Forgets the stored account and signs the device in as a guest.
+    void DeviceLogin();
+    // Asks for a password reminder, at most once per 30 s.
+    void ForgotPassword();
+    // Shows text on the tip line (red when error) for 7 s; an empty text
+    // clears it at once.
+    void ShowTip(bool error, const std::wstring& text);
 
- private:
-  void OnWindowInit();
-  // Enter on a sign-in field or button signs in; false when the key is left
-  // to the window manager.
-  bool OnKeyDown(WPARAM key);
-  VexaUI::CControlUI* Find(const wchar_t* name) const;
-  void SetButton(const wchar_t* name, bool enabled, const wchar_t* text);
+private:
+    void OnWindowInit();
+    // Enter on a sign-in field or button signs in; false when the key is left
+    // to the window manager.
+    bool OnKeyDown(WPARAM key);
+    VexaUI::CControlUI* Find(const wchar_t* name) const;
+    void SetButton(const wchar_t* name, bool enabled, const wchar_t* text);
 
-  VexaUI::CWindowManagerUI manager_;
-  CWindowMultiThreadManager workers_;
-  VexaUI::CControlUI* msgLab_ = nullptr;
+    VexaUI::CWindowManagerUI manager_;
+    CWindowMultiThreadManager workers_;
+    VexaUI::CControlUI* msgLab_ = nullptr;
 };
 
 // Runs the dialog owned by owner (title "登录") and returns its result: 1

@@ -12,229 +12,260 @@
 
 using namespace VexaUI;
 
-CMainWnd::CMainWnd() { MainWndInstance = this; }
-
-CMainWnd::~CMainWnd() {
-  // The workers stop first: a connect that is still running must not set the
-  // proxy again after it was cleared here.
-  workers_.TerminateAll();
-  DisableConnectionProxy();
-  ClearInstancePointer(MainWndInstance);
-  trayIcon_.DestroyIcons();
+CMainWnd::CMainWnd()
+{
+    MainWndInstance = this;
 }
 
-LPCWSTR CMainWnd::GetWndClassName() const { return L"CMainWnd"; }
+CMainWnd::~CMainWnd()
+{
+    // The workers stop first: a connect that is still running must not set the
+    // proxy again after it was cleared here.
+    workers_.TerminateAll();
+    DisableConnectionProxy();
+    ClearInstancePointer(MainWndInstance);
+    trayIcon_.DestroyIcons();
+}
 
-UINT CMainWnd::GetWndClassStyle() const { return CS_DBLCLKS; }
+LPCWSTR CMainWnd::GetWndClassName() const
+{
+    return L"CMainWnd";
+}
 
-CControlUI* CMainWnd::CreateCustomControl(LPCWSTR /*pstrClass*/) { return nullptr; }
+UINT CMainWnd::GetWndClassStyle() const
+{
+    return CS_DBLCLKS;
+}
 
-LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  bool handled = true;
-  LRESULT result = 0;
-  switch (uMsg) {
+CControlUI* CMainWnd::CreateCustomControl(LPCWSTR /*pstrClass*/)
+{
+    return nullptr;
+}
+
+LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    bool handled = true;
+    LRESULT result = 0;
+    switch (uMsg) {
     case WM_CREATE:
-      result = OnCreate();
-      break;
+        result = OnCreate();
+        break;
     case WM_SIZE:
-      result = OnSize(wParam, lParam, handled);
-      break;
+        result = OnSize(wParam, lParam, handled);
+        break;
     case WM_NCCALCSIZE:
-      // The whole window is client area.
-      break;
+        // The whole window is client area.
+        break;
     case WM_NCHITTEST:
-      result = OnNcHitTest(lParam);
-      break;
+        result = OnNcHitTest(lParam);
+        break;
     case WM_NCLBUTTONDBLCLK:
-      // No maximise by double-clicking the caption band.
-      break;
+        // No maximise by double-clicking the caption band.
+        break;
     case WM_KEYDOWN:
     case WM_TIMER:
-      MarkUnhandled(handled);
-      break;
+        MarkUnhandled(handled);
+        break;
     case WM_SYSCOMMAND:
-      result = OnSysCommand(wParam, lParam, handled);
-      break;
+        result = OnSysCommand(wParam, lParam, handled);
+        break;
     case WM_QUERYENDSESSION:
-      // The session may end; what it takes happens only once it does.
-      result = TRUE;
-      break;
+        // The session may end; what it takes happens only once it does.
+        result = TRUE;
+        break;
     case WM_ENDSESSION:
-      // After this the system ends the process at any moment: the tunnel
-      // and the proxy go now.
-      if (wParam) OnSessionEnding();
-      break;
+        // After this the system ends the process at any moment: the tunnel
+        // and the proxy go now.
+        if (wParam) OnSessionEnding();
+        break;
     case UM_RUN_TASKS:
     case UM_RUN_TASKS_2:
     case UM_RUN_TASKS_3:
     case UM_RUN_TASKS_4:
-      DrainTasks();
-      break;
+        DrainTasks();
+        break;
     case UM_TRAY_NOTIFY:
-      OnTrayMessage(lParam);
-      break;
+        OnTrayMessage(lParam);
+        break;
     default:
-      if (uMsg == trayIcon_.TaskbarCreatedMessage()) trayIcon_.Readd();
-      handled = false;
-  }
-  if (handled) return result;
-  if (manager_.HandleWindowMessage(uMsg, wParam, lParam, result)) return result;
-  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+        if (uMsg == trayIcon_.TaskbarCreatedMessage()) trayIcon_.Readd();
+        handled = false;
+    }
+    if (handled) return result;
+    if (manager_.HandleWindowMessage(uMsg, wParam, lParam, result)) return result;
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-LRESULT CMainWnd::OnCreate() {
-  LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-  style &= ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME);
-  style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
-  manager_.AttachWindow(m_hWnd);
-  CDialogBuilder builder;
-  CControlUI* root = builder.Create(L"main.xml", nullptr, this, &manager_);
-  if (root) {
-    manager_.AttachRoot(root);
-    manager_.AddListener(this);
-  }
-  return 0;
+LRESULT CMainWnd::OnCreate()
+{
+    LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    style &= ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME);
+    style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
+    manager_.AttachWindow(m_hWnd);
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(L"main.xml", nullptr, this, &manager_);
+    if (root) {
+        manager_.AttachRoot(root);
+        manager_.AddListener(this);
+    }
+    return 0;
 }
 
-LRESULT CMainWnd::OnSize(WPARAM /*wParam*/, LPARAM /*lParam*/, bool& handled) {
-  const SIZE corner = manager_.GetRoundCorner();
-  if (!IsIconic(m_hWnd) && (corner.cx != 0 || corner.cy != 0)) {
-    RECT rc = {};
-    GetWindowRect(m_hWnd, &rc);
-    OffsetRect(&rc, -rc.left, -rc.top);
-    rc.right++;
-    rc.bottom++;
-    HRGN region = CreateRoundRectRgn(rc.left, rc.top, rc.right, rc.bottom, corner.cx, corner.cy);
-    // The window owns the region from here on.
-    SetWindowRgn(m_hWnd, region, TRUE);
-  }
-  handled = false;
-  return 0;
+LRESULT CMainWnd::OnSize(WPARAM /*wParam*/, LPARAM /*lParam*/, bool& handled)
+{
+    const SIZE corner = manager_.GetRoundCorner();
+    if (!IsIconic(m_hWnd) && (corner.cx != 0 || corner.cy != 0)) {
+        RECT rc = {};
+        GetWindowRect(m_hWnd, &rc);
+        OffsetRect(&rc, -rc.left, -rc.top);
+        rc.right++;
+        rc.bottom++;
+        HRGN region = CreateRoundRectRgn(rc.left, rc.top, rc.right, rc.bottom, corner.cx, corner.cy);
+        // The window owns the region from here on.
+        SetWindowRgn(m_hWnd, region, TRUE);
+    }
+    handled = false;
+    return 0;
 }
 
-LRESULT CMainWnd::OnNcHitTest(LPARAM lParam) {
-  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  ScreenToClient(m_hWnd, &pt);
-  RECT client = {};
-  GetClientRect(m_hWnd, &client);
-  const RECT caption = manager_.GetCaptionRect();
-  if (pt.x < client.left + caption.left || pt.x >= client.right - caption.right || pt.y < caption.top ||
-      pt.y >= caption.bottom)
-    return HTCLIENT;
-  CControlUI* control = manager_.FindControlAt(pt);
-  return IsInertControl(control) ? HTCAPTION : HTCLIENT;
+LRESULT CMainWnd::OnNcHitTest(LPARAM lParam)
+{
+    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(m_hWnd, &pt);
+    RECT client = {};
+    GetClientRect(m_hWnd, &client);
+    const RECT caption = manager_.GetCaptionRect();
+    if (pt.x < client.left + caption.left || pt.x >= client.right - caption.right || pt.y < caption.top ||
+        pt.y >= caption.bottom)
+        return HTCLIENT;
+    CControlUI* control = manager_.FindControlAt(pt);
+    return IsInertControl(control) ? HTCAPTION : HTCLIENT;
 }
 
-LRESULT CMainWnd::OnSysCommand(WPARAM wParam, LPARAM lParam, bool& handled) {
-  // The low four bits are the system's own.
-  switch (wParam & 0xFFF0) {
+LRESULT CMainWnd::OnSysCommand(WPARAM wParam, LPARAM lParam, bool& handled)
+{
+    // The low four bits are the system's own.
+    switch (wParam & 0xFFF0) {
     case SC_CLOSE: {
-      CControlUI* loading = Find(L"loading_page");
-      if (loading && loading->IsVisible()) {
-        // Still starting: closing ends the program. The default processing
-        // sends a second close, which destroys the window.
-        Close(0);
-        return CWindowWnd::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
-      }
-      Show(false, true);
-      return 0;
+        CControlUI* loading = Find(L"loading_page");
+        if (loading && loading->IsVisible()) {
+            // Still starting: closing ends the program. The default processing
+            // sends a second close, which destroys the window.
+            Close(0);
+            return CWindowWnd::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
+        }
+        Show(false, true);
+        return 0;
     }
     case SC_MINIMIZE:
-      ShowWindow(m_hWnd, SW_MINIMIZE);
-      return 0;
+        ShowWindow(m_hWnd, SW_MINIMIZE);
+        return 0;
     case SC_MAXIMIZE:
     case SC_KEYMENU:
-      return 0;
+        return 0;
     default:
-      handled = true;
-      return CWindowWnd::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
-  }
+        handled = true;
+        return CWindowWnd::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
+    }
 }
 
-void CMainWnd::OnTrayMessage(LPARAM lParam) {
-  switch (LOWORD(lParam)) {
+void CMainWnd::OnTrayMessage(LPARAM lParam)
+{
+    switch (LOWORD(lParam)) {
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-      Show(true, true);
-      BringWindowToTop(m_hWnd);
-      SetForegroundWindow(m_hWnd);
-      break;
+        Show(true, true);
+        BringWindowToTop(m_hWnd);
+        SetForegroundWindow(m_hWnd);
+        break;
     case WM_RBUTTONDOWN:
-      ShowTrayMenu();
-      break;
+        ShowTrayMenu();
+        break;
     default:
-      break;
-  }
+        break;
+    }
 }
 
-void CMainWnd::ShowTrayMenu() {
-  COptionUI* mode = FindOption(L"proxy_mode_opt");
-  const bool global = mode && mode->IsSelected();
-  POINT pt = {};
-  GetCursorPos(&pt);
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
-  AppendMenuW(menu, MF_STRING | (global ? MF_CHECKED : 0), TRAY_CMD_GLOBAL_PROXY, L"全局代理");
-  AppendMenuW(menu, MF_STRING | (global ? 0 : MF_CHECKED), TRAY_CMD_SMART_PROXY, L"智能代理");
-  AppendMenuW(menu, MF_STRING, TRAY_CMD_SHOW, L"显示主窗口");
-  AppendMenuW(menu, MF_STRING, TRAY_CMD_EXIT, L"退出程序");
-  SetForegroundWindow(m_hWnd);
-  const UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, pt.x, pt.y, 0, m_hWnd, nullptr));
-  DestroyMenu(menu);
-  switch (command) {
+void CMainWnd::ShowTrayMenu()
+{
+    COptionUI* mode = FindOption(L"proxy_mode_opt");
+    const bool global = mode && mode->IsSelected();
+    POINT pt = {};
+    GetCursorPos(&pt);
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    AppendMenuW(menu, MF_STRING | (global ? MF_CHECKED : 0), TRAY_CMD_GLOBAL_PROXY, L"全局代理");
+    AppendMenuW(menu, MF_STRING | (global ? 0 : MF_CHECKED), TRAY_CMD_SMART_PROXY, L"智能代理");
+    AppendMenuW(menu, MF_STRING, TRAY_CMD_SHOW, L"显示主窗口");
+    AppendMenuW(menu, MF_STRING, TRAY_CMD_EXIT, L"退出程序");
+    SetForegroundWindow(m_hWnd);
+    const UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, pt.x, pt.y, 0, m_hWnd, nullptr));
+    DestroyMenu(menu);
+    switch (command) {
     case TRAY_CMD_SHOW:
-      Show(true, true);
-      break;
+        Show(true, true);
+        break;
     case TRAY_CMD_EXIT:
-      ConfirmExit(0, nullptr);
-      break;
+        ConfirmExit(0, nullptr);
+        break;
     case TRAY_CMD_SMART_PROXY:
     case TRAY_CMD_GLOBAL_PROXY:
-      // Looked up again: the exit path of a nested box may have changed it.
-      if (COptionUI* option = FindOption(L"proxy_mode_opt")) option->Select(command == TRAY_CMD_GLOBAL_PROXY, true);
-      break;
+        // Looked up again: the exit path of a nested box may have changed it.
+        if (COptionUI* option = FindOption(L"proxy_mode_opt")) option->Select(command == TRAY_CMD_GLOBAL_PROXY, true);
+        break;
     default:
-      break;
-  }
+        break;
+    }
 }
 
-void CMainWnd::HideAndClose() {
-  Show(false, true);
-  trayIcon_.Remove();
-  Close(0);
+void CMainWnd::HideAndClose()
+{
+    Show(false, true);
+    trayIcon_.Remove();
+    Close(0);
 }
 
-void CMainWnd::ConfirmExit(int /*code*/, std::wstring* /*message*/) {
-  Dispatch(ConnectionEvent(ConnectionEventKind::ExitAsked));
+void CMainWnd::ConfirmExit(int /*code*/, std::wstring* /*message*/)
+{
+    Dispatch(ConnectionEvent(ConnectionEventKind::ExitAsked));
 }
 
-void CMainWnd::ExitAfterDisconnect(int /*code*/, std::wstring* /*message*/) {
-  Dispatch(ConnectionEvent(ConnectionEventKind::DisconnectReported));
+void CMainWnd::ExitAfterDisconnect(int /*code*/, std::wstring* /*message*/)
+{
+    Dispatch(ConnectionEvent(ConnectionEventKind::DisconnectReported));
 }
 
-void CMainWnd::UpdateAfterDisconnect(int /*code*/, std::wstring* /*message*/) {
-  Dispatch(ConnectionEvent(ConnectionEventKind::DisconnectReported));
+void CMainWnd::UpdateAfterDisconnect(int /*code*/, std::wstring* /*message*/)
+{
+    Dispatch(ConnectionEvent(ConnectionEventKind::DisconnectReported));
 }
 
-CControlUI* CMainWnd::Find(const wchar_t* name) const { return manager_.FindControlByName(name); }
-
-COptionUI* CMainWnd::FindOption(const wchar_t* name) const {
-  CControlUI* control = Find(name);
-  return control ? static_cast<COptionUI*>(control->QueryByName(L"Option")) : nullptr;
+CControlUI* CMainWnd::Find(const wchar_t* name) const
+{
+    return manager_.FindControlByName(name);
 }
 
-void CMainWnd::SetText(const wchar_t* name, const wchar_t* text) {
-  if (CControlUI* control = Find(name)) control->SetText(text);
+COptionUI* CMainWnd::FindOption(const wchar_t* name) const
+{
+    CControlUI* control = Find(name);
+    return control ? static_cast<COptionUI*>(control->QueryByName(L"Option")) : nullptr;
 }
 
-void CMainWnd::PostSelf(OwnTask task, int code, std::wstring* message) {
-  // A handler of this class queued through the port's queue: the object the
-  // queue belongs to is this window.
-  PostTask(m_hWnd, static_cast<CMainWndPort::UiTaskHandler>(task), code, message);
+void CMainWnd::SetText(const wchar_t* name, const wchar_t* text)
+{
+    if (CControlUI* control = Find(name)) control->SetText(text);
 }
 
-void* CMainWnd::ChosenLineParam() const {
-  CControlUI* line = Find(L"line_name");
-  return line ? reinterpret_cast<void*>(line->GetTag()) : nullptr;
+void CMainWnd::PostSelf(OwnTask task, int code, std::wstring* message)
+{
+    // A handler of this class queued through the port's queue: the object the
+    // queue belongs to is this window.
+    PostTask(m_hWnd, static_cast<CMainWndPort::UiTaskHandler>(task), code, message);
+}
+
+void* CMainWnd::ChosenLineParam() const
+{
+    CControlUI* line = Find(L"line_name");
+    return line ? reinterpret_cast<void*>(line->GetTag()) : nullptr;
 }

@@ -25,21 +25,21 @@ class CTabLayoutUI;
 
 // Commands of the tray menu.
 enum TrayCommand : UINT {
-  TRAY_CMD_EXIT = 100,
-  TRAY_CMD_SHOW = 101,
-  TRAY_CMD_SMART_PROXY = 102,
-  TRAY_CMD_GLOBAL_PROXY = 103,
+    TRAY_CMD_EXIT = 100,
+    TRAY_CMD_SHOW = 101,
+    TRAY_CMD_SMART_PROXY = 102,
+    TRAY_CMD_GLOBAL_PROXY = 103,
 };
 
 // Pages of maintab.
 enum MainPage : int {
-  PAGE_HOME = 0,
-  PAGE_MY_ACCOUNT = 1,
-  PAGE_MESSAGE_CENTER = 2,
-  PAGE_LOST_CONTACT = 3,
-  PAGE_SETTINGS = 4,
-  PAGE_LINE_SELECT = 5,
-  PAGE_DEVICE_LIST = 6,
+    PAGE_HOME = 0,
+    PAGE_MY_ACCOUNT = 1,
+    PAGE_MESSAGE_CENTER = 2,
+    PAGE_LOST_CONTACT = 3,
+    PAGE_SETTINGS = 4,
+    PAGE_LINE_SELECT = 5,
+    PAGE_DEVICE_LIST = 6,
 };
 
 // --- Start-up, sign-in and the way back to the login window ---
@@ -57,207 +57,207 @@ class CMainWnd : public VexaUI::CWindowWnd,
                  public VexaUI::INotifyUI,
                  public VexaUI::IDialogBuilderCallback,
                  public CMainWndPort {
- public:
-  // Publishes the object in MainWndInstance.
-  CMainWnd();
-  // Stops every worker, restores direct Internet access, clears
-  // MainWndInstance, then the members go.
-  ~CMainWnd();
+public:
+    // Publishes the object in MainWndInstance.
+    CMainWnd();
+    // Stops every worker, restores direct Internet access, clears
+    // MainWndInstance, then the members go.
+    ~CMainWnd();
 
-  // --- The native window ---
-  LPCWSTR GetWndClassName() const override;
-  UINT GetWndClassStyle() const override;
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-  // WM_SIZE: gives the window its rounded region. Leaves the message to the
-  // manager and the base as well.
-  virtual LRESULT OnSize(WPARAM wParam, LPARAM lParam, bool& handled);
+    // --- The native window ---
+    LPCWSTR GetWndClassName() const override;
+    UINT GetWndClassStyle() const override;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    // WM_SIZE: gives the window its rounded region. Leaves the message to the
+    // manager and the base as well.
+    virtual LRESULT OnSize(WPARAM wParam, LPARAM lParam, bool& handled);
 
-  // --- Faces for the layout builder and the controls ---
-  VexaUI::CControlUI* CreateCustomControl(LPCWSTR pstrClass) override;
-  void OnNotify(VexaUI::TNotifyMsg& msg) override;
+    // --- Faces for the layout builder and the controls ---
+    VexaUI::CControlUI* CreateCustomControl(LPCWSTR pstrClass) override;
+    void OnNotify(VexaUI::TNotifyMsg& msg) override;
 
-  // --- The face the workers post to ---
-  HWND GetHWND() const override { return m_hWnd; }
-  CWindowMultiThreadManager& ThreadManager() override { return workers_; }
+    // --- The face the workers post to ---
+    HWND GetHWND() const override { return m_hWnd; }
+    CWindowMultiThreadManager& ThreadManager() override { return workers_; }
 
-  // The program's exit: hides the window, removes the tray icon and closes
-  // the window; while connected it asks first and disconnects (the window
-  // stays until ExitAfterDisconnect). Code and message are not read.
-  void ConfirmExit(int code, std::wstring* message);
-  // WM_ENDSESSION: the session ends now and the process with it; the tunnel
-  // and the proxy go first, on this thread.
-  void OnSessionEnding();
+    // The program's exit: hides the window, removes the tray icon and closes
+    // the window; while connected it asks first and disconnects (the window
+    // stays until ExitAfterDisconnect). Code and message are not read.
+    void ConfirmExit(int code, std::wstring* message);
+    // WM_ENDSESSION: the session ends now and the process with it; the tunnel
+    // and the proxy go first, on this thread.
+    void OnSessionEnding();
 
-  void OnStatusOk(int code, std::wstring* message) override;
-  void OnStatusFailed(int code, std::wstring* message) override;
-  void OnUpdateCheckOk(int code, std::wstring* message) override;
-  void OnUpdateCheckFailed(int code, std::wstring* message) override;
-  void OnAutoLoginOk(int code, std::wstring* message) override;
-  void OnAutoLoginFailed(int code, std::wstring* message) override;
-  void OnAccountCancelled(int code, std::wstring* message) override;
-  void OnAccountCancelFailed(int code, std::wstring* message) override;
-  void OnDeviceListOk(int code, std::wstring* message) override;
-  void OnDeviceListFailed(int code, std::wstring* message) override;
-  void OnDeviceRemoved(int code, std::wstring* message) override;
-  void OnDeviceRemoveFailed(int code, std::wstring* message) override;
-  void ForceLogout(int code, std::wstring* message) override;
-  void OnNodeListOk(int code, std::wstring* message) override;
-  void OnNodeListFailed(int code, std::wstring* message) override;
-  void OnConnected(int code, std::wstring* message) override;
-  void OnConnectFailed(int code, std::wstring* message) override;
-  void Reconnect(int code, std::wstring* message) override;
-  void OnCoreExited(int code, std::wstring* message) override;
-  void OnDisconnected(int code, std::wstring* message) override;
-  void LogoutToLogin(int code, std::wstring* message) override;
-  void ShowErrorBox(int code, std::wstring* message) override;
-  void ExitAfterDisconnect(int code, std::wstring* message) override;
-  void UpdateAfterDisconnect(int code, std::wstring* message) override;
-  void OnBackgroundDisconnected(int code, std::wstring* message) override;
+    void OnStatusOk(int code, std::wstring* message) override;
+    void OnStatusFailed(int code, std::wstring* message) override;
+    void OnUpdateCheckOk(int code, std::wstring* message) override;
+    void OnUpdateCheckFailed(int code, std::wstring* message) override;
+    void OnAutoLoginOk(int code, std::wstring* message) override;
+    void OnAutoLoginFailed(int code, std::wstring* message) override;
+    void OnAccountCancelled(int code, std::wstring* message) override;
+    void OnAccountCancelFailed(int code, std::wstring* message) override;
+    void OnDeviceListOk(int code, std::wstring* message) override;
+    void OnDeviceListFailed(int code, std::wstring* message) override;
+    void OnDeviceRemoved(int code, std::wstring* message) override;
+    void OnDeviceRemoveFailed(int code, std::wstring* message) override;
+    void ForceLogout(int code, std::wstring* message) override;
+    void OnNodeListOk(int code, std::wstring* message) override;
+    void OnNodeListFailed(int code, std::wstring* message) override;
+    void OnConnected(int code, std::wstring* message) override;
+    void OnConnectFailed(int code, std::wstring* message) override;
+    void Reconnect(int code, std::wstring* message) override;
+    void OnCoreExited(int code, std::wstring* message) override;
+    void OnDisconnected(int code, std::wstring* message) override;
+    void LogoutToLogin(int code, std::wstring* message) override;
+    void ShowErrorBox(int code, std::wstring* message) override;
+    void ExitAfterDisconnect(int code, std::wstring* message) override;
+    void UpdateAfterDisconnect(int code, std::wstring* message) override;
+    void OnBackgroundDisconnected(int code, std::wstring* message) override;
 
-  // Posted to the window's own queue after the main view was entered.
-  void SetupMainPage(int code, std::wstring* message);
+    // Posted to the window's own queue after the main view was entered.
+    void SetupMainPage(int code, std::wstring* message);
 
- private:
-  typedef void (CMainWnd::*OwnTask)(int code, std::wstring* message);
+private:
+    typedef void (CMainWnd::*OwnTask)(int code, std::wstring* message);
 
-  LRESULT OnCreate();
-  LRESULT OnNcHitTest(LPARAM lParam);
-  LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam, bool& handled);
-  void OnTrayMessage(LPARAM lParam);
-  void ShowTrayMenu();
-  void MarkUnhandled(bool& handled) { handled = false; }
+    LRESULT OnCreate();
+    LRESULT OnNcHitTest(LPARAM lParam);
+    LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam, bool& handled);
+    void OnTrayMessage(LPARAM lParam);
+    void ShowTrayMenu();
+    void MarkUnhandled(bool& handled) { handled = false; }
 
-  // --- The connection and session state (ConnectionState.h) ---
-  // Every handler of the connection, the exit, the logouts and the update
-  // goes through here: the step's worker starts first (or the refused step
-  // applies), then the state moves on, then its effects run.
-  void Dispatch(const ConnectionEvent& event);
-  // False when the worker's thread could not be started.
-  bool StartConnectionWorker(ConnectionWorker worker, const ConnectionEvent& event);
-  void ApplyConnectionEffects(const ConnectionEffects& effects, const ConnectionEvent& event);
-  void RunConnectionAction(const ConnectionEffects& effects);
-  // A box of the step; its answer goes back through Dispatch.
-  void ShowConnectionBox(ConnectionBox box, const std::wstring& text);
-  // The tunnel of a session that ends: no worker, bounded, nothing written
-  // afterwards.
-  void EndTunnelForSessionEnd();
+    // --- The connection and session state (ConnectionState.h) ---
+    // Every handler of the connection, the exit, the logouts and the update
+    // goes through here: the step's worker starts first (or the refused step
+    // applies), then the state moves on, then its effects run.
+    void Dispatch(const ConnectionEvent& event);
+    // False when the worker's thread could not be started.
+    bool StartConnectionWorker(ConnectionWorker worker, const ConnectionEvent& event);
+    void ApplyConnectionEffects(const ConnectionEffects& effects, const ConnectionEvent& event);
+    void RunConnectionAction(const ConnectionEffects& effects);
+    // A box of the step; its answer goes back through Dispatch.
+    void ShowConnectionBox(ConnectionBox box, const std::wstring& text);
+    // The tunnel of a session that ends: no worker, bounded, nothing written
+    // afterwards.
+    void EndTunnelForSessionEnd();
 
-  // --- Start-up, sign-in and the way back to the login window ---
-  void OnWindowInit();
-  // Runs the login window over this one: 1 applies the user, anything else
-  // ends the program.
-  void SignInWithLoginWindow();
-  void ApplyUserInfo();
-  void EnterMainView();
-  void ShowAccountText(const std::wstring& text);
-  void ShowMembership(const std::string& userType, int expire);
-  void ShowAdvertisement(const std::wstring& imagePath, const std::wstring& link);
-  void ShowNotice(const std::string& notice, const std::string& noticeUrl);
-  // From go_switch_user: asks what must be asked, then returns to the login
-  // window.
-  void SwitchAccount();
-  // Signs out and runs the login window over this one.
-  void ReturnToLogin();
-  // The waiting timer's tick: runs what waits once the connection has
-  // settled and no box of the window is open.
-  void OnConnectionWaitTimer();
+    // --- Start-up, sign-in and the way back to the login window ---
+    void OnWindowInit();
+    // Runs the login window over this one: 1 applies the user, anything else
+    // ends the program.
+    void SignInWithLoginWindow();
+    void ApplyUserInfo();
+    void EnterMainView();
+    void ShowAccountText(const std::wstring& text);
+    void ShowMembership(const std::string& userType, int expire);
+    void ShowAdvertisement(const std::wstring& imagePath, const std::wstring& link);
+    void ShowNotice(const std::string& notice, const std::string& noticeUrl);
+    // From go_switch_user: asks what must be asked, then returns to the login
+    // window.
+    void SwitchAccount();
+    // Signs out and runs the login window over this one.
+    void ReturnToLogin();
+    // The waiting timer's tick: runs what waits once the connection has
+    // settled and no box of the window is open.
+    void OnConnectionWaitTimer();
 
-  // --- Version check and updater ---
-  // The click on check_version: a status request at most once per 60 s.
-  void CheckVersion();
-  // Copies update.exe into the update folder and starts the copy with the
-  // new version's description; false (after telling the user) when it
-  // cannot be started.
-  bool LaunchUpdater();
-  void SetCheckVersionBusy(bool busy);
-  // A worker's thread could not be started: nothing changed, the user is
-  // told.
-  void ShowNotStartedBox();
+    // --- Version check and updater ---
+    // The click on check_version: a status request at most once per 60 s.
+    void CheckVersion();
+    // Copies update.exe into the update folder and starts the copy with the
+    // new version's description; false (after telling the user) when it
+    // cannot be started.
+    bool LaunchUpdater();
+    void SetCheckVersionBusy(bool busy);
+    // A worker's thread could not be started: nothing changed, the user is
+    // told.
+    void ShowNotStartedBox();
 
-  // --- Notifications, pages, settings and the account page ---
-  void OnClick(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
-  void OnSelectChanged(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
-  void OnTimerNotify(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
-  // Shows the page and lays maintab out again (the return buttons).
-  void ReturnToPage(int page);
-  // A web page of the service with the access token added; nothing for an
-  // empty url or one that is not http or https.
-  void OpenUrlWithToken(const std::wstring& url);
-  // The status record's pay page, with the token.
-  void OpenPayPage();
-  // The sender's user data as a link: nothing when empty.
-  void OpenUserDataLink(VexaUI::CControlUI* sender, bool withToken);
-  // The account text (the e-mail, else the user number) to the clipboard;
-  // the button rests for 5 s.
-  void CopyAccountText();
-  // The support address to the clipboard; "copied" shows for 5 s.
-  void CopySupportAddress();
-  // proxy_mode_opt: global_mode and the status label follow the option.
-  void OnRoutingSwitch();
-  // boot_system_opt: the Run value, open_boot_system and the status label
-  // follow the option; when the Run value cannot be changed the option goes
-  // back.
-  void OnAutoStartSwitch();
-  void OpenPasswordDialog();
-  void OpenEmailDialog();
-  // Asks, then starts CancelAccountWorker.
-  void ConfirmCancelAccount();
+    // --- Notifications, pages, settings and the account page ---
+    void OnClick(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
+    void OnSelectChanged(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
+    void OnTimerNotify(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);
+    // Shows the page and lays maintab out again (the return buttons).
+    void ReturnToPage(int page);
+    // A web page of the service with the access token added; nothing for an
+    // empty url or one that is not http or https.
+    void OpenUrlWithToken(const std::wstring& url);
+    // The status record's pay page, with the token.
+    void OpenPayPage();
+    // The sender's user data as a link: nothing when empty.
+    void OpenUserDataLink(VexaUI::CControlUI* sender, bool withToken);
+    // The account text (the e-mail, else the user number) to the clipboard;
+    // the button rests for 5 s.
+    void CopyAccountText();
+    // The support address to the clipboard; "copied" shows for 5 s.
+    void CopySupportAddress();
+    // proxy_mode_opt: global_mode and the status label follow the option.
+    void OnRoutingSwitch();
+    // boot_system_opt: the Run value, open_boot_system and the status label
+    // follow the option; when the Run value cannot be changed the option goes
+    // back.
+    void OnAutoStartSwitch();
+    void OpenPasswordDialog();
+    void OpenEmailDialog();
+    // Asks, then starts CancelAccountWorker.
+    void ConfirmCancelAccount();
 
-  // The control of that name in main.xml, or null.
-  VexaUI::CControlUI* Find(const wchar_t* name) const;
-  VexaUI::COptionUI* FindOption(const wchar_t* name) const;
-  void SetText(const wchar_t* name, const wchar_t* text);
-  void SelectPage(int page);
-  // Queues one of the window's own handlers behind what is queued already.
-  void PostSelf(OwnTask task, int code = 0, std::wstring* message = nullptr);
-  // Hides the window, removes the tray icon and closes the window.
-  void HideAndClose();
-  // The tag of line_name: the chosen line's id, 0 without one.
-  void* ChosenLineParam() const;
+    // The control of that name in main.xml, or null.
+    VexaUI::CControlUI* Find(const wchar_t* name) const;
+    VexaUI::COptionUI* FindOption(const wchar_t* name) const;
+    void SetText(const wchar_t* name, const wchar_t* text);
+    void SelectPage(int page);
+    // Queues one of the window's own handlers behind what is queued already.
+    void PostSelf(OwnTask task, int code = 0, std::wstring* message = nullptr);
+    // Hides the window, removes the tray icon and closes the window.
+    void HideAndClose();
+    // The tag of line_name: the chosen line's id, 0 without one.
+    void* ChosenLineParam() const;
 
-  // --- Lines, devices and the connection (the line and device pages, the
-  // start button, its ring and the connected clock) ---
- public:
-  // The click on start_btn: disconnects when connected, else connects.
-  void OnStartClicked();
-  // The membership checks of a connect on the chosen line; when they pass,
-  // the connect starts.
-  void Connect();
-  // The user confirmed another line while connected.
-  void SwitchLine(int previousLineId);
-  // Post-paint hook of start_btn: the ring over the button while starting
-  // or stopping. Always true.
-  static bool PaintStartArc(void* control);
-  // Hooks PaintStartArc to start_btn; part of setting up the main page.
-  void HookStartButton();
-  // The start button's timers and hover notifications.
-  void OnStartButtonTimer(WPARAM timerId);
-  void OnConnectClockTimer(WPARAM timerId);
-  void OnStartButtonHover(bool entered);
-  // A line item's "selectchanged": takes the line, asks first while connected.
-  void ChooseLine(VexaUI::COptionUI* item);
-  void ConfirmRemoveDevice(VexaUI::CControlUI* button);
-  // The signed-out account's lines and devices leave the pages.
-  void ClearAccountRows();
+    // --- Lines, devices and the connection (the line and device pages, the
+    // start button, its ring and the connected clock) ---
+public:
+    // The click on start_btn: disconnects when connected, else connects.
+    void OnStartClicked();
+    // The membership checks of a connect on the chosen line; when they pass,
+    // the connect starts.
+    void Connect();
+    // The user confirmed another line while connected.
+    void SwitchLine(int previousLineId);
+    // Post-paint hook of start_btn: the ring over the button while starting
+    // or stopping. Always true.
+    static bool PaintStartArc(void* control);
+    // Hooks PaintStartArc to start_btn; part of setting up the main page.
+    void HookStartButton();
+    // The start button's timers and hover notifications.
+    void OnStartButtonTimer(WPARAM timerId);
+    void OnConnectClockTimer(WPARAM timerId);
+    void OnStartButtonHover(bool entered);
+    // A line item's "selectchanged": takes the line, asks first while connected.
+    void ChooseLine(VexaUI::COptionUI* item);
+    void ConfirmRemoveDevice(VexaUI::CControlUI* button);
+    // The signed-out account's lines and devices leave the pages.
+    void ClearAccountRows();
 
- private:
-  // The start button's look with its labels and clock.
-  void ShowLook(StartLook look);
-  // The membership prompt; its first button opens the pay page.
-  void ShowUpgradePrompt(const wchar_t* text);
+private:
+    // The start button's look with its labels and clock.
+    void ShowLook(StartLook look);
+    // The membership prompt; its first button opens the pay page.
+    void ShowUpgradePrompt(const wchar_t* text);
 
-  VexaUI::CWindowManagerUI manager_;
-  TrayIcon trayIcon_;
-  CWindowMultiThreadManager workers_;
-  VexaUI::CTabLayoutUI* mainTab_ = nullptr;
-  VexaUI::COptionUI* defaultLineItem_ = nullptr;
+    VexaUI::CWindowManagerUI manager_;
+    TrayIcon trayIcon_;
+    CWindowMultiThreadManager workers_;
+    VexaUI::CTabLayoutUI* mainTab_ = nullptr;
+    VexaUI::COptionUI* defaultLineItem_ = nullptr;
 
-  // Lines, devices and the connection.
-  // The process handle code of the tunnel program being watched, sign-
-  // extended through LONG_PTR; 0 while none is watched.
-  LONG_PTR coreHandle_ = 0;
-  // Where the connected clock started (ConnectClockTicks).
-  ULONGLONG clockStart_ = 0;
-  // The connection and session state; only Dispatch changes it.
-  ConnectionState connection_;
+    // Lines, devices and the connection.
+    // The process handle code of the tunnel program being watched, sign-
+    // extended through LONG_PTR; 0 while none is watched.
+    LONG_PTR coreHandle_ = 0;
+    // Where the connected clock started (ConnectClockTicks).
+    ULONGLONG clockStart_ = 0;
+    // The connection and session state; only Dispatch changes it.
+    ConnectionState connection_;
 };

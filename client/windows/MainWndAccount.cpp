@@ -11,44 +11,49 @@
 #include "client/windows/SetEmailWnd.h"
 #include "client/windows/SetPwdWnd.h"
 
-void CMainWnd::OpenPasswordDialog() {
-  if (RunSetPwdWindow(m_hWnd) != 1) return;
-  SetText(L"set_pwd_title", L"修改密码");
-  SetText(L"set_pwd_tip", L"您可通过旧密码来重新设置新的密码");
-  ShowMessageBox(m_hWnd, L"设置成功", L"密码设置成功！", kMessageBoxOneButton, L"好的", L"取消");
+void CMainWnd::OpenPasswordDialog()
+{
+    if (RunSetPwdWindow(m_hWnd) != 1) return;
+    SetText(L"set_pwd_title", L"修改密码");
+    SetText(L"set_pwd_tip", L"您可通过旧密码来重新设置新的密码");
+    ShowMessageBox(m_hWnd, L"设置成功", L"密码设置成功！", kMessageBoxOneButton, L"好的", L"取消");
 }
 
-void CMainWnd::OpenEmailDialog() {
-  if (RunSetEmailWindow(m_hWnd) != 1) return;
-  SetText(L"set_email_title", L"修改邮箱");
-  // The worker stored the address before the dialog closed.
-  SetText(L"set_email_tip", Utf8ToWide(CopyUserInfo().email).c_str());
-  ShowMessageBox(m_hWnd, L"设置成功", L"邮箱设置成功！", kMessageBoxOneButton, L"好的", L"取消");
+void CMainWnd::OpenEmailDialog()
+{
+    if (RunSetEmailWindow(m_hWnd) != 1) return;
+    SetText(L"set_email_title", L"修改邮箱");
+    // The worker stored the address before the dialog closed.
+    SetText(L"set_email_tip", Utf8ToWide(CopyUserInfo().email).c_str());
+    ShowMessageBox(m_hWnd, L"设置成功", L"邮箱设置成功！", kMessageBoxOneButton, L"好的", L"取消");
 }
 
-void CMainWnd::ConfirmCancelAccount() {
-  // The answer is for the account signed in when the box opened, not for one
-  // that signed in while it was open.
-  const unsigned signIn = SignInGeneration();
-  if (ShowMessageBox(m_hWnd, L"确定注销吗？", L"注销后此账号将被删除，您确定注销吗？", kMessageBoxTwoButtons, L"确定",
-                     L"取消") != kMessageBoxFirst)
-    return;
-  if (SignInGeneration() != signIn) return;
-  workers_.StartThread(&CancelAccountWorker, nullptr);
+void CMainWnd::ConfirmCancelAccount()
+{
+    // The answer is for the account signed in when the box opened, not for one
+    // that signed in while it was open.
+    const unsigned signIn = SignInGeneration();
+    if (ShowMessageBox(m_hWnd, L"确定注销吗？", L"注销后此账号将被删除，您确定注销吗？", kMessageBoxTwoButtons, L"确定",
+                       L"取消") != kMessageBoxFirst)
+        return;
+    if (SignInGeneration() != signIn) return;
+    workers_.StartThread(&CancelAccountWorker, nullptr);
 }
 
-void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/) {
-  ShowMessageBox(m_hWnd, L"已申请注销", L"已成功申请注销，您的账号将被删除", kMessageBoxOneButton, L"确定", L"取消");
-  // Asks its own questions before the login window.
-  SwitchAccount();
+void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/)
+{
+    ShowMessageBox(m_hWnd, L"已申请注销", L"已成功申请注销，您的账号将被删除", kMessageBoxOneButton, L"确定", L"取消");
+    // Asks its own questions before the login window.
+    SwitchAccount();
 }
 
-void CMainWnd::OnAccountCancelFailed(int code, std::wstring* message) {
-  if (code == 400) {
-    // The forced sign-out owns the message from here on.
-    PostSelf(&CMainWnd::ForceLogout, code, message);
-    return;
-  }
-  std::unique_ptr<std::wstring> text(message);
-  ShowMessageBox(m_hWnd, L"Vexa VPN", text ? text->c_str() : L"", kMessageBoxOneButton, L"我知道了", L"取消");
+void CMainWnd::OnAccountCancelFailed(int code, std::wstring* message)
+{
+    if (code == 400) {
+        // The forced sign-out owns the message from here on.
+        PostSelf(&CMainWnd::ForceLogout, code, message);
+        return;
+    }
+    std::unique_ptr<std::wstring> text(message);
+    ShowMessageBox(m_hWnd, L"Vexa VPN", text ? text->c_str() : L"", kMessageBoxOneButton, L"我知道了", L"取消");
 }

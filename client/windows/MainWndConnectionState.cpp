@@ -33,178 +33,189 @@ const wchar_t kNotStartedText[] = L"操作未能启动，请稍后重试";
 
 }  // namespace
 
-void CMainWnd::Dispatch(const ConnectionEvent& event) {
-  ConnectionStep step = StepConnection(connection_, event);
-  if (step.effects.worker != ConnectionWorker::None && !StartConnectionWorker(step.effects.worker, event))
-    step = StepConnectionRefused(connection_, event);
-  const bool waited = IsWaiting(connection_);
-  connection_ = step.next;
-  const bool waits = IsWaiting(connection_);
-  if (CControlUI* host = Find(L"main_page")) {
-    if (waits && !waited) manager_.StartTimer(host, TIMER_CONNECTION_WAIT, kConnectionWaitMs);
-    if (!waits && waited) manager_.StopTimer(host, TIMER_CONNECTION_WAIT);
-  }
-  ApplyConnectionEffects(step.effects, event);
-}
-
-bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEvent& event) {
-  WorkerProc proc = nullptr;
-  void* param = ChosenLineParam();
-  switch (worker) {
-    case ConnectionWorker::None:
-      return true;
-    case ConnectionWorker::Connect:
-      proc = &ConnectWorker;
-      break;
-    case ConnectionWorker::Stop:
-      proc = &DisconnectWorkerStop;
-      break;
-    case ConnectionWorker::SwitchLine:
-      proc = &DisconnectWorkerSwitchLine;
-      param = reinterpret_cast<void*>(static_cast<intptr_t>(event.code));
-      break;
-    case ConnectionWorker::CoreExited:
-      proc = &DisconnectWorkerCoreExited;
-      break;
-    case ConnectionWorker::Exit:
-      proc = &DisconnectWorkerExit;
-      break;
-    case ConnectionWorker::Logout:
-      proc = &DisconnectWorkerLogout;
-      break;
-    case ConnectionWorker::Update:
-      proc = &DisconnectWorkerUpdate;
-      break;
-    case ConnectionWorker::AfterFailure:
-      proc = &DisconnectWorkerAfterFailure;
-      param = nullptr;
-      break;
-  }
-  return workers_.StartThread(proc, param) != 0;
-}
-
-void CMainWnd::ApplyConnectionEffects(const ConnectionEffects& effects, const ConnectionEvent& event) {
-  if (event.kind == Kind::ConnectSucceeded) {
-    // The code carries the handle's low 32 bits; LONG_PTR takes it back
-    // sign-extended, which restores every kernel handle.
-    const LONG_PTR handle = reinterpret_cast<LONG_PTR>(ProcessHandleFromCode(event.code));
-    const unsigned watcher =
-        effects.watchCore ? workers_.StartThread(&CoreWatchWorker, reinterpret_cast<HANDLE>(handle)) : 0;
-    if (watcher == 0) {
-      // Nobody will wait on the handle, so it is closed here, once.
-      CloseHandle(reinterpret_cast<HANDLE>(handle));
-      coreHandle_ = 0;
-    } else {
-      coreHandle_ = handle;
+void CMainWnd::Dispatch(const ConnectionEvent& event)
+{
+    ConnectionStep step = StepConnection(connection_, event);
+    if (step.effects.worker != ConnectionWorker::None && !StartConnectionWorker(step.effects.worker, event))
+        step = StepConnectionRefused(connection_, event);
+    const bool waited = IsWaiting(connection_);
+    connection_ = step.next;
+    const bool waits = IsWaiting(connection_);
+    if (CControlUI* host = Find(L"main_page")) {
+        if (waits && !waited) manager_.StartTimer(host, TIMER_CONNECTION_WAIT, kConnectionWaitMs);
+        if (!waits && waited) manager_.StopTimer(host, TIMER_CONNECTION_WAIT);
     }
-    if (effects.watchCore) SetCoreWatcherThreadId(watcher);
-  }
-  if (effects.forgetCore) coreHandle_ = 0;
-  if (effects.watcherEnded) SetCoreWatcherThreadId(0);
-  if (effects.clearProxy) DisableConnectionProxy();
-  if (effects.settleOwed) SettleBackgroundDisconnect();
-  ShowLook(effects.look);
-  if (effects.enableStart) {
-    CControlUI* button = Find(L"start_btn");
-    if (button && button->GetUserData().IsEmpty()) button->SetEnabled(true);
-  }
-  // Last: an action or a box may run a modal loop, and the answer is an
-  // event of its own.
-  RunConnectionAction(effects);
-  ShowConnectionBox(effects.box, effects.text);
+    ApplyConnectionEffects(step.effects, event);
 }
 
-void CMainWnd::RunConnectionAction(const ConnectionEffects& effects) {
-  switch (effects.action) {
+bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEvent& event)
+{
+    WorkerProc proc = nullptr;
+    void* param = ChosenLineParam();
+    switch (worker) {
+    case ConnectionWorker::None:
+        return true;
+    case ConnectionWorker::Connect:
+        proc = &ConnectWorker;
+        break;
+    case ConnectionWorker::Stop:
+        proc = &DisconnectWorkerStop;
+        break;
+    case ConnectionWorker::SwitchLine:
+        proc = &DisconnectWorkerSwitchLine;
+        param = reinterpret_cast<void*>(static_cast<intptr_t>(event.code));
+        break;
+    case ConnectionWorker::CoreExited:
+        proc = &DisconnectWorkerCoreExited;
+        break;
+    case ConnectionWorker::Exit:
+        proc = &DisconnectWorkerExit;
+        break;
+    case ConnectionWorker::Logout:
+        proc = &DisconnectWorkerLogout;
+        break;
+    case ConnectionWorker::Update:
+        proc = &DisconnectWorkerUpdate;
+        break;
+    case ConnectionWorker::AfterFailure:
+        proc = &DisconnectWorkerAfterFailure;
+        param = nullptr;
+        break;
+    }
+    return workers_.StartThread(proc, param) != 0;
+}
+
+void CMainWnd::ApplyConnectionEffects(const ConnectionEffects& effects, const ConnectionEvent& event)
+{
+    if (event.kind == Kind::ConnectSucceeded) {
+        // The code carries the handle's low 32 bits; LONG_PTR takes it back
+        // sign-extended, which restores every kernel handle.
+        const LONG_PTR handle = reinterpret_cast<LONG_PTR>(ProcessHandleFromCode(event.code));
+        const unsigned watcher =
+            effects.watchCore ? workers_.StartThread(&CoreWatchWorker, reinterpret_cast<HANDLE>(handle)) : 0;
+        if (watcher == 0) {
+            // Nobody will wait on the handle, so it is closed here, once.
+            CloseHandle(reinterpret_cast<HANDLE>(handle));
+            coreHandle_ = 0;
+        } else {
+            coreHandle_ = handle;
+        }
+        if (effects.watchCore) SetCoreWatcherThreadId(watcher);
+    }
+    if (effects.forgetCore) coreHandle_ = 0;
+    if (effects.watcherEnded) SetCoreWatcherThreadId(0);
+    if (effects.clearProxy) DisableConnectionProxy();
+    if (effects.settleOwed) SettleBackgroundDisconnect();
+    ShowLook(effects.look);
+    if (effects.enableStart) {
+        CControlUI* button = Find(L"start_btn");
+        if (button && button->GetUserData().IsEmpty()) button->SetEnabled(true);
+    }
+    // Last: an action or a box may run a modal loop, and the answer is an
+    // event of its own.
+    RunConnectionAction(effects);
+    ShowConnectionBox(effects.box, effects.text);
+}
+
+void CMainWnd::RunConnectionAction(const ConnectionEffects& effects)
+{
+    switch (effects.action) {
     case ConnectionAction::None:
-      break;
+        break;
     case ConnectionAction::CheckLine:
-      Connect();
-      break;
+        Connect();
+        break;
     case ConnectionAction::Close:
-      HideAndClose();
-      break;
+        HideAndClose();
+        break;
     case ConnectionAction::UpdateAndClose:
-      LaunchUpdater();
-      HideAndClose();
-      break;
+        LaunchUpdater();
+        HideAndClose();
+        break;
     case ConnectionAction::LaunchUpdater:
-      LaunchUpdater();
-      break;
+        LaunchUpdater();
+        break;
     case ConnectionAction::ReturnToLogin:
-      ReturnToLogin();
-      break;
+        ReturnToLogin();
+        break;
     case ConnectionAction::ApplyUser:
-      ApplyUserInfo();
-      break;
+        ApplyUserInfo();
+        break;
     case ConnectionAction::PostForcedLogout:
-      PostSelf(&CMainWnd::ForceLogout, 0, new std::wstring(effects.text));
-      break;
+        PostSelf(&CMainWnd::ForceLogout, 0, new std::wstring(effects.text));
+        break;
     case ConnectionAction::EndTunnel:
-      EndTunnelForSessionEnd();
-      break;
-  }
+        EndTunnelForSessionEnd();
+        break;
+    }
 }
 
-void CMainWnd::ShowConnectionBox(ConnectionBox box, const std::wstring& text) {
-  switch (box) {
+void CMainWnd::ShowConnectionBox(ConnectionBox box, const std::wstring& text)
+{
+    switch (box) {
     case ConnectionBox::None:
-      break;
+        break;
     case ConnectionBox::AskExit:
-      if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出程序将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
-                         L"取消") == kMessageBoxFirst)
-        Dispatch(ConnectionEvent(Kind::ExitConfirmed));
-      break;
+        if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出程序将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
+                           L"取消") == kMessageBoxFirst)
+            Dispatch(ConnectionEvent(Kind::ExitConfirmed));
+        break;
     case ConnectionBox::AskLogout:
-      if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出登录将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
-                         L"取消") == kMessageBoxFirst)
-        Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
-      break;
+        if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出登录将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
+                           L"取消") == kMessageBoxFirst)
+            Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
+        break;
     case ConnectionBox::AskGuestLogout:
-      if (ShowMessageBox(m_hWnd, L"切换账户", L"退出匿名账户之后，需要重新授权一键登录", kMessageBoxTwoButtons,
-                         L"确定", L"取消") == kMessageBoxFirst)
-        Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
-      break;
+        if (ShowMessageBox(m_hWnd, L"切换账户", L"退出匿名账户之后，需要重新授权一键登录", kMessageBoxTwoButtons,
+                           L"确定", L"取消") == kMessageBoxFirst)
+            Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
+        break;
     case ConnectionBox::ForcedLogout:
-      ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
-      Dispatch(ConnectionEvent(Kind::ForcedLogoutSeen));
-      break;
+        ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
+        Dispatch(ConnectionEvent(Kind::ForcedLogoutSeen));
+        break;
     case ConnectionBox::Message:
-      ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
-      break;
+        ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
+        break;
     case ConnectionBox::NotStarted:
-      ShowNotStartedBox();
-      break;
-  }
+        ShowNotStartedBox();
+        break;
+    }
 }
 
-void CMainWnd::ShowNotStartedBox() {
-  ShowMessageBox(m_hWnd, L"Vexa VPN", kNotStartedText, kMessageBoxOneButton, L"我知道了", L"取消");
+void CMainWnd::ShowNotStartedBox()
+{
+    ShowMessageBox(m_hWnd, L"Vexa VPN", kNotStartedText, kMessageBoxOneButton, L"我知道了", L"取消");
 }
 
-void CMainWnd::OnConnectionWaitTimer() {
-  ConnectionEvent tick(Kind::WaitTick);
-  // A box of the window (or a dialog) is still open: its answer comes first.
-  tick.input = IsWindowEnabled(m_hWnd) != FALSE;
-  if (tick.input && (connection_.pending & kPendingSwitchAccount))
-    tick.guest = ReadClientValue(L"account").empty() || ReadClientValue(L"pwd").empty();
-  Dispatch(tick);
+void CMainWnd::OnConnectionWaitTimer()
+{
+    ConnectionEvent tick(Kind::WaitTick);
+    // A box of the window (or a dialog) is still open: its answer comes first.
+    tick.input = IsWindowEnabled(m_hWnd) != FALSE;
+    if (tick.input && (connection_.pending & kPendingSwitchAccount))
+        tick.guest = ReadClientValue(L"account").empty() || ReadClientValue(L"pwd").empty();
+    Dispatch(tick);
 }
 
-void CMainWnd::OnSessionEnding() { Dispatch(ConnectionEvent(Kind::SessionEnding)); }
+void CMainWnd::OnSessionEnding()
+{
+    Dispatch(ConnectionEvent(Kind::SessionEnding));
+}
 
-void CMainWnd::EndTunnelForSessionEnd() {
-  // The workers stop first: none may start the tunnel program or set the
-  // proxy again, and none posts anything any more.
-  workers_.TerminateAll();
-  SetCoreWatcherThreadId(0);
-  coreHandle_ = 0;
-  EndTunnelNow(kSessionEndCoreWaitMs);
-  // The service hears of it when it answers at once; a stopped connect
-  // still on its way gets as long to give up.
-  if (GetCurrentConnection().connectid > 0) workers_.StartThread(&CloseRequestWorker, nullptr);
-  WaitForWorkerThreads(kSessionEndDrainMs);
-  // Whatever a stopped worker did meanwhile goes as well.
-  EndTunnelNow(kSessionEndCoreWaitMs);
-  trayIcon_.Remove();
+void CMainWnd::EndTunnelForSessionEnd()
+{
+    // The workers stop first: none may start the tunnel program or set the
+    // proxy again, and none posts anything any more.
+    workers_.TerminateAll();
+    SetCoreWatcherThreadId(0);
+    coreHandle_ = 0;
+    EndTunnelNow(kSessionEndCoreWaitMs);
+    // The service hears of it when it answers at once; a stopped connect
+    // still on its way gets as long to give up.
+    if (GetCurrentConnection().connectid > 0) workers_.StartThread(&CloseRequestWorker, nullptr);
+    WaitForWorkerThreads(kSessionEndDrainMs);
+    // Whatever a stopped worker did meanwhile goes as well.
+    EndTunnelNow(kSessionEndCoreWaitMs);
+    trayIcon_.Remove();
 }

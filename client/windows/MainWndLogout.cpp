@@ -10,29 +10,33 @@
 #include "client/windows/LoginWnd.h"
 #include "client/windows/MainWnd.h"
 
-void CMainWnd::SwitchAccount() {
-  ConnectionEvent event(ConnectionEventKind::SwitchAccountAsked);
-  event.guest = ReadClientValue(L"account").empty() || ReadClientValue(L"pwd").empty();
-  Dispatch(event);
+void CMainWnd::SwitchAccount()
+{
+    ConnectionEvent event(ConnectionEventKind::SwitchAccountAsked);
+    event.guest = ReadClientValue(L"account").empty() || ReadClientValue(L"pwd").empty();
+    Dispatch(event);
 }
 
-void CMainWnd::ForceLogout(int /*code*/, std::wstring* message) {
-  ConnectionEvent event(ConnectionEventKind::ForcedLogout);
-  if (message) event.text = *message;
-  delete message;
-  Dispatch(event);
+void CMainWnd::ForceLogout(int /*code*/, std::wstring* message)
+{
+    ConnectionEvent event(ConnectionEventKind::ForcedLogout);
+    if (message) event.text = *message;
+    delete message;
+    Dispatch(event);
 }
 
-void CMainWnd::LogoutToLogin(int /*code*/, std::wstring* /*message*/) {
-  Dispatch(ConnectionEvent(ConnectionEventKind::DisconnectReported));
+void CMainWnd::LogoutToLogin(int /*code*/, std::wstring* /*message*/)
+{
+    Dispatch(ConnectionEvent(ConnectionEventKind::DisconnectReported));
 }
 
-void CMainWnd::ReturnToLogin() {
-  Logout();
-  trayIcon_.Remove();
-  ClearAccountRows();
-  SelectPage(PAGE_HOME);
-  ConnectionEvent closed(ConnectionEventKind::LoginClosed);
-  closed.signedIn = RunLoginWindow(m_hWnd) == 1;
-  Dispatch(closed);
+void CMainWnd::ReturnToLogin()
+{
+    Logout();
+    trayIcon_.Remove();
+    ClearAccountRows();
+    SelectPage(PAGE_HOME);
+    ConnectionEvent closed(ConnectionEventKind::LoginClosed);
+    closed.signedIn = RunLoginWindow(m_hWnd) == 1;
+    Dispatch(closed);
 }

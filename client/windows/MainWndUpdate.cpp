@@ -32,74 +32,78 @@ DWORD g_lastVersionCheck = 0;
 
 }  // namespace
 
-void CMainWnd::SetCheckVersionBusy(bool busy) {
-  CControlUI* button = Find(L"check_version");
-  if (!button) return;
-  if (auto* player = static_cast<CGifAnimUI*>(button->QueryByName(L"GifAnim"))) {
-    if (busy)
-      player->Play();
-    else
-      player->Stop();
-  }
-  button->SetEnabled(!busy);
-}
-
-void CMainWnd::CheckVersion() {
-  // Unsigned, so the limit holds across the tick count's wrap.
-  if (GetTickCount() - g_lastVersionCheck > kVersionCheckIntervalMs) {
-    if (workers_.StartThread(&CheckUpdateWorker, nullptr) == 0) {
-      // No check runs: the button stays as it was, and the next click asks.
-      ShowNotStartedBox();
-      return;
+void CMainWnd::SetCheckVersionBusy(bool busy)
+{
+    CControlUI* button = Find(L"check_version");
+    if (!button) return;
+    if (auto* player = static_cast<CGifAnimUI*>(button->QueryByName(L"GifAnim"))) {
+        if (busy)
+            player->Play();
+        else
+            player->Stop();
     }
-    g_lastVersionCheck = GetTickCount();
-    SetCheckVersionBusy(true);
-    return;
-  }
-  ShowMessageBox(m_hWnd, L"提示", L"当前已是最新版本！", kMessageBoxOneButton, L"确定", L"取消");
+    button->SetEnabled(!busy);
 }
 
-void CMainWnd::OnUpdateCheckOk(int /*code*/, std::wstring* /*message*/) {
-  // The message slot carries the global StatusInfo: nothing to free.
-  SetCheckVersionBusy(false);
-  if (!IsNewerVersion(CopyStatusInfo().winVersion, kClientVersion)) {
+void CMainWnd::CheckVersion()
+{
+    // Unsigned, so the limit holds across the tick count's wrap.
+    if (GetTickCount() - g_lastVersionCheck > kVersionCheckIntervalMs) {
+        if (workers_.StartThread(&CheckUpdateWorker, nullptr) == 0) {
+            // No check runs: the button stays as it was, and the next click asks.
+            ShowNotStartedBox();
+            return;
+        }
+        g_lastVersionCheck = GetTickCount();
+        SetCheckVersionBusy(true);
+        return;
+    }
     ShowMessageBox(m_hWnd, L"提示", L"当前已是最新版本！", kMessageBoxOneButton, L"确定", L"取消");
-    return;
-  }
-  if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"发现新版本，是否立即更新？", kMessageBoxTwoButtons, L"立即更新",
-                     L"取消") != kMessageBoxFirst)
-    return;
-  // Not connected, the client stays open beside the updater; connected, it
-  // disconnects first and ends (UpdateAfterDisconnect).
-  Dispatch(ConnectionEvent(ConnectionEventKind::UpdateAccepted));
 }
 
-void CMainWnd::OnUpdateCheckFailed(int /*code*/, std::wstring* message) {
-  const std::wstring text = message ? *message : std::wstring();
-  delete message;
-  SetCheckVersionBusy(false);
-  ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
-}
-
-bool CMainWnd::LaunchUpdater() {
-  const std::wstring argument = Utf8ToWide(BuildUpdaterArgument(CopyStatusInfo()));
-  const std::wstring installed = ProgramDirectory + L"update.exe";
-  const std::wstring folder = ProgramDirectory + L"update";
-  const std::wstring copy = folder + L"\\update.exe";
-  bool started = false;
-  if (FileExists(installed)) {
-    CreateDirectoryRecursive(folder);
-    if (!CopyFileW(installed.c_str(), copy.c_str(), FALSE)) {
-      // The previous copy still runs and holds its file. Only that updater
-      // ends: programs of the same name elsewhere are none of the client's.
-      KillProcessesByImagePath(copy);
-      CopyFileW(installed.c_str(), copy.c_str(), FALSE);
+void CMainWnd::OnUpdateCheckOk(int /*code*/, std::wstring* /*message*/)
+{
+    // The message slot carries the global StatusInfo: nothing to free.
+    SetCheckVersionBusy(false);
+    if (!IsNewerVersion(CopyStatusInfo().winVersion, kClientVersion)) {
+        ShowMessageBox(m_hWnd, L"提示", L"当前已是最新版本！", kMessageBoxOneButton, L"确定", L"取消");
+        return;
     }
-    const HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", copy.c_str(), argument.c_str(), L"", SW_SHOWNORMAL);
-    started = reinterpret_cast<INT_PTR>(result) > 32;
-  }
-  if (!started)
-    ShowMessageBox(m_hWnd, L"Vexa VPN", L"更新错误，请重新安装软件！", kMessageBoxOneButton, L"我知道了", L"取消");
-  return started;
+    if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"发现新版本，是否立即更新？", kMessageBoxTwoButtons, L"立即更新",
+                       L"取消") != kMessageBoxFirst)
+        return;
+    // Not connected, the client stays open beside the updater; connected, it
+    // disconnects first and ends (UpdateAfterDisconnect).
+    Dispatch(ConnectionEvent(ConnectionEventKind::UpdateAccepted));
+}
+
+void CMainWnd::OnUpdateCheckFailed(int /*code*/, std::wstring* message)
+{
+    const std::wstring text = message ? *message : std::wstring();
+    delete message;
+    SetCheckVersionBusy(false);
+    ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
+}
+
+bool CMainWnd::LaunchUpdater()
+{
+    const std::wstring argument = Utf8ToWide(BuildUpdaterArgument(CopyStatusInfo()));
+    const std::wstring installed = ProgramDirectory + L"update.exe";
+    const std::wstring folder = ProgramDirectory + L"update";
+    const std::wstring copy = folder + L"\\update.exe";
+    bool started = false;
+    if (FileExists(installed)) {
+        CreateDirectoryRecursive(folder);
+        if (!CopyFileW(installed.c_str(), copy.c_str(), FALSE)) {
+            // The previous copy still runs and holds its file. Only that updater
+            // ends: programs of the same name elsewhere are none of the client's.
+            KillProcessesByImagePath(copy);
+            CopyFileW(installed.c_str(), copy.c_str(), FALSE);
+        }
+        const HINSTANCE result = ShellExecuteW(nullptr, L"open", copy.c_str(), argument.c_str(), L"", SW_SHOWNORMAL);
+        started = reinterpret_cast<INT_PTR>(result) > 32;
+    }
+    if (!started)
+        ShowMessageBox(m_hWnd, L"Vexa VPN", L"更新错误，请重新安装软件！", kMessageBoxOneButton, L"我知道了", L"取消");
+    return started;
 }

@@ -7,17 +7,22 @@ using namespace VexaUI;
 
 namespace {
 
-std::wstring Copy(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
-
-void SetControlText(CWindowManagerUI& manager, const wchar_t* name, const std::wstring& text) {
-  if (CControlUI* control = manager.FindControlByName(name)) control->SetText(text.c_str());
+std::wstring Copy(const wchar_t* text)
+{
+    return text ? std::wstring(text) : std::wstring();
 }
 
-void ShowButton(CWindowManagerUI& manager, const wchar_t* name, bool visible, const std::wstring& text) {
-  CControlUI* button = manager.FindControlByName(name);
-  if (!button) return;
-  button->SetVisible(visible);
-  if (visible) button->SetText(text.c_str());
+void SetControlText(CWindowManagerUI& manager, const wchar_t* name, const std::wstring& text)
+{
+    if (CControlUI* control = manager.FindControlByName(name)) control->SetText(text.c_str());
+}
+
+void ShowButton(CWindowManagerUI& manager, const wchar_t* name, bool visible, const std::wstring& text)
+{
+    CControlUI* button = manager.FindControlByName(name);
+    if (!button) return;
+    button->SetVisible(visible);
+    if (visible) button->SetText(text.c_str());
 }
 
 }  // namespace
@@ -28,46 +33,58 @@ CMsgBoxWnd::CMsgBoxWnd(const wchar_t* caption, const wchar_t* text, int type, co
       text_(Copy(text)),
       type_(type),
       firstText_(Copy(firstText)),
-      secondText_(Copy(secondText)) {}
+      secondText_(Copy(secondText))
+{
+}
 
 CMsgBoxWnd::~CMsgBoxWnd() = default;
 
-LPCWSTR CMsgBoxWnd::GetWndClassName() const { return L"CMsgBoxWnd"; }
-
-UINT CMsgBoxWnd::GetWndClassStyle() const { return CS_DBLCLKS; }
-
-LRESULT CMsgBoxWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  return HandleMessageBoxMessage(*this, manager_, L"msgbox.xml", this, uMsg, wParam, lParam);
+LPCWSTR CMsgBoxWnd::GetWndClassName() const
+{
+    return L"CMsgBoxWnd";
 }
 
-void CMsgBoxWnd::OnWindowInit() {
-  CenterWindow();
-  SetControlText(manager_, L"msgbox_title", caption_);
-  SetControlText(manager_, L"msgbox_text", text_);
-  const bool first = type_ == kMessageBoxOneButton || type_ == kMessageBoxTwoButtons;
-  ShowButton(manager_, L"msgbox_ok", first, firstText_);
-  ShowButton(manager_, L"msgbox_cancel", type_ == kMessageBoxTwoButtons, secondText_);
+UINT CMsgBoxWnd::GetWndClassStyle() const
+{
+    return CS_DBLCLKS;
 }
 
-void CMsgBoxWnd::OnNotify(TNotifyMsg& msg) {
-  if (msg.sType == L"windowinit") {
-    OnWindowInit();
-    return;
-  }
-  if (msg.sType != L"click" || !msg.pSender) return;
-  const CUIString name = msg.pSender->GetName();
-  if (name == L"close_btn")
-    Close(kMessageBoxClosed);
-  else if (name == L"msgbox_ok")
-    Close(kMessageBoxFirst);
-  else if (name == L"msgbox_cancel")
-    Close(kMessageBoxSecond);
+LRESULT CMsgBoxWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return HandleMessageBoxMessage(*this, manager_, L"msgbox.xml", this, uMsg, wParam, lParam);
+}
+
+void CMsgBoxWnd::OnWindowInit()
+{
+    CenterWindow();
+    SetControlText(manager_, L"msgbox_title", caption_);
+    SetControlText(manager_, L"msgbox_text", text_);
+    const bool first = type_ == kMessageBoxOneButton || type_ == kMessageBoxTwoButtons;
+    ShowButton(manager_, L"msgbox_ok", first, firstText_);
+    ShowButton(manager_, L"msgbox_cancel", type_ == kMessageBoxTwoButtons, secondText_);
+}
+
+void CMsgBoxWnd::OnNotify(TNotifyMsg& msg)
+{
+    if (msg.sType == L"windowinit") {
+        OnWindowInit();
+        return;
+    }
+    if (msg.sType != L"click" || !msg.pSender) return;
+    const CUIString name = msg.pSender->GetName();
+    if (name == L"close_btn")
+        Close(kMessageBoxClosed);
+    else if (name == L"msgbox_ok")
+        Close(kMessageBoxFirst);
+    else if (name == L"msgbox_cancel")
+        Close(kMessageBoxSecond);
 }
 
 int ShowMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
-                   const wchar_t* secondText) {
-  CMsgBoxWnd box(caption, text, type, firstText, secondText);
-  // The layout's own size replaces the creation size; "windowinit" centres it.
-  box.CreateAt(owner, L"Vexa VPN", 0x16C00000, 0, 0, 0, 1090, 644);
-  return box.ShowModalEx(true, false);
+                   const wchar_t* secondText)
+{
+    CMsgBoxWnd box(caption, text, type, firstText, secondText);
+    // The layout's own size replaces the creation size; "windowinit" centres it.
+    box.CreateAt(owner, L"Vexa VPN", 0x16C00000, 0, 0, 0, 1090, 644);
+    return box.ShowModalEx(true, false);
 }

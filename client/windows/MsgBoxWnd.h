@@ -18,25 +18,25 @@ enum MessageBoxType { kMessageBoxOneButton = 1, kMessageBoxTwoButtons = 2 };
 enum MessageBoxResult { kMessageBoxClosed = 0, kMessageBoxFirst = 1, kMessageBoxSecond = 2 };
 
 class CMsgBoxWnd : public VexaUI::CWindowWnd, public VexaUI::INotifyUI {
- public:
-  CMsgBoxWnd(const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
-             const wchar_t* secondText);
-  ~CMsgBoxWnd();
+public:
+    CMsgBoxWnd(const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
+               const wchar_t* secondText);
+    ~CMsgBoxWnd();
 
-  LPCWSTR GetWndClassName() const override;
-  UINT GetWndClassStyle() const override;
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-  void OnNotify(VexaUI::TNotifyMsg& msg) override;
+    LPCWSTR GetWndClassName() const override;
+    UINT GetWndClassStyle() const override;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(VexaUI::TNotifyMsg& msg) override;
 
- private:
-  void OnWindowInit();
+private:
+    void OnWindowInit();
 
-  VexaUI::CWindowManagerUI manager_;
-  std::wstring caption_;
-  std::wstring text_;
-  int type_;
-  std::wstring firstText_;
-  std::wstring secondText_;
+    VexaUI::CWindowManagerUI manager_;
+    std::wstring caption_;
+    std::wstring text_;
+    int type_;
+    std::wstring firstText_;
+    std::wstring secondText_;
 };
 
 // Shows a box owned by owner and waits for the answer (0, 1 or 2). Callers

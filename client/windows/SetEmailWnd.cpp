@@ -3,36 +3,51 @@
 #include "client/services/account/AccountWorkers.h"
 #include "client/windows/EmailAddressCheck.h"
 
-CSetEmailWnd::CSetEmailWnd() { SetEmailWndInstance = this; }
-
-CSetEmailWnd::~CSetEmailWnd() {
-  workers_.TerminateAll();
-  ClearInstancePointer(SetEmailWndInstance);
-  // Results that arrived after the dialog ended are dropped with their texts.
-  UiTask task;
-  while (PopTask(task)) delete task.message;
+CSetEmailWnd::CSetEmailWnd()
+{
+    SetEmailWndInstance = this;
 }
 
-LPCWSTR CSetEmailWnd::GetWndClassName() const { return L"CSetEmailWnd"; }
-
-void CSetEmailWnd::Submit() {
-  const std::wstring address = TextOf(L"email_edit");
-  if (address.empty()) return;
-  if (!IsAcceptedEmailAddress(address)) {
-    ShowTip(false, L"错误的邮箱");
-    return;
-  }
-  std::wstring* request = new std::wstring(address);
-  if (!StartRequest(&BindEmailWorker, request)) delete request;
+CSetEmailWnd::~CSetEmailWnd()
+{
+    workers_.TerminateAll();
+    ClearInstancePointer(SetEmailWndInstance);
+    // Results that arrived after the dialog ended are dropped with their texts.
+    UiTask task;
+    while (PopTask(task)) delete task.message;
 }
 
-void CSetEmailWnd::CloseWithOk(int /*code*/, std::wstring* /*message*/) { Close(1); }
+LPCWSTR CSetEmailWnd::GetWndClassName() const
+{
+    return L"CSetEmailWnd";
+}
 
-void CSetEmailWnd::OnBindEmailFailed(int code, std::wstring* message) { OnRequestFailed(code, message); }
+void CSetEmailWnd::Submit()
+{
+    const std::wstring address = TextOf(L"email_edit");
+    if (address.empty()) return;
+    if (!IsAcceptedEmailAddress(address)) {
+        ShowTip(false, L"错误的邮箱");
+        return;
+    }
+    std::wstring* request = new std::wstring(address);
+    if (!StartRequest(&BindEmailWorker, request)) delete request;
+}
 
-int RunSetEmailWindow(HWND owner) {
-  CSetEmailWnd dialog;
-  // The layout gives the size; "windowinit" centres the dialog.
-  if (!dialog.CreateAt(owner, L"设置邮箱", 0x96C80000, 0, 0, 0, 0, 0)) return 0;
-  return dialog.ShowModalEx(true, true);
+void CSetEmailWnd::CloseWithOk(int /*code*/, std::wstring* /*message*/)
+{
+    Close(1);
+}
+
+void CSetEmailWnd::OnBindEmailFailed(int code, std::wstring* message)
+{
+    OnRequestFailed(code, message);
+}
+
+int RunSetEmailWindow(HWND owner)
+{
+    CSetEmailWnd dialog;
+    // The layout gives the size; "windowinit" centres the dialog.
+    if (!dialog.CreateAt(owner, L"设置邮箱", 0x96C80000, 0, 0, 0, 0, 0)) return 0;
+    return dialog.ShowModalEx(true, true);
 }

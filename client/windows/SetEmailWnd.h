@@ -12,24 +12,24 @@
 #include "client/windows/AccountDialog.h"
 
 class CSetEmailWnd : public CAccountDialog<CSetEmailWndPort> {
- public:
-  // Publishes the object in SetEmailWndInstance.
-  CSetEmailWnd();
-  // Stops the running request (it posts nothing from then on), clears
-  // SetEmailWndInstance and frees the texts of results still queued.
-  ~CSetEmailWnd();
+public:
+    // Publishes the object in SetEmailWndInstance.
+    CSetEmailWnd();
+    // Stops the running request (it posts nothing from then on), clears
+    // SetEmailWndInstance and frees the texts of results still queued.
+    ~CSetEmailWnd();
 
-  LPCWSTR GetWndClassName() const override;
+    LPCWSTR GetWndClassName() const override;
 
-  // The service took the address: the dialog ends with 1.
-  void CloseWithOk(int code, std::wstring* message) override;
-  void OnBindEmailFailed(int code, std::wstring* message) override;
+    // The service took the address: the dialog ends with 1.
+    void CloseWithOk(int code, std::wstring* message) override;
+    void OnBindEmailFailed(int code, std::wstring* message) override;
 
- protected:
-  const wchar_t* LayoutName() const override { return L"setemail.xml"; }
-  // Sends the typed address; an empty one does nothing, one that fails the
-  // check gets the tip "错误的邮箱" in the normal colour.
-  void Submit() override;
+protected:
+    const wchar_t* LayoutName() const override { return L"setemail.xml"; }
+    // Sends the typed address; an empty one does nothing, one that fails the
+    // check gets the tip "错误的邮箱" in the normal colour.
+    void Submit() override;
 };
 
 // Runs the dialog owned by owner (title "设置邮箱"); its result.

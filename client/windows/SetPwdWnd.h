@@ -12,27 +12,27 @@
 #include "client/windows/AccountDialog.h"
 
 class CSetPwdWnd : public CAccountDialog<CSetPwdWndPort> {
- public:
-  // Publishes the object in SetPwdWndInstance.
-  CSetPwdWnd();
-  // Stops the running request (it posts nothing from then on), clears
-  // SetPwdWndInstance and frees what results were still queued.
-  ~CSetPwdWnd();
+public:
+    // Publishes the object in SetPwdWndInstance.
+    CSetPwdWnd();
+    // Stops the running request (it posts nothing from then on), clears
+    // SetPwdWndInstance and frees what results were still queued.
+    ~CSetPwdWnd();
 
-  LPCWSTR GetWndClassName() const override;
+    LPCWSTR GetWndClassName() const override;
 
-  // The service took the password: frees the request's record, ends with 1.
-  void OnPasswordChanged(int code, std::wstring* message) override;
-  void OnPasswordChangeFailed(int code, std::wstring* message) override;
+    // The service took the password: frees the request's record, ends with 1.
+    void OnPasswordChanged(int code, std::wstring* message) override;
+    void OnPasswordChangeFailed(int code, std::wstring* message) override;
 
- protected:
-  const wchar_t* LayoutName() const override { return L"setpwd.xml"; }
-  // "设置密码" without the old-password row (the dialog shortened by it),
-  // or "修改密码" with it.
-  void OnDialogInit() override;
-  // Sends the new password (typed twice alike) with the old one when its
-  // row is shown; incomplete input does nothing.
-  void Submit() override;
+protected:
+    const wchar_t* LayoutName() const override { return L"setpwd.xml"; }
+    // "设置密码" without the old-password row (the dialog shortened by it),
+    // or "修改密码" with it.
+    void OnDialogInit() override;
+    // Sends the new password (typed twice alike) with the old one when its
+    // row is shown; incomplete input does nothing.
+    void Submit() override;
 };
 
 // Runs the dialog owned by owner (title "设置密码"); its result.

@@ -31,8 +31,8 @@ void CreateSmallWindow(HWND window, VexaUI::CWindowManagerUI& manager, const wch
 // click on the band does nothing), MessageBoxNcHitTest for WM_NCHITTEST and
 // SmallDialogSysCommand for WM_SYSCOMMAND. True, with result set, for those
 // messages; false for every other one.
-bool HandleSmallWindowFrame(VexaUI::CWindowWnd& window, VexaUI::CWindowManagerUI& manager, UINT uMsg,
-                            WPARAM wParam, LPARAM lParam, LRESULT& result);
+bool HandleSmallWindowFrame(VexaUI::CWindowWnd& window, VexaUI::CWindowManagerUI& manager, UINT uMsg, WPARAM wParam,
+                            LPARAM lParam, LRESULT& result);
 
 // The whole message handling of a message box: the small window of layout
 // with the drag band (MessageBoxHitTest.h) as its caption, its frame

@@ -9,43 +9,51 @@
 static_assert(sizeof(NOTIFYICONDATAW) == 956, "NOTIFYICONDATAW of Windows Vista and later");
 #endif
 
-TrayIcon::TrayIcon() {
-  memset(&data_, 0, sizeof(data_));
-  taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
-  icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_WINDOW_ICON));
+TrayIcon::TrayIcon()
+{
+    memset(&data_, 0, sizeof(data_));
+    taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+    icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_WINDOW_ICON));
 }
 
-TrayIcon::~TrayIcon() { DestroyIcons(); }
-
-void TrayIcon::Add(const wchar_t* tooltip, HWND window) {
-  memset(&data_, 0, sizeof(data_));
-  data_.cbSize = sizeof(data_);
-  data_.hWnd = window;
-  data_.uID = kIconId;
-  data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data_.uCallbackMessage = UM_TRAY_NOTIFY;
-  data_.hIcon = icon_;
-  // Bounded: the tip holds 127 characters and its terminator.
-  const size_t room = sizeof(data_.szTip) / sizeof(data_.szTip[0]) - 1;
-  if (tooltip) wcsncpy(data_.szTip, tooltip, room);
-  data_.szTip[room] = L'\0';
-  window_ = window;
-  filled_ = true;
-  Shell_NotifyIconW(NIM_ADD, &data_);
+TrayIcon::~TrayIcon()
+{
+    DestroyIcons();
 }
 
-void TrayIcon::Remove() {
-  if (!filled_) return;
-  Shell_NotifyIconW(NIM_DELETE, &data_);
+void TrayIcon::Add(const wchar_t* tooltip, HWND window)
+{
+    memset(&data_, 0, sizeof(data_));
+    data_.cbSize = sizeof(data_);
+    data_.hWnd = window;
+    data_.uID = kIconId;
+    data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data_.uCallbackMessage = UM_TRAY_NOTIFY;
+    data_.hIcon = icon_;
+    // Bounded: the tip holds 127 characters and its terminator.
+    const size_t room = sizeof(data_.szTip) / sizeof(data_.szTip[0]) - 1;
+    if (tooltip) wcsncpy(data_.szTip, tooltip, room);
+    data_.szTip[room] = L'\0';
+    window_ = window;
+    filled_ = true;
+    Shell_NotifyIconW(NIM_ADD, &data_);
 }
 
-void TrayIcon::Readd() {
-  // "TaskbarCreated" may come before the icon was ever shown: nothing to add.
-  if (!filled_) return;
-  Shell_NotifyIconW(NIM_ADD, &data_);
+void TrayIcon::Remove()
+{
+    if (!filled_) return;
+    Shell_NotifyIconW(NIM_DELETE, &data_);
 }
 
-void TrayIcon::DestroyIcons() {
-  if (icon_) DestroyIcon(icon_);
-  icon_ = nullptr;
+void TrayIcon::Readd()
+{
+    // "TaskbarCreated" may come before the icon was ever shown: nothing to add.
+    if (!filled_) return;
+    Shell_NotifyIconW(NIM_ADD, &data_);
+}
+
+void TrayIcon::DestroyIcons()
+{
+    if (icon_) DestroyIcon(icon_);
+    icon_ = nullptr;
 }

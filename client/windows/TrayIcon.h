@@ -10,35 +10,35 @@
 const UINT UM_TRAY_NOTIFY = 2034;
 
 class TrayIcon {
- public:
-  // The icon's id within the main window.
-  static const UINT kIconId = 1000;
+public:
+    // The icon's id within the main window.
+    static const UINT kIconId = 1000;
 
-  // Registers "TaskbarCreated" and loads icon resource 103 of the program.
-  TrayIcon();
-  ~TrayIcon();
-  TrayIcon(const TrayIcon&) = delete;
-  TrayIcon& operator=(const TrayIcon&) = delete;
+    // Registers "TaskbarCreated" and loads icon resource 103 of the program.
+    TrayIcon();
+    ~TrayIcon();
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
 
-  // Fills the record (tooltip cut to 127 characters) and adds the icon.
-  void Add(const wchar_t* tooltip, HWND window);
-  // Removes the icon; the record keeps its data for Readd.
-  void Remove();
-  // Adds the kept record again (the shell restarted and lost it); nothing
-  // before the first Add.
-  void Readd();
-  // Destroys the loaded icon (the main window is going).
-  void DestroyIcons();
+    // Fills the record (tooltip cut to 127 characters) and adds the icon.
+    void Add(const wchar_t* tooltip, HWND window);
+    // Removes the icon; the record keeps its data for Readd.
+    void Remove();
+    // Adds the kept record again (the shell restarted and lost it); nothing
+    // before the first Add.
+    void Readd();
+    // Destroys the loaded icon (the main window is going).
+    void DestroyIcons();
 
-  // The registered "TaskbarCreated" message.
-  UINT TaskbarCreatedMessage() const { return taskbarCreated_; }
-  // The record as kept (for tests and diagnostics).
-  const NOTIFYICONDATAW& Record() const { return data_; }
+    // The registered "TaskbarCreated" message.
+    UINT TaskbarCreatedMessage() const { return taskbarCreated_; }
+    // The record as kept (for tests and diagnostics).
+    const NOTIFYICONDATAW& Record() const { return data_; }
 
- private:
-  NOTIFYICONDATAW data_;
-  HWND window_ = nullptr;
-  HICON icon_ = nullptr;
-  UINT taskbarCreated_ = 0;
-  bool filled_ = false;
+private:
+    NOTIFYICONDATAW data_;
+    HWND window_ = nullptr;
+    HICON icon_ = nullptr;
+    UINT taskbarCreated_ = 0;
+    bool filled_ = false;
 };

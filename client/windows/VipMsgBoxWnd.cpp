@@ -9,34 +9,44 @@ CVipMsgBoxWnd::CVipMsgBoxWnd(const wchar_t* text) : text_(text ? text : L"") {}
 
 CVipMsgBoxWnd::~CVipMsgBoxWnd() = default;
 
-LPCWSTR CVipMsgBoxWnd::GetWndClassName() const { return L"CVipMsgBoxWnd"; }
-
-UINT CVipMsgBoxWnd::GetWndClassStyle() const { return CS_DBLCLKS; }
-
-LRESULT CVipMsgBoxWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  return HandleMessageBoxMessage(*this, manager_, L"vip.xml", this, uMsg, wParam, lParam);
+LPCWSTR CVipMsgBoxWnd::GetWndClassName() const
+{
+    return L"CVipMsgBoxWnd";
 }
 
-void CVipMsgBoxWnd::OnWindowInit() {
-  CenterWindow();
-  if (CControlUI* tip = manager_.FindControlByName(L"tip_lab")) tip->SetText(text_.c_str());
+UINT CVipMsgBoxWnd::GetWndClassStyle() const
+{
+    return CS_DBLCLKS;
 }
 
-void CVipMsgBoxWnd::OnNotify(TNotifyMsg& msg) {
-  if (msg.sType == L"windowinit") {
-    OnWindowInit();
-    return;
-  }
-  if (msg.sType != L"click" || !msg.pSender) return;
-  const CUIString name = msg.pSender->GetName();
-  if (name == L"close_btn")
-    Close(0);
-  else if (name == L"ok_btn")
-    Close(1);
+LRESULT CVipMsgBoxWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return HandleMessageBoxMessage(*this, manager_, L"vip.xml", this, uMsg, wParam, lParam);
 }
 
-int ShowVipMsgBox(HWND owner, const wchar_t* text) {
-  CVipMsgBoxWnd prompt(text);
-  prompt.CreateAt(owner, L"Vexa VPN", 0x16C00000, 0, 0, 0, 388, 204);
-  return prompt.ShowModalEx(true, false);
+void CVipMsgBoxWnd::OnWindowInit()
+{
+    CenterWindow();
+    if (CControlUI* tip = manager_.FindControlByName(L"tip_lab")) tip->SetText(text_.c_str());
+}
+
+void CVipMsgBoxWnd::OnNotify(TNotifyMsg& msg)
+{
+    if (msg.sType == L"windowinit") {
+        OnWindowInit();
+        return;
+    }
+    if (msg.sType != L"click" || !msg.pSender) return;
+    const CUIString name = msg.pSender->GetName();
+    if (name == L"close_btn")
+        Close(0);
+    else if (name == L"ok_btn")
+        Close(1);
+}
+
+int ShowVipMsgBox(HWND owner, const wchar_t* text)
+{
+    CVipMsgBoxWnd prompt(text);
+    prompt.CreateAt(owner, L"Vexa VPN", 0x16C00000, 0, 0, 0, 388, 204);
+    return prompt.ShowModalEx(true, false);
 }

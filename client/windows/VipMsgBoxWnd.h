@@ -10,20 +10,20 @@
 #include "ui/core/WindowWnd.h"
 
 class CVipMsgBoxWnd : public VexaUI::CWindowWnd, public VexaUI::INotifyUI {
- public:
-  explicit CVipMsgBoxWnd(const wchar_t* text);
-  ~CVipMsgBoxWnd();
+public:
+    explicit CVipMsgBoxWnd(const wchar_t* text);
+    ~CVipMsgBoxWnd();
 
-  LPCWSTR GetWndClassName() const override;
-  UINT GetWndClassStyle() const override;
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-  void OnNotify(VexaUI::TNotifyMsg& msg) override;
+    LPCWSTR GetWndClassName() const override;
+    UINT GetWndClassStyle() const override;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(VexaUI::TNotifyMsg& msg) override;
 
- private:
-  void OnWindowInit();
+private:
+    void OnWindowInit();
 
-  VexaUI::CWindowManagerUI manager_;
-  std::wstring text_;
+    VexaUI::CWindowManagerUI manager_;
+    std::wstring text_;
 };
 
 // Shows the prompt owned by owner and waits: 1 when ok_btn was pressed

@@ -184,8 +184,7 @@ bool BuildFigure(int repetitions)
         }
         return true;
     });
-    Row("build main.xml into a control tree", build,
-        "read and parse its layout files alone", parse,
+    Row("build main.xml into a control tree", build, "read and parse its layout files alone", parse,
         std::to_string(controls) + " controls from " + std::to_string(files.size()) + " files");
     return build >= 0 && parse >= 0;
 }
@@ -287,12 +286,12 @@ std::vector<BYTE> WithoutAnimationChunks(const std::vector<BYTE>& png)
     std::vector<BYTE> plain(png.begin(), png.begin() + 8);
     size_t at = 8;
     while (at + 12 <= png.size()) {
-        const size_t length = (size_t(png[at]) << 24) | (size_t(png[at + 1]) << 16) | (size_t(png[at + 2]) << 8) |
-                              size_t(png[at + 3]);
+        const size_t length =
+            (size_t(png[at]) << 24) | (size_t(png[at + 1]) << 16) | (size_t(png[at + 2]) << 8) | size_t(png[at + 3]);
         if (length > png.size() - at - 12) return {};
         const char* type = reinterpret_cast<const char*>(&png[at + 4]);
-        const bool animation = !std::memcmp(type, "acTL", 4) || !std::memcmp(type, "fcTL", 4) ||
-                               !std::memcmp(type, "fdAT", 4);
+        const bool animation =
+            !std::memcmp(type, "acTL", 4) || !std::memcmp(type, "fcTL", 4) || !std::memcmp(type, "fdAT", 4);
         if (!animation) plain.insert(plain.end(), png.begin() + long(at), png.begin() + long(at + 12 + length));
         at += 12 + length;
     }

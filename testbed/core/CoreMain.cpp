@@ -17,131 +17,143 @@ namespace {
 
 // Exit codes of the stand-in's own failures (the client uses 99 and 111).
 enum : UINT {
-  kExitBadArguments = 3,
-  kExitNoProxyPort = 4,
-  kExitNoV2ray = 5,
-  kExitClientGone = 0,
+    kExitBadArguments = 3,
+    kExitNoProxyPort = 4,
+    kExitNoV2ray = 5,
+    kExitClientGone = 0,
 };
 
-std::wstring Env(const wchar_t* name) {
-  wchar_t value[2048];
-  DWORD n = GetEnvironmentVariableW(name, value, 2048);
-  return n > 0 && n < 2048 ? std::wstring(value, n) : std::wstring();
+std::wstring Env(const wchar_t* name)
+{
+    wchar_t value[2048];
+    DWORD n = GetEnvironmentVariableW(name, value, 2048);
+    return n > 0 && n < 2048 ? std::wstring(value, n) : std::wstring();
 }
 
 std::wstring g_reportDir;  // ends in a backslash, or empty: nothing is recorded
 
-std::wstring ReportPath(const wchar_t* name) { return g_reportDir.empty() ? std::wstring() : g_reportDir + name; }
-
-// Written to a side file, then renamed, so a reader never sees half a file.
-void Record(const wchar_t* name, const std::string& bytes) {
-  if (g_reportDir.empty()) return;
-  const std::wstring path = ReportPath(name), part = path + L".part";
-  HANDLE f = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(f);
-  MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+std::wstring ReportPath(const wchar_t* name)
+{
+    return g_reportDir.empty() ? std::wstring() : g_reportDir + name;
 }
 
-[[noreturn]] void Fail(UINT code, const std::string& why) {
-  Record(L"error.txt", why);
-  ExitProcess(code);
+// Written to a side file, then renamed, so a reader never sees half a file.
+void Record(const wchar_t* name, const std::string& bytes)
+{
+    if (g_reportDir.empty()) return;
+    const std::wstring path = ReportPath(name), part = path + L".part";
+    HANDLE f = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+[[noreturn]] void Fail(UINT code, const std::string& why)
+{
+    Record(L"error.txt", why);
+    ExitProcess(code);
 }
 
 // The tunnel program follows the client: when the client's process ends,
 // so does the tunnel (and with it anything it started).
-DWORD WINAPI FollowClient(void* process) {
-  WaitForSingleObject(static_cast<HANDLE>(process), INFINITE);
-  ExitProcess(kExitClientGone);
+DWORD WINAPI FollowClient(void* process)
+{
+    WaitForSingleObject(static_cast<HANDLE>(process), INFINITE);
+    ExitProcess(kExitClientGone);
 }
 
 // Dies as a crashed program dies on Windows without a debugger: exit code =
 // the exception code. Wine would otherwise start its debugger and hang.
-LONG WINAPI DieOfException(EXCEPTION_POINTERS* info) {
-  TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
-  return EXCEPTION_EXECUTE_HANDLER;
+LONG WINAPI DieOfException(EXCEPTION_POINTERS* info)
+{
+    TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 // VEXA_CORE_END: "exit:<code>:<ms>" or "crash:<ms>".
-DWORD WINAPI EndLater(void* what) {
-  const std::wstring end = *static_cast<std::wstring*>(what);
-  if (end.compare(0, 5, L"exit:") == 0) {
-    wchar_t* rest = nullptr;
-    const UINT code = static_cast<UINT>(wcstoul(end.c_str() + 5, &rest, 10));
-    const DWORD ms = rest && *rest == L':' ? wcstoul(rest + 1, nullptr, 10) : 0;
-    Sleep(ms);
-    ExitProcess(code);
-  }
-  if (end.compare(0, 6, L"crash:") == 0) {
-    Sleep(wcstoul(end.c_str() + 6, nullptr, 10));
-    SetUnhandledExceptionFilter(DieOfException);
-    volatile uintptr_t address = 0;
-    *reinterpret_cast<volatile int*>(address) = 1;
-  }
-  return 0;
+DWORD WINAPI EndLater(void* what)
+{
+    const std::wstring end = *static_cast<std::wstring*>(what);
+    if (end.compare(0, 5, L"exit:") == 0) {
+        wchar_t* rest = nullptr;
+        const UINT code = static_cast<UINT>(wcstoul(end.c_str() + 5, &rest, 10));
+        const DWORD ms = rest && *rest == L':' ? wcstoul(rest + 1, nullptr, 10) : 0;
+        Sleep(ms);
+        ExitProcess(code);
+    }
+    if (end.compare(0, 6, L"crash:") == 0) {
+        Sleep(wcstoul(end.c_str() + 6, nullptr, 10));
+        SetUnhandledExceptionFilter(DieOfException);
+        volatile uintptr_t address = 0;
+        *reinterpret_cast<volatile int*>(address) = 1;
+    }
+    return 0;
 }
 
-std::string Narrow(const wchar_t* text) {
-  std::string out;
-  for (; *text; ++text) {
-    if (*text > 0x7F) return std::string();  // base64 is ASCII
-    out.push_back(static_cast<char>(*text));
-  }
-  return out;
+std::string Narrow(const wchar_t* text)
+{
+    std::string out;
+    for (; *text; ++text) {
+        if (*text > 0x7F) return std::string();  // base64 is ASCII
+        out.push_back(static_cast<char>(*text));
+    }
+    return out;
 }
 
 // The window state the starter asked for ("default" when it named none)
 // and the folder the program runs in.
-void RecordHowStarted() {
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  GetStartupInfoW(&si);
-  Record(L"show.txt", (si.dwFlags & STARTF_USESHOWWINDOW) ? std::to_string(si.wShowWindow) : "default");
-  wchar_t folder[MAX_PATH] = {};
-  const DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
-  char utf8[4 * MAX_PATH] = {};
-  if (n > 0 && n < MAX_PATH) WideCharToMultiByte(CP_UTF8, 0, folder, -1, utf8, sizeof(utf8), nullptr, nullptr);
-  Record(L"cwd.txt", utf8);
+void RecordHowStarted()
+{
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    GetStartupInfoW(&si);
+    Record(L"show.txt", (si.dwFlags & STARTF_USESHOWWINDOW) ? std::to_string(si.wShowWindow) : "default");
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
+    char utf8[4 * MAX_PATH] = {};
+    if (n > 0 && n < MAX_PATH) WideCharToMultiByte(CP_UTF8, 0, folder, -1, utf8, sizeof(utf8), nullptr, nullptr);
+    Record(L"cwd.txt", utf8);
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  g_reportDir = Env(L"VEXA_CORE_REPORT");
-  if (!g_reportDir.empty() && g_reportDir.back() != L'\\') g_reportDir += L'\\';
-  Record(L"process.txt", std::to_string(GetCurrentProcessId()));
-  RecordHowStarted();
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    g_reportDir = Env(L"VEXA_CORE_REPORT");
+    if (!g_reportDir.empty() && g_reportDir.back() != L'\\') g_reportDir += L'\\';
+    Record(L"process.txt", std::to_string(GetCurrentProcessId()));
+    RecordHowStarted();
 
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv || argc != 3) Fail(kExitBadArguments, "expected two arguments");
-  std::string config, pidText;
-  if (!DecryptTunnelArgument(Narrow(argv[1]), config)) Fail(kExitBadArguments, "first argument does not decrypt");
-  if (!DecryptTunnelArgument(Narrow(argv[2]), pidText)) Fail(kExitBadArguments, "second argument does not decrypt");
-  LocalFree(argv);
-  Record(L"config.json", config);
-  Record(L"pid.txt", pidText);
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc != 3) Fail(kExitBadArguments, "expected two arguments");
+    std::string config, pidText;
+    if (!DecryptTunnelArgument(Narrow(argv[1]), config)) Fail(kExitBadArguments, "first argument does not decrypt");
+    if (!DecryptTunnelArgument(Narrow(argv[2]), pidText)) Fail(kExitBadArguments, "second argument does not decrypt");
+    LocalFree(argv);
+    Record(L"config.json", config);
+    Record(L"pid.txt", pidText);
 
-  const DWORD clientPid = strtoul(pidText.c_str(), nullptr, 10);
-  if (HANDLE client = OpenProcess(SYNCHRONIZE, FALSE, clientPid)) {
-    CloseHandle(CreateThread(nullptr, 0, FollowClient, client, 0, nullptr));
-  }
-  static std::wstring end;
-  end = Env(L"VEXA_CORE_END");
-  if (!end.empty()) CloseHandle(CreateThread(nullptr, 0, EndLater, &end, 0, nullptr));
+    const DWORD clientPid = strtoul(pidText.c_str(), nullptr, 10);
+    if (HANDLE client = OpenProcess(SYNCHRONIZE, FALSE, clientPid)) {
+        CloseHandle(CreateThread(nullptr, 0, FollowClient, client, 0, nullptr));
+    }
+    static std::wstring end;
+    end = Env(L"VEXA_CORE_END");
+    if (!end.empty()) CloseHandle(CreateThread(nullptr, 0, EndLater, &end, 0, nullptr));
 
-  const std::wstring mode = Env(L"VEXA_CORE_MODE");
-  if (mode.empty() || mode == L"proxy") {
-    const int upstream = _wtoi(Env(L"VEXA_CORE_UPSTREAM").c_str());
-    if (!ServeConnectRelay(upstream, ReportPath(L"connects.log"))) Fail(kExitNoProxyPort, "cannot listen on 10709");
-  } else if (mode == L"v2ray") {
-    if (g_reportDir.empty()) Fail(kExitNoV2ray, "v2ray mode needs VEXA_CORE_REPORT for the document");
-    if (!StartV2rayWithLifeline(ReportPath(L"config.json"), ReportPath(L"v2ray.log")))
-      Fail(kExitNoV2ray, "cannot start the v2ray helper");
-  }
-  // "silent" and "v2ray": nothing more to do here; live until ended.
-  Sleep(INFINITE);
-  return 0;
+    const std::wstring mode = Env(L"VEXA_CORE_MODE");
+    if (mode.empty() || mode == L"proxy") {
+        const int upstream = _wtoi(Env(L"VEXA_CORE_UPSTREAM").c_str());
+        if (!ServeConnectRelay(upstream, ReportPath(L"connects.log"))) Fail(kExitNoProxyPort, "cannot listen on 10709");
+    } else if (mode == L"v2ray") {
+        if (g_reportDir.empty()) Fail(kExitNoV2ray, "v2ray mode needs VEXA_CORE_REPORT for the document");
+        if (!StartV2rayWithLifeline(ReportPath(L"config.json"), ReportPath(L"v2ray.log")))
+            Fail(kExitNoV2ray, "cannot start the v2ray helper");
+    }
+    // "silent" and "v2ray": nothing more to do here; live until ended.
+    Sleep(INFINITE);
+    return 0;
 }

@@ -17,7 +17,8 @@ namespace animationchain {
 using namespace VexaUI;
 
 // Frames converted, 0 for a plain PNG, -1 when the bytes are refused.
-inline int DecodeLikeTheControls(const unsigned char* data, size_t size) {
+inline int DecodeLikeTheControls(const unsigned char* data, size_t size)
+{
     if (size >= 4 && std::memcmp(data, "GIF8", 4) == 0) {
         if (!GifWithinLimits(data, size)) return -1;
         int* delays = nullptr;
@@ -27,7 +28,8 @@ inline int DecodeLikeTheControls(const unsigned char* data, size_t size) {
         if (block && w > 0 && h > 0 && frames > 0 && AnimationFitsLimits(uint64_t(w), uint64_t(h), uint64_t(frames))) {
             const size_t canvas = size_t(w) * size_t(h);
             std::vector<unsigned char> out(canvas * 4);
-            for (int i = 0; i < frames; ++i) ConvertToPremultipliedBgra(block + canvas * 4 * size_t(i), out.data(), canvas, 0);
+            for (int i = 0; i < frames; ++i)
+                ConvertToPremultipliedBgra(block + canvas * 4 * size_t(i), out.data(), canvas, 0);
             result = frames;
         }
         FreeDecodedImage(block);

@@ -12,7 +12,8 @@
 
 namespace {
 
-std::vector<unsigned char> ReadFile(const std::string& name) {
+std::vector<unsigned char> ReadFile(const std::string& name)
+{
     std::ifstream in(std::string(VEXA_ANIMATION_DATA) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << "missing fixture " << name;
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -20,7 +21,8 @@ std::vector<unsigned char> ReadFile(const std::string& name) {
 
 }  // namespace
 
-TEST(AnimationFiles, GoodAndHostileFiles) {
+TEST(AnimationFiles, GoodAndHostileFiles)
+{
     struct Case {
         const char* file;
         int frames;
@@ -50,7 +52,8 @@ TEST(AnimationFiles, GoodAndHostileFiles) {
     EXPECT_LE(animationchain::DecodeLikeTheControls(cut.data(), cut.size()), 3);
 }
 
-TEST(AnimationFiles, EveryCutOfAGoodFileFailsCleanly) {
+TEST(AnimationFiles, EveryCutOfAGoodFileFailsCleanly)
+{
     // Every byte prefix of a good file: a cut anywhere fails or decodes, never more.
     for (const char* name : {"apng_ops.png", "apng_hidden.png", "gif_delays.gif"}) {
         const std::vector<unsigned char> data = ReadFile(name);

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     using namespace VexaUI;
     static const uint8_t kPng[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     const bool gif = size >= 10 && std::memcmp(data, "GIF8", 4) == 0;
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t canvas = size_t(view.canvasWidth) * view.canvasHeight;
     std::vector<unsigned char> out(canvas * 4);
     TApngFrameControl control;
-    while (const unsigned char* p = composer.NextFrame(&control)) ConvertToPremultipliedBgra(p, out.data(), canvas, 0xFF00FF00);
+    while (const unsigned char* p = composer.NextFrame(&control))
+        ConvertToPremultipliedBgra(p, out.data(), canvas, 0xFF00FF00);
     return 0;
 }

@@ -10,7 +10,8 @@
 #include <iterator>
 #include <vector>
 
-TEST(ApngCorpus, EveryFileDecodesOrFailsCleanly) {
+TEST(ApngCorpus, EveryFileDecodesOrFailsCleanly)
+{
     namespace fs = std::filesystem;
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(VEXA_APNG_CORPUS)) {

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     int w = 0, h = 0;
     uint32_t offset = 0;
     VexaUI::FreeDecodedImage(VexaUI::DecodeApngBlock(data, size, &w, &h, &offset));

@@ -12,7 +12,8 @@
 
 namespace {
 
-TEST(NativeBase64, EveryLengthStaysInBounds) {
+TEST(NativeBase64, EveryLengthStaysInBounds)
+{
     const std::string source = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=@#\r\n=Zg==Zm8=";
     for (size_t len = 0; len <= source.size(); ++len) {
         SCOPED_TRACE(len);
@@ -26,7 +27,8 @@ TEST(NativeBase64, EveryLengthStaysInBounds) {
     }
 }
 
-TEST(NativeCipher, RoundTripsEveryLengthAndKnownAnswer) {
+TEST(NativeCipher, RoundTripsEveryLengthAndKnownAnswer)
+{
     // openssl enc -aes-128-cbc -K 487333704c3965576330546275593778
     //   -iv 713772646e3432766b387a74306d7761 -base64 -A  of "abcdefghijklmnopq"
     EXPECT_EQ("w5cq52bpXwBGcbc3B6w78tWQT1nfk6Uj22x6UShQRI4=",
@@ -41,8 +43,10 @@ TEST(NativeCipher, RoundTripsEveryLengthAndKnownAnswer) {
     }
 }
 
-TEST(NativeCipher, DamagedInputNeverComesBack) {
-    for (const char* input : {"@", "AAAA", "not base64 at all, is it?", "=====", "Zg==\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"}) {
+TEST(NativeCipher, DamagedInputNeverComesBack)
+{
+    for (const char* input :
+         {"@", "AAAA", "not base64 at all, is it?", "=====", "Zg==\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"}) {
         SCOPED_TRACE(input);
         EXPECT_NE(input, AesDecryptBase64(input));
     }

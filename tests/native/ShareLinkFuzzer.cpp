@@ -12,8 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > 4096)
-        return 0;
+    if (size == 0 || size > 4096) return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string link = (data[0] & 1) ? "vmess://" + Base64Encode(rest) : rest;
 
@@ -38,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Json::LogicError&) {
         // A value that is not an object or a "port" / "aid" that is not a
         // string: the builder's documented refusal by exception.
-        if (!vmess.isNull())
-            __builtin_trap();  // it must leave the tree untouched
+        if (!vmess.isNull()) __builtin_trap();  // it must leave the tree untouched
     }
     return 0;
 }

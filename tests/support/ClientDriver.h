@@ -16,93 +16,93 @@ namespace vexatest {
 // One control as the probe described it; found is false when the window has
 // no control of that name (or the probe did not answer).
 struct ControlState {
-  bool found = false;
-  std::wstring cls;
-  std::wstring text;
-  bool visible = false;
-  bool enabled = false;
-  bool selected = false;
-  bool focused = false;
-  unsigned long long tag = 0;
-  std::wstring userdata;
-  RECT pos = {0, 0, 0, 0};
-  int count = -1;  // children of a container; -1 for other controls
-  unsigned textColor = 0;  // AARRGGBB of a label; 0 for other controls
-  std::wstring bkimage;    // the background image description
+    bool found = false;
+    std::wstring cls;
+    std::wstring text;
+    bool visible = false;
+    bool enabled = false;
+    bool selected = false;
+    bool focused = false;
+    unsigned long long tag = 0;
+    std::wstring userdata;
+    RECT pos = {0, 0, 0, 0};
+    int count = -1;          // children of a container; -1 for other controls
+    unsigned textColor = 0;  // AARRGGBB of a label; 0 for other controls
+    std::wstring bkimage;    // the background image description
 };
 
 // A menu item as the probe recorded it when its window opened the menu.
 struct MenuItem {
-  UINT id = 0;
-  bool checked = false;
-  std::wstring text;
+    UINT id = 0;
+    bool checked = false;
+    std::wstring text;
 };
 
 class ClientDriver {
- public:
-  ClientDriver();
-  ~ClientDriver();
-  ClientDriver(const ClientDriver&) = delete;
-  ClientDriver& operator=(const ClientDriver&) = delete;
+public:
+    ClientDriver();
+    ~ClientDriver();
+    ClientDriver(const ClientDriver&) = delete;
+    ClientDriver& operator=(const ClientDriver&) = delete;
 
-  // The first visible-or-not top-level window of that class (and title, when
-  // given) of process pid (any process for 0), within timeoutMs; null else.
-  static HWND WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD timeoutMs);
-  // The same, but only a visible window counts.
-  static HWND WaitForVisibleWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD timeoutMs);
-  // Waits until pred() holds, checking every 50 ms; its last answer.
-  static bool WaitUntil(bool (*pred)(void*), void* data, DWORD timeoutMs);
+    // The first visible-or-not top-level window of that class (and title, when
+    // given) of process pid (any process for 0), within timeoutMs; null else.
+    static HWND WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD timeoutMs);
+    // The same, but only a visible window counts.
+    static HWND WaitForVisibleWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD timeoutMs);
+    // Waits until pred() holds, checking every 50 ms; its last answer.
+    static bool WaitUntil(bool (*pred)(void*), void* data, DWORD timeoutMs);
 
-  // One argument of a request, escaped (line breaks, backslashes).
-  static std::wstring Arg(const std::wstring& value);
-  // The probe's raw answer as key/value pairs (empty when nothing answered).
-  std::map<std::wstring, std::wstring> Ask(HWND window, const std::wstring& request);
-  ControlState Query(HWND window, const std::wstring& name);
-  // A descendant of the named control by child indices joined with "/".
-  ControlState QueryChild(HWND window, const std::wstring& name, const std::wstring& path);
-  // Waits until the named control's state satisfies check.
-  bool WaitForControl(HWND window, const std::wstring& name, bool (*check)(const ControlState&), DWORD timeoutMs);
-  std::vector<MenuItem> LastMenu(HWND window);
+    // One argument of a request, escaped (line breaks, backslashes).
+    static std::wstring Arg(const std::wstring& value);
+    // The probe's raw answer as key/value pairs (empty when nothing answered).
+    std::map<std::wstring, std::wstring> Ask(HWND window, const std::wstring& request);
+    ControlState Query(HWND window, const std::wstring& name);
+    // A descendant of the named control by child indices joined with "/".
+    ControlState QueryChild(HWND window, const std::wstring& name, const std::wstring& path);
+    // Waits until the named control's state satisfies check.
+    bool WaitForControl(HWND window, const std::wstring& name, bool (*check)(const ControlState&), DWORD timeoutMs);
+    std::vector<MenuItem> LastMenu(HWND window);
 
-  // Mouse move, left button down and up posted at the control's centre, so
-  // the window's own hit test finds the control, once it is visible and laid
-  // out. False when it is not so within 20 s.
-  bool Click(HWND window, const std::wstring& name);
-  // The same for a descendant (see QueryChild).
-  bool ClickChild(HWND window, const std::wstring& name, const std::wstring& path);
-  // The control's centre in screen coordinates (for real input), once placed.
-  bool CentreOnScreen(HWND window, const std::wstring& name, POINT& out);
-  // WM_KEYDOWN / WM_KEYUP of a virtual key to the window.
-  static void PostKey(HWND window, UINT vk);
-  // WM_CHAR of each character to the focused window of the window's thread.
-  static void TypeText(HWND window, const std::wstring& text);
-  static bool PostRaw(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // The registered "TaskbarCreated" message.
-  static UINT TaskbarCreated();
-  static std::wstring ClipboardText();
+    // Mouse move, left button down and up posted at the control's centre, so
+    // the window's own hit test finds the control, once it is visible and laid
+    // out. False when it is not so within 20 s.
+    bool Click(HWND window, const std::wstring& name);
+    // The same for a descendant (see QueryChild).
+    bool ClickChild(HWND window, const std::wstring& name, const std::wstring& path);
+    // The control's centre in screen coordinates (for real input), once placed.
+    bool CentreOnScreen(HWND window, const std::wstring& name, POINT& out);
+    // WM_KEYDOWN / WM_KEYUP of a virtual key to the window.
+    static void PostKey(HWND window, UINT vk);
+    // WM_CHAR of each character to the focused window of the window's thread.
+    static void TypeText(HWND window, const std::wstring& text);
+    static bool PostRaw(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The registered "TaskbarCreated" message.
+    static UINT TaskbarCreated();
+    static std::wstring ClipboardText();
 
-  // Our message box (class "CMsgBoxWnd" or "CVipMsgBoxWnd") of process pid.
-  static HWND WaitForOwnBox(const wchar_t* cls, DWORD pid, DWORD timeoutMs);
-  // The system's message box ("#32770") of process pid, its text, and an
-  // answer by button id (IDOK, IDCANCEL ...).
-  static HWND WaitForSystemBox(DWORD pid, DWORD timeoutMs);
-  static std::wstring SystemBoxText(HWND box);
-  static bool AnswerSystemBox(HWND box, int buttonId);
+    // Our message box (class "CMsgBoxWnd" or "CVipMsgBoxWnd") of process pid.
+    static HWND WaitForOwnBox(const wchar_t* cls, DWORD pid, DWORD timeoutMs);
+    // The system's message box ("#32770") of process pid, its text, and an
+    // answer by button id (IDOK, IDCANCEL ...).
+    static HWND WaitForSystemBox(DWORD pid, DWORD timeoutMs);
+    static std::wstring SystemBoxText(HWND box);
+    static bool AnswerSystemBox(HWND box, int buttonId);
 
-  // Real X input through xdotool on the display the tests use: a left click
-  // at a screen point.
-  static bool XClick(POINT screen);
+    // Real X input through xdotool on the display the tests use: a left click
+    // at a screen point.
+    static bool XClick(POINT screen);
 
- private:
-  static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  ControlState ToState(std::map<std::wstring, std::wstring> reply);
-  // The control (or its descendant by path) once placed by a layout, or as
-  // it is when still hidden, missing or unplaced after 20 s.
-  ControlState Placed(HWND window, const std::wstring& name, const std::wstring* path);
-  static bool ClickState(HWND window, const ControlState& state);
-  HWND reply_ = nullptr;
-  std::wstring lastReply_;
-  bool replied_ = false;
+private:
+    static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    ControlState ToState(std::map<std::wstring, std::wstring> reply);
+    // The control (or its descendant by path) once placed by a layout, or as
+    // it is when still hidden, missing or unplaced after 20 s.
+    ControlState Placed(HWND window, const std::wstring& name, const std::wstring* path);
+    static bool ClickState(HWND window, const ControlState& state);
+    HWND reply_ = nullptr;
+    std::wstring lastReply_;
+    bool replied_ = false;
 };
 
 }  // namespace vexatest

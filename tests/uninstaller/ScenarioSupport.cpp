@@ -18,9 +18,18 @@ const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\
 const wchar_t kSettingsKey[] = L"Software\\Vexa VPN";
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-std::wstring UninstallExe() { return VEXA_UNINSTALL_EXE; }
-std::wstring UninstallProbeExe() { return VEXA_UNINSTALL_PROBE_EXE; }
-std::wstring SleeperExe() { return VEXA_SLEEPER_EXE; }
+std::wstring UninstallExe()
+{
+    return VEXA_UNINSTALL_EXE;
+}
+std::wstring UninstallProbeExe()
+{
+    return VEXA_UNINSTALL_PROBE_EXE;
+}
+std::wstring SleeperExe()
+{
+    return VEXA_SLEEPER_EXE;
+}
 
 namespace {
 
@@ -52,8 +61,7 @@ bool MakeFolders(const std::wstring& path)
 bool SetString(HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& value)
 {
     HKEY h = nullptr;
-    if (::RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr) != ERROR_SUCCESS)
-        return false;
+    if (::RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr) != ERROR_SUCCESS) return false;
     const LONG rc = ::RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                      DWORD((value.size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(h);
@@ -63,8 +71,12 @@ bool SetString(HKEY root, const wchar_t* key, const wchar_t* name, const std::ws
 // Every folder a scenario may fill, so that each run starts clean.
 std::vector<std::wstring> ScenarioFolders(const Install& in)
 {
-    return {in.programFiles + L"Vexa VPN\\", in.programFiles + L"VexaApp\\", in.otherFolder, in.temp,
-            in.programFiles + L"outside.txt", L"C:\\vexa-victim\\"};
+    return {in.programFiles + L"Vexa VPN\\",
+            in.programFiles + L"VexaApp\\",
+            in.otherFolder,
+            in.temp,
+            in.programFiles + L"outside.txt",
+            L"C:\\vexa-victim\\"};
 }
 
 }  // namespace
@@ -122,8 +134,7 @@ void Install::Clean()
     // Whatever an earlier, failed run left running from these folders.
     for (const std::wstring& f : ScenarioFolders(*this)) {
         if (f.back() != L'\\') continue;
-        for (const wchar_t* name : {L"uninstall.exe", L"Vexa VPN.exe", L"core.exe"})
-            KillProcessesByName(name, true, f);
+        for (const wchar_t* name : {L"uninstall.exe", L"Vexa VPN.exe", L"core.exe"}) KillProcessesByName(name, true, f);
     }
     for (const std::wstring& f : ScenarioFolders(*this)) RemovePath(f);
     RemovePath(startMenu);
@@ -208,8 +219,8 @@ HANDLE Install::StartUninstaller(const std::wstring& path) const
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(path.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                          &block[0], L"C:\\windows", &si, &pi))
+    if (!::CreateProcessW(path.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, &block[0],
+                          L"C:\\windows", &si, &pi))
         return nullptr;
     ::CloseHandle(pi.hThread);
     return pi.hProcess;

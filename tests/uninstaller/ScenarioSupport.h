@@ -11,12 +11,12 @@
 
 namespace unins {
 
-extern const wchar_t kTitle[];          // "Vexa VPN-Uninstall"
-extern const wchar_t kAskRunning[];     // the box's text when the client runs
-extern const wchar_t kAskIdle[];        // the box's text when it does not
-extern const wchar_t kUninstallKey[];   // HKLM
-extern const wchar_t kSettingsKey[];    // HKCU
-extern const wchar_t kRunKey[];         // HKLM autostart
+extern const wchar_t kTitle[];         // "Vexa VPN-Uninstall"
+extern const wchar_t kAskRunning[];    // the box's text when the client runs
+extern const wchar_t kAskIdle[];       // the box's text when it does not
+extern const wchar_t kUninstallKey[];  // HKLM
+extern const wchar_t kSettingsKey[];   // HKCU
+extern const wchar_t kRunKey[];        // HKLM autostart
 
 // Paths of the build's programs (Windows form).
 std::wstring UninstallExe();       // the shipped program
@@ -25,13 +25,13 @@ std::wstring SleeperExe();
 
 // One prepared installation; everything it made is removed again by Clean().
 struct Install {
-    std::wstring programFiles;   // "C:\Program Files\"
-    std::wstring folder;         // the install folder, ending in "\"
-    std::wstring clientFolder;   // where the listed names lie (folder, or folder + "Vexa VPN\")
-    std::wstring temp;           // the TEMP the uninstaller is given, ending in "\"
-    std::wstring otherFolder;    // holds the other core.exe, ending in "\"
-    std::wstring startMenu;      // the Start-menu folder "Vexa VPN", ending in "\"
-    std::wstring shortcut;       // DisplayShortcut, on the all-users desktop
+    std::wstring programFiles;  // "C:\Program Files\"
+    std::wstring folder;        // the install folder, ending in "\"
+    std::wstring clientFolder;  // where the listed names lie (folder, or folder + "Vexa VPN\")
+    std::wstring temp;          // the TEMP the uninstaller is given, ending in "\"
+    std::wstring otherFolder;   // holds the other core.exe, ending in "\"
+    std::wstring startMenu;     // the Start-menu folder "Vexa VPN", ending in "\"
+    std::wstring shortcut;      // DisplayShortcut, on the all-users desktop
     std::vector<HANDLE> sleepers;
 
     // Ends what an earlier run left, removes its files and keys.

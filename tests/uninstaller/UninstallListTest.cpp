@@ -23,18 +23,22 @@ TEST(UninstallList, ReadsNamesAndStopsWhereTheListEnds)
 {
     const ListCase cases[] = {
         {"plain list, other members ignored",
-         R"([{"name":"Vexa VPN.exe","size":3},{"name":"cache"},{"name":"res\\flags\\cn.png"}])", true,
-         {"Vexa VPN.exe", "cache", "res\\flags\\cn.png"}, 0},
+         R"([{"name":"Vexa VPN.exe","size":3},{"name":"cache"},{"name":"res\\flags\\cn.png"}])",
+         true,
+         {"Vexa VPN.exe", "cache", "res\\flags\\cn.png"},
+         0},
         {"comments accepted", "// installer 1.0.5\n[{\"name\":\"a.dll\"} /* last */]", true, {"a.dll"}, 0},
         {"UTF-8 names kept as bytes", u8R"([{"name":"说明.txt"}])", true, {u8"说明.txt"}, 0},
         {"blanks around a name are trimmed", "[{\"name\":\"  log.txt\\t\"}]", true, {"log.txt"}, 0},
-        {"an empty third name ends the list", R"([{"name":"a"},{"name":"b"},{"name":""},{"name":"d"}])", true,
-         {"a", "b"}, 0},
+        {"an empty third name ends the list",
+         R"([{"name":"a"},{"name":"b"},{"name":""},{"name":"d"}])",
+         true,
+         {"a", "b"},
+         0},
         {"a missing name ends the list", R"([{"name":"a"},{"file":"b"},{"name":"c"}])", true, {"a"}, 0},
         {"a null name ends the list", R"([{"name":"a"},{"name":null},{"name":"c"}])", true, {"a"}, 0},
         {"a name that is a number stops reading", R"([{"name":"a"},{"name":7},{"name":"c"}])", true, {"a"}, 0},
-        {"a name that is an array stops reading", R"([{"name":"a"},{"name":["b"]},{"name":"c"}])", true, {"a"},
-         0},
+        {"a name that is an array stops reading", R"([{"name":"a"},{"name":["b"]},{"name":"c"}])", true, {"a"}, 0},
         {"an element that is not an object stops reading", R"([{"name":"a"},"b",{"name":"c"}])", true, {"a"}, 0},
         {"a top level that is an object gives nothing", R"({"name":"a"})", true, {}, 0},
         {"a top level that is a string gives nothing", R"("a")", true, {}, 0},
@@ -73,13 +77,13 @@ TEST(UninstallList, SkipsHostileNamesAndReadsOn)
         {R"("..")", nullptr},
         {R"("..\\..\\Windows")", nullptr},
         {R"("sub\\..\\..\\x")", nullptr},
-        {R"("a..b")", nullptr},  // anything holding ".."
+        {R"("a..b")", nullptr},       // anything holding ".."
         {R"("\\Windows")", nullptr},  // absolute
         {R"("/etc")", nullptr},
         {R"("\\\\server\\share\\x")", nullptr},
         {R"("\\\\?\\C:\\x")", nullptr},
         {R"("C:\\Windows")", nullptr},  // drive
-        {R"("C:x")", nullptr},  // drive-relative
+        {R"("C:x")", nullptr},          // drive-relative
         {R"("file.txt:stream")", nullptr},
         {R"("*")", nullptr},
         {R"("*.dll")", nullptr},
@@ -115,9 +119,9 @@ TEST(InstallPaths, InstallFolderFromUninstallString)
         {L"\\\\server\\apps\\Vexa VPN\\uninstall.exe", L"\\\\server\\apps\\Vexa VPN\\"},
         {L"C:\\uninstall.exe", L"C:\\"},
         {L"", L""},
-        {L"uninstall.exe", L""},                 // no folder: never the current one
-        {L"Vexa VPN\\uninstall.exe", L""},       // relative
-        {L"\\Vexa VPN\\uninstall.exe", L""},     // rooted on the current drive
+        {L"uninstall.exe", L""},              // no folder: never the current one
+        {L"Vexa VPN\\uninstall.exe", L""},    // relative
+        {L"\\Vexa VPN\\uninstall.exe", L""},  // rooted on the current drive
         {L"C:uninstall.exe", L""},
         {L"\"C:\\Program Files\\Vexa VPN\\uninstall.exe", L""},  // unclosed quote
         {L"\"\"", L""},

@@ -32,8 +32,7 @@
 
 namespace {
 
-typedef uintptr_t(__cdecl* BeginThreadProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned,
-                                            unsigned*);
+typedef uintptr_t(__cdecl* BeginThreadProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*);
 typedef DWORD(WINAPI* ResumeThreadProc)(HANDLE);
 typedef DWORD(WINAPI* WaitProc)(HANDLE, DWORD);
 

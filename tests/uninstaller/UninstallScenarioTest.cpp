@@ -157,8 +157,8 @@ TEST_F(UninstallScenario, FullRun)
     // The proxy the stopped client had set points nowhere now.
     HKEY key = nullptr;
     DWORD enabled = 1, size = sizeof(enabled);
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
-                              0, KEY_READ, &key),
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                              KEY_READ, &key),
               ERROR_SUCCESS);
     ::RegQueryValueExW(key, L"ProxyEnable", nullptr, nullptr, reinterpret_cast<BYTE*>(&enabled), &size);
     ::RegCloseKey(key);
@@ -252,8 +252,7 @@ TEST_F(UninstallScenario, NamesUnderVexaVpnSubfolder)
     in.Clean();
     const std::wstring installFolder = in.programFiles + L"VexaApp\\";
     const std::wstring clientFolder = installFolder + L"Vexa VPN\\";
-    ASSERT_TRUE(in.Prepare(UninstallExe(), R"([{"name":"libcurl.dll"},{"name":"res"}])", installFolder,
-                           clientFolder));
+    ASSERT_TRUE(in.Prepare(UninstallExe(), R"([{"name":"libcurl.dll"},{"name":"res"}])", installFolder, clientFolder));
     ASSERT_TRUE(Install::WriteFile(clientFolder + L"libcurl.dll"));
     ASSERT_TRUE(Install::WriteFile(clientFolder + L"res\\a.png"));
     ASSERT_TRUE(Install::WriteFile(installFolder + L"libcurl.dll"));
@@ -280,13 +279,16 @@ TEST_F(UninstallScenario, ListEndsAndHostileNames)
         std::vector<const wchar_t*> kept;
     };
     const Case cases[] = {
-        {"empty third name", R"([{"name":"a.dll"},{"name":"b.dll"},{"name":""},{"name":"c.dll"},{"name":"d.dll"}])",
-         {L"a.dll", L"b.dll"}, {L"c.dll", L"d.dll"}},
+        {"empty third name",
+         R"([{"name":"a.dll"},{"name":"b.dll"},{"name":""},{"name":"c.dll"},{"name":"d.dll"}])",
+         {L"a.dll", L"b.dll"},
+         {L"c.dll", L"d.dll"}},
         {"hostile names",
          R"([{"name":"a.dll"},{"name":"..\\outside.txt"},{"name":"C:\\vexa-victim\\v.txt"},
             {"name":"\\\\?\\C:\\vexa-victim\\v.txt"},{"name":"*.dll"},{"name":"res\\..\\..\\outside.txt"},
             {"name":"   "},{"name":"."},{"name":".\\"},{"name":"b.dll"},{"name":7},{"name":"c.dll"}])",
-         {L"a.dll", L"b.dll"}, {L"c.dll", L"d.dll", L"res\\x.png"}},
+         {L"a.dll", L"b.dll"},
+         {L"c.dll", L"d.dll", L"res\\x.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,8 +305,7 @@ TEST_F(UninstallScenario, ListEndsAndHostileNames)
         HANDLE process = ProcessOf(window);
         EXPECT_EQ(WaitExit(process, 30000), 0);
         ::CloseHandle(process);
-        for (const wchar_t* f : c.gone)
-            EXPECT_FALSE(Exists(installFolder + f)) << std::string(f, f + wcslen(f));
+        for (const wchar_t* f : c.gone) EXPECT_FALSE(Exists(installFolder + f)) << std::string(f, f + wcslen(f));
         for (const wchar_t* f : c.kept) EXPECT_TRUE(Exists(installFolder + f)) << std::string(f, f + wcslen(f));
         EXPECT_TRUE(Exists(in.programFiles + L"outside.txt"));
         EXPECT_TRUE(Exists(L"C:\\vexa-victim\\v.txt"));
@@ -549,9 +550,7 @@ TEST_F(UninstallScenario, TwentyThousandEntriesAllGo)
     PrepareUsual(UninstallProbeExe());
     std::string list = "[";
     int entries = 0;
-    auto add = [&](const std::string& name) {
-        list += (entries++ ? ",{\"name\":\"" : "{\"name\":\"") + name + "\"}";
-    };
+    auto add = [&](const std::string& name) { list += (entries++ ? ",{\"name\":\"" : "{\"name\":\"") + name + "\"}"; };
     const DWORD makeStart = ::GetTickCount();
     for (int i = 0; i < 19799; ++i) {
         const std::string group = "g" + std::to_string(i / 200);
@@ -631,13 +630,13 @@ TEST_F(UninstallScenario, HostileEntriesTouchNothingOutside)
              {"name":"%USERPROFILE%\\vexa-sentinel.txt"},{"name":"vexa-sentinel.txt"},{"name":"*"},{"name":"res\\*"},
              {"name":"res\\x.png\u0000..\\..\\outside.txt"},{"name":"\u00a0..\\outside.txt"},
              {"name":"res\\."},{"name":"res\\ "},{"name":"..."},
-             {"name":")" + longName + R"("},{"name":")" + deepName + R"("},{"name":")" + hugeName + R"("},
+             {"name":")" +
+             longName + R"("},{"name":")" + deepName + R"("},{"name":")" + hugeName + R"("},
              {"name":"uninstall.exe"},{"name":"uninstall.dat"},{"name":"b.dll"}])"},
-        {"invalid UTF-8",
-         "[{\"name\":\"a.dll\"},{\"name\":\"\xc0\xae\xc0\xae\\\\outside.txt\"},"
-         "{\"name\":\"\xe0\x80\xae\xe0\x80\xae\\\\outside.txt\"},{\"name\":\"\xff\xfe\"},"
-         "{\"name\":\"\xed\xa0\x80.dll\"},{\"name\":\"res\\\\\xc0\xaf..\\\\..\\\\outside.txt\"},"
-         "{\"name\":\"\xc1\x9c\xc1\x9c\"},{\"name\":\"b\xe4.dll\"},{\"name\":\"b.dll\"}]"},
+        {"invalid UTF-8", "[{\"name\":\"a.dll\"},{\"name\":\"\xc0\xae\xc0\xae\\\\outside.txt\"},"
+                          "{\"name\":\"\xe0\x80\xae\xe0\x80\xae\\\\outside.txt\"},{\"name\":\"\xff\xfe\"},"
+                          "{\"name\":\"\xed\xa0\x80.dll\"},{\"name\":\"res\\\\\xc0\xaf..\\\\..\\\\outside.txt\"},"
+                          "{\"name\":\"\xc1\x9c\xc1\x9c\"},{\"name\":\"b\xe4.dll\"},{\"name\":\"b.dll\"}]"},
         {"links inside the install folder",
          R"([{"name":"a.dll"},{"name":"linkdir\\v.txt"},{"name":"linkdir"},{"name":"sub"},
              {"name":"flink.txt"},{"name":"b.dll"}])"},
@@ -654,10 +653,16 @@ TEST_F(UninstallScenario, HostileEntriesTouchNothingOutside)
         ASSERT_TRUE(in.Prepare(UninstallExe(), c.list.c_str(), installFolder, installFolder));
         for (const wchar_t* f : {L"a.dll", L"b.dll", L"c.dll", L"res\\x.png", L"sub\\own.txt"})
             ASSERT_TRUE(Install::WriteFile(installFolder + f));
-        const std::vector<std::wstring> sentinels = {
-            in.programFiles + L"outside.txt", in.programFiles + L"Vexa VPN2\\s.txt", in.otherFolder + L"s.txt",
-            victim + L"v.txt", victim + L"linked\\v.txt", victim + L"linked2\\w.txt", victim + L"f.txt",
-            tempSentinel, profileSentinel, windowsSentinel};
+        const std::vector<std::wstring> sentinels = {in.programFiles + L"outside.txt",
+                                                     in.programFiles + L"Vexa VPN2\\s.txt",
+                                                     in.otherFolder + L"s.txt",
+                                                     victim + L"v.txt",
+                                                     victim + L"linked\\v.txt",
+                                                     victim + L"linked2\\w.txt",
+                                                     victim + L"f.txt",
+                                                     tempSentinel,
+                                                     profileSentinel,
+                                                     windowsSentinel};
         for (const std::wstring& s : sentinels) ASSERT_TRUE(Install::WriteFile(s, "keep")) << Narrow(s);
         ASSERT_TRUE(MakeLink(installFolder + L"linkdir", victim + L"linked")) << "a linked folder";
         ASSERT_TRUE(MakeLink(installFolder + L"sub\\inner", victim + L"linked2")) << "a link deeper in a folder";
@@ -795,8 +800,8 @@ TEST_F(UninstallScenario, OnlyAPlainShortcutFileIsDeleted)
     const std::wstring victim = L"C:\\vexa-victim\\";
     struct Case {
         const char* what;
-        std::wstring value;    // DisplayShortcut
-        std::wstring made;     // what the case makes at value: "file", "folder" or "link"
+        std::wstring value;  // DisplayShortcut
+        std::wstring made;   // what the case makes at value: "file", "folder" or "link"
         bool deleted;
     };
     const Case cases[] = {
@@ -811,8 +816,8 @@ TEST_F(UninstallScenario, OnlyAPlainShortcutFileIsDeleted)
         RemoveLink(desktop + L"Vexa VPN.lnk");
         in.Clean();
         ::RemoveDirectoryW((desktop + L"Vexa VPN.lnk").c_str());
-        ASSERT_TRUE(in.Prepare(UninstallExe(), kUsualList, in.programFiles + L"Vexa VPN\\",
-                               in.programFiles + L"Vexa VPN\\"));
+        ASSERT_TRUE(
+            in.Prepare(UninstallExe(), kUsualList, in.programFiles + L"Vexa VPN\\", in.programFiles + L"Vexa VPN\\"));
         ASSERT_TRUE(::DeleteFileW(in.shortcut.c_str()));
         ASSERT_TRUE(Install::WriteFile(sentinel, "keep"));
         ASSERT_TRUE(Install::WriteFile(victim + L"target.lnk", "lnk"));

@@ -94,7 +94,8 @@ void CButtonUI::HandleEvent(TUIEvent& event)
         Invalidate();
         break;
     case UIEVENT_KEYDOWN:
-        if (IsVisible() && IsKeyboardEnabled() && IsEnabled() && (event.chKey == VK_SPACE || event.chKey == VK_RETURN)) {
+        if (IsVisible() && IsKeyboardEnabled() && IsEnabled() &&
+            (event.chKey == VK_SPACE || event.chKey == VK_RETURN)) {
             Activate();
             return;
         }

@@ -18,9 +18,7 @@ int g_nestedBuilds = 0;
 
 }  // namespace
 
-CChildLayoutUI::CChildLayoutUI()
-{
-}
+CChildLayoutUI::CChildLayoutUI() {}
 
 LPCWSTR CChildLayoutUI::GetTypeName() const
 {

@@ -157,8 +157,7 @@ void CContainerUI::RemoveAll()
 
 void CContainerUI::SetManager(CWindowManagerUI* pManager, CControlUI* pParent, bool bInit)
 {
-    for (int i = 0; i < m_items.GetSize(); ++i)
-        static_cast<CControlUI*>(m_items[i])->SetManager(pManager, this, bInit);
+    for (int i = 0; i < m_items.GetSize(); ++i) static_cast<CControlUI*>(m_items[i])->SetManager(pManager, this, bInit);
     if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetManager(pManager, this, bInit);
     if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetManager(pManager, this, bInit);
     CControlUI::SetManager(pManager, pParent, bInit);
@@ -275,15 +274,13 @@ void CContainerUI::SetVisible(bool bVisible)
 {
     if (m_bVisible == bVisible) return;
     CControlUI::SetVisible(bVisible);
-    for (int i = 0; i < m_items.GetSize(); ++i)
-        static_cast<CControlUI*>(m_items[i])->SetVisibleByParent(IsVisible());
+    for (int i = 0; i < m_items.GetSize(); ++i) static_cast<CControlUI*>(m_items[i])->SetVisibleByParent(IsVisible());
 }
 
 void CContainerUI::SetVisibleByParent(bool bVisible)
 {
     CControlUI::SetVisibleByParent(bVisible);
-    for (int i = 0; i < m_items.GetSize(); ++i)
-        static_cast<CControlUI*>(m_items[i])->SetVisibleByParent(IsVisible());
+    for (int i = 0; i < m_items.GetSize(); ++i) static_cast<CControlUI*>(m_items[i])->SetVisibleByParent(IsVisible());
 }
 
 void CContainerUI::SetMouseEnabled(bool bEnable)
@@ -316,8 +313,7 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC Proc, void* pData, UINT uF
             auto* child = static_cast<CControlUI*>(m_items[topFirst ? count - 1 - k : k]);
             CControlUI* found = child->FindControl(Proc, pData, uFlags);
             if (!found) continue;
-            if (!hitTest || found->IsFloat() || ::PtInRect(&client, *static_cast<const POINT*>(pData)))
-                result = found;
+            if (!hitTest || found->IsFloat() || ::PtInRect(&client, *static_cast<const POINT*>(pData))) result = found;
         }
     }
     if (!result && (uFlags & FindSelfFirst) == 0 && offerSelf) result = Proc(this, pData);
@@ -397,31 +393,56 @@ void CContainerUI::HandleEvent(TUIEvent& event)
     if (event.Type == UIEVENT_KEYDOWN && IsKeyboardEnabled() && IsEnabled()) {
         if (IsBarUsable(m_pVerticalScrollBar)) {
             switch (event.chKey) {
-            case VK_PRIOR: PageUp(); return;
-            case VK_NEXT: PageDown(); return;
-            case VK_END: ScrollToBottom(); return;
-            case VK_HOME: ScrollToTop(); return;
-            case VK_UP: LineUp(); return;
-            case VK_DOWN: LineDown(); return;
-            default: break;
+            case VK_PRIOR:
+                PageUp();
+                return;
+            case VK_NEXT:
+                PageDown();
+                return;
+            case VK_END:
+                ScrollToBottom();
+                return;
+            case VK_HOME:
+                ScrollToTop();
+                return;
+            case VK_UP:
+                LineUp();
+                return;
+            case VK_DOWN:
+                LineDown();
+                return;
+            default:
+                break;
             }
         } else if (IsBarUsable(m_pHorizontalScrollBar)) {
             switch (event.chKey) {
-            case VK_PRIOR: PageLeft(); return;
-            case VK_NEXT: PageRight(); return;
-            case VK_END: EndRight(); return;
-            case VK_HOME: HomeLeft(); return;
-            case VK_LEFT: LineLeft(); return;
-            case VK_RIGHT: LineRight(); return;
-            default: break;
+            case VK_PRIOR:
+                PageLeft();
+                return;
+            case VK_NEXT:
+                PageRight();
+                return;
+            case VK_END:
+                EndRight();
+                return;
+            case VK_HOME:
+                HomeLeft();
+                return;
+            case VK_LEFT:
+                LineLeft();
+                return;
+            case VK_RIGHT:
+                LineRight();
+                return;
+            default:
+                break;
             }
         }
     } else if (event.Type == UIEVENT_SCROLLWHEEL) {
         const WORD direction = LOWORD(event.wParam);
         if (direction <= 1) {
             const bool towardUser = direction == 1;
-            if (IsBarUsable(m_pHorizontalScrollBar) &&
-                ::PtInRect(&m_pHorizontalScrollBar->GetPos(), event.ptMouse)) {
+            if (IsBarUsable(m_pHorizontalScrollBar) && ::PtInRect(&m_pHorizontalScrollBar->GetPos(), event.ptMouse)) {
                 towardUser ? LineRight() : LineLeft();
                 return;
             }
@@ -459,13 +480,19 @@ void CContainerUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
     } else if (wcscmp(pstrName, L"childpadding") == 0) {
         SetChildPadding(_wtoi(pstrValue));
     } else if (wcscmp(pstrName, L"childalign") == 0) {
-        if (wcscmp(pstrValue, L"left") == 0) m_iChildAlign = DT_LEFT;
-        else if (wcscmp(pstrValue, L"center") == 0) m_iChildAlign = DT_CENTER;
-        else if (wcscmp(pstrValue, L"right") == 0) m_iChildAlign = DT_RIGHT;
+        if (wcscmp(pstrValue, L"left") == 0)
+            m_iChildAlign = DT_LEFT;
+        else if (wcscmp(pstrValue, L"center") == 0)
+            m_iChildAlign = DT_CENTER;
+        else if (wcscmp(pstrValue, L"right") == 0)
+            m_iChildAlign = DT_RIGHT;
     } else if (wcscmp(pstrName, L"childvalign") == 0) {
-        if (wcscmp(pstrValue, L"top") == 0) m_iChildVAlign = DT_TOP;
-        else if (wcscmp(pstrValue, L"vcenter") == 0) m_iChildVAlign = DT_VCENTER;
-        else if (wcscmp(pstrValue, L"bottom") == 0) m_iChildVAlign = DT_BOTTOM;
+        if (wcscmp(pstrValue, L"top") == 0)
+            m_iChildVAlign = DT_TOP;
+        else if (wcscmp(pstrValue, L"vcenter") == 0)
+            m_iChildVAlign = DT_VCENTER;
+        else if (wcscmp(pstrValue, L"bottom") == 0)
+            m_iChildVAlign = DT_BOTTOM;
     } else {
         CControlUI::SetAttribute(pstrName, pstrValue);
     }

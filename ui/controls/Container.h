@@ -122,8 +122,8 @@ protected:
     bool m_bAutoDestroy;
     bool m_bDelayedDestroy;
     bool m_bMouseChildEnabled;
-    bool m_bScrollProcess;   // UpdateScrollBars is re-arranging after showing a bar
-    bool m_bScrollToEnd;     // ScrollToBottom waits for the next paint
+    bool m_bScrollProcess;  // UpdateScrollBars is re-arranging after showing a bar
+    bool m_bScrollToEnd;    // ScrollToBottom waits for the next paint
     // Owned; not in the child list.
     CScrollBarUI* m_pVerticalScrollBar;
     CScrollBarUI* m_pHorizontalScrollBar;

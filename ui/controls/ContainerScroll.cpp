@@ -63,8 +63,7 @@ int CContainerUI::VerticalLineStep()
 {
     int step = 8;
     if (m_pManager) step = m_pManager->GetDefaultFontRecord()->tm.tmHeight + 8;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->GetScrollUnit() > 1)
-        step = m_pVerticalScrollBar->GetScrollUnit();
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->GetScrollUnit() > 1) step = m_pVerticalScrollBar->GetScrollUnit();
     return step;
 }
 

@@ -34,8 +34,7 @@ COLORREF ToColorRef(DWORD argb)
 }  // namespace
 
 CEditWnd::CEditWnd()
-    : m_pOwner(nullptr), m_hBkBrush(nullptr), m_bInit(false), m_bDrawCaret(false), m_bCreating(false),
-      m_bClosing(false)
+    : m_pOwner(nullptr), m_hBkBrush(nullptr), m_bInit(false), m_bDrawCaret(false), m_bCreating(false), m_bClosing(false)
 {
 }
 

@@ -8,9 +8,7 @@
 
 namespace VexaUI {
 
-CHorizontalLayoutUI::CHorizontalLayoutUI() : CLinearLayoutUI(false)
-{
-}
+CHorizontalLayoutUI::CHorizontalLayoutUI() : CLinearLayoutUI(false) {}
 
 LPCWSTR CHorizontalLayoutUI::GetTypeName() const
 {

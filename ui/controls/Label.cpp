@@ -343,8 +343,7 @@ CUISize CLabelUI::MeasureSize(SIZE szAvailable)
     const int fixedWidth = m_cxyFixed.cx;
     const int fixedHeight = m_cxyFixed.cy;
     if (fixedWidth > 0 && fixedHeight > 0) return CUISize(fixedWidth, fixedHeight);
-    if (szAvailable.cx != m_szAvailableLast.cx || szAvailable.cy != m_szAvailableLast.cy)
-        m_bNeedEstimateSize = true;
+    if (szAvailable.cx != m_szAvailableLast.cx || szAvailable.cy != m_szAvailableLast.cy) m_bNeedEstimateSize = true;
     if (!m_bNeedEstimateSize) return CUISize(m_cxyMeasured.cx, m_cxyMeasured.cy);
 
     m_bNeedEstimateSize = false;

@@ -3,7 +3,6 @@
 
 #include "ui/core/Control.h"
 
-
 namespace VexaUI {
 
 int ClampExtent(int value, int minimum, int maximum)

@@ -39,11 +39,7 @@ bool IsLiveManager(const CWindowManagerUI* manager)
 
 }  // namespace
 
-COptionUI::COptionUI()
-    : m_bSelected(false),
-      m_pGroupManager(nullptr),
-      m_dwSelectedBkColor(0),
-      m_dwSelectedTextColor(0)
+COptionUI::COptionUI() : m_bSelected(false), m_pGroupManager(nullptr), m_dwSelectedBkColor(0), m_dwSelectedTextColor(0)
 {
 }
 
@@ -200,8 +196,8 @@ void COptionUI::PaintBkColor(HDC hDC)
 void COptionUI::PaintStateImage(HDC hDC)
 {
     if (IsEnabled() && m_bSelected) {
-        const bool drawn = ((m_uButtonState & ButtonStateHot) != 0 && DrawImage(hDC, m_diSelectedHot)) ||
-                           DrawImage(hDC, m_diSelected);
+        const bool drawn =
+            ((m_uButtonState & ButtonStateHot) != 0 && DrawImage(hDC, m_diSelectedHot)) || DrawImage(hDC, m_diSelected);
         if (drawn) {
             DrawImage(hDC, m_diOptionFore);
             return;

@@ -475,8 +475,7 @@ void CRichEditUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
     CScrollBarUI* vertical = m_pVerticalScrollBar;
     CScrollBarUI* horizontal = m_pHorizontalScrollBar;
-    if (rc.right - rc.left != m_rcItem.right - m_rcItem.left && IsBarShown(horizontal))
-        horizontal->SetScrollRange(0);
+    if (rc.right - rc.left != m_rcItem.right - m_rcItem.left && IsBarShown(horizontal)) horizontal->SetScrollRange(0);
     if (rc.bottom - rc.top != m_rcItem.bottom - m_rcItem.top && IsBarShown(vertical)) vertical->SetScrollRange(0);
 
     CControlUI::Arrange(rc, bNeedInvalidate);
@@ -568,8 +567,7 @@ bool CRichEditUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl)
         }
         if (!m_sTipValue.IsEmpty() && GetTextLength(GTL_DEFAULT) == 0) {
             // DT_VCENTER without DT_SINGLELINE: the tip starts at the top.
-            CRenderer::DrawPlainText(hDC, m_pManager, rcView, m_sTipValue.GetData(), m_dwTipColor, m_iFont,
-                                     DT_VCENTER);
+            CRenderer::DrawPlainText(hDC, m_pManager, rcView, m_sTipValue.GetData(), m_dwTipColor, m_iFont, DT_VCENTER);
         }
     }
 
@@ -691,8 +689,7 @@ LRESULT CRichEditUI::FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool
             ::ScreenToClient(m_pManager->GetWindowHandle(), &pt);
         }
         const RECT rcView = m_pTwh->GetViewRect();
-        const bool hit =
-            m_pTwh->IsCaptured() || (::PtInRect(&rcView, pt) && !m_pManager->IsMouseCaptured());
+        const bool hit = m_pTwh->IsCaptured() || (::PtInRect(&rcView, pt) && !m_pManager->IsMouseCaptured());
         if (!hit) return 0;
         if (uMsg == WM_SETCURSOR) {
             bWasHandled = false;

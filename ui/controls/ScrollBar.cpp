@@ -159,26 +159,86 @@ void CScrollBarUI::SetThumbColor(DWORD dwColor)
     SetPartColor(m_thumb, dwColor);
 }
 
-void CScrollBarUI::SetButton1NormalImage(LPCWSTR s) { SetControlImage(*this, m_button1.images[ImageNormal], s); }
-void CScrollBarUI::SetButton1HotImage(LPCWSTR s) { SetControlImage(*this, m_button1.images[ImageHot], s); }
-void CScrollBarUI::SetButton1PushedImage(LPCWSTR s) { SetControlImage(*this, m_button1.images[ImagePushed], s); }
-void CScrollBarUI::SetButton1DisabledImage(LPCWSTR s) { SetControlImage(*this, m_button1.images[ImageDisabled], s); }
-void CScrollBarUI::SetButton2NormalImage(LPCWSTR s) { SetControlImage(*this, m_button2.images[ImageNormal], s); }
-void CScrollBarUI::SetButton2HotImage(LPCWSTR s) { SetControlImage(*this, m_button2.images[ImageHot], s); }
-void CScrollBarUI::SetButton2PushedImage(LPCWSTR s) { SetControlImage(*this, m_button2.images[ImagePushed], s); }
-void CScrollBarUI::SetButton2DisabledImage(LPCWSTR s) { SetControlImage(*this, m_button2.images[ImageDisabled], s); }
-void CScrollBarUI::SetThumbNormalImage(LPCWSTR s) { SetControlImage(*this, m_thumb.images[ImageNormal], s); }
-void CScrollBarUI::SetThumbHotImage(LPCWSTR s) { SetControlImage(*this, m_thumb.images[ImageHot], s); }
-void CScrollBarUI::SetThumbPushedImage(LPCWSTR s) { SetControlImage(*this, m_thumb.images[ImagePushed], s); }
-void CScrollBarUI::SetThumbDisabledImage(LPCWSTR s) { SetControlImage(*this, m_thumb.images[ImageDisabled], s); }
-void CScrollBarUI::SetRailNormalImage(LPCWSTR s) { SetControlImage(*this, m_railImages[ImageNormal], s); }
-void CScrollBarUI::SetRailHotImage(LPCWSTR s) { SetControlImage(*this, m_railImages[ImageHot], s); }
-void CScrollBarUI::SetRailPushedImage(LPCWSTR s) { SetControlImage(*this, m_railImages[ImagePushed], s); }
-void CScrollBarUI::SetRailDisabledImage(LPCWSTR s) { SetControlImage(*this, m_railImages[ImageDisabled], s); }
-void CScrollBarUI::SetBkNormalImage(LPCWSTR s) { SetControlImage(*this, m_bkImages[ImageNormal], s); }
-void CScrollBarUI::SetBkHotImage(LPCWSTR s) { SetControlImage(*this, m_bkImages[ImageHot], s); }
-void CScrollBarUI::SetBkPushedImage(LPCWSTR s) { SetControlImage(*this, m_bkImages[ImagePushed], s); }
-void CScrollBarUI::SetBkDisabledImage(LPCWSTR s) { SetControlImage(*this, m_bkImages[ImageDisabled], s); }
+void CScrollBarUI::SetButton1NormalImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_button1.images[ImageNormal], s);
+}
+void CScrollBarUI::SetButton1HotImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_button1.images[ImageHot], s);
+}
+void CScrollBarUI::SetButton1PushedImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_button1.images[ImagePushed], s);
+}
+void CScrollBarUI::SetButton1DisabledImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_button1.images[ImageDisabled], s);
+}
+void CScrollBarUI::SetButton2NormalImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_button2.images[ImageNormal], s);
+}
+void CScrollBarUI::SetButton2HotImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_button2.images[ImageHot], s);
+}
+void CScrollBarUI::SetButton2PushedImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_button2.images[ImagePushed], s);
+}
+void CScrollBarUI::SetButton2DisabledImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_button2.images[ImageDisabled], s);
+}
+void CScrollBarUI::SetThumbNormalImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_thumb.images[ImageNormal], s);
+}
+void CScrollBarUI::SetThumbHotImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_thumb.images[ImageHot], s);
+}
+void CScrollBarUI::SetThumbPushedImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_thumb.images[ImagePushed], s);
+}
+void CScrollBarUI::SetThumbDisabledImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_thumb.images[ImageDisabled], s);
+}
+void CScrollBarUI::SetRailNormalImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_railImages[ImageNormal], s);
+}
+void CScrollBarUI::SetRailHotImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_railImages[ImageHot], s);
+}
+void CScrollBarUI::SetRailPushedImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_railImages[ImagePushed], s);
+}
+void CScrollBarUI::SetRailDisabledImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_railImages[ImageDisabled], s);
+}
+void CScrollBarUI::SetBkNormalImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_bkImages[ImageNormal], s);
+}
+void CScrollBarUI::SetBkHotImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_bkImages[ImageHot], s);
+}
+void CScrollBarUI::SetBkPushedImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_bkImages[ImagePushed], s);
+}
+void CScrollBarUI::SetBkDisabledImage(LPCWSTR s)
+{
+    SetControlImage(*this, m_bkImages[ImageDisabled], s);
+}
 
 int CScrollBarUI::Length() const
 {
@@ -235,8 +295,8 @@ void CScrollBarUI::LayoutParts()
     } else {
         const int h = L / 2 < t ? L / 2 : t;
         if (m_button1.bShown) {
-            m_button1.rc = m_bHorizontal ? RECT{R.left, R.top, R.left + h, R.top + t}
-                                         : RECT{R.left, R.top, R.left + t, R.top + h};
+            m_button1.rc =
+                m_bHorizontal ? RECT{R.left, R.top, R.left + h, R.top + t} : RECT{R.left, R.top, R.left + t, R.top + h};
         } else {
             m_button1.rc = emptyAt(start);
         }
@@ -375,8 +435,8 @@ void CScrollBarUI::HandleEvent(TUIEvent& event)
     case UIEVENT_MOUSEMOVE:
         if ((m_thumb.uState & ButtonStateCaptured) != 0) {
             const int t = Thickness();
-            const int thumbLength = m_bHorizontal ? m_thumb.rc.right - m_thumb.rc.left
-                                                  : m_thumb.rc.bottom - m_thumb.rc.top;
+            const int thumbLength =
+                m_bHorizontal ? m_thumb.rc.right - m_thumb.rc.left : m_thumb.rc.bottom - m_thumb.rc.top;
             const int free = Length() - thumbLength - (m_button1.bShown ? t : 0) - (m_button2.bShown ? t : 0);
             if (free != 0) {
                 const long long moved = m_bHorizontal ? (long long)event.ptMouse.x - m_ptLastMouse.x

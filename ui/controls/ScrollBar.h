@@ -150,9 +150,9 @@ private:
     int m_nLineSize;
     int m_nScrollUnit;
     CContainerUI* m_pOwner;
-    POINT m_ptLastMouse;     // where the thumb was grabbed
-    int m_nLastScrollPos;    // the position when the thumb was grabbed
-    int m_nLastScrollOffset; // drag distance as a position change, applied on the timer
+    POINT m_ptLastMouse;      // where the thumb was grabbed
+    int m_nLastScrollPos;     // the position when the thumb was grabbed
+    int m_nLastScrollOffset;  // drag distance as a position change, applied on the timer
     int m_nScrollRepeatDelay;
     TImageSpec m_bkImages[ImageStateCount];
     TPart m_button1;

@@ -8,9 +8,7 @@
 
 namespace VexaUI {
 
-CTabLayoutUI::CTabLayoutUI() : m_iCurSel(-1)
-{
-}
+CTabLayoutUI::CTabLayoutUI() : m_iCurSel(-1) {}
 
 LPCWSTR CTabLayoutUI::GetTypeName() const
 {

@@ -134,8 +134,8 @@ void CTextUI::PaintText(HDC hDC)
     // In: the capacity and the rectangles of the last paint (for the hover
     // colour); out: the links placed now.
     m_nLinks = MaxLinks;
-    CRenderer::DrawTaggedText(hDC, m_pManager, rc, m_sText.GetData(), colour, m_rcLinks, m_sLinks, &m_nLinks,
-                              m_iFont, m_uTextStyle);
+    CRenderer::DrawTaggedText(hDC, m_pManager, rc, m_sText.GetData(), colour, m_rcLinks, m_sLinks, &m_nLinks, m_iFont,
+                              m_uTextStyle);
 }
 
 }  // namespace VexaUI

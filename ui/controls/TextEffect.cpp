@@ -53,8 +53,7 @@ GraphicsPtr GraphicsOnBitmap(GpBitmap* bitmap)
 BitmapPtr NewBitmap(int width, int height)
 {
     GpBitmap* bitmap = nullptr;
-    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok)
-        return BitmapPtr();
+    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) return BitmapPtr();
     return BitmapPtr(bitmap);
 }
 
@@ -74,8 +73,7 @@ BrushPtr NewGradient(POINT from, POINT to, DWORD c1, DWORD c2)
     const GpPoint p1(from.x, from.y);
     const GpPoint p2(to.x, to.y);
     GpLineGradient* brush = nullptr;
-    if (GdipCreateLineBrushI(&p1, &p2, ArgbToColor(c1), ArgbToColor(c2), WrapModeTile, &brush) != Ok)
-        return BrushPtr();
+    if (GdipCreateLineBrushI(&p1, &p2, ArgbToColor(c1), ArgbToColor(c2), WrapModeTile, &brush) != Ok) return BrushPtr();
     return BrushPtr(brush);
 }
 

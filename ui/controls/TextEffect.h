@@ -31,7 +31,7 @@ struct TRectF {
 struct TTextFormat {
     int iLineAlign;  // StringAlignment: 0 near, 1 centre, 2 far
     int iAlign;
-    int iFlags;      // StringFormatFlagsNoWrap for single-line text, else 0
+    int iFlags;  // StringFormatFlagsNoWrap for single-line text, else 0
 };
 
 // DT_VCENTER / DT_BOTTOM give the line alignment, DT_CENTER / DT_RIGHT the

@@ -142,8 +142,7 @@ void CTileLayoutUI::ArrangeByRows(const RECT& area, SIZE avail, int visibleCount
         if (m_nColumns < 2) {
             gapX = 0;
         } else if (gapX < 1) {
-            const int spread =
-                IsBarShown(m_pHorizontalScrollBar) && width >= m_nColumns * iw ? width : avail.cx;
+            const int spread = IsBarShown(m_pHorizontalScrollBar) && width >= m_nColumns * iw ? width : avail.cx;
             gapX = (spread - m_nColumns * iw) / (m_nColumns - 1);
         }
         if (gapX < 0) gapX = 0;

@@ -146,8 +146,8 @@ bool CTxtWinHost::Init(CRichEditUI* re, const CREATESTRUCTW* pcs)
     // The library stays loaded for the rest of the process.
     HMODULE module = ::LoadLibraryW(L"msftedit.dll");
     if (!module) return false;
-    auto create = reinterpret_cast<PCreateTextServices>(
-        reinterpret_cast<void*>(::GetProcAddress(module, "CreateTextServices")));
+    auto create =
+        reinterpret_cast<PCreateTextServices>(reinterpret_cast<void*>(::GetProcAddress(module, "CreateTextServices")));
     if (!create) return false;
     IUnknown* unknown = nullptr;
     if (FAILED(create(nullptr, this, &unknown)) || !unknown) return false;

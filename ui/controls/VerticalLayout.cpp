@@ -8,9 +8,7 @@
 
 namespace VexaUI {
 
-CVerticalLayoutUI::CVerticalLayoutUI() : CLinearLayoutUI(true)
-{
-}
+CVerticalLayoutUI::CVerticalLayoutUI() : CLinearLayoutUI(true) {}
 
 LPCWSTR CVerticalLayoutUI::GetTypeName() const
 {

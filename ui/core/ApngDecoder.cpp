@@ -32,17 +32,19 @@ constexpr uint32_t kFrameTableStep = 16;
 // Deflate cannot expand data by more than about 1032 times.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-stbi__context* Stream(TApngDecoder* d) {
+stbi__context* Stream(TApngDecoder* d)
+{
     return static_cast<stbi__context*>(d->stream);
 }
 
-uint64_t RemainingBytes(const stbi__context* s) {
+uint64_t RemainingBytes(const stbi__context* s)
+{
     return s->img_buffer_end > s->img_buffer ? uint64_t(s->img_buffer_end - s->img_buffer) : 0;
 }
 
 // Appends n bytes of the stream to a growing buffer.
-bool AppendChunkData(stbi__context* s, unsigned char** buffer, uint32_t* length, uint32_t* capacity,
-                     uint32_t n) {
+bool AppendChunkData(stbi__context* s, unsigned char** buffer, uint32_t* length, uint32_t* capacity, uint32_t n)
+{
     const uint64_t newLength = uint64_t(*length) + n;
     if (newLength > UINT32_MAX) return false;
     // Check the data is there before growing: a hostile length must not
@@ -65,7 +67,8 @@ bool AppendChunkData(stbi__context* s, unsigned char** buffer, uint32_t* length,
 
 // Inflates one zlib stream; the expected size only sizes the first buffer.
 unsigned char* Inflate(const unsigned char* data, uint32_t length, uint64_t expected, bool zlibHeader,
-                       uint32_t* outLength) {
+                       uint32_t* outLength)
+{
     uint64_t guess = expected;
     const uint64_t bound = uint64_t(length) * kMaxInflateRatio + 1024;
     if (guess > bound) guess = bound;
@@ -79,7 +82,8 @@ unsigned char* Inflate(const unsigned char* data, uint32_t length, uint64_t expe
 }
 
 // Bytes of inflated data a w x h image needs (filter bytes included).
-uint64_t RequiredRawBytes(uint64_t w, uint64_t h, uint64_t components, uint64_t depth, bool interlaced) {
+uint64_t RequiredRawBytes(uint64_t w, uint64_t h, uint64_t components, uint64_t depth, bool interlaced)
+{
     auto pass = [&](uint64_t pw, uint64_t ph) -> uint64_t {
         if (!pw || !ph) return 0;
         return (((components * pw * depth) + 7) >> 3) * ph + ph;
@@ -102,11 +106,13 @@ uint64_t RequiredRawBytes(uint64_t w, uint64_t h, uint64_t components, uint64_t 
 // take the size from the stream.
 class CFrameSize {
 public:
-    CFrameSize(stbi__context* s, uint32_t w, uint32_t h) : m_s(s), m_w(s->img_x), m_h(s->img_y) {
+    CFrameSize(stbi__context* s, uint32_t w, uint32_t h) : m_s(s), m_w(s->img_x), m_h(s->img_y)
+    {
         s->img_x = w;
         s->img_y = h;
     }
-    ~CFrameSize() {
+    ~CFrameSize()
+    {
         m_s->img_x = m_w;
         m_s->img_y = m_h;
     }
@@ -119,8 +125,9 @@ private:
 };
 
 // Unfilters and de-interlaces one picture into *pixels.
-bool CreatePngImage(stbi__context* s, unsigned char* raw, uint32_t rawLength, uint32_t w, uint32_t h,
-                    int outComponents, int depth, int color, int interlace, unsigned char** pixels) {
+bool CreatePngImage(stbi__context* s, unsigned char* raw, uint32_t rawLength, uint32_t w, uint32_t h, int outComponents,
+                    int depth, int color, int interlace, unsigned char** pixels)
+{
     // The reader allocates the output before it checks the data; refuse a
     // short stream first so a tiny file cannot demand a huge buffer.
     if (rawLength < RequiredRawBytes(w, h, uint64_t(s->img_n), uint64_t(depth), interlace != 0))
@@ -140,7 +147,8 @@ bool CreatePngImage(stbi__context* s, unsigned char* raw, uint32_t rawLength, ui
 
 thread_local char t_unknownChunk[] = "XXXX PNG chunk not known";
 
-TApngFrame* FrameRecord(TApngDecoder* d, uint32_t index) {
+TApngFrame* FrameRecord(TApngDecoder* d, uint32_t index)
+{
     if (index >= d->framesAllocated) {
         uint64_t count = d->framesAllocated ? uint64_t(d->framesAllocated) * 2 : kFrameTableStep;
         if (count > d->frameCount) count = d->frameCount;
@@ -157,7 +165,8 @@ TApngFrame* FrameRecord(TApngDecoder* d, uint32_t index) {
 
 // Reads the chunks and, when loading, decodes the default image and every
 // frame. scan is STBI__SCAN_load, STBI__SCAN_type or STBI__SCAN_header.
-static bool ParsePngChunks(TApngDecoder* d, int scan, int reqComp) {
+static bool ParsePngChunks(TApngDecoder* d, int scan, int reqComp)
+{
     stbi__context* s = Stream(d);
     stbi_uc palette[1024];
     stbi_uc palComponents = 0, hasTrans = 0, tc[3] = {0};
@@ -317,8 +326,7 @@ static bool ParsePngChunks(TApngDecoder* d, int scan, int reqComp) {
             if (sequence != nextSequence) return stbi__err("invalid sequence number", "Corrupt PNG");
             nextSequence = sequence + 1;
             lastSequence = sequence;
-            if (!AppendChunkData(s, &current->compressedData, &current->compressedLength, &frameCapacity,
-                                 c.length - 4))
+            if (!AppendChunkData(s, &current->compressedData, &current->compressedLength, &frameCapacity, c.length - 4))
                 return false;
             break;
         }
@@ -353,16 +361,16 @@ static bool ParsePngChunks(TApngDecoder* d, int scan, int reqComp) {
                 return h * ((((w * depth + 7) >> 3) * uint64_t(s->img_n)) + 1);
             };
             uint32_t rawLength = 0;
-            d->inflatedData = Inflate(d->compressedData, idataLength, expected(s->img_x, s->img_y), !isIphone,
-                                      &rawLength);
+            d->inflatedData =
+                Inflate(d->compressedData, idataLength, expected(s->img_x, s->img_y), !isIphone, &rawLength);
             if (!d->inflatedData) return false;
             STBI_FREE(d->compressedData);
             d->compressedData = nullptr;
             for (uint32_t i = 0; i < frameIndex; ++i) {
                 TApngFrame& f = d->frames[i];
                 if (!f.compressedData) continue;
-                f.inflatedData = Inflate(f.compressedData, f.compressedLength, expected(f.width, f.height),
-                                         !isIphone, &f.inflatedLength);
+                f.inflatedData = Inflate(f.compressedData, f.compressedLength, expected(f.width, f.height), !isIphone,
+                                         &f.inflatedLength);
                 if (!f.inflatedData) return false;
                 STBI_FREE(f.compressedData);
                 f.compressedData = nullptr;
@@ -373,14 +381,14 @@ static bool ParsePngChunks(TApngDecoder* d, int scan, int reqComp) {
             else
                 s->img_out_n = s->img_n;
 
-            if (!CreatePngImage(s, d->inflatedData, rawLength, s->img_x, s->img_y, s->img_out_n, d->bitDepth,
-                                color, interlace, &d->defaultImage))
+            if (!CreatePngImage(s, d->inflatedData, rawLength, s->img_x, s->img_y, s->img_out_n, d->bitDepth, color,
+                                interlace, &d->defaultImage))
                 return false;
             for (uint32_t i = 0; i < frameIndex; ++i) {
                 TApngFrame& f = d->frames[i];
                 if (!f.inflatedData) continue;
-                if (!CreatePngImage(s, f.inflatedData, f.inflatedLength, f.width, f.height, s->img_out_n,
-                                    d->bitDepth, color, interlace, &f.pixels))
+                if (!CreatePngImage(s, f.inflatedData, f.inflatedLength, f.width, f.height, s->img_out_n, d->bitDepth,
+                                    color, interlace, &f.pixels))
                     return false;
             }
 
@@ -423,7 +431,8 @@ static bool ParsePngChunks(TApngDecoder* d, int scan, int reqComp) {
                 s->img_n = palComponents;
                 s->img_out_n = palComponents;
                 if (reqComp >= 3) s->img_out_n = reqComp;
-                if (!eachPicture([&] { return stbi__expand_png_palette(&png, palette, int(palLength), s->img_out_n) != 0; }))
+                if (!eachPicture(
+                        [&] { return stbi__expand_png_palette(&png, palette, int(palLength), s->img_out_n) != 0; }))
                     return false;
             } else if (hasTrans) {
                 ++s->img_n;
@@ -456,7 +465,8 @@ static bool ParsePngChunks(TApngDecoder* d, int scan, int reqComp) {
 }
 
 // Frees every buffer the decoder state holds.
-static void EmptyDecoder(TApngDecoder* d) {
+static void EmptyDecoder(TApngDecoder* d)
+{
     STBI_FREE(d->defaultImage);
     STBI_FREE(d->inflatedData);
     STBI_FREE(d->compressedData);
@@ -472,13 +482,15 @@ static void EmptyDecoder(TApngDecoder* d) {
 }
 
 // Converts a picture to another component count; frees it on failure.
-static unsigned char* ConvertComponents(unsigned char* pixels, int bits, int from, int to, uint32_t w, uint32_t h) {
+static unsigned char* ConvertComponents(unsigned char* pixels, int bits, int from, int to, uint32_t w, uint32_t h)
+{
     if (bits == 8) return stbi__convert_format(pixels, from, to, w, h);
     return reinterpret_cast<unsigned char*>(
         stbi__convert_format16(reinterpret_cast<stbi__uint16*>(pixels), from, to, w, h));
 }
 
-static bool DecodeApng(TApngDecoder* d, int* x, int* y, int* comp, int reqComp, int* bits) {
+static bool DecodeApng(TApngDecoder* d, int* x, int* y, int* comp, int reqComp, int* bits)
+{
     stbi__context* s = Stream(d);
     if (reqComp < 0 || reqComp > 4) return stbi__err("bad req_comp", "Internal error");
     if (!ParsePngChunks(d, STBI__SCAN_load, reqComp)) return false;
@@ -501,14 +513,16 @@ static bool DecodeApng(TApngDecoder* d, int* x, int* y, int* comp, int reqComp, 
     return true;
 }
 
-static void PutLe32(unsigned char* p, uint32_t v) {
+static void PutLe32(unsigned char* p, uint32_t v)
+{
     p[0] = stbi_uc(v);
     p[1] = stbi_uc(v >> 8);
     p[2] = stbi_uc(v >> 16);
     p[3] = stbi_uc(v >> 24);
 }
 
-static unsigned char* BuildApngDirectory(TApngDecoder* d, uint32_t* directoryOffset) {
+static unsigned char* BuildApngDirectory(TApngDecoder* d, uint32_t* directoryOffset)
+{
     stbi__context* s = Stream(d);
     const uint64_t components = uint64_t(s->img_out_n);
     const uint32_t frames = d->frames ? d->frameCount : 0;
@@ -565,7 +579,8 @@ static unsigned char* BuildApngDirectory(TApngDecoder* d, uint32_t* directoryOff
 }
 
 // The reader's ordinary PNG load through this decoder: the default image only.
-static void* LoadPng(stbi__context* s, int* x, int* y, int* comp, int reqComp, stbi__result_info* ri) {
+static void* LoadPng(stbi__context* s, int* x, int* y, int* comp, int reqComp, stbi__result_info* ri)
+{
     TApngDecoder d;
     std::memset(&d, 0, sizeof(d));
     d.stream = s;
@@ -583,8 +598,8 @@ static void* LoadPng(stbi__context* s, int* x, int* y, int* comp, int reqComp, s
         result = d.defaultImage;
         d.defaultImage = nullptr;
         if (reqComp && reqComp != s->img_out_n) {
-            result = ConvertComponents(static_cast<unsigned char*>(result), ri->bits_per_channel, s->img_out_n,
-                                       reqComp, s->img_x, s->img_y);
+            result = ConvertComponents(static_cast<unsigned char*>(result), ri->bits_per_channel, s->img_out_n, reqComp,
+                                       s->img_x, s->img_y);
             s->img_out_n = reqComp;
         }
         if (result) {
@@ -597,7 +612,8 @@ static void* LoadPng(stbi__context* s, int* x, int* y, int* comp, int reqComp, s
     return result;
 }
 
-unsigned char* DecodePngDefaultImage(const unsigned char* data, size_t size, int* width, int* height) {
+unsigned char* DecodePngDefaultImage(const unsigned char* data, size_t size, int* width, int* height)
+{
     if (!data || size > size_t(INT_MAX)) return stbi__errpuc("too large", "Image too large to decode");
     stbi__context s;
     std::memset(&s, 0, sizeof(s));
@@ -618,7 +634,8 @@ unsigned char* DecodePngDefaultImage(const unsigned char* data, size_t size, int
 }
 
 unsigned char* DecodeApngBlock(const unsigned char* data, size_t size, int* width, int* height,
-                               uint32_t* directoryOffset) {
+                               uint32_t* directoryOffset)
+{
     *directoryOffset = 0;
     if (!data || size > size_t(INT_MAX)) return stbi__errpuc("too large", "Image too large to decode");
     stbi__context s;
@@ -638,8 +655,8 @@ unsigned char* DecodeApngBlock(const unsigned char* data, size_t size, int* widt
             for (uint32_t i = 0; ok && i < d.framesAllocated; ++i) {
                 TApngFrame& f = d.frames[i];
                 if (!f.pixels) continue;
-                f.pixels = stbi__convert_16_to_8(reinterpret_cast<stbi__uint16*>(f.pixels), int(f.width),
-                                                 int(f.height), 4);
+                f.pixels =
+                    stbi__convert_16_to_8(reinterpret_cast<stbi__uint16*>(f.pixels), int(f.width), int(f.height), 4);
                 ok = f.pixels != nullptr;
             }
         }

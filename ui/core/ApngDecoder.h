@@ -18,8 +18,8 @@ struct TApngFrame {
     uint32_t yOffset;
     uint16_t delayNum;
     uint16_t delayDen;
-    uint8_t disposeOp;  // 0 none, 1 background, 2 previous
-    uint8_t blendOp;    // 0 source, 1 over
+    uint8_t disposeOp;              // 0 none, 1 background, 2 previous
+    uint8_t blendOp;                // 0 source, 1 over
     unsigned char* compressedData;  // fdAT contents, sequence numbers removed
     unsigned char* inflatedData;
     unsigned char* pixels;  // null when the frame is the default image

@@ -2,13 +2,15 @@
 
 namespace VexaUI {
 
-CClipScope::~CClipScope() {
+CClipScope::~CClipScope()
+{
     if (hDC) ::SelectClipRgn(hDC, hOldRgn);
     if (hOldRgn) ::DeleteObject(hOldRgn);
     if (hRgn) ::DeleteObject(hRgn);
 }
 
-void CClipScope::ClipToRect(HDC hDC, RECT rc, CClipScope& clip) {
+void CClipScope::ClipToRect(HDC hDC, RECT rc, CClipScope& clip)
+{
     RECT rcClip = {0, 0, 0, 0};
     ::GetClipBox(hDC, &rcClip);
     clip.hOldRgn = ::CreateRectRgnIndirect(&rcClip);
@@ -19,7 +21,8 @@ void CClipScope::ClipToRect(HDC hDC, RECT rc, CClipScope& clip) {
     clip.rcItem = rc;
 }
 
-void CClipScope::ClipToRoundRect(HDC hDC, RECT rc, RECT rcItem, int width, int height, CClipScope& clip) {
+void CClipScope::ClipToRoundRect(HDC hDC, RECT rc, RECT rcItem, int width, int height, CClipScope& clip)
+{
     RECT rcClip = {0, 0, 0, 0};
     ::GetClipBox(hDC, &rcClip);
     clip.hOldRgn = ::CreateRectRgnIndirect(&rcClip);
@@ -33,11 +36,13 @@ void CClipScope::ClipToRoundRect(HDC hDC, RECT rc, RECT rcItem, int width, int h
     ::DeleteObject(hRgnRound);
 }
 
-void CClipScope::UseOldClip(HDC hDC, CClipScope& clip) {
+void CClipScope::UseOldClip(HDC hDC, CClipScope& clip)
+{
     ::SelectClipRgn(hDC, clip.hOldRgn);
 }
 
-void CClipScope::UseNewClip(HDC hDC, CClipScope& clip) {
+void CClipScope::UseNewClip(HDC hDC, CClipScope& clip)
+{
     ::SelectClipRgn(hDC, clip.hRgn);
 }
 

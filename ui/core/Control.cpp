@@ -45,14 +45,18 @@ CControlUI::CControlUI()
       m_mCustomAttrHash(83),
       m_bAutoCalcWidth(false),
       m_bAutoCalcHeight(false),
-      m_pDestroyedFlag(nullptr) {}
+      m_pDestroyedFlag(nullptr)
+{
+}
 
-void CControlUI::Destroy() {
+void CControlUI::Destroy()
+{
     if (m_pManager) m_pManager->RemoveMouseLeaveListener(this);
     delete this;
 }
 
-CControlUI::~CControlUI() {
+CControlUI::~CControlUI()
+{
     if (m_pDestroyedFlag) *m_pDestroyedFlag = true;
     if (m_pCover) {
         CControlUI* cover = m_pCover;
@@ -64,11 +68,13 @@ CControlUI::~CControlUI() {
     if (m_pManager) m_pManager->ForgetControl(this);
 }
 
-CUIString CControlUI::GetName() const {
+CUIString CControlUI::GetName() const
+{
     return m_sName;
 }
 
-void CControlUI::SetName(LPCWSTR pstrName) {
+void CControlUI::SetName(LPCWSTR pstrName)
+{
     if (m_sName == pstrName) return;
     // The manager re-keys its name table and then sets the name through this
     // operation again; by then the table already maps the new name to us.
@@ -82,51 +88,62 @@ void CControlUI::SetName(LPCWSTR pstrName) {
     m_sName = pstrName;
 }
 
-LPCWSTR CControlUI::GetTypeName() const {
+LPCWSTR CControlUI::GetTypeName() const
+{
     return L"Control";
 }
 
-void* CControlUI::QueryByName(LPCWSTR pstrName) {
+void* CControlUI::QueryByName(LPCWSTR pstrName)
+{
     if (pstrName && wcscmp(pstrName, L"Control") == 0) return this;
     return nullptr;
 }
 
-UINT CControlUI::GetInputFlags() {
+UINT CControlUI::GetInputFlags()
+{
     return 0;
 }
 
-bool CControlUI::IsWantTab() {
+bool CControlUI::IsWantTab()
+{
     return false;
 }
 
-HWND CControlUI::GetHostWindow() const {
+HWND CControlUI::GetHostWindow() const
+{
     return nullptr;
 }
 
-bool CControlUI::Activate() {
+bool CControlUI::Activate()
+{
     return IsVisible() && IsEnabled();
 }
 
-CWindowManagerUI* CControlUI::GetManager() const {
+CWindowManagerUI* CControlUI::GetManager() const
+{
     return m_pManager;
 }
 
-void CControlUI::SetManager(CWindowManagerUI* pManager, CControlUI* pParent, bool bInit) {
+void CControlUI::SetManager(CWindowManagerUI* pManager, CControlUI* pParent, bool bInit)
+{
     if (m_pCover) m_pCover->SetManager(pManager, this, bInit);
     m_pManager = pManager;
     m_pParent = pParent;
     if (bInit && m_pParent) Init();
 }
 
-CControlUI* CControlUI::GetParent() const {
+CControlUI* CControlUI::GetParent() const
+{
     return m_pParent;
 }
 
-CControlUI* CControlUI::GetCover() const {
+CControlUI* CControlUI::GetCover() const
+{
     return m_pCover;
 }
 
-void CControlUI::SetCover(CControlUI* pControl) {
+void CControlUI::SetCover(CControlUI* pControl)
+{
     if (pControl == m_pCover) return;
     if (m_pCover) m_pCover->Destroy();
     m_pCover = pControl;
@@ -143,21 +160,25 @@ void CControlUI::SetCover(CControlUI* pControl) {
         m_pCover->SetVisibleByParent(false);
 }
 
-CUIString CControlUI::GetText() const {
+CUIString CControlUI::GetText() const
+{
     return m_sText;
 }
 
-void CControlUI::SetText(LPCWSTR pstrText) {
+void CControlUI::SetText(LPCWSTR pstrText)
+{
     if (m_sText == pstrText) return;
     m_sText = pstrText;
     Invalidate();
 }
 
-const RECT& CControlUI::GetPos() const {
+const RECT& CControlUI::GetPos() const
+{
     return m_rcItem;
 }
 
-RECT CControlUI::GetRelativePos() const {
+RECT CControlUI::GetRelativePos() const
+{
     if (!m_pParent) return RECT{0, 0, 0, 0};
     const RECT& rcParent = m_pParent->GetPos();
     RECT rc = m_rcItem;
@@ -165,7 +186,8 @@ RECT CControlUI::GetRelativePos() const {
     return rc;
 }
 
-RECT CControlUI::GetClientPos() const {
+RECT CControlUI::GetClientPos() const
+{
     return m_rcItem;
 }
 
@@ -173,7 +195,8 @@ namespace {
 
 // Clips rc by the item rectangle of every ancestor of control. False when an
 // ancestor is hidden (with checkVisible) or nothing is left.
-bool ClipByAncestors(const CControlUI* control, RECT& rc, bool checkVisible) {
+bool ClipByAncestors(const CControlUI* control, RECT& rc, bool checkVisible)
+{
     for (CControlUI* p = control->GetParent(); p; p = p->GetParent()) {
         if (checkVisible && !p->IsVisible()) return false;
         RECT rcParent = p->GetPos();
@@ -182,13 +205,15 @@ bool ClipByAncestors(const CControlUI* control, RECT& rc, bool checkVisible) {
     return true;
 }
 
-int Trunc(double v) {
+int Trunc(double v)
+{
     return int(std::trunc(v));
 }
 
 }  // namespace
 
-void CControlUI::Arrange(RECT rc, bool bNeedInvalidate) {
+void CControlUI::Arrange(RECT rc, bool bNeedInvalidate)
+{
     if (rc.right < rc.left) rc.right = rc.left;
     if (rc.bottom < rc.top) rc.bottom = rc.top;
 
@@ -252,7 +277,8 @@ void CControlUI::Arrange(RECT rc, bool bNeedInvalidate) {
     }
 }
 
-void CControlUI::Move(int dx, int dy, bool bNeedInvalidate) {
+void CControlUI::Move(int dx, int dy, bool bNeedInvalidate)
+{
     CUIRect invalidateRc = m_rcItem;
     ::OffsetRect(&m_rcItem, dx, dy);
     if (bNeedInvalidate && m_pManager && IsVisible()) {
@@ -263,165 +289,201 @@ void CControlUI::Move(int dx, int dy, bool bNeedInvalidate) {
     if (m_pCover && m_pCover->IsVisible()) m_pCover->Move(dx, dy, false);
 }
 
-int CControlUI::GetWidth() const {
+int CControlUI::GetWidth() const
+{
     return m_rcItem.right - m_rcItem.left;
 }
 
-int CControlUI::GetHeight() const {
+int CControlUI::GetHeight() const
+{
     return m_rcItem.bottom - m_rcItem.top;
 }
 
-int CControlUI::GetX() const {
+int CControlUI::GetX() const
+{
     return m_rcItem.left;
 }
 
-int CControlUI::GetY() const {
+int CControlUI::GetY() const
+{
     return m_rcItem.top;
 }
 
-RECT CControlUI::GetPadding() const {
+RECT CControlUI::GetPadding() const
+{
     return m_rcPadding;
 }
 
-void CControlUI::SetPadding(int left, int top, int right, int bottom) {
+void CControlUI::SetPadding(int left, int top, int right, int bottom)
+{
     m_rcPadding = RECT{left, top, right, bottom};
     RequestParentLayout();
 }
 
-SIZE CControlUI::GetFixedXY() const {
+SIZE CControlUI::GetFixedXY() const
+{
     return m_cXY;
 }
 
-void CControlUI::SetFloatOffset(int x, int y) {
+void CControlUI::SetFloatOffset(int x, int y)
+{
     m_cXY.cx = x;
     m_cXY.cy = y;
     RequestParentLayout();
 }
 
-TPercentInfo CControlUI::GetFloatPercent() const {
+TPercentInfo CControlUI::GetFloatPercent() const
+{
     return m_piFloatPercent;
 }
 
-void CControlUI::SetFloatPercent(double left, double top, double right, double bottom) {
+void CControlUI::SetFloatPercent(double left, double top, double right, double bottom)
+{
     m_piFloatPercent = TPercentInfo{left, top, right, bottom};
     RequestParentLayout();
 }
 
-int CControlUI::GetFixedWidth() const {
+int CControlUI::GetFixedWidth() const
+{
     return m_cxyFixed.cx;
 }
 
-void CControlUI::SetFixedWidth(int cx) {
+void CControlUI::SetFixedWidth(int cx)
+{
     if (cx < 0) return;
     m_cxyFixed.cx = cx;
     RequestParentLayout();
 }
 
-int CControlUI::GetFixedHeight() const {
+int CControlUI::GetFixedHeight() const
+{
     return m_cxyFixed.cy;
 }
 
-void CControlUI::SetFixedHeight(int cy) {
+void CControlUI::SetFixedHeight(int cy)
+{
     if (cy < 0) return;
     m_cxyFixed.cy = cy;
     RequestParentLayout();
 }
 
-int CControlUI::GetMinWidth() const {
+int CControlUI::GetMinWidth() const
+{
     return m_cxyMin.cx;
 }
 
-void CControlUI::SetMinWidth(int cx) {
+void CControlUI::SetMinWidth(int cx)
+{
     if (cx < 0 || m_cxyMin.cx == cx) return;
     m_cxyMin.cx = cx;
     RequestParentLayout();
 }
 
-int CControlUI::GetMaxWidth() const {
+int CControlUI::GetMaxWidth() const
+{
     return m_cxyMax.cx > m_cxyMin.cx ? m_cxyMax.cx : m_cxyMin.cx;
 }
 
-void CControlUI::SetMaxWidth(int cx) {
+void CControlUI::SetMaxWidth(int cx)
+{
     if (cx < 0 || m_cxyMax.cx == cx) return;
     m_cxyMax.cx = cx;
     RequestParentLayout();
 }
 
-int CControlUI::GetMinHeight() const {
+int CControlUI::GetMinHeight() const
+{
     return m_cxyMin.cy;
 }
 
-void CControlUI::SetMinHeight(int cy) {
+void CControlUI::SetMinHeight(int cy)
+{
     if (cy < 0 || m_cxyMin.cy == cy) return;
     m_cxyMin.cy = cy;
     RequestParentLayout();
 }
 
-int CControlUI::GetMaxHeight() const {
+int CControlUI::GetMaxHeight() const
+{
     return m_cxyMax.cy > m_cxyMin.cy ? m_cxyMax.cy : m_cxyMin.cy;
 }
 
-void CControlUI::SetMaxHeight(int cy) {
+void CControlUI::SetMaxHeight(int cy)
+{
     if (cy < 0 || m_cxyMax.cy == cy) return;
     m_cxyMax.cy = cy;
     RequestParentLayout();
 }
 
-CUIString CControlUI::GetToolTip() const {
+CUIString CControlUI::GetToolTip() const
+{
     return m_sToolTip;
 }
 
-void CControlUI::SetToolTip(LPCWSTR pstrText) {
+void CControlUI::SetToolTip(LPCWSTR pstrText)
+{
     CUIString text(pstrText);
     text.Replace(L"<n>", L"\r\n");
     m_sToolTip = text;
 }
 
-void CControlUI::SetToolTipWidth(int nWidth) {
+void CControlUI::SetToolTipWidth(int nWidth)
+{
     m_nTooltipWidth = nWidth;
 }
 
-int CControlUI::GetToolTipWidth() const {
+int CControlUI::GetToolTipWidth() const
+{
     return m_nTooltipWidth;
 }
 
-wchar_t CControlUI::GetShortcut() const {
+wchar_t CControlUI::GetShortcut() const
+{
     return m_chShortcut;
 }
 
-void CControlUI::SetShortcut(wchar_t ch) {
+void CControlUI::SetShortcut(wchar_t ch)
+{
     m_chShortcut = ch;
 }
 
-bool CControlUI::IsContextMenuUsed() const {
+bool CControlUI::IsContextMenuUsed() const
+{
     return m_bMenuUsed;
 }
 
-void CControlUI::SetContextMenuUsed(bool bMenuUsed) {
+void CControlUI::SetContextMenuUsed(bool bMenuUsed)
+{
     m_bMenuUsed = bMenuUsed;
 }
 
-const CUIString& CControlUI::GetUserData() const {
+const CUIString& CControlUI::GetUserData() const
+{
     return m_sUserData;
 }
 
-void CControlUI::SetUserData(LPCWSTR pstrText) {
+void CControlUI::SetUserData(LPCWSTR pstrText)
+{
     m_sUserData = pstrText;
 }
 
-UINT_PTR CControlUI::GetTag() const {
+UINT_PTR CControlUI::GetTag() const
+{
     return m_pTag;
 }
 
-void CControlUI::SetTag(UINT_PTR pTag) {
+void CControlUI::SetTag(UINT_PTR pTag)
+{
     m_pTag = pTag;
 }
 
-bool CControlUI::IsVisible() const {
+bool CControlUI::IsVisible() const
+{
     return m_bVisible && m_bInternVisible;
 }
 
-void CControlUI::SetVisible(bool bVisible) {
+void CControlUI::SetVisible(bool bVisible)
+{
     if (m_bVisible == bVisible) return;
     const bool wasVisible = IsVisible();
     m_bVisible = bVisible;
@@ -431,57 +493,69 @@ void CControlUI::SetVisible(bool bVisible) {
     if (m_pCover) m_pCover->SetVisibleByParent(IsVisible());
 }
 
-void CControlUI::SetVisibleByParent(bool bVisible) {
+void CControlUI::SetVisibleByParent(bool bVisible)
+{
     m_bInternVisible = bVisible;
     if (!bVisible && m_pManager && m_pManager->GetFocus() == this) m_pManager->SetFocusControl(nullptr);
     if (m_pCover) m_pCover->SetVisibleByParent(IsVisible());
 }
 
-bool CControlUI::IsEnabled() const {
+bool CControlUI::IsEnabled() const
+{
     return m_bEnabled;
 }
 
-void CControlUI::SetEnabled(bool bEnable) {
+void CControlUI::SetEnabled(bool bEnable)
+{
     if (m_bEnabled == bEnable) return;
     m_bEnabled = bEnable;
     Invalidate();
 }
 
-bool CControlUI::IsMouseEnabled() const {
+bool CControlUI::IsMouseEnabled() const
+{
     return m_bMouseEnabled;
 }
 
-void CControlUI::SetMouseEnabled(bool bEnable) {
+void CControlUI::SetMouseEnabled(bool bEnable)
+{
     m_bMouseEnabled = bEnable;
 }
 
-bool CControlUI::IsKeyboardEnabled() const {
+bool CControlUI::IsKeyboardEnabled() const
+{
     return m_bEnabled && m_bKeyboardEnabled;
 }
 
-void CControlUI::SetKeyboardEnabled(bool bEnable) {
+void CControlUI::SetKeyboardEnabled(bool bEnable)
+{
     m_bKeyboardEnabled = bEnable;
 }
 
-bool CControlUI::IsFocused() const {
+bool CControlUI::IsFocused() const
+{
     return m_bFocused;
 }
 
-void CControlUI::SetFocus() {
+void CControlUI::SetFocus()
+{
     if (m_pManager) m_pManager->SetFocusControl(this, false);
 }
 
-bool CControlUI::IsFloat() const {
+bool CControlUI::IsFloat() const
+{
     return m_bFloat;
 }
 
-void CControlUI::SetFloat(bool bFloat) {
+void CControlUI::SetFloat(bool bFloat)
+{
     if (m_bFloat == bFloat) return;
     m_bFloat = bFloat;
     RequestParentLayout();
 }
 
-CControlUI* CControlUI::FindControl(FINDCONTROLPROC Proc, void* pData, UINT uFlags) {
+CControlUI* CControlUI::FindControl(FINDCONTROLPROC Proc, void* pData, UINT uFlags)
+{
     if ((uFlags & FindVisible) != 0 && !IsVisible()) return nullptr;
     if ((uFlags & FindEnabled) != 0 && !IsEnabled()) return nullptr;
     if ((uFlags & FindHitTest) != 0 && !::PtInRect(&m_rcItem, *static_cast<const POINT*>(pData))) return nullptr;
@@ -495,18 +569,21 @@ CControlUI* CControlUI::FindControl(FINDCONTROLPROC Proc, void* pData, UINT uFla
     return result;
 }
 
-void CControlUI::Init() {
+void CControlUI::Init()
+{
     OnInit();
     if (InitHandlers.HasHandlers()) InitHandlers(this);
 }
 
 void CControlUI::OnInit() {}
 
-void CControlUI::DispatchEvent(TUIEvent& event) {
+void CControlUI::DispatchEvent(TUIEvent& event)
+{
     if (EventHandlers(&event)) HandleEvent(event);
 }
 
-void CControlUI::HandleEvent(TUIEvent& event) {
+void CControlUI::HandleEvent(TUIEvent& event)
+{
     switch (event.Type) {
     case UIEVENT_SETCURSOR:
         ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));  // IDC_ARROW
@@ -534,42 +611,50 @@ void CControlUI::HandleEvent(TUIEvent& event) {
     if (m_pParent) m_pParent->HandleEvent(event);
 }
 
-bool CControlUI::IsAutoCalcWidth() const {
+bool CControlUI::IsAutoCalcWidth() const
+{
     return m_bAutoCalcWidth;
 }
 
-void CControlUI::SetAutoCalcWidth(bool bAutoCalcWidth) {
+void CControlUI::SetAutoCalcWidth(bool bAutoCalcWidth)
+{
     if (m_bAutoCalcWidth == bAutoCalcWidth) return;
     m_bAutoCalcWidth = bAutoCalcWidth;
     Invalidate();
 }
 
-bool CControlUI::IsAutoCalcHeight() const {
+bool CControlUI::IsAutoCalcHeight() const
+{
     return m_bAutoCalcHeight;
 }
 
-void CControlUI::SetAutoCalcHeight(bool bAutoCalcHeight) {
+void CControlUI::SetAutoCalcHeight(bool bAutoCalcHeight)
+{
     if (m_bAutoCalcHeight == bAutoCalcHeight) return;
     m_bAutoCalcHeight = bAutoCalcHeight;
     Invalidate();
 }
 
-CUISize CControlUI::MeasureSize(SIZE /*szAvailable*/) {
+CUISize CControlUI::MeasureSize(SIZE /*szAvailable*/)
+{
     return CUISize(m_cxyFixed.cx, m_cxyFixed.cy);
 }
 
-void CControlUI::SetVirtualWnd(LPCWSTR pstrValue) {
+void CControlUI::SetVirtualWnd(LPCWSTR pstrValue)
+{
     m_sVirtualWnd = pstrValue;
     if (m_pManager) m_pManager->EnableVirtualWindowNames(true);
 }
 
-CUIString CControlUI::GetVirtualWnd() const {
+CUIString CControlUI::GetVirtualWnd() const
+{
     if (!m_sVirtualWnd.IsEmpty()) return m_sVirtualWnd;
     if (m_pParent) return m_pParent->GetVirtualWnd();
     return CUIString();
 }
 
-void CControlUI::Invalidate() {
+void CControlUI::Invalidate()
+{
     if (!IsVisible()) return;
     RECT rc = m_rcItem;
     if (!ClipByAncestors(this, rc, false)) return;
@@ -577,14 +662,16 @@ void CControlUI::Invalidate() {
     if (m_pManager) m_pManager->Invalidate(rc);
 }
 
-void CControlUI::RequestLayout() {
+void CControlUI::RequestLayout()
+{
     if (!IsVisible()) return;
     m_bUpdateNeeded = true;
     Invalidate();
     if (m_pManager) m_pManager->RequestUpdate();
 }
 
-void CControlUI::RequestParentLayout() {
+void CControlUI::RequestParentLayout()
+{
     if (m_pParent) {
         m_pParent->RequestLayout();
         m_pParent->Invalidate();
@@ -594,16 +681,18 @@ void CControlUI::RequestParentLayout() {
     if (m_pManager) m_pManager->RequestUpdate();
 }
 
-DWORD CControlUI::GetAdjustColor(DWORD dwColor) const {
+DWORD CControlUI::GetAdjustColor(DWORD dwColor) const
+{
     if (!m_bColorHSL) return dwColor;
     short H = 180, S = 100, L = 100;
     CWindowManagerUI::GetHsl(&H, &S, &L);
     return ShiftHsl(dwColor, H, S, L);
 }
 
-bool CControlUI::DrawImage(HDC hDC, TImageSpec& drawInfo) {
-    return CRenderer::DrawImageSpec(hDC, m_pManager ? m_pManager->GetResourceContext() : nullptr, m_rcItem,
-                                    m_rcPaint, drawInfo);
+bool CControlUI::DrawImage(HDC hDC, TImageSpec& drawInfo)
+{
+    return CRenderer::DrawImageSpec(hDC, m_pManager ? m_pManager->GetResourceContext() : nullptr, m_rcItem, m_rcPaint,
+                                    drawInfo);
 }
 
 }  // namespace VexaUI

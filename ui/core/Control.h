@@ -45,10 +45,10 @@ struct TUIEvent {
     CControlUI* pSender;
     DWORD dwTimestamp;
     POINT ptMouse;
-    WORD chKey;      // character (Char) or virtual-key code
+    WORD chKey;  // character (Char) or virtual-key code
     WORD wKeyState;
     // Pointer-sized: a context-menu event carries a control pointer.
-    WPARAM wParam;   // the control's own timer id for Timer
+    WPARAM wParam;  // the control's own timer id for Timer
     LPARAM lParam;
 };
 

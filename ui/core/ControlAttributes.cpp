@@ -9,12 +9,14 @@
 namespace VexaUI {
 namespace {
 
-long ReadInt(LPCWSTR value) {
+long ReadInt(LPCWSTR value)
+{
     return value ? std::wcstol(value, nullptr, 10) : 0;
 }
 
 // Background colours also skip white space before the '#'.
-DWORD ReadBkColor(LPCWSTR value) {
+DWORD ReadBkColor(LPCWSTR value)
+{
     if (!value) return 0;
     while (*value != L'\0' && *value <= L' ') ++value;
     return ParseColorValue(value);
@@ -22,7 +24,8 @@ DWORD ReadBkColor(LPCWSTR value) {
 
 // Up to four decimal fractions, each followed by one separator; missing
 // ones are 0 and the text is never read past its end.
-void ReadFractions(LPCWSTR text, double out[4]) {
+void ReadFractions(LPCWSTR text, double out[4])
+{
     for (int i = 0; i < 4; ++i) out[i] = 0.0;
     LPCWSTR p = text;
     for (int i = 0; i < 4 && p && *p; ++i) {
@@ -34,64 +37,75 @@ void ReadFractions(LPCWSTR text, double out[4]) {
 
 }  // namespace
 
-void CControlUI::SetBkColor(DWORD dwBackColor) {
+void CControlUI::SetBkColor(DWORD dwBackColor)
+{
     if (m_dwBackColor == dwBackColor) return;
     m_dwBackColor = dwBackColor;
     Invalidate();
 }
 
-void CControlUI::SetBkColor2(DWORD dwBackColor) {
+void CControlUI::SetBkColor2(DWORD dwBackColor)
+{
     if (m_dwBackColor2 == dwBackColor) return;
     m_dwBackColor2 = dwBackColor;
     Invalidate();
 }
 
-void CControlUI::SetBkColor3(DWORD dwBackColor) {
+void CControlUI::SetBkColor3(DWORD dwBackColor)
+{
     if (m_dwBackColor3 == dwBackColor) return;
     m_dwBackColor3 = dwBackColor;
     Invalidate();
 }
 
-void CControlUI::SetBorderColor(DWORD dwBorderColor) {
+void CControlUI::SetBorderColor(DWORD dwBorderColor)
+{
     if (m_dwBorderColor == dwBorderColor) return;
     m_dwBorderColor = dwBorderColor;
     Invalidate();
 }
 
-void CControlUI::SetFocusBorderColor(DWORD dwBorderColor) {
+void CControlUI::SetFocusBorderColor(DWORD dwBorderColor)
+{
     if (m_dwFocusBorderColor == dwBorderColor) return;
     m_dwFocusBorderColor = dwBorderColor;
     Invalidate();
 }
 
-void CControlUI::SetColorHsl(bool bColorHSL) {
+void CControlUI::SetColorHsl(bool bColorHSL)
+{
     if (m_bColorHSL == bColorHSL) return;
     m_bColorHSL = bColorHSL;
     Invalidate();
 }
 
-void CControlUI::SetBorderSizes(int left, int top, int right, int bottom) {
+void CControlUI::SetBorderSizes(int left, int top, int right, int bottom)
+{
     m_rcBorderSize = RECT{left, top, right, bottom};
     Invalidate();
 }
 
-void CControlUI::SetBorderSize(int nSize) {
+void CControlUI::SetBorderSize(int nSize)
+{
     m_rcBorderSize = RECT{nSize, nSize, nSize, nSize};
     Invalidate();
 }
 
-void CControlUI::SetBorderRound(int cx, int cy) {
+void CControlUI::SetBorderRound(int cx, int cy)
+{
     m_cxyBorderRound.cx = cx;
     m_cxyBorderRound.cy = cy;
     Invalidate();
 }
 
-void CControlUI::SetBorderStyle(int nStyle) {
+void CControlUI::SetBorderStyle(int nStyle)
+{
     m_nBorderStyle = nStyle;
     Invalidate();
 }
 
-void CControlUI::SetBkImage(LPCWSTR pStrImage) {
+void CControlUI::SetBkImage(LPCWSTR pStrImage)
+{
     if (m_diBk.sDrawString == pStrImage && m_diBk.pImageInfo) return;
     m_diBk.Clear();
     m_diBk.sDrawString = pStrImage;
@@ -103,27 +117,31 @@ void CControlUI::SetBkImage(LPCWSTR pStrImage) {
     Invalidate();
 }
 
-void CControlUI::SetForeImage(LPCWSTR pStrImage) {
+void CControlUI::SetForeImage(LPCWSTR pStrImage)
+{
     if (m_diFore.sDrawString == pStrImage && m_diFore.pImageInfo) return;
     m_diFore.Clear();
     m_diFore.sDrawString = pStrImage;
     Invalidate();
 }
 
-void CControlUI::AddCustomAttribute(LPCWSTR pstrName, LPCWSTR pstrAttr) {
+void CControlUI::AddCustomAttribute(LPCWSTR pstrName, LPCWSTR pstrAttr)
+{
     if (!pstrName || !*pstrName || !pstrAttr || !*pstrAttr) return;
     if (m_mCustomAttrHash.Find(pstrName, false)) return;
     auto* value = new CUIString(pstrAttr);
     if (!m_mCustomAttrHash.Insert(pstrName, value)) delete value;
 }
 
-LPCWSTR CControlUI::GetCustomAttribute(LPCWSTR pstrName) const {
+LPCWSTR CControlUI::GetCustomAttribute(LPCWSTR pstrName) const
+{
     if (!pstrName) return nullptr;
     auto* value = static_cast<CUIString*>(m_mCustomAttrHash.Find(pstrName, false));
     return value ? value->GetData() : nullptr;
 }
 
-void CControlUI::RemoveAllCustomAttributes() {
+void CControlUI::RemoveAllCustomAttributes()
+{
     for (int i = 0; i < m_mCustomAttrHash.GetSize(); ++i) {
         const wchar_t* key = m_mCustomAttrHash.GetAt(i);
         if (key) delete static_cast<CUIString*>(m_mCustomAttrHash.Find(key, false));
@@ -131,15 +149,18 @@ void CControlUI::RemoveAllCustomAttributes() {
     m_mCustomAttrHash.Resize(83);
 }
 
-CUIString CControlUI::GetAttribute(LPCWSTR /*pstrName*/) {
+CUIString CControlUI::GetAttribute(LPCWSTR /*pstrName*/)
+{
     return CUIString();
 }
 
-CUIString CControlUI::GetAttributeList() {
+CUIString CControlUI::GetAttributeList()
+{
     return CUIString();
 }
 
-void CControlUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
+void CControlUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
     if (!pstrName) return;
     if (!pstrValue) pstrValue = L"";
     const CUIString name(pstrName);
@@ -234,7 +255,8 @@ void CControlUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
     }
 }
 
-void CControlUI::ApplyAttributes(LPCWSTR pstrList) {
+void CControlUI::ApplyAttributes(LPCWSTR pstrList)
+{
     if (!pstrList) return;
     LPCWSTR p = pstrList;
     while (*p != L'\0') {

@@ -7,7 +7,8 @@
 
 namespace VexaUI {
 
-bool CControlUI::PaintWithCover(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl) {
+bool CControlUI::PaintWithCover(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl)
+{
     if (pStopControl == this) return false;
     if (!::IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return true;
     if (PaintHandlers.HasHandlers() && !PaintHandlers(this)) return true;
@@ -16,7 +17,8 @@ bool CControlUI::PaintWithCover(HDC hDC, const RECT& rcPaint, CControlUI* pStopC
     return true;
 }
 
-bool CControlUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI* /*pStopControl*/) {
+bool CControlUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI* /*pStopControl*/)
+{
     CClipScope roundClip;
     if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0)
         CClipScope::ClipToRoundRect(hDC, rcPaint, m_rcItem, m_cxyBorderRound.cx, m_cxyBorderRound.cy, roundClip);
@@ -28,7 +30,8 @@ bool CControlUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI* /*pStopControl*
     return true;
 }
 
-void CControlUI::PaintBkColor(HDC hDC) {
+void CControlUI::PaintBkColor(HDC hDC)
+{
     if (m_dwBackColor == 0) return;
     const DWORD c1 = GetAdjustColor(m_dwBackColor);
     if (m_dwBackColor2 == 0) {
@@ -53,17 +56,20 @@ void CControlUI::PaintBkColor(HDC hDC) {
     CRenderer::FillGradient(hDC, m_rcItem, c1, c2, true, 16);
 }
 
-void CControlUI::PaintBkImage(HDC hDC) {
+void CControlUI::PaintBkImage(HDC hDC)
+{
     DrawImage(hDC, m_diBk);
 }
 
-void CControlUI::PaintStateImage(HDC hDC) {
+void CControlUI::PaintStateImage(HDC hDC)
+{
     DrawImage(hDC, m_diFore);
 }
 
 void CControlUI::PaintText(HDC /*hDC*/) {}
 
-void CControlUI::PaintBorder(HDC hDC) {
+void CControlUI::PaintBorder(HDC hDC)
+{
     const RECT& b = m_rcBorderSize;
     if (b.left <= 0 && b.top <= 0 && b.right <= 0 && b.bottom <= 0) return;
     if (m_dwBorderColor == 0 && m_dwFocusBorderColor == 0) return;
@@ -100,7 +106,8 @@ void CControlUI::PaintBorder(HDC hDC) {
     }
 }
 
-bool CControlUI::PaintOverlay(HDC /*hDC*/, const RECT& /*rcPaint*/) {
+bool CControlUI::PaintOverlay(HDC /*hDC*/, const RECT& /*rcPaint*/)
+{
     if (!PostPaintHandlers.HasHandlers()) return true;
     return PostPaintHandlers(this);
 }

@@ -14,10 +14,7 @@ namespace VexaUI {
 struct TDelegateFunction {
     unsigned char bytes[2 * sizeof(void*)];
 
-    bool operator==(const TDelegateFunction& other) const
-    {
-        return memcmp(bytes, other.bytes, sizeof(bytes)) == 0;
-    }
+    bool operator==(const TDelegateFunction& other) const { return memcmp(bytes, other.bytes, sizeof(bytes)) == 0; }
 };
 
 class CDelegateBase {

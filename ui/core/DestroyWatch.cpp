@@ -6,13 +6,15 @@
 
 namespace VexaUI {
 
-CDestroyWatch::CDestroyWatch(CControlUI* pControl) : m_pControl(pControl), m_pOuter(nullptr), m_bDestroyed(false) {
+CDestroyWatch::CDestroyWatch(CControlUI* pControl) : m_pControl(pControl), m_pOuter(nullptr), m_bDestroyed(false)
+{
     if (!m_pControl) return;
     m_pOuter = m_pControl->m_pDestroyedFlag;
     m_pControl->m_pDestroyedFlag = &m_bDestroyed;
 }
 
-CDestroyWatch::~CDestroyWatch() {
+CDestroyWatch::~CDestroyWatch()
+{
     if (!m_pControl) return;
     if (m_bDestroyed) {
         // The control is gone: only the outer watches hear of it.

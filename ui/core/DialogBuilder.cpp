@@ -111,8 +111,7 @@ CControlUI* CDialogBuilder::Create(CUIResourceName xml, LPCWSTR type, IDialogBui
     return Create(pCallback, pManager, pParent);
 }
 
-CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* pCallback, CWindowManagerUI* pManager,
-                                   CControlUI* pParent)
+CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* pCallback, CWindowManagerUI* pManager, CControlUI* pParent)
 {
     // The builder of an include shares the state of the build it serves.
     if (m_pState) return Build(pCallback, pManager, pParent);
@@ -123,8 +122,7 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* pCallback, CWindowMan
     return state.bTooDeep ? nullptr : result;
 }
 
-CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* pCallback, CWindowManagerUI* pManager,
-                                  CControlUI* pParent)
+CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* pCallback, CWindowManagerUI* pManager, CControlUI* pParent)
 {
     m_pCallback = pCallback;
     CLayoutXmlNode root = m_xml.GetRoot();
@@ -151,10 +149,14 @@ void CDialogBuilder::ApplyResources(CLayoutXmlNode& root, CWindowManagerUI* pMan
             for (int i = 0; i < count; ++i) {
                 LPCWSTR attr = node.GetAttributeName(i);
                 LPCWSTR value = node.GetAttributeValue(i);
-                if (SameNoCase(attr, L"name")) name = value;
-                else if (SameNoCase(attr, L"restype")) restype = value;
-                else if (SameNoCase(attr, L"mask")) mask = ParseColorValue(value);
-                else if (SameNoCase(attr, L"shared")) shared = IsTrueFlag(value);
+                if (SameNoCase(attr, L"name"))
+                    name = value;
+                else if (SameNoCase(attr, L"restype"))
+                    restype = value;
+                else if (SameNoCase(attr, L"mask"))
+                    mask = ParseColorValue(value);
+                else if (SameNoCase(attr, L"shared"))
+                    shared = IsTrueFlag(value);
             }
             // Images named in layouts always go to the window's own table.
             if (name && *name) pManager->AddImage(name, restype, mask, shared, false);
@@ -167,15 +169,24 @@ void CDialogBuilder::ApplyResources(CLayoutXmlNode& root, CWindowManagerUI* pMan
             for (int i = 0; i < count; ++i) {
                 LPCWSTR attr = node.GetAttributeName(i);
                 LPCWSTR value = node.GetAttributeValue(i);
-                if (SameNoCase(attr, L"id")) id = int(wcstol(value, nullptr, 10));
-                else if (SameNoCase(attr, L"name")) face = value;
-                else if (SameNoCase(attr, L"size")) size = int(wcstol(value, nullptr, 10));
-                else if (SameNoCase(attr, L"bold")) bold = IsTrueFlag(value);
-                else if (SameNoCase(attr, L"underline")) underline = IsTrueFlag(value);
-                else if (SameNoCase(attr, L"italic")) italic = IsTrueFlag(value);
-                else if (SameNoCase(attr, L"strikeout")) strikeout = IsTrueFlag(value);
-                else if (SameNoCase(attr, L"default")) isDefault = IsTrueFlag(value);
-                else if (SameNoCase(attr, L"shared")) shared = IsTrueFlag(value);
+                if (SameNoCase(attr, L"id"))
+                    id = int(wcstol(value, nullptr, 10));
+                else if (SameNoCase(attr, L"name"))
+                    face = value;
+                else if (SameNoCase(attr, L"size"))
+                    size = int(wcstol(value, nullptr, 10));
+                else if (SameNoCase(attr, L"bold"))
+                    bold = IsTrueFlag(value);
+                else if (SameNoCase(attr, L"underline"))
+                    underline = IsTrueFlag(value);
+                else if (SameNoCase(attr, L"italic"))
+                    italic = IsTrueFlag(value);
+                else if (SameNoCase(attr, L"strikeout"))
+                    strikeout = IsTrueFlag(value);
+                else if (SameNoCase(attr, L"default"))
+                    isDefault = IsTrueFlag(value);
+                else if (SameNoCase(attr, L"shared"))
+                    shared = IsTrueFlag(value);
             }
             if (id >= 0 && face && *face) {
                 pManager->AddFont(id, face, size, bold, underline, italic, strikeout, shared);
@@ -187,9 +198,12 @@ void CDialogBuilder::ApplyResources(CLayoutXmlNode& root, CWindowManagerUI* pMan
             bool shared = false;
             for (int i = 0; i < count; ++i) {
                 LPCWSTR attr = node.GetAttributeName(i);
-                if (SameNoCase(attr, L"name")) name = node.GetAttributeValue(i);
-                else if (SameNoCase(attr, L"value")) value = node.GetAttributeValue(i);
-                else if (SameNoCase(attr, L"shared")) shared = IsTrueFlag(node.GetAttributeValue(i));
+                if (SameNoCase(attr, L"name"))
+                    name = node.GetAttributeValue(i);
+                else if (SameNoCase(attr, L"value"))
+                    value = node.GetAttributeValue(i);
+                else if (SameNoCase(attr, L"shared"))
+                    shared = IsTrueFlag(node.GetAttributeValue(i));
             }
             if (name && *name) pManager->AddDefaultAttributes(name, value, shared);
         } else if (SameNoCase(tag, L"MultiLanguage")) {
@@ -197,8 +211,10 @@ void CDialogBuilder::ApplyResources(CLayoutXmlNode& root, CWindowManagerUI* pMan
             LPCWSTR value = nullptr;
             for (int i = 0; i < count; ++i) {
                 LPCWSTR attr = node.GetAttributeName(i);
-                if (SameNoCase(attr, L"id")) id = int(wcstol(node.GetAttributeValue(i), nullptr, 10));
-                else if (SameNoCase(attr, L"value")) value = node.GetAttributeValue(i);
+                if (SameNoCase(attr, L"id"))
+                    id = int(wcstol(node.GetAttributeValue(i), nullptr, 10));
+                else if (SameNoCase(attr, L"value"))
+                    value = node.GetAttributeValue(i);
             }
             if (id >= 0 && value && *value) CWindowManagerUI::AddMultiLanguageString(id, value);
         }
@@ -226,8 +242,8 @@ void CDialogBuilder::BuildInclude(CLayoutXmlNode& node, CControlUI* pParent, CWi
         CControlUI* control = nullptr;
         if (!builder.m_xml.IsValid()) {
             if (m_pstrtype)
-                control = builder.Create(CUIResourceName(WORD(_wtoi(source))), m_pstrtype, m_pCallback, pManager,
-                                         pParent);
+                control =
+                    builder.Create(CUIResourceName(WORD(_wtoi(source))), m_pstrtype, m_pCallback, pManager, pParent);
             else
                 control = builder.Create(CUIResourceName(source), nullptr, m_pCallback, pManager, pParent);
         } else {

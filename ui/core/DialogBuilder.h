@@ -71,8 +71,7 @@ private:
     void ApplyResources(CLayoutXmlNode& root, CWindowManagerUI* pManager);
     void BuildInclude(CLayoutXmlNode& node, CControlUI* pParent, CWindowManagerUI* pManager);
     // False when the whole call must end (the parent has no tree view).
-    bool BuildTreeNode(CLayoutXmlNode& node, const TControlTag* tag, CControlUI* pParent,
-                       CWindowManagerUI* pManager);
+    bool BuildTreeNode(CLayoutXmlNode& node, const TControlTag* tag, CControlUI* pParent, CWindowManagerUI* pManager);
 
     // What one build shares with the builders of its includes.
     struct TBuildState {

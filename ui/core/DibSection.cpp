@@ -6,7 +6,8 @@
 
 namespace VexaUI {
 
-HBITMAP CRenderer::CreateDibSection32(HDC hDC, int width, int height, LPBYTE* bits) {
+HBITMAP CRenderer::CreateDibSection32(HDC hDC, int width, int height, LPBYTE* bits)
+{
     auto* info = static_cast<BITMAPINFO*>(std::calloc(1, sizeof(BITMAPINFO)));
     if (!info) return nullptr;
     info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

@@ -7,8 +7,8 @@
 namespace VexaUI {
 namespace {
 
-
-float HueToChannel(float m1, float m2, float t) {
+float HueToChannel(float m1, float m2, float t)
+{
     if (t < 0.0f)
         t += 1.0f;
     else if (t > 1.0f)
@@ -19,19 +19,22 @@ float HueToChannel(float m1, float m2, float t) {
     return m1;
 }
 
-DWORD ChannelByte(float v) {
+DWORD ChannelByte(float v)
+{
     float scaled = v * 255.0f;
     if (scaled < 0.0f) scaled = 0.0f;
     if (scaled > 255.0f) scaled = 255.0f;
     return DWORD(scaled);
 }
 
-bool IsNeutral(short H, short S, short L) {
+bool IsNeutral(short H, short S, short L)
+{
     return H == 180 && S == 100 && L == 100;
 }
 
 // Shifts and scales one colour's HSL, keeping its alpha.
-DWORD Adjust(DWORD argb, short H, short S, short L) {
+DWORD Adjust(DWORD argb, short H, short S, short L)
+{
     float h, s, l;
     CRenderer::RgbToHsl(argb, &h, &s, &l);
     h += float(H - 180);
@@ -44,7 +47,8 @@ DWORD Adjust(DWORD argb, short H, short S, short L) {
 
 }  // namespace
 
-void CRenderer::RgbToHsl(DWORD argb, float* h, float* s, float* l) {
+void CRenderer::RgbToHsl(DWORD argb, float* h, float* s, float* l)
+{
     const float r = float((argb >> 16) & 0xFF) / 255.0f;
     const float g = float((argb >> 8) & 0xFF) / 255.0f;
     const float b = float(argb & 0xFF) / 255.0f;
@@ -68,7 +72,8 @@ void CRenderer::RgbToHsl(DWORD argb, float* h, float* s, float* l) {
     *s = (*l * 2.0f <= 1.0f) ? (mx - mn) / (mx + mn) : (mx - mn) / (2.0f - mx - mn);
 }
 
-void CRenderer::HslToRgb(DWORD* argb, float h, float s, float l) {
+void CRenderer::HslToRgb(DWORD* argb, float h, float s, float l)
+{
     const float m2 = (l * 2.0f < 1.0f) ? l * (1.0f + s) : l + s - l * s;
     const float m1 = 2.0f * l - m2;
     const float hh = h / 360.0f;
@@ -78,12 +83,14 @@ void CRenderer::HslToRgb(DWORD* argb, float h, float s, float l) {
     *argb = (*argb & 0xFF000000u) | r << 16 | g << 8 | b;
 }
 
-DWORD ShiftHsl(DWORD argb, short H, short S, short L) {
+DWORD ShiftHsl(DWORD argb, short H, short S, short L)
+{
     if (IsNeutral(H, S, L)) return argb;
     return Adjust(argb, H, S, L);
 }
 
-void CRenderer::ApplyHslToImage(bool enable, TImageRecord* record, short H, short S, short L) {
+void CRenderer::ApplyHslToImage(bool enable, TImageRecord* record, short H, short S, short L)
+{
     if (!record || !record->bUseHSL || !record->hBitmap || !record->pBits || !record->pSrcBits) return;
     const size_t count = size_t(record->nX) * size_t(record->nY);
     if (!enable || IsNeutral(H, S, L)) {

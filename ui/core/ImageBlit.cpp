@@ -12,13 +12,15 @@ namespace {
 using AlphaBlendFn = decltype(&::AlphaBlend);
 
 BOOL WINAPI FallbackThunk(HDC hDC, int dx, int dy, int dw, int dh, HDC hSrcDC, int sx, int sy, int sw, int sh,
-                          BLENDFUNCTION ftn) {
+                          BLENDFUNCTION ftn)
+{
     return AlphaBlendFallback(hDC, dx, dy, dw, dh, hSrcDC, sx, sy, sw, sh, ftn) ? TRUE : FALSE;
 }
 
 // Chosen once per process: msimg32's AlphaBlend when the process has loaded
 // it, else our own.
-AlphaBlendFn BlendRoutine() {
+AlphaBlendFn BlendRoutine()
+{
     static AlphaBlendFn routine = [] {
         AlphaBlendFn found = nullptr;
         if (HMODULE msimg = ::GetModuleHandleW(L"msimg32.dll"))
@@ -28,12 +30,14 @@ AlphaBlendFn BlendRoutine() {
     return routine;
 }
 
-bool Meets(const RECT& a, const RECT& b) {
+bool Meets(const RECT& a, const RECT& b)
+{
     RECT tmp;
     return ::IntersectRect(&tmp, &a, &b) != FALSE;
 }
 
-bool IsZero(const RECT& rc) {
+bool IsZero(const RECT& rc)
+{
     return rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0;
 }
 
@@ -44,7 +48,8 @@ struct TPainter {
     bool blend;
     BLENDFUNCTION bf;
 
-    void Piece(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) const {
+    void Piece(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) const
+    {
         if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
         if (blend)
             BlendRoutine()(hDC, dx, dy, dw, dh, hMem, sx, sy, sw, sh, bf);
@@ -57,7 +62,8 @@ struct TPainter {
 
 }  // namespace
 
-DWORD BlendPixel(DWORD a, double weightA, DWORD b, double weightB) {
+DWORD BlendPixel(DWORD a, double weightA, DWORD b, double weightB)
+{
     DWORD out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         double v = double((a >> shift) & 0xFF) * weightA + double((b >> shift) & 0xFF) * weightB;
@@ -69,7 +75,8 @@ DWORD BlendPixel(DWORD a, double weightA, DWORD b, double weightB) {
 }
 
 bool AlphaBlendFallback(HDC hDC, int dx, int dy, int dw, int dh, HDC hSrcDC, int sx, int sy, int sw, int sh,
-                        BLENDFUNCTION ftn) {
+                        BLENDFUNCTION ftn)
+{
     if (dw <= 0 || dh <= 0) return false;
     HDC hTempDC = ::CreateCompatibleDC(hDC);
     if (!hTempDC) return false;
@@ -110,7 +117,8 @@ bool AlphaBlendFallback(HDC hDC, int dx, int dy, int dw, int dh, HDC hSrcDC, int
 }
 
 void CRenderer::BlitImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint, const RECT& rcBmpPart,
-                          const RECT& rcCorners, bool bAlpha, BYTE uFade, bool hole, bool xtiled, bool ytiled) {
+                          const RECT& rcCorners, bool bAlpha, BYTE uFade, bool hole, bool xtiled, bool ytiled)
+{
     BlendRoutine();  // chosen once, on the first call
     if (!hBitmap) return;
     HDC hMem = ::CreateCompatibleDC(hDC);
@@ -166,11 +174,9 @@ void CRenderer::BlitImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& 
             }
         }
         if (cl > 0 && ct > 0) part(rc.left, rc.top, cl, ct, rcBmpPart.left, rcBmpPart.top, cl, ct);
-        if (ct > 0)
-            part(rc.left + cl, rc.top, dw - cl - cr, ct, rcBmpPart.left + cl, rcBmpPart.top, sw - cl - cr, ct);
+        if (ct > 0) part(rc.left + cl, rc.top, dw - cl - cr, ct, rcBmpPart.left + cl, rcBmpPart.top, sw - cl - cr, ct);
         if (cr > 0 && ct > 0) part(rc.right - cr, rc.top, cr, ct, rcBmpPart.right - cr, rcBmpPart.top, cr, ct);
-        if (cl > 0)
-            part(rc.left, rc.top + ct, cl, dh - ct - cb, rcBmpPart.left, rcBmpPart.top + ct, cl, sh - ct - cb);
+        if (cl > 0) part(rc.left, rc.top + ct, cl, dh - ct - cb, rcBmpPart.left, rcBmpPart.top + ct, cl, sh - ct - cb);
         if (cr > 0)
             part(rc.right - cr, rc.top + ct, cr, dh - ct - cb, rcBmpPart.right - cr, rcBmpPart.top + ct, cr,
                  sh - ct - cb);
@@ -186,7 +192,8 @@ void CRenderer::BlitImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& 
 }
 
 bool CRenderer::DrawImageSpec(HDC hDC, TResourceContext* tables, const RECT& rcControl, const RECT& rcPaint,
-                              TImageSpec& spec) {
+                              TImageSpec& spec)
+{
     if (!tables) return true;
     // A record freed since it was looked up is looked up again.
     if (spec.pImageInfo && spec.uGeneration != ImageTableGeneration()) {
@@ -201,9 +208,8 @@ bool CRenderer::DrawImageSpec(HDC hDC, TResourceContext* tables, const RECT& rcC
         TImageLoadArgs args;
         ParseImageDescription(spec.sDrawString.GetData(), spec, args);
         spec.sImageName = args.sName;
-        TImageRecord* image = tables->GetImageEx(spec.sImageName.GetData(),
-                                                 args.bResource ? args.sResType.GetData() : nullptr, args.dwMask,
-                                                 args.bHsl);
+        TImageRecord* image = tables->GetImageEx(
+            spec.sImageName.GetData(), args.bResource ? args.sResType.GetData() : nullptr, args.dwMask, args.bHsl);
         if (!image) return false;
         spec.pImageInfo = image;
         spec.uGeneration = ImageTableGeneration();

@@ -25,14 +25,16 @@ struct TBytes {
     TBytes(const TBytes&) = delete;
     TBytes& operator=(const TBytes&) = delete;
     ~TBytes() { std::free(data); }
-    void Reset() {
+    void Reset()
+    {
         std::free(data);
         data = nullptr;
         size = 0;
     }
 };
 
-bool ReadResource(LPCWSTR name, LPCWSTR type, TBytes& out) {
+bool ReadResource(LPCWSTR name, LPCWSTR type, TBytes& out)
+{
     HINSTANCE hInst = CWindowManagerUI::GetResourceInstance();
     HRSRC hRes = ::FindResourceW(hInst, name, type);
     if (!hRes) return false;
@@ -50,9 +52,10 @@ bool ReadResource(LPCWSTR name, LPCWSTR type, TBytes& out) {
 
 // Reads a whole file; a file that cannot be opened, is empty or reads short
 // gives nothing.
-bool ReadWholeFile(LPCWSTR path, TBytes& out) {
-    HANDLE h = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+bool ReadWholeFile(LPCWSTR path, TBytes& out)
+{
+    HANDLE h =
+        ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     const DWORD size = ::GetFileSize(h, nullptr);
     bool ok = false;
@@ -71,7 +74,8 @@ bool ReadWholeFile(LPCWSTR path, TBytes& out) {
     return ok;
 }
 
-bool ReadFromSkinArchive(LPCWSTR name, TBytes& out) {
+bool ReadFromSkinArchive(LPCWSTR name, TBytes& out)
+{
     HSKINARCHIVE archive = nullptr;
     bool opened = false;
     if (CWindowManagerUI::IsSkinArchiveCached()) {
@@ -102,13 +106,15 @@ bool ReadFromSkinArchive(LPCWSTR name, TBytes& out) {
     return ok;
 }
 
-bool IsText(LPCWSTR name) {
+bool IsText(LPCWSTR name)
+{
     return !IS_INTRESOURCE(name);
 }
 
 }  // namespace
 
-TImageRecord* CRenderer::LoadImageRecord(LPCWSTR name, LPCWSTR type, DWORD mask) {
+TImageRecord* CRenderer::LoadImageRecord(LPCWSTR name, LPCWSTR type, DWORD mask)
+{
     if (!name) return nullptr;
     const bool isColor = type && IsText(type) && std::wcscmp(type, kColorType) == 0;
     TBytes bytes;
@@ -200,7 +206,8 @@ TImageRecord* CRenderer::LoadImageRecord(LPCWSTR name, LPCWSTR type, DWORD mask)
     return record;
 }
 
-void CRenderer::FreeImageRecord(TImageRecord* record, bool bDelete) {
+void CRenderer::FreeImageRecord(TImageRecord* record, bool bDelete)
+{
     if (!record) return;
     if (record->hBitmap) ::DeleteObject(record->hBitmap);
     record->hBitmap = nullptr;
@@ -211,13 +218,15 @@ void CRenderer::FreeImageRecord(TImageRecord* record, bool bDelete) {
 }
 
 LPBYTE CRenderer::LoadGifFramesFromMemory(LPBYTE data, DWORD size, int** delays, int* width, int* height,
-                                          int* frameCount, int* playCount) {
+                                          int* frameCount, int* playCount)
+{
     *playCount = 0;
     return DecodeGifFrames(data, size, delays, width, height, frameCount);
 }
 
-LPBYTE CRenderer::LoadApngFromMemory(LPBYTE data, DWORD size, LPBYTE* frames, int* width, int* height,
-                                     int* frameCount, int* playCount, bool* hideDefault) {
+LPBYTE CRenderer::LoadApngFromMemory(LPBYTE data, DWORD size, LPBYTE* frames, int* width, int* height, int* frameCount,
+                                     int* playCount, bool* hideDefault)
+{
     uint32_t offset = 0;
     LPBYTE block = DecodeApngBlock(data, size, width, height, &offset);
     if (block && offset > 0) {
@@ -236,7 +245,8 @@ LPBYTE CRenderer::LoadApngFromMemory(LPBYTE data, DWORD size, LPBYTE* frames, in
     return block;
 }
 
-void CRenderer::FreeDecodedImage(void* block) {
+void CRenderer::FreeDecodedImage(void* block)
+{
     VexaUI::FreeDecodedImage(block);
 }
 

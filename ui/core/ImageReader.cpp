@@ -10,7 +10,8 @@
 
 namespace VexaUI {
 
-unsigned char* DecodeImageRgba(const unsigned char* data, size_t size, int* width, int* height) {
+unsigned char* DecodeImageRgba(const unsigned char* data, size_t size, int* width, int* height)
+{
     static const unsigned char kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     if (!data || size > size_t(INT_MAX)) return nullptr;
     // PNG is the reader's first format; route it through the APNG-aware path.
@@ -24,7 +25,8 @@ namespace {
 
 // Skips GIF data sub-blocks (length byte, data) up to and including the
 // terminator. Returns false when the data ends first.
-bool SkipSubBlocks(const unsigned char* data, size_t size, size_t* pos) {
+bool SkipSubBlocks(const unsigned char* data, size_t size, size_t* pos)
+{
     while (*pos < size) {
         const size_t len = data[(*pos)++];
         if (len == 0) return true;
@@ -35,7 +37,8 @@ bool SkipSubBlocks(const unsigned char* data, size_t size, size_t* pos) {
 
 }  // namespace
 
-int ClampGifDisposal(unsigned char* data, size_t size) {
+int ClampGifDisposal(unsigned char* data, size_t size)
+{
     // Walks the blocks the way the reader reads them, so it sees the same
     // graphic control extensions.
     if (!data || size < 13 || std::memcmp(data, "GIF8", 4) != 0) return 0;
@@ -76,8 +79,9 @@ int ClampGifDisposal(unsigned char* data, size_t size) {
     return changed;
 }
 
-unsigned char* DecodeGifFrames(const unsigned char* data, size_t size, int** delays, int* width,
-                               int* height, int* frameCount) {
+unsigned char* DecodeGifFrames(const unsigned char* data, size_t size, int** delays, int* width, int* height,
+                               int* frameCount)
+{
     *delays = nullptr;
     if (!data || size > size_t(INT_MAX)) return nullptr;
     std::vector<unsigned char> copy(data, data + size);
@@ -86,11 +90,13 @@ unsigned char* DecodeGifFrames(const unsigned char* data, size_t size, int** del
     return stbi_load_gif_from_memory(copy.data(), int(copy.size()), delays, width, height, frameCount, &comp, 4);
 }
 
-void FreeDecodedImage(void* block) {
+void FreeDecodedImage(void* block)
+{
     stbi_image_free(block);
 }
 
-const char* ImageReaderFailure() {
+const char* ImageReaderFailure()
+{
     return stbi_failure_reason();
 }
 

@@ -15,8 +15,8 @@ unsigned char* DecodeImageRgba(const unsigned char* data, size_t size, int* widt
 // Every frame of an animated GIF, each the complete composed picture, R, G,
 // B, A straight alpha; *delays receives one delay per frame in milliseconds
 // (release it with FreeDecodedImage). Never flipped. Null on failure.
-unsigned char* DecodeGifFrames(const unsigned char* data, size_t size, int** delays, int* width,
-                               int* height, int* frameCount);
+unsigned char* DecodeGifFrames(const unsigned char* data, size_t size, int** delays, int* width, int* height,
+                               int* frameCount);
 
 // Rewrites, in place, every "restore to previous" disposal of a GIF's
 // graphic control extensions to "restore to background". The reader reads

@@ -6,11 +6,13 @@
 
 namespace VexaUI {
 
-TImageSpec::TImageSpec() {
+TImageSpec::TImageSpec()
+{
     Clear();
 }
 
-void TImageSpec::Clear() {
+void TImageSpec::Clear()
+{
     sDrawString.Empty();
     sImageName.Empty();
     bLoaded = false;
@@ -27,13 +29,15 @@ void TImageSpec::Clear() {
 
 namespace {
 
-bool IsBlank(wchar_t c) {
+bool IsBlank(wchar_t c)
+{
     return c != 0 && c <= L' ';
 }
 
 }  // namespace
 
-void ParseImageDescription(LPCWSTR text, TImageSpec& spec, TImageLoadArgs& args) {
+void ParseImageDescription(LPCWSTR text, TImageSpec& spec, TImageLoadArgs& args)
+{
     args.sName.Empty();
     args.sResType.Empty();
     args.bResource = false;

@@ -14,9 +14,9 @@ struct TImageSpec {
     // Empties both strings; fade 255, everything else 0 or false.
     void Clear();
 
-    CUIString sDrawString;  // the description as set by its owner
-    CUIString sImageName;   // parsed image name, the key of the image table
-    bool bLoaded;           // parse and load attempted
+    CUIString sDrawString;     // the description as set by its owner
+    CUIString sImageName;      // parsed image name, the key of the image table
+    bool bLoaded;              // parse and load attempted
     TImageRecord* pImageInfo;  // owned by the image table
     RECT rcDestOffset;
     RECT rcBmpPart;

@@ -17,7 +17,8 @@ using GradientFillFn = decltype(&::GradientFill);
 bool g_forceBanded = false;
 
 BOOL WINAPI BlendFallbackThunk(HDC hDC, int dx, int dy, int dw, int dh, HDC hSrcDC, int sx, int sy, int sw, int sh,
-                               BLENDFUNCTION ftn) {
+                               BLENDFUNCTION ftn)
+{
     return AlphaBlendFallback(hDC, dx, dy, dw, dh, hSrcDC, sx, sy, sw, sh, ftn) ? TRUE : FALSE;
 }
 
@@ -27,7 +28,8 @@ struct TGradientRoutines {
     GradientFillFn gradient;
 };
 
-const TGradientRoutines& GradientRoutines() {
+const TGradientRoutines& GradientRoutines()
+{
     static const TGradientRoutines routines = [] {
         TGradientRoutines r{nullptr, nullptr};
         if (HMODULE msimg = ::GetModuleHandleW(L"msimg32.dll")) {
@@ -44,8 +46,8 @@ const TGradientRoutines& GradientRoutines() {
 // Solid bands from colour 2 (bottom or right) to colour 1, drawn into a
 // 32-bit DIB whose alpha is then made opaque: GDI brushes leave it at 0,
 // which the blend would take as fully clear.
-void FillBands(HDC hDibDC, LPBYTE bits, int width, int height, DWORD c1, DWORD c2, bool vertical,
-               int steps) {
+void FillBands(HDC hDibDC, LPBYTE bits, int width, int height, DWORD c1, DWORD c2, bool vertical, int steps)
+{
     int n = 1;
     if (steps >= 64)
         n = 6;
@@ -79,13 +81,15 @@ void FillBands(HDC hDibDC, LPBYTE bits, int width, int height, DWORD c1, DWORD c
     for (size_t i = 0; i < count; ++i) bits[i * 4 + 3] = 0xFF;
 }
 
-HPEN CreateStylePen(int style, int width, DWORD colour) {
+HPEN CreateStylePen(int style, int width, DWORD colour)
+{
     return ::CreatePen(style, width, GdiColor(colour));
 }
 
 // True when the DC draws into a 32-bit DIB section, whose alpha byte a
 // later blend or a layered window reads.
-bool SurfaceKeepsAlpha(HDC hDC) {
+bool SurfaceKeepsAlpha(HDC hDC)
+{
     HGDIOBJ bitmap = ::GetCurrentObject(hDC, OBJ_BITMAP);
     DIBSECTION section;
     if (!bitmap || ::GetObjectW(bitmap, sizeof(section), &section) != int(sizeof(section))) return false;
@@ -94,11 +98,13 @@ bool SurfaceKeepsAlpha(HDC hDC) {
 
 }  // namespace
 
-void ForceBandedGradient(bool force) {
+void ForceBandedGradient(bool force)
+{
     g_forceBanded = force;
 }
 
-void CRenderer::FillColor(HDC hDC, const RECT& rc, DWORD color) {
+void CRenderer::FillColor(HDC hDC, const RECT& rc, DWORD color)
+{
     if (color <= 0x00FFFFFF) return;
     // Stretching a one-pixel bitmap over the area costs milliseconds for a
     // page-sized fill under the blend routine. An opaque colour gives the
@@ -122,8 +128,7 @@ void CRenderer::FillColor(HDC hDC, const RECT& rc, DWORD color) {
     bmi.bmiHeader.biCompression = BI_RGB;
     bmi.bmiHeader.biSizeImage = 4;
     LPDWORD pixel = nullptr;
-    HBITMAP hBitmap =
-        ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixel), nullptr, 0);
+    HBITMAP hBitmap = ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixel), nullptr, 0);
     if (!hBitmap || !pixel) {
         if (hBitmap) ::DeleteObject(hBitmap);
         return;
@@ -139,7 +144,8 @@ void CRenderer::FillColor(HDC hDC, const RECT& rc, DWORD color) {
     ::DeleteObject(hBitmap);
 }
 
-void CRenderer::FillGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSecond, bool bVertical, int nSteps) {
+void CRenderer::FillGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSecond, bool bVertical, int nSteps)
+{
     const TGradientRoutines& routines = GradientRoutines();
     const BYTE meanAlpha = BYTE(((dwFirst >> 24) + (dwSecond >> 24)) >> 1);
     if (meanAlpha == 0) return;
@@ -174,8 +180,8 @@ void CRenderer::FillGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSec
         TRIVERTEX triv[2] = {
             {fill.left, fill.top, COLOR16(((dwFirst >> 16) & 0xFF) << 8), COLOR16(((dwFirst >> 8) & 0xFF) << 8),
              COLOR16((dwFirst & 0xFF) << 8), 0xFF00},
-            {fill.right, fill.bottom, COLOR16(((dwSecond >> 16) & 0xFF) << 8),
-             COLOR16(((dwSecond >> 8) & 0xFF) << 8), COLOR16((dwSecond & 0xFF) << 8), 0xFF00},
+            {fill.right, fill.bottom, COLOR16(((dwSecond >> 16) & 0xFF) << 8), COLOR16(((dwSecond >> 8) & 0xFF) << 8),
+             COLOR16((dwSecond & 0xFF) << 8), 0xFF00},
         };
         GRADIENT_RECT gradientRect = {0, 1};
         routines.gradient(hTarget, triv, 2, &gradientRect, 1, bVertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
@@ -205,7 +211,8 @@ void CRenderer::FillGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSec
     }
 }
 
-void CRenderer::DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle) {
+void CRenderer::DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle)
+{
     dwPenColor = SubstituteBlack(dwPenColor);
     LOGPEN lp;
     lp.lopnStyle = UINT(nStyle);
@@ -221,7 +228,8 @@ void CRenderer::DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, i
     ::DeleteObject(hPen);
 }
 
-void CRenderer::DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle) {
+void CRenderer::DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle)
+{
     dwPenColor = SubstituteBlack(dwPenColor);
     HPEN hPen = nullptr;
     // Dashes and dots need a cosmetic pen of width 1.
@@ -234,8 +242,8 @@ void CRenderer::DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, i
     ::DeleteObject(hPen);
 }
 
-void CRenderer::DrawRoundRect(HDC hDC, const RECT& rc, int nSize, int width, int height, DWORD dwPenColor,
-                              int nStyle) {
+void CRenderer::DrawRoundRect(HDC hDC, const RECT& rc, int nSize, int width, int height, DWORD dwPenColor, int nStyle)
+{
     dwPenColor = SubstituteBlack(dwPenColor);
     HPEN hPen = CreateStylePen(nStyle | PS_INSIDEFRAME, nSize, dwPenColor);
     HGDIOBJ hOldPen = ::SelectObject(hDC, hPen);
@@ -246,7 +254,8 @@ void CRenderer::DrawRoundRect(HDC hDC, const RECT& rc, int nSize, int width, int
 }
 
 void CRenderer::DrawPlainText(HDC hDC, CWindowManagerUI* pManager, RECT& rc, LPCWSTR pstrText, DWORD dwTextColor,
-                              int iFont, UINT uStyle) {
+                              int iFont, UINT uStyle)
+{
     if (!pstrText || !pManager) return;
     CUIString text(pstrText);
     CWindowManagerUI::ReplaceLanguageTokens(text);
@@ -258,8 +267,8 @@ void CRenderer::DrawPlainText(HDC hDC, CWindowManagerUI* pManager, RECT& rc, LPC
     ::SelectObject(hDC, hOldFont);
 }
 
-HBITMAP CRenderer::RenderToBitmap(CWindowManagerUI* pManager, RECT rc, CControlUI* pStopControl,
-                                  DWORD dwFilterColor) {
+HBITMAP CRenderer::RenderToBitmap(CWindowManagerUI* pManager, RECT rc, CControlUI* pStopControl, DWORD dwFilterColor)
+{
     if (!pManager) return nullptr;
     const int width = rc.right - rc.left;
     const int height = rc.bottom - rc.top;
@@ -309,8 +318,9 @@ HBITMAP CRenderer::RenderToBitmap(CWindowManagerUI* pManager, RECT rc, CControlU
     return hSection;
 }
 
-SIZE CRenderer::MeasureText(HDC hDC, CWindowManagerUI* pManager, LPCWSTR pstrText, int iFont, UINT uStyle,
-                            bool bTagged, bool bWiden, int width, int height, const RECT* pPadding) {
+SIZE CRenderer::MeasureText(HDC hDC, CWindowManagerUI* pManager, LPCWSTR pstrText, int iFont, UINT uStyle, bool bTagged,
+                            bool bWiden, int width, int height, const RECT* pPadding)
+{
     if (width > 0 && height > 0) return SIZE{width, height};
     const int givenWidth = width;
     CUIString text(pstrText);

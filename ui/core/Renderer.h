@@ -39,8 +39,8 @@ public:
     // directory). For an animation *frames points at the first 24-byte frame
     // record and frameCount, playCount and hideDefault are set; for a plain
     // PNG they are left alone. Null on failure.
-    static LPBYTE LoadApngFromMemory(LPBYTE data, DWORD size, LPBYTE* frames, int* width, int* height,
-                                     int* frameCount, int* playCount, bool* hideDefault);
+    static LPBYTE LoadApngFromMemory(LPBYTE data, DWORD size, LPBYTE* frames, int* width, int* height, int* frameCount,
+                                     int* playCount, bool* hideDefault);
     // Releases a block of the two loaders above, or a GIF delay array.
     static void FreeDecodedImage(void* block);
 
@@ -69,8 +69,8 @@ public:
     // direction, a middle stretched or tiled (xtiled/ytiled), optionally left
     // out (hole). Blends when bAlpha is set or fade is below 255.
     static void BlitImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcBmpPart,
-                          const RECT& rcCorners, bool bAlpha, BYTE uFade = 255, bool hole = false,
-                          bool xtiled = false, bool ytiled = false);
+                          const RECT& rcCorners, bool bAlpha, BYTE uFade = 255, bool hole = false, bool xtiled = false,
+                          bool ytiled = false);
 
     // --- Drawing primitives and text ---
     // Fills the rectangle blending by the colour's alpha (through the blend
@@ -108,8 +108,8 @@ public:
     // The text's size; a width or height above 0 is kept, a missing one is
     // measured (plain or tagged), with the padding added and, with bWiden and
     // no given width, 3 % more width.
-    static SIZE MeasureText(HDC hDC, CWindowManagerUI* pManager, LPCWSTR pstrText, int iFont, UINT uStyle,
-                            bool bTagged, bool bWiden, int width, int height, const RECT* pPadding);
+    static SIZE MeasureText(HDC hDC, CWindowManagerUI* pManager, LPCWSTR pstrText, int iFont, UINT uStyle, bool bTagged,
+                            bool bWiden, int width, int height, const RECT* pPadding);
 };
 
 // Adjusts one colour by the HSL setting (hue in degrees around 180,

@@ -13,7 +13,8 @@ namespace {
 
 unsigned g_imageGeneration = 0;
 
-void ClearFontRecord(TFontRecord& font) {
+void ClearFontRecord(TFontRecord& font)
+{
     font.hFont = nullptr;
     font.sFontName.Empty();
     font.iSize = 0;
@@ -22,14 +23,16 @@ void ClearFontRecord(TFontRecord& font) {
 }
 
 // The key of the font and language tables: the id in decimal.
-CUIString IdKey(int id) {
+CUIString IdKey(int id)
+{
     wchar_t key[16];
     std::swprintf(key, 16, L"%d", id);
     return CUIString(key);
 }
 
 // A font like DEFAULT_GUI_FONT with the given face, size and flags.
-HFONT BuildFont(LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout) {
+HFONT BuildFont(LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout)
+{
     LOGFONTW lf;
     std::memset(&lf, 0, sizeof(lf));
     ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
@@ -46,7 +49,8 @@ HFONT BuildFont(LPCWSTR face, int size, bool bold, bool underline, bool italic, 
 }
 
 void SetFontFields(TFontRecord& font, HFONT hFont, LPCWSTR face, int size, bool bold, bool underline, bool italic,
-                   bool strikeout) {
+                   bool strikeout)
+{
     font.hFont = hFont;
     font.sFontName = face;
     font.iSize = size;
@@ -57,7 +61,8 @@ void SetFontFields(TFontRecord& font, HFONT hFont, LPCWSTR face, int size, bool 
     std::memset(&font.tm, 0, sizeof(font.tm));
 }
 
-TFontRecord* FindFontByHandle(CUIStringMap& table, HFONT hFont) {
+TFontRecord* FindFontByHandle(CUIStringMap& table, HFONT hFont)
+{
     for (int i = 0; i < table.GetSize(); ++i) {
         const wchar_t* key = table.GetAt(i);
         if (!key) continue;
@@ -78,11 +83,13 @@ TResourceTables::TResourceTables()
       m_CustomFonts(83),
       m_ImageHash(83),
       m_DefAttrHash(83),
-      m_MultiLanguageHash(83) {
+      m_MultiLanguageHash(83)
+{
     ClearFontRecord(DefaultFontInfo);
 }
 
-TResourceTables::~TResourceTables() {
+TResourceTables::~TResourceTables()
+{
     RemoveAllFonts(*this);
     RemoveAllImages(*this);
     RemoveAllDefaultAttributes(*this);
@@ -93,12 +100,14 @@ TResourceTables::~TResourceTables() {
     if (DefaultFontInfo.hFont) ::DeleteObject(DefaultFontInfo.hFont);
 }
 
-TResourceTables& SharedResourceTables() {
+TResourceTables& SharedResourceTables()
+{
     static TResourceTables shared;
     return shared;
 }
 
-void InitSharedResources() {
+void InitSharedResources()
+{
     TResourceTables& shared = SharedResourceTables();
     if (!shared.DefaultFontInfo.sFontName.IsEmpty()) return;
     shared.dwDisabledColor = 0xFFA7A6AA;
@@ -115,7 +124,8 @@ void InitSharedResources() {
                   lf.lfUnderline == 1, lf.lfItalic == 1, lf.lfStrikeOut == 1);
 }
 
-void RemoveAllFonts(TResourceTables& tables) {
+void RemoveAllFonts(TResourceTables& tables)
+{
     CUIStringMap& table = tables.m_CustomFonts;
     for (int i = 0; i < table.GetSize(); ++i) {
         const wchar_t* key = table.GetAt(i);
@@ -128,7 +138,8 @@ void RemoveAllFonts(TResourceTables& tables) {
     table.RemoveAll();
 }
 
-void RemoveAllImages(TResourceTables& tables) {
+void RemoveAllImages(TResourceTables& tables)
+{
     CUIStringMap& table = tables.m_ImageHash;
     if (table.GetSize() == 0) return;
     for (int i = 0; i < table.GetSize(); ++i) {
@@ -139,7 +150,8 @@ void RemoveAllImages(TResourceTables& tables) {
     ++g_imageGeneration;
 }
 
-void RemoveAllDefaultAttributes(TResourceTables& tables) {
+void RemoveAllDefaultAttributes(TResourceTables& tables)
+{
     CUIStringMap& table = tables.m_DefAttrHash;
     for (int i = 0; i < table.GetSize(); ++i) {
         const wchar_t* key = table.GetAt(i);
@@ -148,11 +160,13 @@ void RemoveAllDefaultAttributes(TResourceTables& tables) {
     table.RemoveAll();
 }
 
-unsigned ImageTableGeneration() {
+unsigned ImageTableGeneration()
+{
     return g_imageGeneration;
 }
 
-void TResourceContext::SetColor(DWORD TResourceTables::*field, DWORD colour, bool shared) {
+void TResourceContext::SetColor(DWORD TResourceTables::*field, DWORD colour, bool shared)
+{
     if (!shared) {
         pOwn->*field = colour;
         return;
@@ -161,21 +175,24 @@ void TResourceContext::SetColor(DWORD TResourceTables::*field, DWORD colour, boo
     pShared->*field = colour;
 }
 
-void TResourceContext::Measure(TFontRecord* font) const {
+void TResourceContext::Measure(TFontRecord* font) const
+{
     if (!font || font->tm.tmHeight != 0 || !hPaintDC || !font->hFont) return;
     HGDIOBJ old = ::SelectObject(hPaintDC, font->hFont);
     ::GetTextMetricsW(hPaintDC, &font->tm);
     ::SelectObject(hPaintDC, old);
 }
 
-TFontRecord* TResourceContext::GetDefaultFontRecord() {
+TFontRecord* TResourceContext::GetDefaultFontRecord()
+{
     TFontRecord* font = pOwn->DefaultFontInfo.sFontName.IsEmpty() ? &pShared->DefaultFontInfo : &pOwn->DefaultFontInfo;
     Measure(font);
     return font;
 }
 
-bool TResourceContext::SetDefaultFont(LPCWSTR face, int size, bool bold, bool underline, bool italic,
-                                      bool strikeout, bool shared) {
+bool TResourceContext::SetDefaultFont(LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout,
+                                      bool shared)
+{
     HFONT hFont = BuildFont(face, size, bold, underline, italic, strikeout);
     if (!hFont) return false;
     TFontRecord& font = Target(shared).DefaultFontInfo;
@@ -185,8 +202,9 @@ bool TResourceContext::SetDefaultFont(LPCWSTR face, int size, bool bold, bool un
     return true;
 }
 
-HFONT TResourceContext::AddFont(int id, LPCWSTR face, int size, bool bold, bool underline, bool italic,
-                                bool strikeout, bool shared) {
+HFONT TResourceContext::AddFont(int id, LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout,
+                                bool shared)
+{
     HFONT hFont = BuildFont(face, size, bold, underline, italic, strikeout);
     if (!hFont) return nullptr;
     auto* font = new TFontRecord;
@@ -208,7 +226,8 @@ HFONT TResourceContext::AddFont(int id, LPCWSTR face, int size, bool bold, bool 
     return hFont;
 }
 
-HFONT TResourceContext::GetFont(int id) {
+HFONT TResourceContext::GetFont(int id)
+{
     if (id >= 0) {
         const CUIString key = IdKey(id);
         if (auto* font = static_cast<TFontRecord*>(pOwn->m_CustomFonts.Find(key.GetData()))) return font->hFont;
@@ -217,7 +236,8 @@ HFONT TResourceContext::GetFont(int id) {
     return GetDefaultFontRecord()->hFont;
 }
 
-TFontRecord* TResourceContext::GetFontInfo(int id) {
+TFontRecord* TResourceContext::GetFontInfo(int id)
+{
     const CUIString key = IdKey(id);
     auto* font = static_cast<TFontRecord*>(pOwn->m_CustomFonts.Find(key.GetData()));
     if (!font) font = static_cast<TFontRecord*>(pShared->m_CustomFonts.Find(key.GetData()));
@@ -226,7 +246,8 @@ TFontRecord* TResourceContext::GetFontInfo(int id) {
     return font;
 }
 
-TFontRecord* TResourceContext::GetFontInfoByHandle(HFONT hFont) {
+TFontRecord* TResourceContext::GetFontInfoByHandle(HFONT hFont)
+{
     TFontRecord* font = FindFontByHandle(pOwn->m_CustomFonts, hFont);
     if (!font) font = FindFontByHandle(pShared->m_CustomFonts, hFont);
     if (!font) return GetDefaultFontRecord();
@@ -234,7 +255,8 @@ TFontRecord* TResourceContext::GetFontInfoByHandle(HFONT hFont) {
     return font;
 }
 
-HFONT TResourceContext::FindFont(LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout) {
+HFONT TResourceContext::FindFont(LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout)
+{
     for (CUIStringMap* table : {&pOwn->m_CustomFonts, &pShared->m_CustomFonts}) {
         for (int i = 0; i < table->GetSize(); ++i) {
             const wchar_t* key = table->GetAt(i);
@@ -248,14 +270,16 @@ HFONT TResourceContext::FindFont(LPCWSTR face, int size, bool bold, bool underli
     return nullptr;
 }
 
-TImageRecord* TResourceContext::GetImage(LPCWSTR name) {
+TImageRecord* TResourceContext::GetImage(LPCWSTR name)
+{
     if (!name) return nullptr;
     auto* image = static_cast<TImageRecord*>(pOwn->m_ImageHash.Find(name));
     if (!image) image = static_cast<TImageRecord*>(pShared->m_ImageHash.Find(name));
     return image;
 }
 
-TImageRecord* TResourceContext::AddImage(LPCWSTR name, LPCWSTR type, DWORD mask, bool useHsl, bool shared) {
+TImageRecord* TResourceContext::AddImage(LPCWSTR name, LPCWSTR type, DWORD mask, bool useHsl, bool shared)
+{
     if (!name || !*name) return nullptr;
     TImageRecord* image;
     // A colour's name is its value, also when it starts with a digit.
@@ -292,13 +316,15 @@ TImageRecord* TResourceContext::AddImage(LPCWSTR name, LPCWSTR type, DWORD mask,
     return image;
 }
 
-TImageRecord* TResourceContext::GetImageEx(LPCWSTR name, LPCWSTR type, DWORD mask, bool useHsl) {
+TImageRecord* TResourceContext::GetImageEx(LPCWSTR name, LPCWSTR type, DWORD mask, bool useHsl)
+{
     if (TImageRecord* image = GetImage(name)) return image;
     if (!AddImage(name, type, mask, useHsl, false)) return nullptr;
     return static_cast<TImageRecord*>(Target(false).m_ImageHash.Find(name));
 }
 
-void TResourceContext::AddDefaultAttributes(LPCWSTR controlClass, LPCWSTR attributes, bool shared) {
+void TResourceContext::AddDefaultAttributes(LPCWSTR controlClass, LPCWSTR attributes, bool shared)
+{
     if (!controlClass) return;
     auto* text = new CUIString(attributes);
     CUIStringMap& table = Target(shared).m_DefAttrHash;
@@ -306,26 +332,30 @@ void TResourceContext::AddDefaultAttributes(LPCWSTR controlClass, LPCWSTR attrib
     delete static_cast<CUIString*>(table.Set(controlClass, text));
 }
 
-LPCWSTR TResourceContext::GetDefaultAttributes(LPCWSTR controlClass) const {
+LPCWSTR TResourceContext::GetDefaultAttributes(LPCWSTR controlClass) const
+{
     if (!controlClass) return nullptr;
     auto* text = static_cast<CUIString*>(pOwn->m_DefAttrHash.Find(controlClass));
     if (!text) text = static_cast<CUIString*>(pShared->m_DefAttrHash.Find(controlClass));
     return text ? text->GetData() : nullptr;
 }
 
-void TResourceContext::AddMultiLanguageString(int id, LPCWSTR text) {
+void TResourceContext::AddMultiLanguageString(int id, LPCWSTR text)
+{
     const CUIString key = IdKey(id);
     auto* copy = new CUIString(text);
     delete static_cast<CUIString*>(SharedResourceTables().m_MultiLanguageHash.Set(key.GetData(), copy));
 }
 
-LPCWSTR TResourceContext::GetMultiLanguageString(int id) {
+LPCWSTR TResourceContext::GetMultiLanguageString(int id)
+{
     const CUIString key = IdKey(id);
     auto* text = static_cast<CUIString*>(SharedResourceTables().m_MultiLanguageHash.Find(key.GetData()));
     return text ? text->GetData() : nullptr;
 }
 
-void TResourceContext::ReplaceLanguageTokens(CUIString& text) {
+void TResourceContext::ReplaceLanguageTokens(CUIString& text)
+{
     // One pass from left to right into a new string, so a stored text that
     // itself holds a token is inserted as it is, never expanded again.
     const wchar_t* p = text.GetData();

@@ -34,10 +34,10 @@ struct TResourceTables {
     DWORD dwLinkFontColor;
     DWORD dwLinkHoverFontColor;
     DWORD dwSelectedBkColor;
-    TFontRecord DefaultFontInfo;  // empty face name: none
-    CUIStringMap m_CustomFonts;   // decimal id -> TFontRecord
-    CUIStringMap m_ImageHash;     // image name -> TImageRecord
-    CUIStringMap m_DefAttrHash;   // class word -> CUIString
+    TFontRecord DefaultFontInfo;       // empty face name: none
+    CUIStringMap m_CustomFonts;        // decimal id -> TFontRecord
+    CUIStringMap m_ImageHash;          // image name -> TImageRecord
+    CUIStringMap m_DefAttrHash;        // class word -> CUIString
     CUIStringMap m_MultiLanguageHash;  // decimal id -> CUIString (process-wide record only)
 };
 
@@ -77,8 +77,7 @@ struct TResourceContext {
     // the font cannot be created.
     bool SetDefaultFont(LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout, bool shared);
     // Adds (or replaces) font id; the font, or null.
-    HFONT AddFont(int id, LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout,
-                  bool shared);
+    HFONT AddFont(int id, LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout, bool shared);
     // Font id from the window's table, then the process-wide one, else the
     // default font (also for a negative id).
     HFONT GetFont(int id);

@@ -25,8 +25,7 @@ struct TMemoryStream {
 
 voidpf ZCALLBACK MemOpen(voidpf, const void* filename, int mode)
 {
-    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
-        return nullptr;
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
     TMemoryStream* stream = static_cast<TMemoryStream*>(const_cast<void*>(filename));
     stream->pos = 0;
     return stream;
@@ -57,13 +56,19 @@ long ZCALLBACK MemSeek(voidpf, voidpf s, ZPOS64_T offset, int origin)
     TMemoryStream* stream = static_cast<TMemoryStream*>(s);
     ZPOS64_T base = 0;
     switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = stream->pos; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = stream->size; break;
-    default: return -1;
-    }
-    if (offset > stream->size || base > stream->size - offset)
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = stream->pos;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = stream->size;
+        break;
+    default:
         return -1;
+    }
+    if (offset > stream->size || base > stream->size - offset) return -1;
     stream->pos = base + offset;
     return 0;
 }
@@ -87,24 +92,20 @@ struct TEntry {
 std::wstring DecodeName(const std::vector<char>& raw, bool utf8)
 {
     std::wstring name;
-    if (raw.empty())
-        return name;
+    if (raw.empty()) return name;
     // Names are UTF-8 when flagged, and in practice also when they are valid
     // UTF-8; otherwise they are in the OEM code page.
     UINT codePage = CP_UTF8;
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, raw.data(), static_cast<int>(raw.size()),
-                                nullptr, 0);
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, raw.data(), static_cast<int>(raw.size()), nullptr, 0);
     if (n <= 0 && !utf8) {
         codePage = CP_OEMCP;
         n = MultiByteToWideChar(codePage, 0, raw.data(), static_cast<int>(raw.size()), nullptr, 0);
     }
-    if (n <= 0)
-        return name;
+    if (n <= 0) return name;
     name.resize(n);
     MultiByteToWideChar(codePage, 0, raw.data(), static_cast<int>(raw.size()), &name[0], n);
     for (wchar_t& ch : name) {
-        if (ch == L'\\')
-            ch = L'/';
+        if (ch == L'\\') ch = L'/';
     }
     return name;
 }
@@ -125,15 +126,12 @@ namespace {
 bool ListEntries(TSkinArchive* archive)
 {
     unz_global_info64 info;
-    if (unzGetGlobalInfo64(archive->zip, &info) != UNZ_OK)
-        return false;
-    if (info.number_entry == 0)
-        return true;
+    if (unzGetGlobalInfo64(archive->zip, &info) != UNZ_OK) return false;
+    if (info.number_entry == 0) return true;
     int err = unzGoToFirstFile(archive->zip);
     while (err == UNZ_OK) {
         unz_file_info64 file;
-        if (unzGetCurrentFileInfo64(archive->zip, &file, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return false;
+        if (unzGetCurrentFileInfo64(archive->zip, &file, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
         std::vector<char> raw(file.size_filename + 1);
         if (unzGetCurrentFileInfo64(archive->zip, &file, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
                                     nullptr, 0) != UNZ_OK)
@@ -143,8 +141,7 @@ bool ListEntries(TSkinArchive* archive)
         entry.name = DecodeName(raw, (file.flag & kFlagUtf8Name) != 0);
         // Entries larger than a DWORD cannot be handed to a reader's buffer.
         entry.size = file.uncompressed_size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(file.uncompressed_size);
-        if (unzGetFilePos64(archive->zip, &entry.pos) != UNZ_OK)
-            return false;
+        if (unzGetFilePos64(archive->zip, &entry.pos) != UNZ_OK) return false;
         archive->entries.push_back(entry);
         err = unzGoToNextFile(archive->zip);
     }
@@ -154,8 +151,7 @@ bool ListEntries(TSkinArchive* archive)
 HSKINARCHIVE OpenArchive(TSkinArchive* archive, const char* password)
 {
     archive->hasPassword = password != nullptr && password[0] != '\0';
-    if (archive->hasPassword)
-        archive->password = password;
+    if (archive->hasPassword) archive->password = password;
     zlib_filefunc64_def io = {MemOpen, MemRead, MemWrite, MemTell, MemSeek, MemClose, MemError, nullptr};
     archive->zip = unzOpen2_64(&archive->stream, &io);
     if (archive->zip == nullptr || !ListEntries(archive)) {
@@ -169,8 +165,7 @@ HSKINARCHIVE OpenArchive(TSkinArchive* archive, const char* password)
 
 HSKINARCHIVE OpenSkinArchiveFromMemory(const void* data, DWORD size, const char* password)
 {
-    if (data == nullptr || size == 0)
-        return nullptr;
+    if (data == nullptr || size == 0) return nullptr;
     TSkinArchive* archive = new TSkinArchive();
     archive->stream.data = static_cast<const BYTE*>(data);
     archive->stream.size = size;
@@ -180,12 +175,10 @@ HSKINARCHIVE OpenSkinArchiveFromMemory(const void* data, DWORD size, const char*
 
 HSKINARCHIVE OpenSkinArchiveFile(const wchar_t* path, const char* password)
 {
-    if (path == nullptr)
-        return nullptr;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return nullptr;
+    if (path == nullptr) return nullptr;
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
     TSkinArchive* archive = new TSkinArchive();
     LARGE_INTEGER size;
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF;
@@ -208,21 +201,17 @@ HSKINARCHIVE OpenSkinArchiveFile(const wchar_t* path, const char* password)
 
 int FindSkinArchiveEntry(HSKINARCHIVE archive, const wchar_t* name, int* index, DWORD* size)
 {
-    if (archive == nullptr || name == nullptr)
-        return SKINARCHIVE_ARGUMENT;
+    if (archive == nullptr || name == nullptr) return SKINARCHIVE_ARGUMENT;
     std::wstring wanted(name);
     for (wchar_t& ch : wanted) {
-        if (ch == L'\\')
-            ch = L'/';
+        if (ch == L'\\') ch = L'/';
     }
     for (size_t i = 0; i < archive->entries.size(); ++i) {
         const std::wstring& entryName = archive->entries[i].name;
         if (CompareStringOrdinal(entryName.c_str(), static_cast<int>(entryName.size()), wanted.c_str(),
                                  static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL) {
-            if (index != nullptr)
-                *index = static_cast<int>(i);
-            if (size != nullptr)
-                *size = archive->entries[i].size;
+            if (index != nullptr) *index = static_cast<int>(i);
+            if (size != nullptr) *size = archive->entries[i].size;
             return SKINARCHIVE_OK;
         }
     }
@@ -234,10 +223,8 @@ int UnpackSkinArchiveEntry(HSKINARCHIVE archive, int index, void* buffer, DWORD 
     if (archive == nullptr || index < 0 || static_cast<size_t>(index) >= archive->entries.size())
         return SKINARCHIVE_ARGUMENT;
     const TEntry& entry = archive->entries[index];
-    if (size < entry.size || (buffer == nullptr && entry.size > 0))
-        return SKINARCHIVE_ARGUMENT;
-    if (unzGoToFilePos64(archive->zip, &entry.pos) != UNZ_OK)
-        return SKINARCHIVE_BAD_ARCHIVE;
+    if (size < entry.size || (buffer == nullptr && entry.size > 0)) return SKINARCHIVE_ARGUMENT;
+    if (unzGoToFilePos64(archive->zip, &entry.pos) != UNZ_OK) return SKINARCHIVE_BAD_ARCHIVE;
     unz_file_info64 file;
     if (unzGetCurrentFileInfo64(archive->zip, &file, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return SKINARCHIVE_BAD_ARCHIVE;
@@ -245,21 +232,18 @@ int UnpackSkinArchiveEntry(HSKINARCHIVE archive, int index, void* buffer, DWORD 
         (file.compression_method != 0 && file.compression_method != Z_DEFLATED))
         return SKINARCHIVE_UNSUPPORTED;
     const bool encrypted = (file.flag & kFlagEncrypted) != 0;
-    if (encrypted && !archive->hasPassword)
-        return SKINARCHIVE_PASSWORD;
+    if (encrypted && !archive->hasPassword) return SKINARCHIVE_PASSWORD;
     // The reader decrypts whatever it is given a password for, so only
     // encrypted entries get one.
     const int opened = unzOpenCurrentFilePassword(archive->zip, encrypted ? archive->password.c_str() : nullptr);
-    if (opened != UNZ_OK)
-        return opened == UNZ_PARAMERROR ? SKINARCHIVE_UNSUPPORTED : SKINARCHIVE_BAD_ARCHIVE;
+    if (opened != UNZ_OK) return opened == UNZ_PARAMERROR ? SKINARCHIVE_UNSUPPORTED : SKINARCHIVE_BAD_ARCHIVE;
 
     BYTE* out = static_cast<BYTE*>(buffer);
     DWORD got = 0;
     int n = 1;
     while (got < entry.size) {
         n = unzReadCurrentFile(archive->zip, out + got, entry.size - got);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         got += static_cast<DWORD>(n);
     }
     // The reader checks the CRC on closing, and only once everything was
@@ -272,10 +256,8 @@ int UnpackSkinArchiveEntry(HSKINARCHIVE archive, int index, void* buffer, DWORD 
 
 void CloseSkinArchive(HSKINARCHIVE archive)
 {
-    if (archive == nullptr)
-        return;
-    if (archive->zip != nullptr)
-        unzClose(archive->zip);
+    if (archive == nullptr) return;
+    if (archive->zip != nullptr) unzClose(archive->zip);
     delete archive;
 }
 

@@ -18,60 +18,73 @@ int g_nextTagFontId = 30000;
 
 enum { VALIGN_TOP = 0, VALIGN_CENTER = 4, VALIGN_BOTTOM = 8 };
 
-bool IsOpenBracket(wchar_t c) {
+bool IsOpenBracket(wchar_t c)
+{
     return c == L'<' || c == L'{';
 }
 
-bool IsCloseBracket(wchar_t c) {
+bool IsCloseBracket(wchar_t c)
+{
     return c == L'>' || c == L'}';
 }
 
-bool IsAsciiLetter(wchar_t c) {
+bool IsAsciiLetter(wchar_t c)
+{
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
 }
 
-bool IsBlank(wchar_t c) {
+bool IsBlank(wchar_t c)
+{
     return c != L'\0' && c <= L' ';
 }
 
-LPCWSTR SkipBlank(LPCWSTR p) {
+LPCWSTR SkipBlank(LPCWSTR p)
+{
     while (IsBlank(*p)) ++p;
     return p;
 }
 
 // "</r>" or "{/r}", with either closing character.
-bool IsRawClose(LPCWSTR p) {
+bool IsRawClose(LPCWSTR p)
+{
     return IsOpenBracket(p[0]) && p[1] == L'/' && p[2] == L'r' && IsCloseBracket(p[3]);
 }
 
 // The next '>' or '}' at or after p, or the terminator.
-LPCWSTR TagEnd(LPCWSTR p) {
+LPCWSTR TagEnd(LPCWSTR p)
+{
     while (*p && !IsCloseBracket(*p)) ++p;
     return p;
 }
 
-void* ToItem(DWORD_PTR v) {
+void* ToItem(DWORD_PTR v)
+{
     return reinterpret_cast<void*>(v);
 }
 
-DWORD_PTR FromItem(void* p) {
+DWORD_PTR FromItem(void* p)
+{
     return reinterpret_cast<DWORD_PTR>(p);
 }
 
-void Push(CUIPtrArray& stack, void* item) {
+void Push(CUIPtrArray& stack, void* item)
+{
     stack.Add(item);
 }
 
-void Pop(CUIPtrArray& stack) {
+void Pop(CUIPtrArray& stack)
+{
     if (stack.GetSize() > 0) stack.Remove(stack.GetSize() - 1);
 }
 
-void* Top(const CUIPtrArray& stack) {
+void* Top(const CUIPtrArray& stack)
+{
     return stack.GetSize() > 0 ? stack.GetAt(stack.GetSize() - 1) : nullptr;
 }
 
 // Reads one key='value' pair of an image description; false when p holds none.
-bool ReadPair(LPCWSTR& p, CUIString& key, CUIString& value) {
+bool ReadPair(LPCWSTR& p, CUIString& key, CUIString& value)
+{
     LPCWSTR q = SkipBlank(p);
     LPCWSTR keyStart = q;
     while (*q && *q != L'=' && !IsBlank(*q) && !IsCloseBracket(*q)) ++q;
@@ -107,7 +120,8 @@ public:
           m_aFontArray(10),
           m_aColorArray(10),
           m_aPIndentArray(10),
-          m_aVAlignArray(10) {
+          m_aVAlignArray(10)
+    {
         if (m_nCapacity < 0) m_nCapacity = 0;
     }
 
@@ -157,31 +171,37 @@ private:
     POINT m_ptLinkStart = {0, 0};
     CUIString m_sHoverLink;
 
-    TFontRecord* CurrentFont() {
+    TFontRecord* CurrentFont()
+    {
         auto* font = static_cast<TFontRecord*>(Top(m_aFontArray));
         return font ? font : m_pManager->GetFontInfo(m_iFont);
     }
-    DWORD CurrentColor() const {
+    DWORD CurrentColor() const
+    {
         return m_aColorArray.GetSize() > 0 ? SubstituteBlack(DWORD(FromItem(Top(m_aColorArray)))) : m_dwTextColor;
     }
     int CurrentIndent() const { return int(INT_PTR(FromItem(Top(m_aPIndentArray)))); }
-    int CurrentVAlign() const {
+    int CurrentVAlign() const
+    {
         return m_aVAlignArray.GetSize() > 0 ? int(FromItem(Top(m_aVAlignArray))) : int(VALIGN_BOTTOM);
     }
     int FontLineHeight() const { return int(m_tm.tmHeight + m_tm.tmExternalLeading) + CurrentIndent(); }
-    void GrowLineHeight() {
+    void GrowLineHeight()
+    {
         const int h = FontLineHeight();
         if (h > m_cyLine) m_cyLine = h;
     }
     // Selects the current font and measures it on the DC.
-    void SelectCurrentFont() {
+    void SelectCurrentFont()
+    {
         ::SelectObject(m_hDC, CurrentFont()->hFont);
         ::GetTextMetricsW(m_hDC, &m_tm);
     }
     void SelectCurrentColor() { ::SetTextColor(m_hDC, GdiColor(CurrentColor())); }
     void SelectBkMode() { ::SetBkMode(m_hDC, m_bSelected ? OPAQUE : TRANSPARENT); }
     bool AtLeftEdge() const { return m_x == m_rc.left; }
-    int TextY() const {
+    int TextY() const
+    {
         switch (CurrentVAlign()) {
         case VALIGN_TOP:
             return m_y;
@@ -192,7 +212,8 @@ private:
         }
     }
 
-    void PushFont(TFontRecord* font) {
+    void PushFont(TFontRecord* font)
+    {
         Push(m_aFontArray, font);
         SelectCurrentFont();
         GrowLineHeight();
@@ -202,16 +223,19 @@ private:
     // again when that style is on already, so the closing tag stays balanced.
     void PushVariant(bool bold, bool underline, bool italic);
     HFONT FindOrAddFont(LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout);
-    void PushColor(DWORD colour) {
+    void PushColor(DWORD colour)
+    {
         Push(m_aColorArray, ToItem(colour));
         SelectCurrentColor();
     }
-    void PopColor() {
+    void PopColor()
+    {
         Pop(m_aColorArray);
         SelectCurrentColor();
     }
 
-    void SaveLine(TLineState& s) const {
+    void SaveLine(TLineState& s) const
+    {
         s.fonts = m_aFontArray;
         s.colours = m_aColorArray;
         s.indents = m_aPIndentArray;
@@ -222,7 +246,8 @@ private:
         s.inLink = m_bInLink;
         s.link = m_iLinkIndex;
     }
-    void RestoreLine(const TLineState& s) {
+    void RestoreLine(const TLineState& s)
+    {
         m_aFontArray = s.fonts;
         m_aColorArray = s.colours;
         m_aPIndentArray = s.indents;
@@ -243,7 +268,8 @@ private:
     void TextRun();
 };
 
-void CTaggedTextLayout::PopFont() {
+void CTaggedTextLayout::PopFont()
+{
     const bool wasItalic = CurrentFont()->bItalic;
     ABC abc = {0, 0, 0};
     if (wasItalic) ::GetCharABCWidthsW(m_hDC, L' ', L' ', &abc);
@@ -255,8 +281,8 @@ void CTaggedTextLayout::PopFont() {
     GrowLineHeight();
 }
 
-HFONT CTaggedTextLayout::FindOrAddFont(LPCWSTR face, int size, bool bold, bool underline, bool italic,
-                                       bool strikeout) {
+HFONT CTaggedTextLayout::FindOrAddFont(LPCWSTR face, int size, bool bold, bool underline, bool italic, bool strikeout)
+{
     HFONT hFont = m_pManager->FindFont(face, size, bold, underline, italic, strikeout);
     if (hFont) return hFont;
     hFont = m_pManager->AddFont(g_nextTagFontId, face, size, bold, underline, italic, strikeout);
@@ -264,7 +290,8 @@ HFONT CTaggedTextLayout::FindOrAddFont(LPCWSTR face, int size, bool bold, bool u
     return hFont;
 }
 
-void CTaggedTextLayout::PushVariant(bool bold, bool underline, bool italic) {
+void CTaggedTextLayout::PushVariant(bool bold, bool underline, bool italic)
+{
     TFontRecord* font = CurrentFont();
     if ((bold && font->bBold) || (underline && font->bUnderline) || (italic && font->bItalic)) {
         PushFont(font);
@@ -275,14 +302,16 @@ void CTaggedTextLayout::PushVariant(bool bold, bool underline, bool italic) {
     if (hFont) PushFont(m_pManager->GetFontInfoByHandle(hFont));
 }
 
-void CTaggedTextLayout::DrawChars(LPCWSTR text, int length, int cx) {
+void CTaggedTextLayout::DrawChars(LPCWSTR text, int length, int cx)
+{
     if (m_bDrawPass) ::TextOutW(m_hDC, m_x + m_cxOffset, TextY(), text, length);
     m_x += cx;
     if (m_x > m_cxMaxWidth) m_cxMaxWidth = m_x;
     m_cxLine = m_x - m_rc.left;
 }
 
-bool CTaggedTextLayout::HandleImage(LPCWSTR arg, LPCWSTR end) {
+bool CTaggedTextLayout::HandleImage(LPCWSTR arg, LPCWSTR end)
+{
     CUIString name, file, res, restype;
     LPCWSTR p = SkipBlank(arg);
     CUIString key, value;
@@ -337,8 +366,8 @@ bool CTaggedTextLayout::HandleImage(LPCWSTR arg, LPCWSTR end) {
         }
         const RECT source = {frameWidth * index, 0, frameWidth * (index + 1), height};
         const RECT corners = {0, 0, 0, 0};
-        CRenderer::BlitImage(m_hDC, image->hBitmap, rcImage, rcImage, source, corners, image->bAlpha, 255, false,
-                             false, false);
+        CRenderer::BlitImage(m_hDC, image->hBitmap, rcImage, rcImage, source, corners, image->bAlpha, 255, false, false,
+                             false);
     }
     if (height > m_cyLine) m_cyLine = height;
     m_x += frameWidth;
@@ -348,7 +377,8 @@ bool CTaggedTextLayout::HandleImage(LPCWSTR arg, LPCWSTR end) {
     return true;
 }
 
-void CTaggedTextLayout::HandleOpenTag(LPCWSTR end) {
+void CTaggedTextLayout::HandleOpenTag(LPCWSTR end)
+{
     const wchar_t letter = m_p[1];
     const CUIString argText(m_p + 2, int(end - (m_p + 2)));
     LPCWSTR arg = SkipBlank(argText.GetData());
@@ -433,14 +463,15 @@ void CTaggedTextLayout::HandleOpenTag(LPCWSTR end) {
     m_p = tagNext;
 }
 
-void CTaggedTextLayout::HandleCloseTag(wchar_t letter) {
+void CTaggedTextLayout::HandleCloseTag(wchar_t letter)
+{
     switch (letter) {
     case L'a':
         if (m_iLinkIndex < m_nCapacity) {
             if (!m_bDrawPass) {
                 const int right = m_x < m_rc.right ? m_x : m_rc.right;
-                m_prcLinks[m_iLinkIndex] = RECT{m_ptLinkStart.x, m_ptLinkStart.y, right,
-                                                m_y + int(m_tm.tmHeight + m_tm.tmExternalLeading)};
+                m_prcLinks[m_iLinkIndex] =
+                    RECT{m_ptLinkStart.x, m_ptLinkStart.y, right, m_y + int(m_tm.tmHeight + m_tm.tmExternalLeading)};
             }
             ++m_iLinkIndex;
         }
@@ -474,7 +505,8 @@ void CTaggedTextLayout::HandleCloseTag(wchar_t letter) {
     }
 }
 
-void CTaggedTextLayout::TextRun() {
+void CTaggedTextLayout::TextRun()
+{
     LPCWSTR start = m_p;
     LPCWSTR q = m_p;
     int chars = 0;
@@ -545,7 +577,8 @@ void CTaggedTextLayout::TextRun() {
     }
 }
 
-void CTaggedTextLayout::Run(LPCWSTR pstrText) {
+void CTaggedTextLayout::Run(LPCWSTR pstrText)
+{
     HRGN hOldRgn = nullptr;
     HRGN hRgn = nullptr;
     if (m_bDraw) {
@@ -710,7 +743,8 @@ void CTaggedTextLayout::Run(LPCWSTR pstrText) {
 }  // namespace
 
 void CRenderer::DrawTaggedText(HDC hDC, CWindowManagerUI* pManager, RECT& rc, LPCWSTR pstrText, DWORD dwTextColor,
-                               RECT* prcLinks, CUIString* sLinks, int* pnLinkRects, int iFont, UINT uStyle) {
+                               RECT* prcLinks, CUIString* sLinks, int* pnLinkRects, int iFont, UINT uStyle)
+{
     if (!pstrText || !pManager || ::IsRectEmpty(&rc)) return;
     CTaggedTextLayout layout(hDC, pManager, rc, dwTextColor, prcLinks, sLinks, pnLinkRects, iFont, uStyle);
     layout.Run(pstrText);

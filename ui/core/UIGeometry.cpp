@@ -25,14 +25,10 @@ CUIRect::CUIRect(int iLeft, int iTop, int iRight, int iBottom)
 
 void CUIRect::Join(const RECT& rc)
 {
-    if (rc.left < left)
-        left = rc.left;
-    if (rc.top < top)
-        top = rc.top;
-    if (rc.right > right)
-        right = rc.right;
-    if (rc.bottom > bottom)
-        bottom = rc.bottom;
+    if (rc.left < left) left = rc.left;
+    if (rc.top < top) top = rc.top;
+    if (rc.right > right) right = rc.right;
+    if (rc.bottom > bottom) bottom = rc.bottom;
 }
 
 void CUIRect::ResetOffset()

@@ -10,23 +10,20 @@ CUIPtrArray::CUIPtrArray(int initialCapacity)
 {
     if (m_nAllocated > 0) {
         m_ppVoid = static_cast<void**>(malloc(m_nAllocated * sizeof(void*)));
-        if (m_ppVoid == nullptr)
-            m_nAllocated = 0;
+        if (m_ppVoid == nullptr) m_nAllocated = 0;
     }
 }
 
 CUIPtrArray::CUIPtrArray(const CUIPtrArray& src) : m_ppVoid(nullptr), m_nCount(0), m_nAllocated(0)
 {
-    for (int i = 0; i < src.GetSize(); ++i)
-        Add(src.GetAt(i));
+    for (int i = 0; i < src.GetSize(); ++i) Add(src.GetAt(i));
 }
 
 CUIPtrArray& CUIPtrArray::operator=(const CUIPtrArray& src)
 {
     if (this != &src) {
         Empty();
-        for (int i = 0; i < src.GetSize(); ++i)
-            Add(src.GetAt(i));
+        for (int i = 0; i < src.GetSize(); ++i) Add(src.GetAt(i));
     }
     return *this;
 }
@@ -47,11 +44,9 @@ void CUIPtrArray::Empty()
 void CUIPtrArray::Resize(int n)
 {
     Empty();
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     m_ppVoid = static_cast<void**>(calloc(n, sizeof(void*)));
-    if (m_ppVoid == nullptr)
-        return;
+    if (m_ppVoid == nullptr) return;
     m_nCount = n;
     m_nAllocated = n;
 }
@@ -59,12 +54,10 @@ void CUIPtrArray::Resize(int n)
 bool CUIPtrArray::Grow()
 {
     // Grow as soon as the count reaches the capacity: 0, 11, 22, 44 ...
-    if (m_nCount + 1 < m_nAllocated)
-        return true;
+    if (m_nCount + 1 < m_nAllocated) return true;
     const int capacity = m_nAllocated > 0 ? m_nAllocated * 2 : 11;
     void** block = static_cast<void**>(realloc(m_ppVoid, capacity * sizeof(void*)));
-    if (block == nullptr)
-        return false;
+    if (block == nullptr) return false;
     m_ppVoid = block;
     m_nAllocated = capacity;
     return true;
@@ -72,20 +65,16 @@ bool CUIPtrArray::Grow()
 
 bool CUIPtrArray::Add(void* item)
 {
-    if (!Grow())
-        return false;
+    if (!Grow()) return false;
     m_ppVoid[m_nCount++] = item;
     return true;
 }
 
 bool CUIPtrArray::InsertAt(int index, void* item)
 {
-    if (index == m_nCount)
-        return Add(item);
-    if (index < 0 || index > m_nCount)
-        return false;
-    if (!Grow())
-        return false;
+    if (index == m_nCount) return Add(item);
+    if (index < 0 || index > m_nCount) return false;
+    if (!Grow()) return false;
     memmove(&m_ppVoid[index + 1], &m_ppVoid[index], (m_nCount - index) * sizeof(void*));
     m_ppVoid[index] = item;
     ++m_nCount;
@@ -94,8 +83,7 @@ bool CUIPtrArray::InsertAt(int index, void* item)
 
 bool CUIPtrArray::Remove(int index, int n)
 {
-    if (index < 0 || n <= 0 || n > m_nCount - index)
-        return false;
+    if (index < 0 || n <= 0 || n > m_nCount - index) return false;
     memmove(&m_ppVoid[index], &m_ppVoid[index + n], (m_nCount - index - n) * sizeof(void*));
     m_nCount -= n;
     return true;
@@ -104,16 +92,14 @@ bool CUIPtrArray::Remove(int index, int n)
 int CUIPtrArray::Find(void* item) const
 {
     for (int i = 0; i < m_nCount; ++i) {
-        if (m_ppVoid[i] == item)
-            return i;
+        if (m_ppVoid[i] == item) return i;
     }
     return -1;
 }
 
 void* CUIPtrArray::GetAt(int index) const
 {
-    if (index < 0 || index >= m_nCount)
-        return nullptr;
+    if (index < 0 || index >= m_nCount) return nullptr;
     return m_ppVoid[index];
 }
 

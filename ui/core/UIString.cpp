@@ -39,8 +39,7 @@ CUIString::CUIString(const CUIString& src) : m_pstr(m_szBuffer)
 
 CUIString::~CUIString()
 {
-    if (!IsInline())
-        free(m_pstr);
+    if (!IsInline()) free(m_pstr);
 }
 
 int CUIString::GetLength() const
@@ -50,8 +49,7 @@ int CUIString::GetLength() const
 
 void CUIString::Empty()
 {
-    if (!IsInline())
-        free(m_pstr);
+    if (!IsInline()) free(m_pstr);
     m_pstr = m_szBuffer;
     m_szBuffer[0] = L'\0';
 }
@@ -66,10 +64,8 @@ bool CUIString::Contains(const wchar_t* p) const
 
 int CUIString::Assign(const wchar_t* text, int length)
 {
-    if (text == nullptr)
-        text = kEmpty;
-    if (length < 0)
-        length = static_cast<int>(wcslen(text));
+    if (text == nullptr) text = kEmpty;
+    if (length < 0) length = static_cast<int>(wcslen(text));
     if (Contains(text)) {
         // The source would be freed or overwritten under the copy.
         CUIString copy(text, length);
@@ -107,14 +103,12 @@ void CUIString::Append(const wchar_t* text, int length)
         const size_t bytes = (static_cast<size_t>(newLength) + 1) * sizeof(wchar_t);
         if (IsInline()) {
             wchar_t* block = static_cast<wchar_t*>(malloc(bytes));
-            if (block == nullptr)
-                return;
+            if (block == nullptr) return;
             memcpy(block, m_szBuffer, (oldLength + 1) * sizeof(wchar_t));
             m_pstr = block;
         } else {
             wchar_t* block = static_cast<wchar_t*>(realloc(m_pstr, bytes));
-            if (block == nullptr)
-                return;
+            if (block == nullptr) return;
             m_pstr = block;
         }
     }
@@ -124,8 +118,7 @@ void CUIString::Append(const wchar_t* text, int length)
 
 CUIString& CUIString::operator=(const CUIString& src)
 {
-    if (this != &src)
-        Assign(src.m_pstr);
+    if (this != &src) Assign(src.m_pstr);
     return *this;
 }
 
@@ -146,15 +139,13 @@ CUIString& CUIString::operator+=(const CUIString& src)
 
 CUIString& CUIString::operator+=(const wchar_t* text)
 {
-    if (text != nullptr)
-        Append(text, static_cast<int>(wcslen(text)));
+    if (text != nullptr) Append(text, static_cast<int>(wcslen(text)));
     return *this;
 }
 
 CUIString& CUIString::operator+=(wchar_t ch)
 {
-    if (ch != L'\0')
-        Append(&ch, 1);
+    if (ch != L'\0') Append(&ch, 1);
     return *this;
 }
 
@@ -165,74 +156,60 @@ bool CUIString::operator==(const wchar_t* text) const
 
 int CUIString::CompareNoCase(const wchar_t* text) const
 {
-    if (text == nullptr)
-        text = kEmpty;
+    if (text == nullptr) text = kEmpty;
     const wchar_t* a = m_pstr;
     for (;; ++a, ++text) {
         const int diff = static_cast<int>(FoldAscii(*a)) - static_cast<int>(FoldAscii(*text));
-        if (diff != 0 || *a == L'\0')
-            return diff;
+        if (diff != 0 || *a == L'\0') return diff;
     }
 }
 
 void CUIString::MakeLower()
 {
-    for (wchar_t* p = m_pstr; *p != L'\0'; ++p)
-        *p = FoldAscii(*p);
+    for (wchar_t* p = m_pstr; *p != L'\0'; ++p) *p = FoldAscii(*p);
 }
 
 CUIString CUIString::Left(int n) const
 {
     const int length = GetLength();
-    if (n < 0)
-        n = 0;
-    if (n > length)
-        n = length;
+    if (n < 0) n = 0;
+    if (n > length) n = length;
     return CUIString(m_pstr, n);
 }
 
 CUIString CUIString::Mid(int start, int n) const
 {
     const int length = GetLength();
-    if (start < 0 || start > length)
-        return CUIString();
-    if (n < 0 || n > length - start)
-        n = length - start;
-    if (n <= 0)
-        return CUIString();
+    if (start < 0 || start > length) return CUIString();
+    if (n < 0 || n > length - start) n = length - start;
+    if (n <= 0) return CUIString();
     return CUIString(m_pstr + start, n);
 }
 
 int CUIString::Find(wchar_t ch, int start) const
 {
     const int length = GetLength();
-    if (start != 0 && (start < 0 || start >= length))
-        return -1;
+    if (start != 0 && (start < 0 || start >= length)) return -1;
     for (int i = start; i < length; ++i) {
-        if (m_pstr[i] == ch)
-            return i;
+        if (m_pstr[i] == ch) return i;
     }
     return -1;
 }
 
 int CUIString::Find(const wchar_t* text, int start) const
 {
-    if (text == nullptr)
-        return -1;
+    if (text == nullptr) return -1;
     const int length = GetLength();
-    if (start != 0 && (start < 0 || start > length))
-        return -1;
+    if (start != 0 && (start < 0 || start > length)) return -1;
     // The C library differs on an empty needle.
-    if (text[0] == L'\0')
-        return start;
+    if (text[0] == L'\0') return start;
     const wchar_t* hit = wcsstr(m_pstr + start, text);
     return hit == nullptr ? -1 : static_cast<int>(hit - m_pstr);
 }
 
 int CUIString::Replace(const wchar_t* from, const wchar_t* to)
 {
-    if (from == nullptr || from[0] == L'\0')
-        return 0;
+    if (from == nullptr || from[0] == L'\0') return 0;
     // Either text may point into this string, which changes under the edit.
     const CUIString fromCopy(from);
     const CUIString toCopy(to);
@@ -262,8 +239,7 @@ int CUIString::Format(const wchar_t* format, ...)
     va_end(args);
     buffer[MAX_LOCAL_STRING_LEN + 1] = L'\0';
     Assign(buffer);
-    if (produced < 0 || produced > GetLength())
-        produced = GetLength();
+    if (produced < 0 || produced > GetLength()) produced = GetLength();
     return produced;
 }
 

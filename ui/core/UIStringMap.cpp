@@ -19,8 +19,7 @@ unsigned HashKey(const wchar_t* key)
 
 CUIStringMap::CUIStringMap(int buckets) : m_aT(nullptr), m_nBuckets(0), m_nCount(0)
 {
-    if (buckets < 16)
-        buckets = 16;
+    if (buckets < 16) buckets = 16;
     m_aT = new TStringMapEntry*[buckets]();
     m_nBuckets = buckets;
 }
@@ -49,8 +48,7 @@ void CUIStringMap::DeleteAll()
 void CUIStringMap::Resize(int buckets)
 {
     DeleteAll();
-    if (buckets <= 0)
-        return;
+    if (buckets <= 0) return;
     m_aT = new TStringMapEntry*[buckets]();
     m_nBuckets = buckets;
 }
@@ -67,16 +65,13 @@ unsigned CUIStringMap::Bucket(const wchar_t* key) const
 
 TStringMapEntry* CUIStringMap::FindEntry(const wchar_t* key, bool moveToFront) const
 {
-    if (key == nullptr || m_nBuckets == 0 || m_nCount == 0)
-        return nullptr;
+    if (key == nullptr || m_nBuckets == 0 || m_nCount == 0) return nullptr;
     const unsigned slot = Bucket(key);
     for (TStringMapEntry* entry = m_aT[slot]; entry != nullptr; entry = entry->pNext) {
-        if (!(entry->Key == key))
-            continue;
+        if (!(entry->Key == key)) continue;
         if (moveToFront && entry->pPrev != nullptr) {
             entry->pPrev->pNext = entry->pNext;
-            if (entry->pNext != nullptr)
-                entry->pNext->pPrev = entry->pPrev;
+            if (entry->pNext != nullptr) entry->pNext->pPrev = entry->pPrev;
             entry->pPrev = nullptr;
             entry->pNext = m_aT[slot];
             m_aT[slot]->pPrev = entry;
@@ -95,19 +90,16 @@ void* CUIStringMap::Find(const wchar_t* key, bool moveToFront) const
 
 bool CUIStringMap::Insert(const wchar_t* key, void* value)
 {
-    if (key == nullptr || m_nBuckets == 0)
-        return false;
+    if (key == nullptr || m_nBuckets == 0) return false;
     // Looked up as an entry, so that a key stored with a null value counts too.
-    if (FindEntry(key, true) != nullptr)
-        return false;
+    if (FindEntry(key, true) != nullptr) return false;
     const unsigned slot = Bucket(key);
     TStringMapEntry* entry = new TStringMapEntry;
     entry->Key = key;
     entry->Data = value;
     entry->pPrev = nullptr;
     entry->pNext = m_aT[slot];
-    if (entry->pNext != nullptr)
-        entry->pNext->pPrev = entry;
+    if (entry->pNext != nullptr) entry->pNext->pPrev = entry;
     m_aT[slot] = entry;
     ++m_nCount;
     return true;
@@ -115,8 +107,7 @@ bool CUIStringMap::Insert(const wchar_t* key, void* value)
 
 void* CUIStringMap::Set(const wchar_t* key, void* value)
 {
-    if (key == nullptr || m_nBuckets == 0)
-        return value;
+    if (key == nullptr || m_nBuckets == 0) return value;
     if (TStringMapEntry* entry = FindEntry(key, true)) {
         void* previous = entry->Data;
         entry->Data = value;
@@ -128,18 +119,15 @@ void* CUIStringMap::Set(const wchar_t* key, void* value)
 
 bool CUIStringMap::Remove(const wchar_t* key)
 {
-    if (key == nullptr || m_nBuckets == 0 || m_nCount == 0)
-        return false;
+    if (key == nullptr || m_nBuckets == 0 || m_nCount == 0) return false;
     const unsigned slot = Bucket(key);
     for (TStringMapEntry* entry = m_aT[slot]; entry != nullptr; entry = entry->pNext) {
-        if (!(entry->Key == key))
-            continue;
+        if (!(entry->Key == key)) continue;
         if (entry->pPrev != nullptr)
             entry->pPrev->pNext = entry->pNext;
         else
             m_aT[slot] = entry->pNext;
-        if (entry->pNext != nullptr)
-            entry->pNext->pPrev = entry->pPrev;
+        if (entry->pNext != nullptr) entry->pNext->pPrev = entry->pPrev;
         delete entry;
         --m_nCount;
         return true;
@@ -149,13 +137,11 @@ bool CUIStringMap::Remove(const wchar_t* key)
 
 const wchar_t* CUIStringMap::GetAt(int index) const
 {
-    if (m_nBuckets == 0 || m_nCount == 0 || index < 0)
-        return nullptr;
+    if (m_nBuckets == 0 || m_nCount == 0 || index < 0) return nullptr;
     int position = 0;
     for (int bucket = m_nBuckets - 1; bucket >= 0; --bucket) {
         for (TStringMapEntry* entry = m_aT[bucket]; entry != nullptr; entry = entry->pNext) {
-            if (position++ == index)
-                return entry->Key.GetData();
+            if (position++ == index) return entry->Key.GetData();
         }
     }
     return nullptr;

@@ -5,7 +5,8 @@
 
 namespace VexaUI {
 
-int ParseNumberList(LPCWSTR text, long* out, int count) {
+int ParseNumberList(LPCWSTR text, long* out, int count)
+{
     for (int i = 0; i < count; ++i) out[i] = 0;
     if (!text) return 0;
     LPCWSTR p = text;
@@ -19,20 +20,23 @@ int ParseNumberList(LPCWSTR text, long* out, int count) {
     return read;
 }
 
-RECT ParseRectValue(LPCWSTR text) {
+RECT ParseRectValue(LPCWSTR text)
+{
     long v[4];
     ParseNumberList(text, v, 4);
     RECT rc = {v[0], v[1], v[2], v[3]};
     return rc;
 }
 
-DWORD ParseColorValue(LPCWSTR text) {
+DWORD ParseColorValue(LPCWSTR text)
+{
     if (!text) return 0;
     if (*text == L'#') ++text;
     return DWORD(std::wcstoul(text, nullptr, 16));
 }
 
-bool ParseBoolValue(LPCWSTR text) {
+bool ParseBoolValue(LPCWSTR text)
+{
     if (!text) return false;
     static const wchar_t kTrue[] = L"true";
     for (int i = 0; i < 4; ++i)
@@ -40,11 +44,13 @@ bool ParseBoolValue(LPCWSTR text) {
     return text[4] == 0;
 }
 
-bool IsTrue(LPCWSTR text) {
+bool IsTrue(LPCWSTR text)
+{
     return text && std::wcscmp(text, L"true") == 0;
 }
 
-void ApplyAlignValue(UINT& style, LPCWSTR text) {
+void ApplyAlignValue(UINT& style, LPCWSTR text)
+{
     if (std::wcsstr(text, L"left")) style &= ~UINT(DT_CENTER | DT_RIGHT);
     if (std::wcsstr(text, L"center")) {
         style &= ~UINT(DT_RIGHT);
@@ -56,7 +62,8 @@ void ApplyAlignValue(UINT& style, LPCWSTR text) {
     }
 }
 
-void ApplyVAlignValue(UINT& style, LPCWSTR text) {
+void ApplyVAlignValue(UINT& style, LPCWSTR text)
+{
     if (std::wcsstr(text, L"top")) style &= ~UINT(DT_VCENTER | DT_BOTTOM);
     if (std::wcsstr(text, L"vcenter")) {
         style &= ~UINT(DT_BOTTOM);

@@ -179,32 +179,25 @@ const char* CWindowManagerUI::GetSkinArchivePassword()
 void CWindowManagerUI::SetSkinArchive(const void* data, DWORD size, const char* password)
 {
     size_t length = password != nullptr ? strlen(password) : 0;
-    if (length > SKIN_ARCHIVE_PASSWORD_SIZE - 1)
-        length = SKIN_ARCHIVE_PASSWORD_SIZE - 1;
+    if (length > SKIN_ARCHIVE_PASSWORD_SIZE - 1) length = SKIN_ARCHIVE_PASSWORD_SIZE - 1;
     memset(m_szSkinArchivePassword, 0, sizeof(m_szSkinArchivePassword));
-    if (length > 0)
-        memcpy(m_szSkinArchivePassword, password, length);
+    if (length > 0) memcpy(m_szSkinArchivePassword, password, length);
 
     // The archive opened by the first call stays in use.
-    if (m_pStrSkinArchiveName == SKIN_ARCHIVE_MEMBUFFER)
-        return;
+    if (m_pStrSkinArchiveName == SKIN_ARCHIVE_MEMBUFFER) return;
     if (m_bCachedSkinArchive && m_hSkinArchive != nullptr) {
         CloseSkinArchive(m_hSkinArchive);
         m_hSkinArchive = nullptr;
     }
     m_pStrSkinArchiveName = SKIN_ARCHIVE_MEMBUFFER;
-    if (m_bCachedSkinArchive)
-        m_hSkinArchive = OpenSkinArchiveFromMemory(data, size, GetSkinArchivePassword());
+    if (m_bCachedSkinArchive) m_hSkinArchive = OpenSkinArchiveFromMemory(data, size, GetSkinArchivePassword());
 }
 
 bool CWindowManagerUI::GetHsl(short* H, short* S, short* L)
 {
-    if (H != nullptr)
-        *H = m_H;
-    if (S != nullptr)
-        *S = m_S;
-    if (L != nullptr)
-        *L = m_L;
+    if (H != nullptr) *H = m_H;
+    if (S != nullptr) *S = m_S;
+    if (L != nullptr) *L = m_L;
     return m_bUseHSL;
 }
 

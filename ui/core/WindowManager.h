@@ -256,10 +256,10 @@ public:
     void SetLinkHoverFontColor(DWORD dwColor, bool bShared = false);
     void SetSelectedColor(DWORD dwColor, bool bShared = false);
     TFontRecord* GetDefaultFontRecord() { return m_ResContext.GetDefaultFontRecord(); }
-    void SetDefaultFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
-                        bool bStrikeout, bool bShared = false);
-    HFONT AddFont(int id, LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
-                  bool bStrikeout, bool bShared = false);
+    void SetDefaultFont(LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic, bool bStrikeout,
+                        bool bShared = false);
+    HFONT AddFont(int id, LPCWSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic, bool bStrikeout,
+                  bool bShared = false);
     HFONT GetFont(int id);
     TFontRecord* GetFontInfo(int id);
     TFontRecord* GetFontInfoByHandle(HFONT hFont);

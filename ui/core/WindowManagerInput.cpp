@@ -119,8 +119,7 @@ bool CWindowManagerUI::PreFilterMessage(UINT uMsg, WPARAM wParam, LPARAM /*lPara
     case WM_KEYDOWN:
         if (wParam != VK_TAB) return false;
         // The focused control decides: a rich edit that wants Tab keeps it.
-        if (m_pFocus && m_pFocus->IsVisible() && m_pFocus->IsEnabled() && m_pFocus->IsWantTab())
-            return false;
+        if (m_pFocus && m_pFocus->IsVisible() && m_pFocus->IsEnabled() && m_pFocus->IsWantTab()) return false;
         SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
         return true;
     case WM_SYSKEYDOWN:
@@ -174,9 +173,8 @@ void CWindowManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
         tme.cbSize = sizeof(tme);
         tme.dwFlags = TME_HOVER | TME_LEAVE;
         tme.hwndTrack = m_hWndPaint;
-        tme.dwHoverTime = m_hwndTooltip
-                              ? DWORD(::SendMessageW(m_hwndTooltip, TTM_GETDELAYTIME, TTDT_INITIAL, 0))
-                              : DWORD(m_iHoverTime);
+        tme.dwHoverTime = m_hwndTooltip ? DWORD(::SendMessageW(m_hwndTooltip, TTM_GETDELAYTIME, TTDT_INITIAL, 0))
+                                        : DWORD(m_iHoverTime);
         _TrackMouseEvent(&tme);
         m_bMouseTracking = true;
     }
@@ -194,8 +192,8 @@ void CWindowManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
             // Listeners may unregister themselves while they are called.
             const CUIPtrArray listeners = m_aNeedMouseLeaveNeeded;
             for (int i = 0; i < listeners.GetSize(); ++i)
-                SendEvent(static_cast<CControlUI*>(listeners[i]), UIEVENT_MOUSELEAVE, hover, m_ptLastMousePos,
-                          wParam, lParam, keyState);
+                SendEvent(static_cast<CControlUI*>(listeners[i]), UIEVENT_MOUSELEAVE, hover, m_ptLastMousePos, wParam,
+                          lParam, keyState);
             // A listener may have destroyed the hovered control.
             if (m_pEventHover == hover)
                 SendEvent(hover, UIEVENT_MOUSELEAVE, hover, m_ptLastMousePos, wParam, lParam, keyState);
@@ -257,9 +255,9 @@ bool CWindowManagerUI::OnMouseHover(WPARAM wParam, LPARAM lParam)
 
     const int width = control->GetToolTipWidth();
     if (!m_hwndTooltip) {
-        m_hwndTooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint,
-                                          nullptr, m_hInstance, nullptr);
+        m_hwndTooltip =
+            ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint, nullptr, m_hInstance, nullptr);
         if (!m_hwndTooltip) return true;
         ::SendMessageW(m_hwndTooltip, TTM_ADDTOOLW, 0, LPARAM(&m_ToolTip));
         ::SendMessageW(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, width);
@@ -306,8 +304,7 @@ void CWindowManagerUI::OnMouseLeave()
 void CWindowManagerUI::OnClose()
 {
     const WORD keyState = GetKeyState();
-    if (m_pEventHover)
-        SendEvent(m_pEventHover, UIEVENT_MOUSELEAVE, m_pEventHover, m_ptLastMousePos, 0, 0, keyState);
+    if (m_pEventHover) SendEvent(m_pEventHover, UIEVENT_MOUSELEAVE, m_pEventHover, m_ptLastMousePos, 0, 0, keyState);
     if (m_pEventClick) SendEvent(m_pEventClick, UIEVENT_BUTTONUP, m_pEventClick, m_ptLastMousePos, 0, 0, keyState);
     SetFocusControl(nullptr, true);
     if (::GetActiveWindow() == m_hWndPaint) {
@@ -366,8 +363,7 @@ bool CWindowManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
     const CUIPtrArray filters = m_aMessageFilters;
     for (int i = 0; i < filters.GetSize(); ++i) {
         bool handled = false;
-        const LRESULT result =
-            static_cast<IMessageFilterUI*>(filters[i])->FilterMessage(uMsg, wParam, lParam, handled);
+        const LRESULT result = static_cast<IMessageFilterUI*>(filters[i])->FilterMessage(uMsg, wParam, lParam, handled);
         if (!handled) continue;
         lRes = result;
         switch (uMsg) {
@@ -478,8 +474,7 @@ bool CWindowManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
     case WM_KEYDOWN:
         if (!m_pRoot || !m_pFocus) return false;
         m_pEventKey = m_pFocus;
-        SendEvent(m_pFocus, UIEVENT_KEYDOWN, m_pFocus, m_ptLastMousePos, wParam, lParam, GetKeyState(),
-                  LOWORD(wParam));
+        SendEvent(m_pFocus, UIEVENT_KEYDOWN, m_pFocus, m_ptLastMousePos, wParam, lParam, GetKeyState(), LOWORD(wParam));
         return false;
     case WM_KEYUP: {
         if (!m_pRoot || !m_pEventKey) return false;

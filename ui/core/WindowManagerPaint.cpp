@@ -187,8 +187,10 @@ CControlUI* CWindowManagerUI::CollectLayoutVisitor(CControlUI* pThis, void* pDat
 {
     if (!pThis->IsLayoutNeeded()) return nullptr;
     auto* manager = static_cast<CWindowManagerUI*>(pData);
-    if (pThis->GetManager()) pThis->GetManager()->m_aFoundControls.Add(pThis);
-    else manager->m_aFoundControls.Add(pThis);
+    if (pThis->GetManager())
+        pThis->GetManager()->m_aFoundControls.Add(pThis);
+    else
+        manager->m_aFoundControls.Add(pThis);
     return pThis;
 }
 
@@ -414,8 +416,8 @@ void CWindowManagerUI::OnPaint()
         } else {
             RECT rcWnd = {0, 0, 0, 0};
             ::GetWindowRect(m_hWndPaint, &rcWnd);
-            UpdateLayered(m_hWndPaint, m_hDcPaint, POINT{rcWnd.left, rcWnd.top}, SIZE{width, height},
-                          m_hDcOffscreen, m_nOpacity);
+            UpdateLayered(m_hWndPaint, m_hDcPaint, POINT{rcWnd.left, rcWnd.top}, SIZE{width, height}, m_hDcOffscreen,
+                          m_nOpacity);
         }
     } else {
         ::BitBlt(m_hDcPaint, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,

@@ -17,9 +17,7 @@ int RoundUpTo16(int v)
 
 }  // namespace
 
-CWindowWnd::CWindowWnd() : m_hWnd(nullptr), m_OldWndProc(::DefWindowProcW), m_bSubclassed(false), m_nModalResult(0)
-{
-}
+CWindowWnd::CWindowWnd() : m_hWnd(nullptr), m_OldWndProc(::DefWindowProcW), m_bSubclassed(false), m_nModalResult(0) {}
 
 LPCWSTR CWindowWnd::GetBaseWndClassName() const
 {
@@ -33,8 +31,8 @@ UINT CWindowWnd::GetWndClassStyle() const
 
 HWND CWindowWnd::Create(HWND hwndParent, LPCWSTR pstrName, DWORD dwStyle, DWORD dwExStyle, RECT rc, HMENU hMenu)
 {
-    return CreateAt(hwndParent, pstrName, dwStyle, dwExStyle, rc.left, rc.top, rc.right - rc.left,
-                    rc.bottom - rc.top, hMenu);
+    return CreateAt(hwndParent, pstrName, dwStyle, dwExStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                    hMenu);
 }
 
 HWND CWindowWnd::CreateAt(HWND hwndParent, LPCWSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx,

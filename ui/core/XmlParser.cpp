@@ -22,8 +22,7 @@ bool IsWhitespace(wchar_t ch)
 template <typename P>
 void SkipWhitespace(P& p)
 {
-    while (IsWhitespace(*p))
-        ++p;
+    while (IsWhitespace(*p)) ++p;
 }
 
 bool IsNameChar(wchar_t ch)
@@ -52,16 +51,14 @@ CLayoutXmlNode::CLayoutXmlNode(CLayoutXml* pOwner, ULONG iPos) : m_iPos(iPos), m
 
 CLayoutXmlNode CLayoutXmlNode::GetSibling() const
 {
-    if (m_pOwner == nullptr)
-        return CLayoutXmlNode();
+    if (m_pOwner == nullptr) return CLayoutXmlNode();
     const ULONG iNext = m_pOwner->m_pElements[m_iPos].iNext;
     return iNext == 0 ? CLayoutXmlNode() : CLayoutXmlNode(m_pOwner, iNext);
 }
 
 CLayoutXmlNode CLayoutXmlNode::GetChild() const
 {
-    if (m_pOwner == nullptr)
-        return CLayoutXmlNode();
+    if (m_pOwner == nullptr) return CLayoutXmlNode();
     const ULONG iChild = m_pOwner->m_pElements[m_iPos].iChild;
     return iChild == 0 ? CLayoutXmlNode() : CLayoutXmlNode(m_pOwner, iChild);
 }
@@ -73,8 +70,7 @@ bool CLayoutXmlNode::HasChildren() const
 
 const wchar_t* CLayoutXmlNode::GetName() const
 {
-    if (m_pOwner == nullptr)
-        return nullptr;
+    if (m_pOwner == nullptr) return nullptr;
     return m_pOwner->m_pstrXml + m_pOwner->m_pElements[m_iPos].iStart;
 }
 
@@ -88,16 +84,12 @@ void CLayoutXmlNode::ReadAttributes()
     pos += static_cast<ULONG>(wcslen(text + pos)) + 1;
     m_nAttributes = 0;
     while (pos < iEnd && m_nAttributes < MAX_LAYOUT_ATTRIBUTES) {
-        while (pos < iEnd && IsWhitespace(text[pos]))
-            ++pos;
-        if (pos >= iEnd || text[pos] == L'>')
-            break;
+        while (pos < iEnd && IsWhitespace(text[pos])) ++pos;
+        if (pos >= iEnd || text[pos] == L'>') break;
         const ULONG iName = pos;
         pos += static_cast<ULONG>(wcslen(text + pos)) + 1;
-        while (pos < iEnd && IsWhitespace(text[pos]))
-            ++pos;
-        if (pos >= iEnd || text[pos] != L'"')
-            break;
+        while (pos < iEnd && IsWhitespace(text[pos])) ++pos;
+        if (pos >= iEnd || text[pos] != L'"') break;
         ++pos;
         m_aAttributes[m_nAttributes * 2] = iName;
         m_aAttributes[m_nAttributes * 2 + 1] = pos;
@@ -108,10 +100,8 @@ void CLayoutXmlNode::ReadAttributes()
 
 int CLayoutXmlNode::GetAttributeCount()
 {
-    if (m_pOwner == nullptr)
-        return 0;
-    if (m_nAttributes == 0)
-        ReadAttributes();
+    if (m_pOwner == nullptr) return 0;
+    if (m_nAttributes == 0) ReadAttributes();
     return m_nAttributes;
 }
 
@@ -122,35 +112,26 @@ bool CLayoutXmlNode::HasAttributes()
 
 const wchar_t* CLayoutXmlNode::GetAttributeName(int index)
 {
-    if (m_pOwner == nullptr)
-        return nullptr;
-    if (m_nAttributes == 0)
-        ReadAttributes();
-    if (index < 0 || index >= m_nAttributes)
-        return kEmpty;
+    if (m_pOwner == nullptr) return nullptr;
+    if (m_nAttributes == 0) ReadAttributes();
+    if (index < 0 || index >= m_nAttributes) return kEmpty;
     return m_pOwner->m_pstrXml + m_aAttributes[index * 2];
 }
 
 const wchar_t* CLayoutXmlNode::GetAttributeValue(int index)
 {
-    if (m_pOwner == nullptr)
-        return nullptr;
-    if (m_nAttributes == 0)
-        ReadAttributes();
-    if (index < 0 || index >= m_nAttributes)
-        return kEmpty;
+    if (m_pOwner == nullptr) return nullptr;
+    if (m_nAttributes == 0) ReadAttributes();
+    if (index < 0 || index >= m_nAttributes) return kEmpty;
     return m_pOwner->m_pstrXml + m_aAttributes[index * 2 + 1];
 }
 
 bool CLayoutXmlNode::GetAttributeValue(const wchar_t* name, wchar_t* buffer, SIZE_T size)
 {
-    if (m_pOwner == nullptr || name == nullptr)
-        return false;
-    if (m_nAttributes == 0)
-        ReadAttributes();
+    if (m_pOwner == nullptr || name == nullptr) return false;
+    if (m_nAttributes == 0) ReadAttributes();
     for (int i = 0; i < m_nAttributes; ++i) {
-        if (wcscmp(m_pOwner->m_pstrXml + m_aAttributes[i * 2], name) != 0)
-            continue;
+        if (wcscmp(m_pOwner->m_pstrXml + m_aAttributes[i * 2], name) != 0) continue;
         if (buffer != nullptr && size > 0) {
             // Always terminated, even when the value is cut.
             wcsncpy(buffer, m_pOwner->m_pstrXml + m_aAttributes[i * 2 + 1], size - 1);
@@ -165,13 +146,16 @@ bool CLayoutXmlNode::GetAttributeValue(const wchar_t* name, wchar_t* buffer, SIZ
 // CLayoutXml
 
 CLayoutXml::CLayoutXml(const wchar_t* text)
-    : m_pstrXml(nullptr), m_pElements(nullptr), m_nElements(0), m_nReservedElements(0), m_bPreserveWhitespace(true),
+    : m_pstrXml(nullptr),
+      m_pElements(nullptr),
+      m_nElements(0),
+      m_nReservedElements(0),
+      m_bPreserveWhitespace(true),
       m_nDepth(0)
 {
     m_szErrorMsg[0] = L'\0';
     m_szErrorXml[0] = L'\0';
-    if (text != nullptr)
-        Load(text);
+    if (text != nullptr) Load(text);
 }
 
 CLayoutXml::~CLayoutXml()
@@ -191,8 +175,7 @@ void CLayoutXml::Release()
 
 CLayoutXmlNode CLayoutXml::GetRoot()
 {
-    if (m_nElements < 2)
-        return CLayoutXmlNode();
+    if (m_nElements < 2) return CLayoutXmlNode();
     return CLayoutXmlNode(this, 1);
 }
 
@@ -208,12 +191,10 @@ bool CLayoutXml::SetError(const wchar_t* message, const wchar_t* location)
 bool CLayoutXml::Load(const wchar_t* text)
 {
     Release();
-    if (text == nullptr)
-        text = kEmpty;
+    if (text == nullptr) text = kEmpty;
     const size_t length = wcslen(text);
     m_pstrXml = static_cast<wchar_t*>(malloc((length + 1) * sizeof(wchar_t)));
-    if (m_pstrXml == nullptr)
-        return SetError(L"Out of memory", nullptr);
+    if (m_pstrXml == nullptr) return SetError(L"Out of memory", nullptr);
     memcpy(m_pstrXml, text, (length + 1) * sizeof(wchar_t));
     if (!Parse()) {
         Release();
@@ -225,8 +206,7 @@ bool CLayoutXml::Load(const wchar_t* text)
 bool CLayoutXml::LoadFromMemory(const BYTE* bytes, DWORD size, int encoding)
 {
     Release();
-    if (bytes == nullptr && size > 0)
-        return SetError(L"Invalid data", nullptr);
+    if (bytes == nullptr && size > 0) return SetError(L"Invalid data", nullptr);
     if (encoding == LAYOUT_ENCODING_UTF8 || encoding == LAYOUT_ENCODING_ANSI) {
         UINT codePage = CP_ACP;
         if (encoding == LAYOUT_ENCODING_UTF8) {
@@ -236,19 +216,15 @@ bool CLayoutXml::LoadFromMemory(const BYTE* bytes, DWORD size, int encoding)
                 size -= 3;
             }
         }
-        if (size > 0x7FFFFFFF)
-            return SetError(L"File too large", nullptr);
+        if (size > 0x7FFFFFFF) return SetError(L"File too large", nullptr);
         const char* source = reinterpret_cast<const char*>(bytes);
         const int n = size > 0 ? MultiByteToWideChar(codePage, 0, source, static_cast<int>(size), nullptr, 0) : 0;
         m_pstrXml = static_cast<wchar_t*>(malloc((static_cast<size_t>(n) + 1) * sizeof(wchar_t)));
-        if (m_pstrXml == nullptr)
-            return SetError(L"Out of memory", nullptr);
-        if (n > 0)
-            MultiByteToWideChar(codePage, 0, source, static_cast<int>(size), m_pstrXml, n);
+        if (m_pstrXml == nullptr) return SetError(L"Out of memory", nullptr);
+        if (n > 0) MultiByteToWideChar(codePage, 0, source, static_cast<int>(size), m_pstrXml, n);
         m_pstrXml[n] = L'\0';
     } else if (encoding == LAYOUT_ENCODING_UTF16) {
-        if (size < 2)
-            return SetError(L"Expected byte-order mark", nullptr);
+        if (size < 2) return SetError(L"Expected byte-order mark", nullptr);
         bool bigEndian = false;
         if (bytes[0] == 0xFE && bytes[1] == 0xFF)
             bigEndian = true;
@@ -256,8 +232,7 @@ bool CLayoutXml::LoadFromMemory(const BYTE* bytes, DWORD size, int encoding)
             return SetError(L"Expected byte-order mark", nullptr);
         const size_t units = size / 2 - 1;
         m_pstrXml = static_cast<wchar_t*>(malloc((units + 1) * sizeof(wchar_t)));
-        if (m_pstrXml == nullptr)
-            return SetError(L"Out of memory", nullptr);
+        if (m_pstrXml == nullptr) return SetError(L"Out of memory", nullptr);
         // Swapped while copied: the caller's block stays as it was.
         const BYTE* unit = bytes + 2;
         for (size_t i = 0; i < units; ++i, unit += 2) {
@@ -281,8 +256,7 @@ bool CLayoutXml::LoadFromDisk(const wchar_t* name, BYTE*& bytes, DWORD& size)
     path += name;
     HANDLE file = CreateFileW(path.GetData(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return SetError(L"Error opening file", nullptr);
+    if (file == INVALID_HANDLE_VALUE) return SetError(L"Error opening file", nullptr);
     LARGE_INTEGER fileSize;
     bool ok = false;
     if (!GetFileSizeEx(file, &fileSize)) {
@@ -319,8 +293,7 @@ bool CLayoutXml::LoadFromArchive(const wchar_t* name, BYTE*& bytes, DWORD& size)
         path += CWindowManagerUI::GetSkinArchiveName();
         archive = OpenSkinArchiveFile(path.GetData(), CWindowManagerUI::GetSkinArchivePassword());
     }
-    if (archive == nullptr)
-        return SetError(L"Error opening zip file", nullptr);
+    if (archive == nullptr) return SetError(L"Error opening zip file", nullptr);
     bool ok = false;
     int index = -1;
     if (FindSkinArchiveEntry(archive, name, &index, &size) != SKINARCHIVE_OK) {
@@ -336,20 +309,17 @@ bool CLayoutXml::LoadFromArchive(const wchar_t* name, BYTE*& bytes, DWORD& size)
         } else {
             const int rc = UnpackSkinArchiveEntry(archive, index, bytes, size);
             ok = rc == SKINARCHIVE_OK || rc == SKINARCHIVE_MORE;
-            if (!ok)
-                SetError(L"Could not unzip file", nullptr);
+            if (!ok) SetError(L"Could not unzip file", nullptr);
         }
     }
-    if (!cached)
-        CloseSkinArchive(archive);
+    if (!cached) CloseSkinArchive(archive);
     return ok;
 }
 
 bool CLayoutXml::LoadFromFile(const wchar_t* name, int encoding)
 {
     Release();
-    if (name == nullptr)
-        return SetError(L"Error opening file", nullptr);
+    if (name == nullptr) return SetError(L"Error opening file", nullptr);
     BYTE* bytes = nullptr;
     DWORD size = 0;
     const bool loaded = CWindowManagerUI::GetSkinArchiveName().IsEmpty() ? LoadFromDisk(name, bytes, size)
@@ -361,13 +331,11 @@ bool CLayoutXml::LoadFromFile(const wchar_t* name, int encoding)
 
 ULONG CLayoutXml::ReserveElement()
 {
-    if (m_nElements == 0)
-        m_nReservedElements = 0;
+    if (m_nElements == 0) m_nReservedElements = 0;
     if (m_nElements >= m_nReservedElements) {
         const ULONG capacity = m_nReservedElements + m_nReservedElements / 2 + 500;
         void* block = realloc(m_pElements, capacity * sizeof(TLayoutXmlElement));
-        if (block == nullptr)
-            return 0;
+        if (block == nullptr) return 0;
         m_pElements = static_cast<TLayoutXmlElement*>(block);
         m_nReservedElements = capacity;
     }
@@ -380,8 +348,7 @@ bool CLayoutXml::Parse()
     m_szErrorXml[0] = L'\0';
     // Entry 0 is a placeholder so that index 0 can mean "none".
     m_nElements = 0;
-    if (ReserveElement() != 0 || m_pElements == nullptr)
-        return SetError(L"Out of memory", nullptr);
+    if (ReserveElement() != 0 || m_pElements == nullptr) return SetError(L"Out of memory", nullptr);
     memset(&m_pElements[0], 0, sizeof(m_pElements[0]));
     wchar_t* p = m_pstrXml;
     m_nDepth = 0;
@@ -391,36 +358,29 @@ bool CLayoutXml::Parse()
 bool CLayoutXml::ParseElements(wchar_t*& p, ULONG iParent)
 {
     // Each level costs stack: a deep document fails instead of ending the process.
-    if (m_nDepth >= MAX_LAYOUT_DEPTH)
-        return SetError(L"Elements nested too deep", p);
+    if (m_nDepth >= MAX_LAYOUT_DEPTH) return SetError(L"Elements nested too deep", p);
     SkipWhitespace(p);
     ULONG iPrevious = 0;
     for (;;) {
         // A document may end without its root's closing tag.
-        if (*p == L'\0' && iParent <= 1)
-            return true;
+        if (*p == L'\0' && iParent <= 1) return true;
         SkipWhitespace(p);
-        if (*p != L'<')
-            return SetError(L"Expected start tag", p);
-        if (p[1] == L'/')
-            return true;
+        if (*p != L'<') return SetError(L"Expected start tag", p);
+        if (p[1] == L'/') return true;
         *p++ = L'\0';
         SkipWhitespace(p);
         if (*p == L'!' || *p == L'?') {
             // Comments end at the first "->", processing instructions at "?>".
             const wchar_t close = *p == L'!' ? L'-' : L'?';
             ++p;
-            while (*p != L'\0' && !(p[0] == close && p[1] == L'>'))
-                ++p;
-            if (*p != L'\0')
-                p += 2;
+            while (*p != L'\0' && !(p[0] == close && p[1] == L'>')) ++p;
+            if (*p != L'\0') p += 2;
             SkipWhitespace(p);
             continue;
         }
         SkipWhitespace(p);
         const ULONG iPos = ReserveElement();
-        if (iPos == 0)
-            return SetError(L"Out of memory", p);
+        if (iPos == 0) return SetError(L"Out of memory", p);
         TLayoutXmlElement& element = m_pElements[iPos];
         element.iStart = static_cast<ULONG>(p - m_pstrXml);
         element.iChild = 0;
@@ -434,52 +394,41 @@ bool CLayoutXml::ParseElements(wchar_t*& p, ULONG iParent)
         iPrevious = iPos;
 
         wchar_t* pstrName = p;
-        while (IsNameChar(*p))
-            ++p;
-        if (*p == L'\0')
-            return SetError(L"Error parsing element name", p);
+        while (IsNameChar(*p)) ++p;
+        if (*p == L'\0') return SetError(L"Error parsing element name", p);
         wchar_t* pstrNameEnd = p;
-        if (!ParseAttributes(p))
-            return false;
+        if (!ParseAttributes(p)) return false;
         SkipWhitespace(p);
         if (p[0] == L'/' && p[1] == L'>') {
             m_pElements[iPos].iData = static_cast<ULONG>(p - m_pstrXml);
             *p = L'\0';
             p += 2;
         } else {
-            if (*p != L'>')
-                return SetError(L"Expected start-tag closing", p);
+            if (*p != L'>') return SetError(L"Expected start-tag closing", p);
             m_pElements[iPos].iData = static_cast<ULONG>(++p - m_pstrXml);
             // The name may end at the ">" just passed; a document that ends
             // inside this element still needs it terminated.
             *pstrNameEnd = L'\0';
             ParseData(p, L'<', false);
-            if (*p == L'\0' && iParent <= 1)
-                return true;
-            if (*p != L'<')
-                return SetError(L"Expected end-tag start", p);
+            if (*p == L'\0' && iParent <= 1) return true;
+            if (*p != L'<') return SetError(L"Expected end-tag start", p);
             if (p[1] != L'/') {
                 ++m_nDepth;
                 const bool parsed = ParseElements(p, iPos);
                 --m_nDepth;
-                if (!parsed)
-                    return false;
+                if (!parsed) return false;
             }
             // Only the root's children may run to the end of the text.
-            if (*p == L'\0' && iParent <= 1)
-                return true;
-            if (p[0] != L'<' || p[1] != L'/')
-                return SetError(L"Expected end-tag start", p);
+            if (*p == L'\0' && iParent <= 1) return true;
+            if (p[0] != L'<' || p[1] != L'/') return SetError(L"Expected end-tag start", p);
             *p = L'\0';
             p += 2;
             SkipWhitespace(p);
             const size_t cchName = static_cast<size_t>(pstrNameEnd - pstrName);
-            if (wcsncmp(p, pstrName, cchName) != 0)
-                return SetError(L"Unmatched closing tag", p);
+            if (wcsncmp(p, pstrName, cchName) != 0) return SetError(L"Unmatched closing tag", p);
             p += cchName;
             SkipWhitespace(p);
-            if (*p != L'>')
-                return SetError(L"Unmatched closing tag", p);
+            if (*p != L'>') return SetError(L"Unmatched closing tag", p);
             ++p;
         }
         *pstrNameEnd = L'\0';
@@ -490,25 +439,20 @@ bool CLayoutXml::ParseElements(wchar_t*& p, ULONG iParent)
 bool CLayoutXml::ParseAttributes(wchar_t*& p)
 {
     // "/" right after the name starts "/>"; it must survive for the caller.
-    if (*p == L'>' || *p == L'/')
-        return true;
+    if (*p == L'>' || *p == L'/') return true;
     *p++ = L'\0';
     SkipWhitespace(p);
     while (*p != L'\0' && *p != L'>' && *p != L'/') {
-        while (IsNameChar(*p))
-            ++p;
+        while (IsNameChar(*p)) ++p;
         wchar_t* pstrNameEnd = p;
         SkipWhitespace(p);
-        if (*p != L'=')
-            return SetError(L"Error while parsing attributes", p);
+        if (*p != L'=') return SetError(L"Error while parsing attributes", p);
         *p++ = L' ';
         *pstrNameEnd = L'\0';
         SkipWhitespace(p);
-        if (*p != L'"')
-            return SetError(L"Expected attribute value", p);
+        if (*p != L'"') return SetError(L"Expected attribute value", p);
         ++p;
-        if (!ParseData(p, L'"', true))
-            return false;
+        if (!ParseData(p, L'"', true)) return false;
         ++p;
         SkipWhitespace(p);
     }
@@ -529,8 +473,7 @@ bool CLayoutXml::ParseData(wchar_t*& p, wchar_t cEnd, bool isValue)
                     break;
                 }
             }
-            if (!decoded)
-                *dst++ = *p++;
+            if (!decoded) *dst++ = *p++;
         } else if (!m_bPreserveWhitespace && IsWhitespace(*p)) {
             *dst++ = *p++;
             SkipWhitespace(p);
@@ -539,11 +482,9 @@ bool CLayoutXml::ParseData(wchar_t*& p, wchar_t cEnd, bool isValue)
         }
     }
     // Characters freed by decoding become spaces; the run ends at dst.
-    for (wchar_t* q = dst; q < p; ++q)
-        *q = L' ';
+    for (wchar_t* q = dst; q < p; ++q) *q = L' ';
     if (isValue) {
-        if (*p == L'\0')
-            return SetError(L"Error while parsing attribute string", p);
+        if (*p == L'\0') return SetError(L"Error while parsing attribute string", p);
         *p = L' ';
         *dst = L'\0';
     } else if (dst < p) {

@@ -22,11 +22,11 @@ const int MAX_LAYOUT_DEPTH = 256;
 
 // One element; every index is a position in the element table, 0 = none.
 struct TLayoutXmlElement {
-    ULONG iStart;   // offset of the name in the text
+    ULONG iStart;  // offset of the name in the text
     ULONG iChild;
     ULONG iNext;
     ULONG iParent;
-    ULONG iData;    // end of the start tag ("/" of "/>", or after ">")
+    ULONG iData;  // end of the start tag ("/" of "/>", or after ">")
 };
 
 class CLayoutXml;

@@ -110,8 +110,8 @@ void CActiveXUI::Arrange(RECT rc, bool bNeedInvalidate)
         inPlace->SetObjectRects(&rcItem, &rcItem);
     }
     if (HWND hWnd = ObjectWindow())
-        ::MoveWindow(hWnd, m_rcItem.left, m_rcItem.top, m_rcItem.right - m_rcItem.left,
-                     m_rcItem.bottom - m_rcItem.top, TRUE);
+        ::MoveWindow(hWnd, m_rcItem.left, m_rcItem.top, m_rcItem.right - m_rcItem.left, m_rcItem.bottom - m_rcItem.top,
+                     TRUE);
 }
 
 void CActiveXUI::Move(int dx, int dy, bool bNeedInvalidate)
@@ -119,8 +119,8 @@ void CActiveXUI::Move(int dx, int dy, bool bNeedInvalidate)
     CControlUI::Move(dx, dy, bNeedInvalidate);
     if (!m_pUnk) return;
     if (HWND hWnd = ObjectWindow())
-        ::MoveWindow(hWnd, m_rcItem.left, m_rcItem.top, m_rcItem.right - m_rcItem.left,
-                     m_rcItem.bottom - m_rcItem.top, TRUE);
+        ::MoveWindow(hWnd, m_rcItem.left, m_rcItem.top, m_rcItem.right - m_rcItem.left, m_rcItem.bottom - m_rcItem.top,
+                     TRUE);
 }
 
 void CActiveXUI::SetVisible(bool bVisible)
@@ -211,8 +211,7 @@ void CActiveXUI::ReleaseHostedObject()
     m_hwndHost = nullptr;
     if (m_pUnk) {
         IObjectWithSite* withSite = nullptr;
-        if (SUCCEEDED(m_pUnk->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite))) &&
-            withSite) {
+        if (SUCCEEDED(m_pUnk->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite))) && withSite) {
             withSite->SetSite(nullptr);
             withSite->Release();
         }
@@ -327,8 +326,7 @@ LRESULT CActiveXUI::FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&
         if (!m_pControl->IsCaptured()) {
             IViewObjectEx* viewEx = nullptr;
             IViewObject* view = m_pControl->GetView();
-            if (!view || FAILED(view->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void**>(&viewEx))) ||
-                !viewEx)
+            if (!view || FAILED(view->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void**>(&viewEx))) || !viewEx)
                 return 0;
             DWORD hit = HITRESULT_OUTSIDE;
             const POINT pt = MessagePoint(m_pManager ? m_pManager->GetWindowHandle() : nullptr, uMsg, lParam);

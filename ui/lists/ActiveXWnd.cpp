@@ -21,8 +21,7 @@ HWND CActiveXWnd::Init(HWND hWndParent)
 {
     // WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; the owner
     // moves it to the control's place.
-    return CreateAt(hWndParent, L"UIActiveX", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0,
-                    0, 0);
+    return CreateAt(hWndParent, L"UIActiveX", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, 0);
 }
 
 LPCWSTR CActiveXWnd::GetWndClassName() const
@@ -124,8 +123,7 @@ LRESULT CActiveXWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_MOUSEACTIVATE: {
         IOleObject* object = nullptr;
-        if (!owner || FAILED(owner->QueryHostedInterface(IID_IOleObject, reinterpret_cast<void**>(&object))) ||
-            !object)
+        if (!owner || FAILED(owner->QueryHostedInterface(IID_IOleObject, reinterpret_cast<void**>(&object))) || !object)
             return 0;
         DWORD status = 0;
         object->GetMiscStatus(DVASPECT_CONTENT, &status);

@@ -8,11 +8,13 @@
 namespace VexaUI {
 namespace {
 
-bool IsMouseEvent(int type) {
+bool IsMouseEvent(int type)
+{
     return type >= UIEVENT_MOUSEMOVE && type <= UIEVENT_SCROLLWHEEL;
 }
 
-HCURSOR CursorByName(const CUIString& name) {
+HCURSOR CursorByName(const CUIString& name)
+{
     return ::LoadCursorW(nullptr, name == L"arrow" ? IDC_ARROW : IDC_HAND);
 }
 
@@ -20,7 +22,8 @@ HCURSOR CursorByName(const CUIString& name) {
 
 template <class TAnimation>
 CAnimatedButtonUI<TAnimation>::CAnimatedButtonUI()
-    : m_uButtonState(0), m_sCursor(L"hand"), m_dwHotBkColor(0), m_dwHotTextColor(0xFF000000), m_dwPushedTextColor(0) {
+    : m_uButtonState(0), m_sCursor(L"hand"), m_dwHotBkColor(0), m_dwHotTextColor(0xFF000000), m_dwPushedTextColor(0)
+{
     this->m_uTextStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 }
 
@@ -28,27 +31,31 @@ template <class TAnimation>
 CAnimatedButtonUI<TAnimation>::~CAnimatedButtonUI() = default;
 
 template <class TAnimation>
-UINT CAnimatedButtonUI<TAnimation>::GetInputFlags() {
+UINT CAnimatedButtonUI<TAnimation>::GetInputFlags()
+{
     UINT flags = this->IsKeyboardEnabled() ? ControlFlagTabStop : 0;
     if (this->IsEnabled()) flags |= ControlFlagCursor;
     return flags;
 }
 
 template <class TAnimation>
-bool CAnimatedButtonUI<TAnimation>::Activate() {
+bool CAnimatedButtonUI<TAnimation>::Activate()
+{
     if (!CControlUI::Activate()) return false;
     if (this->m_pManager) this->m_pManager->RaiseNotification(this, L"click");
     return true;
 }
 
 template <class TAnimation>
-void CAnimatedButtonUI<TAnimation>::SetEnabled(bool bEnable) {
+void CAnimatedButtonUI<TAnimation>::SetEnabled(bool bEnable)
+{
     CControlUI::SetEnabled(bEnable);
     if (!this->IsEnabled()) m_uButtonState = 0;
 }
 
 template <class TAnimation>
-void CAnimatedButtonUI<TAnimation>::HandleEvent(TUIEvent& event) {
+void CAnimatedButtonUI<TAnimation>::HandleEvent(TUIEvent& event)
+{
     CWindowManagerUI* manager = this->m_pManager;
     if (!this->IsMouseEnabled() && IsMouseEvent(event.Type)) {
         if (this->m_pParent)
@@ -130,7 +137,8 @@ void CAnimatedButtonUI<TAnimation>::HandleEvent(TUIEvent& event) {
 }
 
 template <class TAnimation>
-void CAnimatedButtonUI<TAnimation>::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
+void CAnimatedButtonUI<TAnimation>::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
     if (!pstrName) return;
     if (!pstrValue) pstrValue = L"";
     const CUIString name(pstrName);
@@ -147,7 +155,8 @@ void CAnimatedButtonUI<TAnimation>::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrV
 }
 
 template <class TAnimation>
-void CAnimatedButtonUI<TAnimation>::SetCursor(LPCWSTR pstrName) {
+void CAnimatedButtonUI<TAnimation>::SetCursor(LPCWSTR pstrName)
+{
     m_sCursor = pstrName;
     CWindowManagerUI* manager = this->m_pManager;
     if (!this->IsEnabled() || !manager || !manager->GetWindowHandle()) return;
@@ -160,7 +169,8 @@ void CAnimatedButtonUI<TAnimation>::SetCursor(LPCWSTR pstrName) {
 }
 
 template <class TAnimation>
-void CAnimatedButtonUI<TAnimation>::PaintBkColor(HDC hDC) {
+void CAnimatedButtonUI<TAnimation>::PaintBkColor(HDC hDC)
+{
     const bool enabledLook = this->IsEnabled() || this->m_dwDisabledBkColor == 0;
     if (enabledLook && (m_uButtonState & ButtonStateHot) != 0 && m_dwHotBkColor != 0) {
         CRenderer::FillColor(hDC, this->m_rcItem, this->GetAdjustColor(m_dwHotBkColor));
@@ -170,7 +180,8 @@ void CAnimatedButtonUI<TAnimation>::PaintBkColor(HDC hDC) {
 }
 
 template <class TAnimation>
-void CAnimatedButtonUI<TAnimation>::PaintText(HDC hDC) {
+void CAnimatedButtonUI<TAnimation>::PaintText(HDC hDC)
+{
     if (this->IsFocused())
         m_uButtonState |= ButtonStateFocused;
     else

@@ -7,17 +7,20 @@
 
 namespace VexaUI {
 
-CAnimationBytes::~CAnimationBytes() {
+CAnimationBytes::~CAnimationBytes()
+{
     Reset();
 }
 
-void CAnimationBytes::Reset() {
+void CAnimationBytes::Reset()
+{
     std::free(m_data);
     m_data = nullptr;
     m_size = 0;
 }
 
-bool CAnimationBytes::Read(LPCWSTR name) {
+bool CAnimationBytes::Read(LPCWSTR name)
+{
     Reset();
     if (!name || !*name) return false;
     if (CWindowManagerUI::GetSkinArchiveName().IsEmpty()) {
@@ -32,9 +35,10 @@ bool CAnimationBytes::Read(LPCWSTR name) {
     return !IsEmpty();
 }
 
-bool CAnimationBytes::ReadFile(LPCWSTR path) {
-    HANDLE h = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+bool CAnimationBytes::ReadFile(LPCWSTR path)
+{
+    HANDLE h =
+        ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size = {};
     // Sizes of 4 GB and more cannot be read in one call; such a file is no image.
@@ -54,7 +58,8 @@ bool CAnimationBytes::ReadFile(LPCWSTR path) {
     return !IsEmpty();
 }
 
-bool CAnimationBytes::ReadArchiveEntry(LPCWSTR name) {
+bool CAnimationBytes::ReadArchiveEntry(LPCWSTR name)
+{
     HSKINARCHIVE archive = nullptr;
     bool opened = false;
     if (CWindowManagerUI::IsSkinArchiveCached()) {

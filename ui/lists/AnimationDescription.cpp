@@ -7,11 +7,13 @@
 namespace VexaUI {
 namespace {
 
-bool IsBlank(wchar_t ch) {
+bool IsBlank(wchar_t ch)
+{
     return ch > 0 && ch <= 32;
 }
 
-void ApplyPair(const CUIString& key, LPCWSTR value, TImageSpec& spec, DWORD* mask) {
+void ApplyPair(const CUIString& key, LPCWSTR value, TImageSpec& spec, DWORD* mask)
+{
     const bool on = std::wcscmp(value, L"true") == 0;
     if (key == L"file")
         spec.sImageName = value;
@@ -35,7 +37,8 @@ void ApplyPair(const CUIString& key, LPCWSTR value, TImageSpec& spec, DWORD* mas
 
 }  // namespace
 
-void ParseAnimationDescription(LPCWSTR text, TImageSpec& spec, DWORD* mask) {
+void ParseAnimationDescription(LPCWSTR text, TImageSpec& spec, DWORD* mask)
+{
     if (!text) text = L"";
     spec.sDrawString = text;
     spec.sImageName = text;

@@ -7,7 +7,8 @@ namespace {
 
 // Skips GIF data sub-blocks (length byte, data) up to and including the
 // terminator; false when the data ends first.
-bool SkipSubBlocks(const unsigned char* data, size_t size, size_t* pos) {
+bool SkipSubBlocks(const unsigned char* data, size_t size, size_t* pos)
+{
     while (*pos < size) {
         const size_t len = data[(*pos)++];
         if (len == 0) return true;
@@ -16,26 +17,30 @@ bool SkipSubBlocks(const unsigned char* data, size_t size, size_t* pos) {
     return false;
 }
 
-uint32_t ReadBe32(const unsigned char* p) {
+uint32_t ReadBe32(const unsigned char* p)
+{
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
 }  // namespace
 
-uint64_t AnimationCanvasBytes(uint64_t width, uint64_t height) {
+uint64_t AnimationCanvasBytes(uint64_t width, uint64_t height)
+{
     // Each side is at most 32 bits wide here, so the product cannot wrap.
     if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX) return 0;
     const uint64_t bytes = width * height * 4;
     return bytes <= kMaxAnimationFrameBytes ? bytes : 0;
 }
 
-bool AnimationFitsLimits(uint64_t width, uint64_t height, uint64_t frames) {
+bool AnimationFitsLimits(uint64_t width, uint64_t height, uint64_t frames)
+{
     const uint64_t canvas = AnimationCanvasBytes(width, height);
     if (canvas == 0 || frames == 0) return false;
     return frames <= kMaxAnimationBytes / canvas;
 }
 
-bool GifWithinLimits(const unsigned char* data, size_t size) {
+bool GifWithinLimits(const unsigned char* data, size_t size)
+{
     if (!data || size < 13 || std::memcmp(data, "GIF8", 4) != 0) return true;
     const uint64_t width = uint64_t(data[6]) | uint64_t(data[7]) << 8;
     const uint64_t height = uint64_t(data[8]) | uint64_t(data[9]) << 8;
@@ -77,7 +82,8 @@ bool GifWithinLimits(const unsigned char* data, size_t size) {
     return AnimationFitsLimits(width, height, frames);
 }
 
-bool PngWithinLimits(const unsigned char* data, size_t size) {
+bool PngWithinLimits(const unsigned char* data, size_t size)
+{
     static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
     // Signature, then the first chunk, which must be IHDR: length 13, type,

@@ -10,24 +10,29 @@ namespace VexaUI {
 
 CApngAnimUI::~CApngAnimUI() = default;
 
-LPCWSTR CApngAnimUI::GetTypeName() const {
+LPCWSTR CApngAnimUI::GetTypeName() const
+{
     return L"ApngAnim";
 }
 
-void* CApngAnimUI::QueryByName(LPCWSTR pstrName) {
+void* CApngAnimUI::QueryByName(LPCWSTR pstrName)
+{
     if (pstrName && std::wcscmp(pstrName, L"ApngAnim") == 0) return this;
     return CGifAnimUI::QueryByName(pstrName);
 }
 
-void CApngAnimUI::PaintBkImage(HDC hDC) {
+void CApngAnimUI::PaintBkImage(HDC hDC)
+{
     CGifAnimUI::PaintBkImage(hDC);
 }
 
-void CApngAnimUI::SetAnimationImage(LPCWSTR pstrDescription) {
+void CApngAnimUI::SetAnimationImage(LPCWSTR pstrDescription)
+{
     CGifAnimUI::SetAnimationImage(pstrDescription);
 }
 
-bool CApngAnimUI::BuildFrames(LPBYTE pData, DWORD dwSize, DWORD dwMask) {
+bool CApngAnimUI::BuildFrames(LPBYTE pData, DWORD dwSize, DWORD dwMask)
+{
     // Checked before decoding, so a tiny file cannot announce a huge canvas.
     if (!PngWithinLimits(pData, dwSize)) return false;
     LPBYTE records = nullptr;
@@ -66,9 +71,8 @@ bool CApngAnimUI::BuildFrames(LPBYTE pData, DWORD dwSize, DWORD dwMask) {
         const BYTE* canvas = composer.NextFrame(&control);
         if (!canvas) break;
         HBITMAP hBitmap = CreateFrameBitmap(canvas, dwMask);
-        auto* frame = hBitmap ? new TApngFrameRecord(i, hBitmap, ApngDelayMilliseconds(control.delayNum,
-                                                                                         control.delayDen),
-                                                     control)
+        auto* frame = hBitmap ? new TApngFrameRecord(i, hBitmap,
+                                                     ApngDelayMilliseconds(control.delayNum, control.delayDen), control)
                               : nullptr;
         if (!frame || !m_aFrames.Add(frame)) {
             delete frame;

@@ -14,7 +14,9 @@ namespace VexaUI {
 // entry. The decoder's own frame record is TApngFrame.
 struct TApngFrameRecord : TGifFrame {
     TApngFrameRecord(int index, HBITMAP bitmap, int delay, const TApngFrameControl& control)
-        : TGifFrame(index, bitmap, delay), frameControl(control) {}
+        : TGifFrame(index, bitmap, delay), frameControl(control)
+    {
+    }
     TApngFrameControl frameControl;
 };
 

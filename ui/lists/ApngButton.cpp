@@ -4,11 +4,13 @@
 
 namespace VexaUI {
 
-LPCWSTR CApngButtonUI::GetTypeName() const {
+LPCWSTR CApngButtonUI::GetTypeName() const
+{
     return L"ApngButton";
 }
 
-void* CApngButtonUI::QueryByName(LPCWSTR pstrName) {
+void* CApngButtonUI::QueryByName(LPCWSTR pstrName)
+{
     if (pstrName && std::wcscmp(pstrName, L"ApngButton") == 0) return this;
     return CApngAnimUI::QueryByName(pstrName);
 }

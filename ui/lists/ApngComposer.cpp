@@ -10,21 +10,25 @@ namespace {
 
 constexpr size_t kRecordSize = 24;
 
-uint32_t ReadLe32(const unsigned char* p) {
+uint32_t ReadLe32(const unsigned char* p)
+{
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint16_t ReadLe16(const unsigned char* p) {
+uint16_t ReadLe16(const unsigned char* p)
+{
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-bool IsWholeCanvas(const TApngFrameControl& f, const TApngBlockView& view) {
+bool IsWholeCanvas(const TApngFrameControl& f, const TApngBlockView& view)
+{
     return f.xOffset == 0 && f.yOffset == 0 && f.width == view.canvasWidth && f.height == view.canvasHeight;
 }
 
 }  // namespace
 
-TApngFrameControl ReadApngFrameControl(const unsigned char* record) {
+TApngFrameControl ReadApngFrameControl(const unsigned char* record)
+{
     TApngFrameControl f;
     f.width = ReadLe32(record);
     f.height = ReadLe32(record + 4);
@@ -37,12 +41,14 @@ TApngFrameControl ReadApngFrameControl(const unsigned char* record) {
     return f;
 }
 
-int ApngDelayMilliseconds(uint16_t num, uint16_t den) {
+int ApngDelayMilliseconds(uint16_t num, uint16_t den)
+{
     const double seconds = den != 0 ? double(num) / double(den) : double(num) / 100.0;
     return static_cast<int>(seconds * 1000.0);
 }
 
-void ApngBlendOver(unsigned char* d, const unsigned char* s) {
+void ApngBlendOver(unsigned char* d, const unsigned char* s)
+{
     const uint32_t sa = s[3];
     if (sa == 0) return;
     if (sa == 255 || d[3] == 0) {
@@ -56,7 +62,8 @@ void ApngBlendOver(unsigned char* d, const unsigned char* s) {
     d[3] = static_cast<unsigned char>(t / 255);
 }
 
-bool CApngComposer::Begin(const TApngBlockView& view) {
+bool CApngComposer::Begin(const TApngBlockView& view)
+{
     m_view = view;
     m_next = 0;
     m_pending = false;
@@ -95,11 +102,13 @@ bool CApngComposer::Begin(const TApngBlockView& view) {
     return true;
 }
 
-size_t CApngComposer::CanvasIndex(uint32_t x, uint32_t y) const {
+size_t CApngComposer::CanvasIndex(uint32_t x, uint32_t y) const
+{
     return (size_t(y) * m_view.canvasWidth + x) * 4;
 }
 
-void CApngComposer::Dispose() {
+void CApngComposer::Dispose()
+{
     const TApngFrameControl& f = m_last;
     if (f.disposeOp == kApngDisposePrevious) {
         std::memcpy(m_canvas.get(), m_saved.get(), m_canvasBytes);
@@ -109,7 +118,8 @@ void CApngComposer::Dispose() {
     }
 }
 
-const unsigned char* CApngComposer::NextFrame(TApngFrameControl* control) {
+const unsigned char* CApngComposer::NextFrame(TApngFrameControl* control)
+{
     if (!m_canvas) return nullptr;
     if (m_pending) {
         Dispose();

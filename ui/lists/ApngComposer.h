@@ -45,9 +45,9 @@ void ApngBlendOver(unsigned char* dst, const unsigned char* src);
 
 // The decoder's APNG block as the renderer hands it over.
 struct TApngBlockView {
-    const unsigned char* pixels;    // the default image, then every frame's own pixels
-    size_t pixelBytes;              // bytes from pixels up to the directory header
-    const unsigned char* records;   // frameCount entries of 24 bytes
+    const unsigned char* pixels;   // the default image, then every frame's own pixels
+    size_t pixelBytes;             // bytes from pixels up to the directory header
+    const unsigned char* records;  // frameCount entries of 24 bytes
     uint32_t frameCount;
     uint32_t canvasWidth;
     uint32_t canvasHeight;
@@ -86,9 +86,9 @@ private:
     size_t m_canvasBytes = 0;
     std::unique_ptr<unsigned char[]> m_canvas;
     std::unique_ptr<unsigned char[]> m_saved;
-    uint32_t m_next = 0;      // index of the frame NextFrame composes
-    size_t m_offset = 0;      // where that frame's pixels start
-    bool m_pending = false;   // the last frame's dispose operation is due
+    uint32_t m_next = 0;     // index of the frame NextFrame composes
+    size_t m_offset = 0;     // where that frame's pixels start
+    bool m_pending = false;  // the last frame's dispose operation is due
     TApngFrameControl m_last = {};
 };
 

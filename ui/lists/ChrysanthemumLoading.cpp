@@ -15,17 +15,20 @@ namespace {
 
 // Colours written with or without '#', after leading blanks; taken as
 // written, so six digits give alpha 0.
-DWORD ReadColor(LPCWSTR value) {
+DWORD ReadColor(LPCWSTR value)
+{
     while (std::iswspace(*value)) ++value;
     if (*value == L'#') ++value;
     return DWORD(std::wcstoul(value, nullptr, 16));
 }
 
-int ReadInt(LPCWSTR value) {
+int ReadInt(LPCWSTR value)
+{
     return int(std::wcstol(value, nullptr, 10));
 }
 
-Gdiplus::StringFormat* MakeStringFormat(UINT style) {
+Gdiplus::StringFormat* MakeStringFormat(UINT style)
+{
     auto* format = new Gdiplus::StringFormat();
     if (style & DT_VCENTER)
         format->SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -63,30 +66,37 @@ CChrysanthemumLoadingUI::CChrysanthemumLoadingUI()
       m_iFont(-1),
       m_rcTextPadding{0, 0, 0, 0},
       m_nTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias),
-      m_pBitmap(nullptr) {}
+      m_pBitmap(nullptr)
+{
+}
 
-CChrysanthemumLoadingUI::~CChrysanthemumLoadingUI() {
+CChrysanthemumLoadingUI::~CChrysanthemumLoadingUI()
+{
     if (m_pManager) m_pManager->StopTimer(this, TIMER_ANIMATION);
     delete[] m_pSpokeColors;
     delete[] m_pSpokeAngles;
     delete m_pBitmap;
 }
 
-LPCWSTR CChrysanthemumLoadingUI::GetTypeName() const {
+LPCWSTR CChrysanthemumLoadingUI::GetTypeName() const
+{
     return L"ChrysanthemumLoading";
 }
 
-void* CChrysanthemumLoadingUI::QueryByName(LPCWSTR pstrName) {
+void* CChrysanthemumLoadingUI::QueryByName(LPCWSTR pstrName)
+{
     if (pstrName && std::wcscmp(pstrName, L"ChrysanthemumLoading") == 0) return this;
     return CControlUI::QueryByName(pstrName);
 }
 
-void CChrysanthemumLoadingUI::Arrange(RECT rc, bool bNeedInvalidate) {
+void CChrysanthemumLoadingUI::Arrange(RECT rc, bool bNeedInvalidate)
+{
     CControlUI::Arrange(rc, bNeedInvalidate);
     RebuildSpokes();
 }
 
-void CChrysanthemumLoadingUI::SetVisible(bool bVisible) {
+void CChrysanthemumLoadingUI::SetVisible(bool bVisible)
+{
     if (m_pManager) {
         if (bVisible)
             m_pManager->StartTimer(this, TIMER_ANIMATION, UINT(m_nInterval));
@@ -96,12 +106,14 @@ void CChrysanthemumLoadingUI::SetVisible(bool bVisible) {
     CControlUI::SetVisible(bVisible);
 }
 
-void CChrysanthemumLoadingUI::OnInit() {
+void CChrysanthemumLoadingUI::OnInit()
+{
     RebuildSpokes();
     if (m_pManager) m_pManager->StartTimer(this, TIMER_ANIMATION, UINT(m_nInterval));
 }
 
-void CChrysanthemumLoadingUI::HandleEvent(TUIEvent& event) {
+void CChrysanthemumLoadingUI::HandleEvent(TUIEvent& event)
+{
     if (event.Type == UIEVENT_TIMER) {
         if (event.wParam == TIMER_ANIMATION) {
             RenderSpokes();
@@ -114,7 +126,8 @@ void CChrysanthemumLoadingUI::HandleEvent(TUIEvent& event) {
     CControlUI::HandleEvent(event);
 }
 
-void CChrysanthemumLoadingUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
+void CChrysanthemumLoadingUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
     const CUIString name(pstrName);
     if (name == L"timeinterval") {
         SetInterval(ReadInt(pstrValue));
@@ -171,7 +184,8 @@ void CChrysanthemumLoadingUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) 
     }
 }
 
-void CChrysanthemumLoadingUI::SetInterval(int ms) {
+void CChrysanthemumLoadingUI::SetInterval(int ms)
+{
     if (ms == m_nInterval) return;
     m_nInterval = ms;
     if (m_pManager) {
@@ -180,7 +194,8 @@ void CChrysanthemumLoadingUI::SetInterval(int ms) {
     }
 }
 
-void CChrysanthemumLoadingUI::SetSpokeCount(int count) {
+void CChrysanthemumLoadingUI::SetSpokeCount(int count)
+{
     // Arrays of a negative size cannot be made, and a tick needs one spoke.
     if (count <= 0 || count == m_nSpokeCount) return;
     const int old = m_nSpokeCount;
@@ -192,13 +207,15 @@ void CChrysanthemumLoadingUI::SetSpokeCount(int count) {
     RenderSpokes();
 }
 
-void CChrysanthemumLoadingUI::SetSpokeColor(DWORD argb) {
+void CChrysanthemumLoadingUI::SetSpokeColor(DWORD argb)
+{
     if (argb == m_dwSpokeColor) return;
     m_dwSpokeColor = argb;
     RebuildSpokes();
 }
 
-bool CChrysanthemumLoadingUI::BuildSpokeArrays() {
+bool CChrysanthemumLoadingUI::BuildSpokeArrays()
+{
     const int n = m_nSpokeCount;
     if (n <= 0) return false;
     if (n != m_nArraySize) {
@@ -228,12 +245,14 @@ bool CChrysanthemumLoadingUI::BuildSpokeArrays() {
     return true;
 }
 
-void CChrysanthemumLoadingUI::RebuildSpokes() {
+void CChrysanthemumLoadingUI::RebuildSpokes()
+{
     if (!BuildSpokeArrays()) return;
     RenderSpokes();
 }
 
-void CChrysanthemumLoadingUI::RenderSpokes() {
+void CChrysanthemumLoadingUI::RenderSpokes()
+{
     // A tick can come before the first build (the interval set early).
     if (m_nArraySize != m_nSpokeCount && !BuildSpokeArrays()) return;
     const int w = GetWidth();
@@ -271,7 +290,8 @@ void CChrysanthemumLoadingUI::RenderSpokes() {
     if (!m_sText.IsEmpty()) RenderText(graphics, w, h);
 }
 
-void CChrysanthemumLoadingUI::RenderText(Gdiplus::Graphics& graphics, int width, int height) {
+void CChrysanthemumLoadingUI::RenderText(Gdiplus::Graphics& graphics, int width, int height)
+{
     if (!m_pManager) return;
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHint(m_nTextRenderingHint));
     Gdiplus::Font font(m_pManager->GetPaintDC(), m_pManager->GetFont(m_iFont));
@@ -287,7 +307,8 @@ void CChrysanthemumLoadingUI::RenderText(Gdiplus::Graphics& graphics, int width,
     delete format;
 }
 
-bool CChrysanthemumLoadingUI::Paint(HDC hDC, const RECT& /*rcPaint*/, CControlUI* /*pStopControl*/) {
+bool CChrysanthemumLoadingUI::Paint(HDC hDC, const RECT& /*rcPaint*/, CControlUI* /*pStopControl*/)
+{
     if (!IsVisible()) return true;
     if (!m_pBitmap) RebuildSpokes();
     if (!m_pBitmap) return true;

@@ -5,8 +5,6 @@
 
 namespace VexaUI {
 
-CComboBodyUI::CComboBodyUI(CComboUI* pOwner) : CListItemStackUI(pOwner)
-{
-}
+CComboBodyUI::CComboBodyUI(CComboUI* pOwner) : CListItemStackUI(pOwner) {}
 
 }  // namespace VexaUI

@@ -17,13 +17,15 @@ namespace {
 // A frame without a delay of its own is shown for 100 ms.
 const UINT kDefaultFrameDelay = 100;
 
-bool IsZero(const RECT& rc) {
+bool IsZero(const RECT& rc)
+{
     return rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0;
 }
 
 }  // namespace
 
-TGifFrame::~TGifFrame() {
+TGifFrame::~TGifFrame()
+{
     if (hBitmap) ::DeleteObject(hBitmap);
 }
 
@@ -35,23 +37,29 @@ CGifAnimUI::CGifAnimUI()
       m_nPlayCount(0),
       m_bAutoPlay(true),
       m_bAutoSize(false),
-      m_bPlaying(false) {}
+      m_bPlaying(false)
+{
+}
 
-CGifAnimUI::~CGifAnimUI() {
+CGifAnimUI::~CGifAnimUI()
+{
     DeleteFrames();
     if (m_pManager) m_pManager->StopTimer(this, TIMER_ANIMATION);
 }
 
-LPCWSTR CGifAnimUI::GetTypeName() const {
+LPCWSTR CGifAnimUI::GetTypeName() const
+{
     return L"GifAnim";
 }
 
-void* CGifAnimUI::QueryByName(LPCWSTR pstrName) {
+void* CGifAnimUI::QueryByName(LPCWSTR pstrName)
+{
     if (pstrName && std::wcscmp(pstrName, L"GifAnim") == 0) return this;
     return CLabelUI::QueryByName(pstrName);
 }
 
-void CGifAnimUI::SetVisible(bool bVisible) {
+void CGifAnimUI::SetVisible(bool bVisible)
+{
     CControlUI::SetVisible(bVisible);
     if (bVisible && m_bAutoPlay)
         Play();
@@ -59,7 +67,8 @@ void CGifAnimUI::SetVisible(bool bVisible) {
         Stop();
 }
 
-void CGifAnimUI::HandleEvent(TUIEvent& event) {
+void CGifAnimUI::HandleEvent(TUIEvent& event)
+{
     if (event.Type == UIEVENT_TIMER) {
         OnTimer(event.wParam);
         return;
@@ -67,7 +76,8 @@ void CGifAnimUI::HandleEvent(TUIEvent& event) {
     CLabelUI::HandleEvent(event);
 }
 
-void CGifAnimUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
+void CGifAnimUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
     if (!pstrName) return;
     if (!pstrValue) pstrValue = L"";
     const CUIString name(pstrName);
@@ -81,7 +91,8 @@ void CGifAnimUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
         CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
-void CGifAnimUI::SetAnimationImage(LPCWSTR pstrDescription) {
+void CGifAnimUI::SetAnimationImage(LPCWSTR pstrDescription)
+{
     if (m_sAnimationImage == pstrDescription) return;
     m_sAnimationImage = pstrDescription;
     Stop();
@@ -102,7 +113,8 @@ void CGifAnimUI::SetAnimationImage(LPCWSTR pstrDescription) {
     if (m_bAutoPlay && !m_aFrames.IsEmpty()) Play();
 }
 
-void CGifAnimUI::SetAutoPlay(bool bAutoPlay) {
+void CGifAnimUI::SetAutoPlay(bool bAutoPlay)
+{
     if (m_bAutoPlay == bAutoPlay) return;
     m_bAutoPlay = bAutoPlay;
     if (bAutoPlay)
@@ -111,11 +123,13 @@ void CGifAnimUI::SetAutoPlay(bool bAutoPlay) {
         Stop();
 }
 
-bool CGifAnimUI::IsAutoPlay() const {
+bool CGifAnimUI::IsAutoPlay() const
+{
     return m_bAutoPlay;
 }
 
-void CGifAnimUI::SetAutoSize(bool bAutoSize) {
+void CGifAnimUI::SetAutoSize(bool bAutoSize)
+{
     m_bAutoSize = bAutoSize;
     if (bAutoSize && !m_aFrames.IsEmpty()) {
         SetFixedWidth(int(m_nFrameWidth));
@@ -123,18 +137,21 @@ void CGifAnimUI::SetAutoSize(bool bAutoSize) {
     }
 }
 
-bool CGifAnimUI::IsAutoSize() const {
+bool CGifAnimUI::IsAutoSize() const
+{
     return m_bAutoSize;
 }
 
-void CGifAnimUI::StartFrameTimer() {
+void CGifAnimUI::StartFrameTimer()
+{
     if (!m_pManager) return;
     const auto* frame = static_cast<const TGifFrame*>(m_aFrames.GetAt(int(m_nFramePosition)));
     const UINT delay = frame && frame->nDelay > 0 ? UINT(frame->nDelay) : kDefaultFrameDelay;
     m_pManager->StartTimer(this, TIMER_ANIMATION, delay);
 }
 
-void CGifAnimUI::Play() {
+void CGifAnimUI::Play()
+{
     if (m_bPlaying || m_aFrames.IsEmpty()) return;
     m_nPlayCount = 0;
     StartFrameTimer();
@@ -142,14 +159,16 @@ void CGifAnimUI::Play() {
     Invalidate();
 }
 
-void CGifAnimUI::Pause() {
+void CGifAnimUI::Pause()
+{
     if (!m_bPlaying || m_aFrames.IsEmpty()) return;
     if (m_pManager) m_pManager->StopTimer(this, TIMER_ANIMATION);
     Invalidate();
     m_bPlaying = false;
 }
 
-void CGifAnimUI::Stop() {
+void CGifAnimUI::Stop()
+{
     if (!m_bPlaying) return;
     if (m_pManager) m_pManager->StopTimer(this, TIMER_ANIMATION);
     m_nFramePosition = 0;
@@ -158,7 +177,8 @@ void CGifAnimUI::Stop() {
     m_nPlayCount = 0;
 }
 
-void CGifAnimUI::OnTimer(UINT_PTR idEvent) {
+void CGifAnimUI::OnTimer(UINT_PTR idEvent)
+{
     if (idEvent != TIMER_ANIMATION) return;
     // A tick that outlived its frames (a new load emptied the list) has
     // nothing to show and no delay to start again with.
@@ -174,7 +194,8 @@ void CGifAnimUI::OnTimer(UINT_PTR idEvent) {
     StartFrameTimer();
 }
 
-bool CGifAnimUI::LoadAnimation(LPCWSTR pstrDescription) {
+bool CGifAnimUI::LoadAnimation(LPCWSTR pstrDescription)
+{
     DWORD mask = 0;
     ParseAnimationDescription(pstrDescription, m_diBk, &mask);
     // The record now stands for this description: whatever was loaded or
@@ -190,7 +211,8 @@ bool CGifAnimUI::LoadAnimation(LPCWSTR pstrDescription) {
     return built;
 }
 
-HBITMAP CGifAnimUI::CreateFrameBitmap(const BYTE* pRgba, DWORD dwMask) const {
+HBITMAP CGifAnimUI::CreateFrameBitmap(const BYTE* pRgba, DWORD dwMask) const
+{
     // The limits were checked by the caller, so both sizes fit a LONG and
     // the pixel count a size_t.
     BITMAPINFO bmi;
@@ -213,7 +235,8 @@ HBITMAP CGifAnimUI::CreateFrameBitmap(const BYTE* pRgba, DWORD dwMask) const {
     return hBitmap;
 }
 
-bool CGifAnimUI::BuildFrames(LPBYTE pData, DWORD dwSize, DWORD dwMask) {
+bool CGifAnimUI::BuildFrames(LPBYTE pData, DWORD dwSize, DWORD dwMask)
+{
     // Checked before decoding: the reader would compose every frame first.
     if (!GifWithinLimits(pData, dwSize)) return false;
     int* delays = nullptr;
@@ -252,12 +275,14 @@ bool CGifAnimUI::BuildFrames(LPBYTE pData, DWORD dwSize, DWORD dwMask) {
     return ok;
 }
 
-void CGifAnimUI::DeleteFrames() {
+void CGifAnimUI::DeleteFrames()
+{
     for (int i = 0; i < m_aFrames.GetSize(); ++i) delete static_cast<TGifFrame*>(m_aFrames.GetAt(i));
     m_aFrames.Empty();
 }
 
-void CGifAnimUI::PaintBkImage(HDC hDC) {
+void CGifAnimUI::PaintBkImage(HDC hDC)
+{
     const auto* frame = static_cast<const TGifFrame*>(m_aFrames.GetAt(int(m_nFramePosition)));
     if (!frame) {
         CControlUI::PaintBkImage(hDC);

@@ -4,11 +4,13 @@
 
 namespace VexaUI {
 
-LPCWSTR CGifButtonUI::GetTypeName() const {
+LPCWSTR CGifButtonUI::GetTypeName() const
+{
     return L"GifButton";
 }
 
-void* CGifButtonUI::QueryByName(LPCWSTR pstrName) {
+void* CGifButtonUI::QueryByName(LPCWSTR pstrName)
+{
     if (pstrName && std::wcscmp(pstrName, L"GifButton") == 0) return this;
     return CGifAnimUI::QueryByName(pstrName);
 }

@@ -8,9 +8,7 @@
 
 namespace VexaUI {
 
-CListBodyUI::CListBodyUI(CListUI* pOwner) : CListItemStackUI(pOwner), m_pOwner(pOwner)
-{
-}
+CListBodyUI::CListBodyUI(CListUI* pOwner) : CListItemStackUI(pOwner), m_pOwner(pOwner) {}
 
 void CListBodyUI::Arrange(RECT rc, bool bNeedInvalidate)
 {

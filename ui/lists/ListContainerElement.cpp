@@ -163,9 +163,7 @@ bool CListContainerElementUI::Expand(bool bExpand)
     return true;
 }
 
-void CListContainerElementUI::DrawItemText(HDC /*hDC*/, const RECT& /*rcItem*/)
-{
-}
+void CListContainerElementUI::DrawItemText(HDC /*hDC*/, const RECT& /*rcItem*/) {}
 
 void CListContainerElementUI::SetExpandable(bool bExpandable)
 {

@@ -63,8 +63,8 @@ bool CListHBoxElementUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI* pStopCo
     if (v > 0) {
         for (int i = 0; i < info->nColumns - 1; ++i) {
             const int x = info->rcColumn[i].right - v / 2;
-            CRenderer::DrawLine(hDC, RECT{x, m_rcItem.top, x, m_rcItem.bottom}, v,
-                                GetAdjustColor(info->dwVLineColor), PS_SOLID);
+            CRenderer::DrawLine(hDC, RECT{x, m_rcItem.top, x, m_rcItem.bottom}, v, GetAdjustColor(info->dwVLineColor),
+                                PS_SOLID);
         }
     }
     return CContainerUI::Paint(hDC, rcPaint, pStopControl);

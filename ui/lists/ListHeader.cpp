@@ -32,7 +32,8 @@ CUISize CListHeaderUI::MeasureSize(SIZE szAvailable)
         if (height < fontHeight) height = fontHeight;
     }
     int width = 0;
-    for (int i = 0; i < m_items.GetSize(); ++i) width += static_cast<CControlUI*>(m_items[i])->MeasureSize(szAvailable).cx;
+    for (int i = 0; i < m_items.GetSize(); ++i)
+        width += static_cast<CControlUI*>(m_items[i])->MeasureSize(szAvailable).cx;
     return CUISize(width, height);
 }
 

@@ -294,8 +294,8 @@ void CListHeaderItemUI::PaintStateImage(HDC hDC)
 
     if (m_iSepWidth > 0) {
         const RECT sep = GetSeparatorRect();
-        m_diSep.rcDestOffset =
-            RECT{sep.left - m_rcItem.left, sep.top - m_rcItem.top, sep.right - m_rcItem.left, sep.bottom - m_rcItem.top};
+        m_diSep.rcDestOffset = RECT{sep.left - m_rcItem.left, sep.top - m_rcItem.top, sep.right - m_rcItem.left,
+                                    sep.bottom - m_rcItem.top};
         if (!DrawImage(hDC, m_diSep) && m_dwSepColor != 0) {
             const int x = sep.left + m_iSepWidth / 2;
             CRenderer::DrawLine(hDC, RECT{x, sep.top, x, sep.bottom}, m_iSepWidth, GetAdjustColor(m_dwSepColor),

@@ -7,9 +7,7 @@
 
 namespace VexaUI {
 
-CListItemStackUI::CListItemStackUI(IListOwnerUI* pAppearanceOwner) : m_pAppearanceOwner(pAppearanceOwner)
-{
-}
+CListItemStackUI::CListItemStackUI(IListOwnerUI* pAppearanceOwner) : m_pAppearanceOwner(pAppearanceOwner) {}
 
 bool CListItemStackUI::Paint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl)
 {

@@ -72,8 +72,8 @@ void CListLabelElementUI::HandleEvent(TUIEvent& event)
 SIZE CListLabelElementUI::MeasureItemText(const TListInfo& info, LPCWSTR text, int width, int height)
 {
     const RECT& pad = info.rcTextPadding;
-    RECT rc = (info.uTextStyle & DT_SINGLELINE) != 0 ? RECT{0, 0, 9999, height}
-                                                      : RECT{pad.left, 0, width - pad.right, 9999};
+    RECT rc =
+        (info.uTextStyle & DT_SINGLELINE) != 0 ? RECT{0, 0, 9999, height} : RECT{pad.left, 0, width - pad.right, 9999};
     // Without a window there is nothing to measure with.
     if (!m_pManager) return SIZE{0, 0};
     const UINT style = (info.uTextStyle & ~UINT(DT_CENTER | DT_RIGHT)) | DT_CALCRECT;
@@ -91,10 +91,9 @@ bool CListLabelElementUI::MeasureIsStale(const TListInfo& info, SIZE szAvailable
         (szAvailable.cx != m_szAvailableLast.cx || szAvailable.cy != m_szAvailableLast.cy))
         return true;
     const RECT& pad = info.rcTextPadding;
-    return info.nItemHeight != m_nItemHeightLast || info.nFont != m_nFontLast ||
-           info.uTextStyle != m_uTextStyleLast || pad.left != m_rcTextPaddingLast.left ||
-           pad.top != m_rcTextPaddingLast.top || pad.right != m_rcTextPaddingLast.right ||
-           pad.bottom != m_rcTextPaddingLast.bottom;
+    return info.nItemHeight != m_nItemHeightLast || info.nFont != m_nFontLast || info.uTextStyle != m_uTextStyleLast ||
+           pad.left != m_rcTextPaddingLast.left || pad.top != m_rcTextPaddingLast.top ||
+           pad.right != m_rcTextPaddingLast.right || pad.bottom != m_rcTextPaddingLast.bottom;
 }
 
 SIZE CListLabelElementUI::Remeasure(const TListInfo& info, SIZE szAvailable, LPCWSTR text, int width)
@@ -155,8 +154,8 @@ void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem)
     rc.right -= info->rcTextPadding.right;
     rc.bottom -= info->rcTextPadding.bottom;
     if (info->bShowHtml)
-        CRenderer::DrawTaggedText(hDC, m_pManager, rc, m_sText.GetData(), color, nullptr, nullptr, nullptr,
-                                  info->nFont, info->uTextStyle);
+        CRenderer::DrawTaggedText(hDC, m_pManager, rc, m_sText.GetData(), color, nullptr, nullptr, nullptr, info->nFont,
+                                  info->uTextStyle);
     else
         CRenderer::DrawPlainText(hDC, m_pManager, rc, m_sText.GetData(), color, info->nFont, info->uTextStyle);
 }

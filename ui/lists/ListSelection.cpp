@@ -101,7 +101,8 @@ bool CListUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent)
     }
     EnsureVisible(iIndex);
     if (bTakeFocus) control->SetFocus();
-    if (m_pManager && bTriggerEvent) m_pManager->RaiseNotification(this, L"itemselect", WPARAM(iIndex), LPARAM(previous));
+    if (m_pManager && bTriggerEvent)
+        m_pManager->RaiseNotification(this, L"itemselect", WPARAM(iIndex), LPARAM(previous));
     return true;
 }
 

@@ -10,9 +10,7 @@
 
 namespace VexaUI {
 
-CListTextElementUI::CListTextElementUI() : m_nLinks(0), m_rcLinks{}, m_nHoverLink(-1), m_pListFace(nullptr)
-{
-}
+CListTextElementUI::CListTextElementUI() : m_nLinks(0), m_rcLinks{}, m_nHoverLink(-1), m_pListFace(nullptr) {}
 
 CListTextElementUI::~CListTextElementUI()
 {
@@ -145,8 +143,8 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem)
             RECT rc = {info->rcColumn[i].left, rcItem.top, info->rcColumn[i].right, rcItem.bottom};
             if (v > 0 && i < info->nColumns - 1) {
                 const int x = rc.right - v / 2;
-                CRenderer::DrawLine(hDC, RECT{x, rcItem.top, x, rcItem.bottom}, v,
-                                    GetAdjustColor(info->dwVLineColor), PS_SOLID);
+                CRenderer::DrawLine(hDC, RECT{x, rcItem.top, x, rcItem.bottom}, v, GetAdjustColor(info->dwVLineColor),
+                                    PS_SOLID);
                 rc.right -= v;
             }
             LPCWSTR text = provider ? provider->GetItemText(this, m_iIndex, i) : GetColumnText(i);

@@ -21,23 +21,29 @@ CRotateImageUI::CRotateImageUI()
       m_pStream(nullptr),
       m_bRunning(false),
       m_fCenterX(0),
-      m_fCenterY(0) {}
+      m_fCenterY(0)
+{
+}
 
-CRotateImageUI::~CRotateImageUI() {
+CRotateImageUI::~CRotateImageUI()
+{
     ReleaseImage();
     if (m_pManager) m_pManager->StopAllTimers(this);
 }
 
-LPCWSTR CRotateImageUI::GetTypeName() const {
+LPCWSTR CRotateImageUI::GetTypeName() const
+{
     return L"RotateImage";
 }
 
-void* CRotateImageUI::QueryByName(LPCWSTR pstrName) {
+void* CRotateImageUI::QueryByName(LPCWSTR pstrName)
+{
     if (pstrName && std::wcscmp(pstrName, L"RotateImage") == 0) return this;
     return CControlUI::QueryByName(pstrName);
 }
 
-void CRotateImageUI::Arrange(RECT rc, bool bNeedInvalidate) {
+void CRotateImageUI::Arrange(RECT rc, bool bNeedInvalidate)
+{
     CControlUI::Arrange(rc, bNeedInvalidate);
     const int width = m_rcItem.right - m_rcItem.left;
     const int height = m_rcItem.bottom - m_rcItem.top;
@@ -47,7 +53,8 @@ void CRotateImageUI::Arrange(RECT rc, bool bNeedInvalidate) {
     }
 }
 
-void CRotateImageUI::SetVisible(bool bVisible) {
+void CRotateImageUI::SetVisible(bool bVisible)
+{
     if (bVisible)
         StartRotation();
     else
@@ -55,13 +62,15 @@ void CRotateImageUI::SetVisible(bool bVisible) {
     CControlUI::SetVisible(bVisible);
 }
 
-void CRotateImageUI::OnInit() {
+void CRotateImageUI::OnInit()
+{
     LoadImage();
     m_nAngle = m_nFixedAngle;
     if (m_bAutoStart) StartRotation();
 }
 
-void CRotateImageUI::HandleEvent(TUIEvent& event) {
+void CRotateImageUI::HandleEvent(TUIEvent& event)
+{
     if (event.Type == UIEVENT_TIMER) {
         if (event.wParam == TIMER_ANIMATION) {
             m_nAngle = (m_nAngle + m_nStepAngle) % 360;
@@ -74,7 +83,8 @@ void CRotateImageUI::HandleEvent(TUIEvent& event) {
     CControlUI::HandleEvent(event);
 }
 
-void CRotateImageUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
+void CRotateImageUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
+{
     const CUIString name(pstrName);
     if (name == L"bkimage")
         SetImage(pstrValue);
@@ -92,7 +102,8 @@ void CRotateImageUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue) {
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
 
-void CRotateImageUI::SetImage(LPCWSTR pstrName) {
+void CRotateImageUI::SetImage(LPCWSTR pstrName)
+{
     if (m_sImageName == pstrName) return;
     if (m_pImage) {
         delete m_pImage;
@@ -103,13 +114,15 @@ void CRotateImageUI::SetImage(LPCWSTR pstrName) {
     Invalidate();
 }
 
-void CRotateImageUI::LoadImage() {
+void CRotateImageUI::LoadImage()
+{
     if (m_sImageName.IsEmpty()) return;
     ReleaseImage();
     m_pImage = LoadImageStream(m_sImageName.GetData());
 }
 
-void CRotateImageUI::ReleaseImage() {
+void CRotateImageUI::ReleaseImage()
+{
     // Each pointer is cleared as it is let go, so a later load, a failed
     // decode and the destructor each release an object once.
     if (m_pImage) {
@@ -122,7 +135,8 @@ void CRotateImageUI::ReleaseImage() {
     }
 }
 
-Gdiplus::Image* CRotateImageUI::LoadImageStream(LPCWSTR pstrName) {
+Gdiplus::Image* CRotateImageUI::LoadImageStream(LPCWSTR pstrName)
+{
     CAnimationBytes bytes;
     if (!bytes.Read(pstrName)) return nullptr;
     HGLOBAL hGlobal = ::GlobalAlloc(GMEM_MOVEABLE, bytes.Size());
@@ -149,7 +163,8 @@ Gdiplus::Image* CRotateImageUI::LoadImageStream(LPCWSTR pstrName) {
     return nullptr;
 }
 
-void CRotateImageUI::SetInterval(int ms) {
+void CRotateImageUI::SetInterval(int ms)
+{
     if (ms <= 0 || ms == m_nInterval) return;
     m_nInterval = ms;
     if (m_bRunning && m_pManager) {
@@ -158,12 +173,14 @@ void CRotateImageUI::SetInterval(int ms) {
     }
 }
 
-void CRotateImageUI::SetStepAngle(int degrees) {
+void CRotateImageUI::SetStepAngle(int degrees)
+{
     if (degrees <= 0) return;
     m_nStepAngle = degrees;
 }
 
-void CRotateImageUI::SetFixedAngle(int degrees) {
+void CRotateImageUI::SetFixedAngle(int degrees)
+{
     if (degrees < 0 || degrees == m_nFixedAngle) return;
     m_nFixedAngle = degrees;
     if (!m_bRunning) {
@@ -172,19 +189,22 @@ void CRotateImageUI::SetFixedAngle(int degrees) {
     }
 }
 
-void CRotateImageUI::StartRotation() {
+void CRotateImageUI::StartRotation()
+{
     if (m_nInterval <= 0 || m_nStepAngle <= 0 || m_bRunning || !m_pManager) return;
     m_pManager->StartTimer(this, TIMER_ANIMATION, UINT(m_nInterval));
     m_bRunning = true;
 }
 
-void CRotateImageUI::StopRotation() {
+void CRotateImageUI::StopRotation()
+{
     if (!m_bRunning || !m_pManager) return;
     m_pManager->StopTimer(this, TIMER_ANIMATION);
     m_bRunning = false;
 }
 
-void CRotateImageUI::PaintBkImage(HDC hDC) {
+void CRotateImageUI::PaintBkImage(HDC hDC)
+{
     if (!m_pImage) return;
     Gdiplus::Graphics graphics(hDC);
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);

@@ -8,12 +8,7 @@
 namespace VexaUI {
 
 CWebBrowserUI::CWebBrowserUI()
-    : m_bSilent(false),
-      m_pWebBrowser2(nullptr),
-      m_dwRef(0),
-      m_dwCookie(0),
-      m_bAutoNavi(false),
-      m_pHandler(nullptr)
+    : m_bSilent(false), m_pWebBrowser2(nullptr), m_dwRef(0), m_dwCookie(0), m_bAutoNavi(false), m_pHandler(nullptr)
 {
     m_clsid = CLSID_WebBrowser;
 }

@@ -67,8 +67,7 @@ STDMETHODIMP CWebBrowserUI::GetIDsOfNames(REFIID /*riid*/, LPOLESTR* rgszNames, 
 }
 
 STDMETHODIMP CWebBrowserUI::Invoke(DISPID dispIdMember, REFIID riid, LCID /*lcid*/, WORD /*wFlags*/,
-                                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                                   UINT* puArgErr)
+                                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr)
 {
     if (riid != IID_NULL) return E_INVALIDARG;
     HRESULT hr = S_OK;
@@ -124,10 +123,9 @@ bool CWebBrowserUI::DispatchBrowserEvent(DISPID dispIdMember, DISPPARAMS* p, UIN
                                       V_BOOLREF(&p->rgvarg[0]));
         return true;
     case DISPID_NEWWINDOW3:
-        if (CheckArguments(p, {VT_DISPATCH | VT_BYREF, kRefBool, VT_UI4, VT_BSTR, VT_BSTR}, puArgErr, hr) &&
-            m_pHandler)
-            m_pHandler->NewWindow3(V_DISPATCHREF(&p->rgvarg[4]), V_BOOLREF(&p->rgvarg[3]),
-                                   V_UI4(&p->rgvarg[2]), V_BSTR(&p->rgvarg[1]), V_BSTR(&p->rgvarg[0]));
+        if (CheckArguments(p, {VT_DISPATCH | VT_BYREF, kRefBool, VT_UI4, VT_BSTR, VT_BSTR}, puArgErr, hr) && m_pHandler)
+            m_pHandler->NewWindow3(V_DISPATCHREF(&p->rgvarg[4]), V_BOOLREF(&p->rgvarg[3]), V_UI4(&p->rgvarg[2]),
+                                   V_BSTR(&p->rgvarg[1]), V_BSTR(&p->rgvarg[0]));
         return true;
     default:
         return false;

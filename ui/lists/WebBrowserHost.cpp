@@ -20,8 +20,7 @@ const wchar_t* const kScriptErrorProperties[] = {L"errorLine", L"errorCharacter"
 
 // --- IDocHostUIHandler ---
 
-STDMETHODIMP CWebBrowserUI::ShowContextMenu(DWORD dwID, POINT* ppt, IUnknown* pcmdtReserved,
-                                            IDispatch* pdispReserved)
+STDMETHODIMP CWebBrowserUI::ShowContextMenu(DWORD dwID, POINT* ppt, IUnknown* pcmdtReserved, IDispatch* pdispReserved)
 {
     if (!m_pHandler) return S_FALSE;
     return m_pHandler->ShowContextMenu(dwID, ppt, pcmdtReserved, pdispReserved);

@@ -12,8 +12,8 @@
 // What the password window hands to ChangePasswordWorker (new'd; deleted by
 // the success handler, or by the worker after a failure).
 struct PasswordChange {
-  std::wstring oldPassword;
-  std::wstring newPassword;
+    std::wstring oldPassword;
+    std::wstring newPassword;
 };
 
 // Frees a heap text handed to a worker as its parameter (null is fine).

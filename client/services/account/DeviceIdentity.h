@@ -11,17 +11,17 @@
 extern const char kAnonymousMacText[];
 
 struct DeviceIdentityParts {
-  std::wstring computerName;
-  std::string macText;  // "%02X-...", "" or kAnonymousMacText
-  int processorCount = 0;
-  std::string cpuIdText;  // 16 upper-case hexadecimal characters
+    std::wstring computerName;
+    std::string macText;  // "%02X-...", "" or kAnonymousMacText
+    int processorCount = 0;
+    std::string cpuIdText;  // 16 upper-case hexadecimal characters
 };
 
 // One adapter's hardware address as the adapter list reports it.
 struct AdapterHardwareAddress {
-  unsigned long ifIndex = 0;
-  unsigned long length = 0;  // bytes used of address
-  unsigned char address[8] = {};
+    unsigned long ifIndex = 0;
+    unsigned long length = 0;  // bytes used of address
+    unsigned char address[8] = {};
 };
 
 // The four parts joined by full stops (computer name in UTF-8).

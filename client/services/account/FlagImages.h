@@ -29,5 +29,4 @@ bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& fo
 // cannot be read or parsed, has no size, or the sizes are not positive; true
 // once the bitmap was made and handed to the PNG encoder (the save itself is
 // not checked). GDI+ must have been started.
-bool SvgToPng(const std::wstring& svgPath, const std::wstring& pngPath, const int& width,
-              const int& height);
+bool SvgToPng(const std::wstring& svgPath, const std::wstring& pngPath, const int& width, const int& height);

@@ -6,11 +6,11 @@
 #include <string>
 
 class CMd5A {
- public:
-  CMd5A() = default;
-  virtual ~CMd5A() = default;
+public:
+    CMd5A() = default;
+    virtual ~CMd5A() = default;
 
-  // MD5 of the text's bytes as 32 lower-case hexadecimal characters; empty
-  // when the digest cannot be computed.
-  std::string HexDigest(const std::string& text);
+    // MD5 of the text's bytes as 32 lower-case hexadecimal characters; empty
+    // when the digest cannot be computed.
+    std::string HexDigest(const std::string& text);
 };

@@ -20,74 +20,89 @@ std::atomic<HANDLE> CoreProcessHandle(nullptr);
 std::wstring ProgramDirectory;
 std::string DeviceId;
 
-void NodeInfo::Clear() {
+void NodeInfo::Clear()
+{
     *this = NodeInfo();
 }
 
-void ConnectInfo::Clear() {
+void ConnectInfo::Clear()
+{
     *this = ConnectInfo();
 }
 
-std::recursive_mutex& RecordsLock() {
+std::recursive_mutex& RecordsLock()
+{
     // Built on first use, so other globals' constructors may already lock it.
     static std::recursive_mutex lock;
     return lock;
 }
 
-UserInfo* GetUserInfo() {
+UserInfo* GetUserInfo()
+{
     return &g_userInfo;
 }
 
-StatusInfo* GetStatusInfo() {
+StatusInfo* GetStatusInfo()
+{
     return &g_statusInfo;
 }
 
-UserInfo CopyUserInfo() {
+UserInfo CopyUserInfo()
+{
     RecordsLockGuard guard;
     return g_userInfo;
 }
 
-StatusInfo CopyStatusInfo() {
+StatusInfo CopyStatusInfo()
+{
     RecordsLockGuard guard;
     return g_statusInfo;
 }
 
-NodeInfoList GetFreeNodeList() {
+NodeInfoList GetFreeNodeList()
+{
     RecordsLockGuard guard;
     return FreeNodeList;
 }
 
-NodeInfoList GetVipNodeList() {
+NodeInfoList GetVipNodeList()
+{
     RecordsLockGuard guard;
     return VipNodeList;
 }
 
-DeviceInfoList GetDeviceList() {
+DeviceInfoList GetDeviceList()
+{
     RecordsLockGuard guard;
     return DeviceList;
 }
 
-ConnectInfo GetCurrentConnection() {
+ConnectInfo GetCurrentConnection()
+{
     RecordsLockGuard guard;
     return CurrentConnection;
 }
 
-bool IsConnected() {
+bool IsConnected()
+{
     return ConnectedFlag.load();
 }
 
-unsigned SignInGeneration() {
+unsigned SignInGeneration()
+{
     RecordsLockGuard guard;
     return g_signInGeneration;
 }
 
-void SetUserInfo(const UserInfo& user) {
+void SetUserInfo(const UserInfo& user)
+{
     RecordsLockGuard guard;
     g_userInfo = user;
     ++g_signInGeneration;
 }
 
-void ResetUserInfo() {
+void ResetUserInfo()
+{
     RecordsLockGuard guard;
     g_userInfo = UserInfo();
     // Until the next account's lists arrive there are none: the old ones
@@ -98,12 +113,14 @@ void ResetUserInfo() {
     ++g_signInGeneration;
 }
 
-void ClearAccessToken() {
+void ClearAccessToken()
+{
     RecordsLockGuard guard;
     g_userInfo.accessToken.clear();
 }
 
-void SetStatusInfo(const StatusInfo& status) {
+void SetStatusInfo(const StatusInfo& status)
+{
     RecordsLockGuard guard;
     // The advertisement comes with the sign-in reply, not the status reply.
     std::wstring imagePath = std::move(g_statusInfo.adImgPath);
@@ -113,28 +130,33 @@ void SetStatusInfo(const StatusInfo& status) {
     g_statusInfo.adimgUrl = std::move(link);
 }
 
-void SetAdvertisement(const std::wstring& imagePath, const std::wstring& link) {
+void SetAdvertisement(const std::wstring& imagePath, const std::wstring& link)
+{
     RecordsLockGuard guard;
     g_statusInfo.adImgPath = imagePath;
     g_statusInfo.adimgUrl = link;
 }
 
-void SetFreeNodeList(const NodeInfoList& nodes) {
+void SetFreeNodeList(const NodeInfoList& nodes)
+{
     RecordsLockGuard guard;
     FreeNodeList = nodes;
 }
 
-void SetVipNodeList(const NodeInfoList& nodes) {
+void SetVipNodeList(const NodeInfoList& nodes)
+{
     RecordsLockGuard guard;
     VipNodeList = nodes;
 }
 
-void SetDeviceList(const DeviceInfoList& devices) {
+void SetDeviceList(const DeviceInfoList& devices)
+{
     RecordsLockGuard guard;
     DeviceList = devices;
 }
 
-bool RemoveDevice(int deviceId) {
+bool RemoveDevice(int deviceId)
+{
     RecordsLockGuard guard;
     auto it = std::find_if(DeviceList.begin(), DeviceList.end(),
                            [deviceId](const DeviceInfo& d) { return d.deviceId == deviceId; });
@@ -143,7 +165,8 @@ bool RemoveDevice(int deviceId) {
     return true;
 }
 
-bool SetNodeListsFor(unsigned signIn, const NodeInfoList& freeNodes, const NodeInfoList& vipNodes) {
+bool SetNodeListsFor(unsigned signIn, const NodeInfoList& freeNodes, const NodeInfoList& vipNodes)
+{
     RecordsLockGuard guard;
     if (signIn != g_signInGeneration) return false;
     FreeNodeList = freeNodes;
@@ -151,19 +174,22 @@ bool SetNodeListsFor(unsigned signIn, const NodeInfoList& freeNodes, const NodeI
     return true;
 }
 
-bool SetDeviceListFor(unsigned signIn, const DeviceInfoList& devices) {
+bool SetDeviceListFor(unsigned signIn, const DeviceInfoList& devices)
+{
     RecordsLockGuard guard;
     if (signIn != g_signInGeneration) return false;
     DeviceList = devices;
     return true;
 }
 
-bool RemoveDeviceFor(unsigned signIn, int deviceId) {
+bool RemoveDeviceFor(unsigned signIn, int deviceId)
+{
     RecordsLockGuard guard;
     return signIn == g_signInGeneration && RemoveDevice(deviceId);
 }
 
-bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)()) {
+bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)())
+{
     RecordsLockGuard guard;
     if (signIn != g_signInGeneration) return false;
     g_userInfo.accessToken.clear();
@@ -171,16 +197,19 @@ bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)()) {
     return true;
 }
 
-void SetCurrentConnection(const ConnectInfo& connection) {
+void SetCurrentConnection(const ConnectInfo& connection)
+{
     RecordsLockGuard guard;
     CurrentConnection = connection;
 }
 
-void ClearCurrentConnection() {
+void ClearCurrentConnection()
+{
     RecordsLockGuard guard;
     CurrentConnection.Clear();
 }
 
-void SetConnected(bool connected) {
+void SetConnected(bool connected)
+{
     ConnectedFlag.store(connected);
 }

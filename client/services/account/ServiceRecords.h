@@ -144,7 +144,7 @@ void SetUserInfo(const UserInfo& user);  // a sign-in: the generation moves on
 // A sign-out: a fresh, empty record, and the account's lines and devices go
 // with it; the generation moves on.
 void ResetUserInfo();
-void ClearAccessToken();   // the sign-in is no longer valid
+void ClearAccessToken();                       // the sign-in is no longer valid
 void SetStatusInfo(const StatusInfo& status);  // keeps the advertisement fields
 void SetAdvertisement(const std::wstring& imagePath, const std::wstring& link);
 void SetFreeNodeList(const NodeInfoList& nodes);
@@ -168,13 +168,15 @@ void SetConnected(bool connected);
 // Changes a record in place under the lock, for writers that fill it field
 // by field: UpdateUserInfo([&](UserInfo& u) { u.email = ...; }).
 template <class F>
-void UpdateUserInfo(F&& change) {
+void UpdateUserInfo(F&& change)
+{
     RecordsLockGuard guard;
     change(*GetUserInfo());
 }
 
 template <class F>
-void UpdateStatusInfo(F&& change) {
+void UpdateStatusInfo(F&& change)
+{
     RecordsLockGuard guard;
     change(*GetStatusInfo());
 }

@@ -28,10 +28,10 @@ int LeadingInteger(const std::string& text);
 // What a sign-in reply's data gives: the twelve UserInfo fields and, when
 // hasAdvertisement, the advertisement image URL and link.
 struct SignInData {
-  UserInfo user;
-  bool hasAdvertisement = false;
-  std::string adImg;
-  std::wstring adimgUrl;
+    UserInfo user;
+    bool hasAdvertisement = false;
+    std::string adImg;
+    std::wstring adimgUrl;
 };
 
 // False for data that is not an object, an "expire" that is not a text, or a

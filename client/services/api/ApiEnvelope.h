@@ -15,16 +15,16 @@
 constexpr size_t kMaxServiceMessageChars = 60;
 
 enum class EnvelopeRead {
-  kOk,       // "Ret" 200: data holds the payload
-  kRefused,  // any other "Ret": message says why
-  kBroken,   // not an envelope: nothing was read
+    kOk,       // "Ret" 200: data holds the payload
+    kRefused,  // any other "Ret": message says why
+    kBroken,   // not an envelope: nothing was read
 };
 
 struct Envelope {
-  int code = 0;
-  std::string message;  // "Message" as text (UTF-8), control characters but
-                        // line feeds dropped, shortened
-  std::string data;     // on kOk: "Data" decrypted, else its JSON text
+    int code = 0;
+    std::string message;  // "Message" as text (UTF-8), control characters but
+                          // line feeds dropped, shortened
+    std::string data;     // on kOk: "Data" decrypted, else its JSON text
 };
 
 // True when text is well-formed UTF-8 (no over-long forms, surrogates or

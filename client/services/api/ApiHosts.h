@@ -14,8 +14,8 @@ extern std::vector<std::string> ApiHostList;
 extern std::string HostListUrl;
 
 struct HostConfigPaths {
-  std::wstring local;    // working copy; empty when there is no app-data folder
-  std::wstring program;  // ProgramDirectory + "config.dat"
+    std::wstring local;    // working copy; empty when there is no app-data folder
+    std::wstring program;  // ProgramDirectory + "config.dat"
 };
 
 // The two locations; the working copy's folder is created.

@@ -22,122 +22,138 @@ namespace {
 const wchar_t kNetworkError[] = L"网络错误";
 const wchar_t kParseError[] = L"数据解析异常";
 
-std::string AccessToken() {
-  {
-    RecordsLockGuard guard;
-    const std::string& token = GetUserInfo()->accessToken;
-    if (!token.empty()) return token;
-  }
-  std::wstring stored;
-  if (!ReadRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token", REG_SZ, stored)) return std::string();
-  return WideToUtf8(stored);
+std::string AccessToken()
+{
+    {
+        RecordsLockGuard guard;
+        const std::string& token = GetUserInfo()->accessToken;
+        if (!token.empty()) return token;
+    }
+    std::wstring stored;
+    if (!ReadRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token", REG_SZ, stored)) return std::string();
+    return WideToUtf8(stored);
 }
 
 // One attempt. Without a host there is nothing to send: it fails like a
 // connection that could not be made.
 int SendOnce(CHttpClient& client, const std::string& host, const std::string& path, int type,
-             const std::string& headers, std::string& reply) {
-  reply.clear();
-  if (host.empty()) return 0;
-  const std::string url = host + path + "?r=" + UnixTimeString();
-  return client.Request(url, type, reply, headers.c_str(), std::wstring());
+             const std::string& headers, std::string& reply)
+{
+    reply.clear();
+    if (host.empty()) return 0;
+    const std::string url = host + path + "?r=" + UnixTimeString();
+    return client.Request(url, type, reply, headers.c_str(), std::wstring());
 }
 
-bool Usable(int status, const std::string& reply) { return status >= 200 && status <= 300 && !reply.empty(); }
+bool Usable(int status, const std::string& reply)
+{
+    return status >= 200 && status <= 300 && !reply.empty();
+}
 
 }  // namespace
 
-std::string BuildRequestHeaders() {
-  std::string block;
-  block += "deviceId: " + GetDeviceId() + "\r\n";
-  block += "appType: win\r\n";
-  block += std::string("appVersion: ") + kClientVersion + "\r\n";
-  block += "accessToken: " + AccessToken() + "\r\n";
-  block += "Content-Type: application/json";
-  return block;
+std::string BuildRequestHeaders()
+{
+    std::string block;
+    block += "deviceId: " + GetDeviceId() + "\r\n";
+    block += "appType: win\r\n";
+    block += std::string("appVersion: ") + kClientVersion + "\r\n";
+    block += "accessToken: " + AccessToken() + "\r\n";
+    block += "Content-Type: application/json";
+    return block;
 }
 
-std::string GetPrimaryHost() {
-  RecordsLockGuard guard;
-  if (!PrimaryApiHost.empty()) return PrimaryApiHost;
-  return ApiHostList.empty() ? std::string() : ApiHostList.front();
+std::string GetPrimaryHost()
+{
+    RecordsLockGuard guard;
+    if (!PrimaryApiHost.empty()) return PrimaryApiHost;
+    return ApiHostList.empty() ? std::string() : ApiHostList.front();
 }
 
-std::string GetSecondaryHost() {
-  RecordsLockGuard guard;
-  if (!SecondaryApiHost.empty()) return SecondaryApiHost;
-  return ApiHostList.empty() ? std::string() : ApiHostList.back();
+std::string GetSecondaryHost()
+{
+    RecordsLockGuard guard;
+    if (!SecondaryApiHost.empty()) return SecondaryApiHost;
+    return ApiHostList.empty() ? std::string() : ApiHostList.back();
 }
 
-void SetApiHosts(const std::string& primary, const std::string& secondary) {
-  RecordsLockGuard guard;
-  PrimaryApiHost = primary;
-  SecondaryApiHost = secondary;
+void SetApiHosts(const std::string& primary, const std::string& secondary)
+{
+    RecordsLockGuard guard;
+    PrimaryApiHost = primary;
+    SecondaryApiHost = secondary;
 }
 
-std::string ApiRequest(const std::string& path, bool isGet, const std::string& body) {
-  // Built as text: base64 needs no escaping.
-  const std::string envelope =
-      "{\"Data\":\"" + AesEncryptBase64(body, std::string(ApiAesKey), ApiAesIv) + "\"}";
-  const std::string headers = BuildRequestHeaders();
-  const int type = isGet ? HTTP_REQUEST_GET : HTTP_REQUEST_POST;
+std::string ApiRequest(const std::string& path, bool isGet, const std::string& body)
+{
+    // Built as text: base64 needs no escaping.
+    const std::string envelope = "{\"Data\":\"" + AesEncryptBase64(body, std::string(ApiAesKey), ApiAesIv) + "\"}";
+    const std::string headers = BuildRequestHeaders();
+    const int type = isGet ? HTTP_REQUEST_GET : HTTP_REQUEST_POST;
 
-  CHttpClient client;
-  client.Init(nullptr);
-  // A GET carries no body; the envelope stays alive until Cleanup.
-  if (!isGet) client.SetPostData(envelope);
+    CHttpClient client;
+    client.Init(nullptr);
+    // A GET carries no body; the envelope stays alive until Cleanup.
+    if (!isGet) client.SetPostData(envelope);
 
-  std::string reply;
-  int status = SendOnce(client, GetPrimaryHost(), path, type, headers, reply);
-  if (!Usable(status, reply)) status = SendOnce(client, GetSecondaryHost(), path, type, headers, reply);
-  client.Cleanup();
-  return Usable(status, reply) ? reply : std::string();
+    std::string reply;
+    int status = SendOnce(client, GetPrimaryHost(), path, type, headers, reply);
+    if (!Usable(status, reply)) status = SendOnce(client, GetSecondaryHost(), path, type, headers, reply);
+    client.Cleanup();
+    return Usable(status, reply) ? reply : std::string();
 }
 
 namespace {
 
-void DeleteStoredToken() { DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token"); }
+void DeleteStoredToken()
+{
+    DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
+}
 
 // The body of both readers; forget runs when the reply rejects the token.
 template <class Forget>
-std::wstring ReadApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,
-                             bool& expired, std::string& message, Forget forget) {
-  expired = false;
-  if (reply.empty()) return prefix + kNetworkError;
-  Envelope envelope;
-  const EnvelopeRead read = ReadEnvelope(reply, envelope);  // reply and data may be one string
-  if (read == EnvelopeRead::kBroken) return prefix + kParseError;
-  message = envelope.message;
-  if (read == EnvelopeRead::kOk) {
-    data.swap(envelope.data);
-    return std::wstring();
-  }
-  const std::wstring error = prefix + Utf8ToWide(envelope.message);
-  if (envelope.code == 404 || envelope.code == 405) {
-    expired = true;
-    forget();
-  }
-  return error;
+std::wstring ReadApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix, bool& expired,
+                             std::string& message, Forget forget)
+{
+    expired = false;
+    if (reply.empty()) return prefix + kNetworkError;
+    Envelope envelope;
+    const EnvelopeRead read = ReadEnvelope(reply, envelope);  // reply and data may be one string
+    if (read == EnvelopeRead::kBroken) return prefix + kParseError;
+    message = envelope.message;
+    if (read == EnvelopeRead::kOk) {
+        data.swap(envelope.data);
+        return std::wstring();
+    }
+    const std::wstring error = prefix + Utf8ToWide(envelope.message);
+    if (envelope.code == 404 || envelope.code == 405) {
+        expired = true;
+        forget();
+    }
+    return error;
 }
 
 }  // namespace
 
-std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,
-                              bool& expired, std::string& message) {
-  return ReadApiResponse(reply, data, prefix, expired, message, [] {
-    DeleteStoredToken();
-    ClearAccessToken();
-  });
+std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix, bool& expired,
+                              std::string& message)
+{
+    return ReadApiResponse(reply, data, prefix, expired, message, [] {
+        DeleteStoredToken();
+        ClearAccessToken();
+    });
 }
 
 std::wstring ParseApiResponseFor(unsigned signIn, const std::string& reply, std::string& data,
-                                 const std::wstring& prefix, bool& expired, std::string& message) {
-  return ReadApiResponse(reply, data, prefix, expired, message,
-                         [signIn] { ClearAccessTokenFor(signIn, &DeleteStoredToken); });
+                                 const std::wstring& prefix, bool& expired, std::string& message)
+{
+    return ReadApiResponse(reply, data, prefix, expired, message,
+                           [signIn] { ClearAccessTokenFor(signIn, &DeleteStoredToken); });
 }
 
-void Logout() {
-  DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"pwd");
-  DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
-  ResetUserInfo();
+void Logout()
+{
+    DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"pwd");
+    DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
+    ResetUserInfo();
 }

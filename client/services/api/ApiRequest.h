@@ -45,8 +45,8 @@ std::string ApiRequest(const std::string& path, bool isGet, const std::string& b
 // (a "Ret" that is missing, an array or an object reads as 0). Ret 404 or 405 sets expired and
 // forgets the access token in memory and in the registry. message receives
 // "Message" whenever "Ret" could be read. reply and data may be one string.
-std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix,
-                              bool& expired, std::string& message);
+std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix, bool& expired,
+                              std::string& message);
 // The same for a worker of one sign-in (SignInGeneration read before its
 // request): the token is forgotten only while that sign-in lasts, so a late
 // rejection of one account's token leaves the next account's alone.

@@ -8,7 +8,8 @@ namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Index in the alphabet; anything else counts as 63.
-unsigned DecodeChar(char c) {
+unsigned DecodeChar(char c)
+{
     if (c >= 'A' && c <= 'Z') return static_cast<unsigned>(c - 'A');
     if (c >= 'a' && c <= 'z') return static_cast<unsigned>(c - 'a' + 26);
     if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0' + 52);
@@ -18,7 +19,8 @@ unsigned DecodeChar(char c) {
 
 }  // namespace
 
-std::string Base64Encode(const unsigned char* data, size_t count) {
+std::string Base64Encode(const unsigned char* data, size_t count)
+{
     std::string out;
     if (data == nullptr || count == 0) return out;
     out.reserve((count + 2) / 3 * 4);
@@ -46,11 +48,13 @@ std::string Base64Encode(const unsigned char* data, size_t count) {
     return out;
 }
 
-std::string Base64Encode(const std::string& bytes) {
+std::string Base64Encode(const std::string& bytes)
+{
     return Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-int Base64Decode(const char* text, unsigned char* buffer) {
+int Base64Decode(const char* text, unsigned char* buffer)
+{
     if (text == nullptr || buffer == nullptr) return 0;
     int count = 0;
     const char* p = text;
@@ -76,7 +80,8 @@ int Base64Decode(const char* text, unsigned char* buffer) {
     return count;
 }
 
-std::string Base64Decode(const std::string& text) {
+std::string Base64Decode(const std::string& text)
+{
     const char* s = text.c_str();
     std::vector<unsigned char> buffer(std::strlen(s) + 1);
     const int n = Base64Decode(s, buffer.data());

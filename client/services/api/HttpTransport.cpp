@@ -23,291 +23,321 @@ const long kDownloadLowSpeedSeconds = 15;
 const int kProbeTimeoutSeconds = 10;
 const int kProbeNoHandle = 93;
 
-std::string TrimSpaces(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
+std::string TrimSpaces(const std::string& text)
+{
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
 }
 
 // "Host: " plus the authority of the URL, or an empty item for a URL
 // without "://".
-std::string HostHeader(const std::string& url) {
-  std::string trimmed = TrimSpaces(url);
-  size_t scheme = trimmed.find("://");
-  if (scheme == std::string::npos) return std::string();
-  size_t start = scheme + 3;
-  size_t slash = trimmed.find('/', start);
-  return "Host: " + trimmed.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+std::string HostHeader(const std::string& url)
+{
+    std::string trimmed = TrimSpaces(url);
+    size_t scheme = trimmed.find("://");
+    if (scheme == std::string::npos) return std::string();
+    size_t start = scheme + 3;
+    size_t slash = trimmed.find('/', start);
+    return "Host: " + trimmed.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
 }
 
 // Appends every piece of the block between "\r", "\n" and ";" that is longer
 // than one character. The whole block is used, whatever its length.
-curl_slist* AppendExtraHeaders(curl_slist* list, const char* block) {
-  std::string text(block);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n;", pos);
-    if (end == std::string::npos) end = text.size();
-    if (end - pos > 1) list = curl_slist_append(list, text.substr(pos, end - pos).c_str());
-    pos = end + 1;
-  }
-  return list;
+curl_slist* AppendExtraHeaders(curl_slist* list, const char* block)
+{
+    std::string text(block);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n;", pos);
+        if (end == std::string::npos) end = text.size();
+        if (end - pos > 1) list = curl_slist_append(list, text.substr(pos, end - pos).c_str());
+        pos = end + 1;
+    }
+    return list;
 }
 
 // Progress callback of every transfer: a worker that has been stopped leaves
 // libcurl at once instead of waiting for its time-outs, so the program's
 // shut-down does not wait for it.
-int AbortWhenStopped(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return WorkerStopRequested() ? 1 : 0;
+int AbortWhenStopped(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return WorkerStopRequested() ? 1 : 0;
 }
 
-void AbortTransferWhenStopped(CURL* handle) {
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopped);
+void AbortTransferWhenStopped(CURL* handle)
+{
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopped);
 }
 
-size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
+size_t LastSeparator(const std::wstring& path)
+{
+    return path.find_last_of(L"\\/");
+}
 
-void EnsureParentDirectory(const std::wstring& path) {
-  size_t sep = LastSeparator(path);
-  if (sep != std::wstring::npos) CHttpClient::EnsureDirectory(path.substr(0, sep));
+void EnsureParentDirectory(const std::wstring& path)
+{
+    size_t sep = LastSeparator(path);
+    if (sep != std::wstring::npos) CHttpClient::EnsureDirectory(path.substr(0, sep));
 }
 
 }  // namespace
 
-bool InitLibCurl() {
-  // OpenSSL is linked statically: it learns of no thread's end and keeps
-  // each worker's random generators and error queue (some kilobytes a
-  // thread, three threads a connect cycle) unless the thread lets them go.
-  SetWorkerThreadEndHook(&OPENSSL_thread_stop);
-  return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+bool InitLibCurl()
+{
+    // OpenSSL is linked statically: it learns of no thread's end and keeps
+    // each worker's random generators and error queue (some kilobytes a
+    // thread, three threads a connect cycle) unless the thread lets them go.
+    SetWorkerThreadEndHook(&OPENSSL_thread_stop);
+    return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
 }
 
-void CleanupLibCurl() { curl_global_cleanup(); }
+void CleanupLibCurl()
+{
+    curl_global_cleanup();
+}
 
 CHttpClient::CHttpClient() : m_handle(nullptr) {}
 
-CHttpClient::~CHttpClient() { Cleanup(); }
-
-bool CHttpClient::Init(const char* cookieFile) {
-  m_errorText.clear();
-  m_handle = curl_easy_init();
-  if (!m_handle) return false;
-  curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 0L);
-  curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CHttpClient::OnWriteData);
-  curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &CHttpClient::OnHeaderData);
-  curl_easy_setopt(m_handle, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(m_handle, CURLOPT_HEADER, 0L);
-  curl_easy_setopt(m_handle, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 1L);
-  AbortTransferWhenStopped(m_handle);
-  if (cookieFile && *cookieFile) {
-    curl_easy_setopt(m_handle, CURLOPT_COOKIEFILE, cookieFile);
-    curl_easy_setopt(m_handle, CURLOPT_COOKIEJAR, cookieFile);
-  }
-  SetTimeouts(30, 30);
-  return true;
+CHttpClient::~CHttpClient()
+{
+    Cleanup();
 }
 
-bool CHttpClient::SetTimeouts(int totalSeconds, int connectSeconds) {
-  if (m_handle) {
-    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT, static_cast<long>(totalSeconds));
-    curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectSeconds));
-  }
-  return true;
+bool CHttpClient::Init(const char* cookieFile)
+{
+    m_errorText.clear();
+    m_handle = curl_easy_init();
+    if (!m_handle) return false;
+    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CHttpClient::OnWriteData);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &CHttpClient::OnHeaderData);
+    curl_easy_setopt(m_handle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(m_handle, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 1L);
+    AbortTransferWhenStopped(m_handle);
+    if (cookieFile && *cookieFile) {
+        curl_easy_setopt(m_handle, CURLOPT_COOKIEFILE, cookieFile);
+        curl_easy_setopt(m_handle, CURLOPT_COOKIEJAR, cookieFile);
+    }
+    SetTimeouts(30, 30);
+    return true;
 }
 
-void CHttpClient::Cleanup() {
-  if (m_handle) {
-    curl_easy_cleanup(m_handle);
-    m_handle = nullptr;
-  }
+bool CHttpClient::SetTimeouts(int totalSeconds, int connectSeconds)
+{
+    if (m_handle) {
+        curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_handle, CURLOPT_TIMEOUT, static_cast<long>(totalSeconds));
+        curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectSeconds));
+    }
+    return true;
 }
 
-void CHttpClient::SetPostData(const std::string& data) {
-  if (data.empty() || !m_handle) return;
-  curl_easy_setopt(m_handle, CURLOPT_POST, 1L);
-  curl_easy_setopt(m_handle, CURLOPT_POSTFIELDS, data.c_str());
-  curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(data.size()));
+void CHttpClient::Cleanup()
+{
+    if (m_handle) {
+        curl_easy_cleanup(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+void CHttpClient::SetPostData(const std::string& data)
+{
+    if (data.empty() || !m_handle) return;
+    curl_easy_setopt(m_handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDS, data.c_str());
+    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(data.size()));
 }
 
 int CHttpClient::Request(const std::string& url, int type, std::string& body, const char* extraHeaders,
-                         const std::wstring& outputFile) {
-  m_outputFile = outputFile;
-  DeleteFileW(outputFile.c_str());
-  if (url.empty()) return 0;
-  EnsureParentDirectory(outputFile);
+                         const std::wstring& outputFile)
+{
+    m_outputFile = outputFile;
+    DeleteFileW(outputFile.c_str());
+    if (url.empty()) return 0;
+    EnsureParentDirectory(outputFile);
 
-  std::string fullUrl = url;
-  if (url.find("http://") == std::string::npos && url.find("https://") == std::string::npos)
-    fullUrl = "http://" + url;
+    std::string fullUrl = url;
+    if (url.find("http://") == std::string::npos && url.find("https://") == std::string::npos)
+        fullUrl = "http://" + url;
 
-  bool ok = Perform(fullUrl, type, extraHeaders);
-  int status = GetResponseCode();
-  if (ok) {
-    body = m_bodyText;
-    return status;
-  }
-  body = m_handle ? m_errorText : "InitLibCurl is not invoked";
-  // A transfer that broke after the status line is still a failure: its
-  // status must not make the error text pass for the server's reply.
-  return 0;
+    bool ok = Perform(fullUrl, type, extraHeaders);
+    int status = GetResponseCode();
+    if (ok) {
+        body = m_bodyText;
+        return status;
+    }
+    body = m_handle ? m_errorText : "InitLibCurl is not invoked";
+    // A transfer that broke after the status line is still a failure: its
+    // status must not make the error text pass for the server's reply.
+    return 0;
 }
 
-bool CHttpClient::Perform(const std::string& url, int type, const char* extraHeaders) {
-  m_headerText.clear();
-  m_bodyText.clear();
-  if (!m_handle) {
-    m_errorText = curl_easy_strerror(CURLE_BAD_FUNCTION_ARGUMENT);
-    return false;
-  }
+bool CHttpClient::Perform(const std::string& url, int type, const char* extraHeaders)
+{
+    m_headerText.clear();
+    m_bodyText.clear();
+    if (!m_handle) {
+        m_errorText = curl_easy_strerror(CURLE_BAD_FUNCTION_ARGUMENT);
+        return false;
+    }
 
-  curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Accept: */*");
-  headers = curl_slist_append(headers, "Accept-Language: zh-CN");
-  headers = curl_slist_append(headers, (std::string("User-Agent: ") + kUserAgent).c_str());
-  headers = curl_slist_append(headers, "Accept-Encoding: gzip, deflate");
-  headers = curl_slist_append(headers, HostHeader(url).c_str());
-  headers = curl_slist_append(headers, "Connection: Keep-Alive");
-  if (type == HTTP_REQUEST_PATCH) headers = curl_slist_append(headers, "X-HTTP-Method-Override: PATCH");
-  if (extraHeaders) headers = AppendExtraHeaders(headers, extraHeaders);
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Accept: */*");
+    headers = curl_slist_append(headers, "Accept-Language: zh-CN");
+    headers = curl_slist_append(headers, (std::string("User-Agent: ") + kUserAgent).c_str());
+    headers = curl_slist_append(headers, "Accept-Encoding: gzip, deflate");
+    headers = curl_slist_append(headers, HostHeader(url).c_str());
+    headers = curl_slist_append(headers, "Connection: Keep-Alive");
+    if (type == HTTP_REQUEST_PATCH) headers = curl_slist_append(headers, "X-HTTP-Method-Override: PATCH");
+    if (extraHeaders) headers = AppendExtraHeaders(headers, extraHeaders);
 
-  curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(m_handle, CURLOPT_ACCEPT_ENCODING, "gzip");
-  if (type == HTTP_REQUEST_GET)
-    curl_easy_setopt(m_handle, CURLOPT_HTTPGET, 1L);
-  else if (type == HTTP_REQUEST_PATCH)
-    curl_easy_setopt(m_handle, CURLOPT_CUSTOMREQUEST, "PATCH");
-  curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
-  CURLcode result = curl_easy_perform(m_handle);
+    curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(m_handle, CURLOPT_ACCEPT_ENCODING, "gzip");
+    if (type == HTTP_REQUEST_GET)
+        curl_easy_setopt(m_handle, CURLOPT_HTTPGET, 1L);
+    else if (type == HTTP_REQUEST_PATCH)
+        curl_easy_setopt(m_handle, CURLOPT_CUSTOMREQUEST, "PATCH");
+    curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
+    CURLcode result = curl_easy_perform(m_handle);
 
-  if (result != CURLE_OK) m_errorText = curl_easy_strerror(result);
-  // The handle must not keep pointing at the list freed here.
-  curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-  curl_slist_free_all(headers);
-  return result == CURLE_OK;
+    if (result != CURLE_OK) m_errorText = curl_easy_strerror(result);
+    // The handle must not keep pointing at the list freed here.
+    curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    curl_slist_free_all(headers);
+    return result == CURLE_OK;
 }
 
-int CHttpClient::GetResponseCode() {
-  long code = 0;
-  if (!m_handle || curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) return 0;
-  return static_cast<int>(code);
+int CHttpClient::GetResponseCode()
+{
+    long code = 0;
+    if (!m_handle || curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) return 0;
+    return static_cast<int>(code);
 }
 
 bool CHttpClient::DownloadFile(void* userData, const char* url, const std::wstring& path,
-                               DownloadProgressCallback progress) {
-  DeleteFileW(path.c_str());
-  if (!url || !*url) return false;
-  EnsureParentDirectory(path);
+                               DownloadProgressCallback progress)
+{
+    DeleteFileW(path.c_str());
+    if (!url || !*url) return false;
+    EnsureParentDirectory(path);
 
-  FILE* file = _wfopen(path.c_str(), L"ab+");
-  if (!file) return false;
-  CURL* handle = curl_easy_init();
-  if (!handle) {
+    FILE* file = _wfopen(path.c_str(), L"ab+");
+    if (!file) return false;
+    CURL* handle = curl_easy_init();
+    if (!handle) {
+        fclose(file);
+        DeleteFileW(path.c_str());
+        return false;
+    }
+
+    DownloadProgressContext context = {userData, handle, progress};
+    curl_easy_setopt(handle, CURLOPT_URL, url);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CHttpClient::OnFileData);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    if (progress) {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CHttpClient::OnTransferInfo);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &context);
+        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    } else {
+        AbortTransferWhenStopped(handle);
+    }
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kDownloadConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kDownloadLowSpeedBytesPerSecond);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kDownloadLowSpeedSeconds);
+
+    CURLcode result = curl_easy_perform(handle);
+    long status = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
+    curl_easy_cleanup(handle);
     fclose(file);
+
+    if (result == CURLE_OK && status >= 200 && status <= 399) return true;
     DeleteFileW(path.c_str());
     return false;
-  }
+}
 
-  DownloadProgressContext context = {userData, handle, progress};
-  curl_easy_setopt(handle, CURLOPT_URL, url);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CHttpClient::OnFileData);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
-  curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  if (progress) {
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CHttpClient::OnTransferInfo);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &context);
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  } else {
+int CHttpClient::ProbeViaProxy(const std::string& proxy, const std::string& target)
+{
+    if (proxy.empty()) return 0;
+    if (target.empty()) return -1;
+    CURL* handle = curl_easy_init();
+    if (!handle) return kProbeNoHandle;
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(kProbeTimeoutSeconds));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(kProbeTimeoutSeconds));
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
     AbortTransferWhenStopped(handle);
-  }
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kDownloadConnectTimeoutSeconds);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kDownloadLowSpeedBytesPerSecond);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kDownloadLowSpeedSeconds);
-
-  CURLcode result = curl_easy_perform(handle);
-  long status = 0;
-  if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
-  curl_easy_cleanup(handle);
-  fclose(file);
-
-  if (result == CURLE_OK && status >= 200 && status <= 399) return true;
-  DeleteFileW(path.c_str());
-  return false;
+    curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
+    CURLcode result = curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
+    if (result == CURLE_OK) result = curl_easy_perform(handle);
+    curl_easy_cleanup(handle);
+    return static_cast<int>(result);
 }
 
-int CHttpClient::ProbeViaProxy(const std::string& proxy, const std::string& target) {
-  if (proxy.empty()) return 0;
-  if (target.empty()) return -1;
-  CURL* handle = curl_easy_init();
-  if (!handle) return kProbeNoHandle;
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(kProbeTimeoutSeconds));
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(kProbeTimeoutSeconds));
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
-  AbortTransferWhenStopped(handle);
-  curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
-  CURLcode result = curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
-  if (result == CURLE_OK) result = curl_easy_perform(handle);
-  curl_easy_cleanup(handle);
-  return static_cast<int>(result);
-}
-
-size_t CHttpClient::OnWriteData(char* data, size_t size, size_t count, void* client) {
-  CHttpClient* self = static_cast<CHttpClient*>(client);
-  size_t bytes = size * count;
-  if (!self->m_outputFile.empty()) {
-    if (FILE* file = _wfopen(self->m_outputFile.c_str(), L"ab+")) {
-      fwrite(data, 1, bytes, file);
-      fclose(file);
+size_t CHttpClient::OnWriteData(char* data, size_t size, size_t count, void* client)
+{
+    CHttpClient* self = static_cast<CHttpClient*>(client);
+    size_t bytes = size * count;
+    if (!self->m_outputFile.empty()) {
+        if (FILE* file = _wfopen(self->m_outputFile.c_str(), L"ab+")) {
+            fwrite(data, 1, bytes, file);
+            fclose(file);
+        }
     }
-  }
-  self->m_bodyText.append(data, bytes);
-  return bytes;
+    self->m_bodyText.append(data, bytes);
+    return bytes;
 }
 
-size_t CHttpClient::OnHeaderData(char* data, size_t size, size_t count, void* client) {
-  CHttpClient* self = static_cast<CHttpClient*>(client);
-  self->m_headerText.append(data, size * count);
-  return size * count;
+size_t CHttpClient::OnHeaderData(char* data, size_t size, size_t count, void* client)
+{
+    CHttpClient* self = static_cast<CHttpClient*>(client);
+    self->m_headerText.append(data, size * count);
+    return size * count;
 }
 
-size_t CHttpClient::OnFileData(char* data, size_t size, size_t count, void* file) {
-  size_t written = fwrite(data, size, count, static_cast<FILE*>(file));
-  return written == count ? size * count : written;
+size_t CHttpClient::OnFileData(char* data, size_t size, size_t count, void* file)
+{
+    size_t written = fwrite(data, size, count, static_cast<FILE*>(file));
+    return written == count ? size * count : written;
 }
 
-int CHttpClient::OnTransferInfo(void* context, curl_off_t downloadTotal, curl_off_t downloadNow,
-                                curl_off_t uploadTotal, curl_off_t uploadNow) {
-  if (WorkerStopRequested()) return 1;
-  DownloadProgressContext* ctx = static_cast<DownloadProgressContext*>(context);
-  double speed = 0;
-  // The double-valued speed is what the callback reports; libcurl marks it
-  // deprecated in favour of an integer one.
+int CHttpClient::OnTransferInfo(void* context, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
+                                curl_off_t uploadNow)
+{
+    if (WorkerStopRequested()) return 1;
+    DownloadProgressContext* ctx = static_cast<DownloadProgressContext*>(context);
+    double speed = 0;
+    // The double-valued speed is what the callback reports; libcurl marks it
+    // deprecated in favour of an integer one.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (curl_easy_getinfo(ctx->handle, CURLINFO_SPEED_DOWNLOAD, &speed) != CURLE_OK) speed = 0;
+    if (curl_easy_getinfo(ctx->handle, CURLINFO_SPEED_DOWNLOAD, &speed) != CURLE_OK) speed = 0;
 #pragma GCC diagnostic pop
-  return ctx->callback(ctx->userData, downloadTotal, downloadNow, speed) ? 0 : 1;
+    return ctx->callback(ctx->userData, downloadTotal, downloadNow, speed) ? 0 : 1;
 }
 
-bool CHttpClient::EnsureDirectory(const std::wstring& path) {
-  if (PathIsDirectoryW(path.c_str())) return true;
-  size_t sep = LastSeparator(path);
-  if (sep == std::wstring::npos) return false;
-  std::wstring parent = path.substr(0, sep);
-  if (!PathIsDirectoryW(parent.c_str()) && !EnsureDirectory(parent)) return false;
-  return CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+bool CHttpClient::EnsureDirectory(const std::wstring& path)
+{
+    if (PathIsDirectoryW(path.c_str())) return true;
+    size_t sep = LastSeparator(path);
+    if (sep == std::wstring::npos) return false;
+    std::wstring parent = path.substr(0, sep);
+    if (!PathIsDirectoryW(parent.c_str()) && !EnsureDirectory(parent)) return false;
+    return CreateDirectoryW(path.c_str(), nullptr) != FALSE;
 }

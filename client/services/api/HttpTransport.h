@@ -22,71 +22,70 @@ typedef bool (*DownloadProgressCallback)(void* userData, int64_t total, int64_t 
 
 // What DownloadFile hands to libcurl for its progress reports.
 struct DownloadProgressContext {
-  void* userData;
-  CURL* handle;
-  DownloadProgressCallback callback;
+    void* userData;
+    CURL* handle;
+    DownloadProgressCallback callback;
 };
 
 // Request types of CHttpClient::Request; any other value behaves as POST.
 enum HttpRequestType {
-  HTTP_REQUEST_POST = 0,   // the body given to SetPostData
-  HTTP_REQUEST_GET = 1,
-  HTTP_REQUEST_PATCH = 3,  // method PATCH plus the override header
+    HTTP_REQUEST_POST = 0,  // the body given to SetPostData
+    HTTP_REQUEST_GET = 1,
+    HTTP_REQUEST_PATCH = 3,  // method PATCH plus the override header
 };
 
 // Used by one thread: a local of the worker that makes the request.
 class CHttpClient {
- public:
-  CHttpClient();
-  ~CHttpClient();
-  CHttpClient(const CHttpClient&) = delete;
-  CHttpClient& operator=(const CHttpClient&) = delete;
+public:
+    CHttpClient();
+    ~CHttpClient();
+    CHttpClient(const CHttpClient&) = delete;
+    CHttpClient& operator=(const CHttpClient&) = delete;
 
-  // Creates the easy handle with the fixed options (no TLS verification,
-  // redirects followed, 30 s time-outs). False when no handle could be made.
-  bool Init(const char* cookieFile);
-  // Total and connect time-outs of the handle; does nothing without a handle.
-  bool SetTimeouts(int totalSeconds, int connectSeconds);
-  void Cleanup();
-  // Makes the next requests POST this text. The text is not copied: the
-  // caller keeps it alive until the requests are over. Empty text sets nothing.
-  void SetPostData(const std::string& data);
+    // Creates the easy handle with the fixed options (no TLS verification,
+    // redirects followed, 30 s time-outs). False when no handle could be made.
+    bool Init(const char* cookieFile);
+    // Total and connect time-outs of the handle; does nothing without a handle.
+    bool SetTimeouts(int totalSeconds, int connectSeconds);
+    void Cleanup();
+    // Makes the next requests POST this text. The text is not copied: the
+    // caller keeps it alive until the requests are over. Empty text sets nothing.
+    void SetPostData(const std::string& data);
 
-  // Sends one request and returns the HTTP status, or 0 when the transfer
-  // failed (the out body then holds libcurl's error text, never a reply).
-  // An empty URL returns 0 and leaves the body untouched. When outputFile is
-  // not empty, the reply body is also written to that file.
-  int Request(const std::string& url, int type, std::string& body, const char* extraHeaders,
-              const std::wstring& outputFile);
-  // One transfer with the fixed headers; true when libcurl reported success.
-  bool Perform(const std::string& url, int type, const char* extraHeaders);
-  // CURLINFO_RESPONSE_CODE of the handle, 0 when it cannot be read.
-  int GetResponseCode();
+    // Sends one request and returns the HTTP status, or 0 when the transfer
+    // failed (the out body then holds libcurl's error text, never a reply).
+    // An empty URL returns 0 and leaves the body untouched. When outputFile is
+    // not empty, the reply body is also written to that file.
+    int Request(const std::string& url, int type, std::string& body, const char* extraHeaders,
+                const std::wstring& outputFile);
+    // One transfer with the fixed headers; true when libcurl reported success.
+    bool Perform(const std::string& url, int type, const char* extraHeaders);
+    // CURLINFO_RESPONSE_CODE of the handle, 0 when it cannot be read.
+    int GetResponseCode();
 
-  // Fetches url into path on a handle of its own. True only for a complete
-  // transfer with a final status of 200 to 399; otherwise the file is deleted.
-  bool DownloadFile(void* userData, const char* url, const std::wstring& path,
-                    DownloadProgressCallback progress);
-  // Opens a connection to target through proxy without sending a request.
-  // Returns the libcurl result (0 when the tunnel works), 0 for an empty
-  // proxy, -1 for an empty target, 93 when no handle could be made.
-  int ProbeViaProxy(const std::string& proxy, const std::string& target);
+    // Fetches url into path on a handle of its own. True only for a complete
+    // transfer with a final status of 200 to 399; otherwise the file is deleted.
+    bool DownloadFile(void* userData, const char* url, const std::wstring& path, DownloadProgressCallback progress);
+    // Opens a connection to target through proxy without sending a request.
+    // Returns the libcurl result (0 when the tunnel works), 0 for an empty
+    // proxy, -1 for an empty target, 93 when no handle could be made.
+    int ProbeViaProxy(const std::string& proxy, const std::string& target);
 
-  // libcurl callbacks.
-  static size_t OnWriteData(char* data, size_t size, size_t count, void* client);
-  static size_t OnHeaderData(char* data, size_t size, size_t count, void* client);
-  static size_t OnFileData(char* data, size_t size, size_t count, void* file);
-  static int OnTransferInfo(void* context, curl_off_t downloadTotal, curl_off_t downloadNow,
-                            curl_off_t uploadTotal, curl_off_t uploadNow);
+    // libcurl callbacks.
+    static size_t OnWriteData(char* data, size_t size, size_t count, void* client);
+    static size_t OnHeaderData(char* data, size_t size, size_t count, void* client);
+    static size_t OnFileData(char* data, size_t size, size_t count, void* file);
+    static int OnTransferInfo(void* context, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
+                              curl_off_t uploadNow);
 
-  // Creates the directory and any missing parents.
-  static bool EnsureDirectory(const std::wstring& path);
+    // Creates the directory and any missing parents.
+    static bool EnsureDirectory(const std::wstring& path);
 
- private:
-  // Header lines and body of the last request, as received.
-  std::string m_headerText;
-  std::string m_bodyText;
-  CURL* m_handle;
-  std::string m_errorText;
-  std::wstring m_outputFile;
+private:
+    // Header lines and body of the last request, as received.
+    std::string m_headerText;
+    std::string m_bodyText;
+    CURL* m_handle;
+    std::string m_errorText;
+    std::wstring m_outputFile;
 };

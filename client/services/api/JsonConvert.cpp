@@ -1,6 +1,7 @@
 #include "client/services/api/JsonConvert.h"
 
-std::string JsonToString(const Json::Value& value) {
+std::string JsonToString(const Json::Value& value)
+{
     switch (value.type()) {
     case Json::stringValue:
     case Json::intValue:
@@ -13,7 +14,8 @@ std::string JsonToString(const Json::Value& value) {
     }
 }
 
-int JsonToInt(const Json::Value& value) {
+int JsonToInt(const Json::Value& value)
+{
     switch (value.type()) {
     case Json::intValue:
     case Json::uintValue:
@@ -25,7 +27,8 @@ int JsonToInt(const Json::Value& value) {
     }
 }
 
-bool JsonToBool(const Json::Value& value) {
+bool JsonToBool(const Json::Value& value)
+{
     switch (value.type()) {
     case Json::intValue:
     case Json::uintValue:

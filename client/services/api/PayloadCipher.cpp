@@ -12,8 +12,7 @@
 #include "client/services/api/Base64.h"
 
 const char ApiAesKey[17] = "Hs3pL9eWc0TbuY7x";
-const unsigned char ApiAesIv[16] = {'q', '7', 'r', 'd', 'n', '4', '2', 'v',
-                                    'k', '8', 'z', 't', '0', 'm', 'w', 'a'};
+const unsigned char ApiAesIv[16] = {'q', '7', 'r', 'd', 'n', '4', '2', 'v', 'k', '8', 'z', 't', '0', 'm', 'w', 'a'};
 const char TunnelAesKey[17] = "KPTRWZMXQLNVHJSD";
 
 namespace {
@@ -22,8 +21,8 @@ const size_t kBlock = AES_BLOCK_SIZE;
 
 }  // namespace
 
-std::string AesEncryptBase64(const std::string& plaintext, const std::string& key,
-                             const unsigned char* iv) {
+std::string AesEncryptBase64(const std::string& plaintext, const std::string& key, const unsigned char* iv)
+{
     if (plaintext.empty() || key.size() < 16 || iv == nullptr) return std::string();
     try {
         unsigned char workIv[kBlock];
@@ -49,7 +48,8 @@ std::string AesEncryptBase64(const std::string& plaintext, const std::string& ke
     }
 }
 
-std::string AesDecryptBase64(const std::string& base64) {
+std::string AesDecryptBase64(const std::string& base64)
+{
     if (base64.empty()) return std::string();
     try {
         const char* text = base64.c_str();

@@ -16,8 +16,7 @@ extern const char TunnelAesKey[17];
 // the 16-byte iv, and returns the base64 ciphertext. Returns "" for an empty
 // plaintext and on any failure (key shorter than 16 bytes, refused key,
 // memory exhaustion): the plaintext is never handed back.
-std::string AesEncryptBase64(const std::string& plaintext, const std::string& key,
-                             const unsigned char* iv);
+std::string AesEncryptBase64(const std::string& plaintext, const std::string& key, const unsigned char* iv);
 
 // Decodes base64 text and decrypts it with the API key and IV. The padding
 // is stripped as the last byte says (1..length) without checking the other

@@ -28,161 +28,170 @@ const wchar_t kUpdatePrefix[] = L"检查更新失败：";
 const wchar_t kBadUpdateText[] = L"错误：数据解析失败";
 
 // Posts a heap text; frees it when the main window is gone.
-void PostText(void (CMainWndPort::*handler)(int, std::wstring*), int code, const std::wstring& text) {
-  std::wstring* message = new std::wstring(text);
-  if (!PostToInstance(MainWndInstance, handler, code, message)) delete message;
+void PostText(void (CMainWndPort::*handler)(int, std::wstring*), int code, const std::wstring& text)
+{
+    std::wstring* message = new std::wstring(text);
+    if (!PostToInstance(MainWndInstance, handler, code, message)) delete message;
 }
 
-void PostStatusRecord(void (CMainWndPort::*handler)(int, std::wstring*)) {
-  PostToInstance(MainWndInstance, handler, 0, reinterpret_cast<std::wstring*>(GetStatusInfo()));
+void PostStatusRecord(void (CMainWndPort::*handler)(int, std::wstring*))
+{
+    PostToInstance(MainWndInstance, handler, 0, reinterpret_cast<std::wstring*>(GetStatusInfo()));
 }
 
 // Fills StatusInfo from the /v1/status data, keeping the advertisement
 // fields. Throws for a member of the wrong type: only "userCancel" must be a
 // JSON text, and data that is not an object fails at its first member.
-void StoreStatus(const Json::Value& root) {
-  const Json::Value& cancel = root["userCancel"];
-  if (!cancel.isString()) throw std::runtime_error("userCancel is not a text");
-  StatusInfo read;
-  read.userCancel = std::atoi(cancel.asCString());
-  read.payUrl = JsonToString(root["payUrl"]);
-  read.serviceUrl = JsonToString(root["serviceUrl"]);
-  read.lossUrl = JsonToString(root["lossUrl"]);
-  read.termsUrl = JsonToString(root["termsUrl"]);
-  read.privacyUrl = JsonToString(root["privacyUrl"]);
-  read.notice = JsonToString(root["notice"]);
-  read.noticeUrl = JsonToString(root["noticeUrl"]);
-  read.winVersion = JsonToString(root["winVersion"]);
-  read.winVersionDesc = JsonToString(root["winVersionDesc"]);
-  read.winVersionUrl = JsonToString(root["winVersionUrl"]);
-  read.winVersionMd5 = JsonToString(root["winVersionMd5"]);
-  read.mainUrl = JsonToString(root["mainUrl"]);
-  UpdateStatusInfo([&](StatusInfo& status) {
-    std::wstring adImgPath = status.adImgPath;
-    std::wstring adimgUrl = status.adimgUrl;
-    status = read;
-    status.adImgPath = adImgPath;
-    status.adimgUrl = adimgUrl;
-  });
+void StoreStatus(const Json::Value& root)
+{
+    const Json::Value& cancel = root["userCancel"];
+    if (!cancel.isString()) throw std::runtime_error("userCancel is not a text");
+    StatusInfo read;
+    read.userCancel = std::atoi(cancel.asCString());
+    read.payUrl = JsonToString(root["payUrl"]);
+    read.serviceUrl = JsonToString(root["serviceUrl"]);
+    read.lossUrl = JsonToString(root["lossUrl"]);
+    read.termsUrl = JsonToString(root["termsUrl"]);
+    read.privacyUrl = JsonToString(root["privacyUrl"]);
+    read.notice = JsonToString(root["notice"]);
+    read.noticeUrl = JsonToString(root["noticeUrl"]);
+    read.winVersion = JsonToString(root["winVersion"]);
+    read.winVersionDesc = JsonToString(root["winVersionDesc"]);
+    read.winVersionUrl = JsonToString(root["winVersionUrl"]);
+    read.winVersionMd5 = JsonToString(root["winVersionMd5"]);
+    read.mainUrl = JsonToString(root["mainUrl"]);
+    UpdateStatusInfo([&](StatusInfo& status) {
+        std::wstring adImgPath = status.adImgPath;
+        std::wstring adimgUrl = status.adimgUrl;
+        status = read;
+        status.adImgPath = adImgPath;
+        status.adimgUrl = adimgUrl;
+    });
 }
 
 // Tries each address with a plain GET of the status path (no query, no
 // retry). The first exact 200 is chosen, whatever its body says.
 bool TryHosts(CHttpClient& client, const std::vector<std::string>& hosts, const std::string& headers,
-              std::string& chosen, std::string& reply) {
-  for (const std::string& host : hosts) {
-    if (host.empty()) continue;
-    std::string body;
-    if (client.Request(host + kStatusPath, HTTP_REQUEST_GET, body, headers.c_str(), std::wstring()) == 200) {
-      chosen = host;
-      reply = body;
-      return true;
+              std::string& chosen, std::string& reply)
+{
+    for (const std::string& host : hosts) {
+        if (host.empty()) continue;
+        std::string body;
+        if (client.Request(host + kStatusPath, HTTP_REQUEST_GET, body, headers.c_str(), std::wstring()) == 200) {
+            chosen = host;
+            reply = body;
+            return true;
+        }
     }
-  }
-  return false;
-}
-
-bool DiscoverFromHostListPage(CHttpClient& client, const std::string& headers, std::string& chosen,
-                              std::string& reply) {
-  const std::string pageUrl = CopyHostListUrl();
-  if (pageUrl.empty()) return false;
-  try {
-    std::string page;
-    if (client.Request(pageUrl, HTTP_REQUEST_GET, page, nullptr, std::wstring()) != 200) return false;
-    return TryHosts(client, HostsFromHostListPage(page), headers, chosen, reply);
-  } catch (...) {
     return false;
-  }
 }
 
-void RunStatus() {
-  LoadHostConfig();
-  CHttpClient client;
-  client.Init(nullptr);
-  const std::string headers = BuildRequestHeaders();
+bool DiscoverFromHostListPage(CHttpClient& client, const std::string& headers, std::string& chosen, std::string& reply)
+{
+    const std::string pageUrl = CopyHostListUrl();
+    if (pageUrl.empty()) return false;
+    try {
+        std::string page;
+        if (client.Request(pageUrl, HTTP_REQUEST_GET, page, nullptr, std::wstring()) != 200) return false;
+        return TryHosts(client, HostsFromHostListPage(page), headers, chosen, reply);
+    } catch (...) {
+        return false;
+    }
+}
 
-  std::string chosen;
-  std::string reply;
-  if (!TryHosts(client, CopyApiHostList(), headers, chosen, reply) &&
-      !DiscoverFromHostListPage(client, headers, chosen, reply)) {
+void RunStatus()
+{
+    LoadHostConfig();
+    CHttpClient client;
+    client.Init(nullptr);
+    const std::string headers = BuildRequestHeaders();
+
+    std::string chosen;
+    std::string reply;
+    if (!TryHosts(client, CopyApiHostList(), headers, chosen, reply) &&
+        !DiscoverFromHostListPage(client, headers, chosen, reply)) {
+        client.Cleanup();
+        PostText(&CMainWndPort::OnStatusFailed, 1, kNoHostText);
+        return;
+    }
+    SetApiHosts(chosen, chosen);
     client.Cleanup();
-    PostText(&CMainWndPort::OnStatusFailed, 1, kNoHostText);
-    return;
-  }
-  SetApiHosts(chosen, chosen);
-  client.Cleanup();
 
-  std::string data;
-  std::string message;
-  bool expired = false;  // not used here: the status has no sign-in to lose
-  const std::wstring error = ParseApiResponse(reply, data, kStatusPrefix, expired, message);
-  if (!error.empty()) {
-    PostText(&CMainWndPort::OnStatusFailed, 0, error);
-    return;
-  }
-  try {
-    Json::Value root;
-    if (!ParseReplyData(data, root)) throw std::runtime_error("status data is not JSON");
-    // Members are read from an object only: a reply without "Data" reads as
-    // null, and its empty "domains" would retire the saved hosts.
-    if (!root.isObject()) throw std::runtime_error("status data is not an object");
-    SaveHostConfig(JsonToString(root["domains"]));
-    StoreStatus(root);
-  } catch (...) {
-    PostText(&CMainWndPort::OnStatusFailed, 1, kBadStatusText);
-    return;
-  }
-  PostStatusRecord(&CMainWndPort::OnStatusOk);
+    std::string data;
+    std::string message;
+    bool expired = false;  // not used here: the status has no sign-in to lose
+    const std::wstring error = ParseApiResponse(reply, data, kStatusPrefix, expired, message);
+    if (!error.empty()) {
+        PostText(&CMainWndPort::OnStatusFailed, 0, error);
+        return;
+    }
+    try {
+        Json::Value root;
+        if (!ParseReplyData(data, root)) throw std::runtime_error("status data is not JSON");
+        // Members are read from an object only: a reply without "Data" reads as
+        // null, and its empty "domains" would retire the saved hosts.
+        if (!root.isObject()) throw std::runtime_error("status data is not an object");
+        SaveHostConfig(JsonToString(root["domains"]));
+        StoreStatus(root);
+    } catch (...) {
+        PostText(&CMainWndPort::OnStatusFailed, 1, kBadStatusText);
+        return;
+    }
+    PostStatusRecord(&CMainWndPort::OnStatusOk);
 }
 
-void RunUpdateCheck() {
-  const std::string reply = ApiRequest(kStatusPath, true, std::string());
-  std::string data;
-  std::string message;
-  bool expired = false;
-  const std::wstring error = ParseApiResponse(reply, data, kUpdatePrefix, expired, message);
-  if (!error.empty()) {
-    PostText(&CMainWndPort::OnUpdateCheckFailed, 0, error);
-    return;
-  }
-  try {
-    Json::Value root;
-    if (!ParseReplyData(data, root)) throw std::runtime_error("status data is not JSON");
-    StoreStatus(root);
-  } catch (...) {
-    PostText(&CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);
-    return;
-  }
-  PostStatusRecord(&CMainWndPort::OnUpdateCheckOk);
+void RunUpdateCheck()
+{
+    const std::string reply = ApiRequest(kStatusPath, true, std::string());
+    std::string data;
+    std::string message;
+    bool expired = false;
+    const std::wstring error = ParseApiResponse(reply, data, kUpdatePrefix, expired, message);
+    if (!error.empty()) {
+        PostText(&CMainWndPort::OnUpdateCheckFailed, 0, error);
+        return;
+    }
+    try {
+        Json::Value root;
+        if (!ParseReplyData(data, root)) throw std::runtime_error("status data is not JSON");
+        StoreStatus(root);
+    } catch (...) {
+        PostText(&CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);
+        return;
+    }
+    PostStatusRecord(&CMainWndPort::OnUpdateCheckOk);
 }
 
 }  // namespace
 
-std::vector<std::string> HostsFromHostListPage(const std::string& page) {
-  std::vector<std::string> hosts;
-  const size_t open = page.find(kHiddenOpen);
-  if (open == std::string::npos) return hosts;
-  std::string hidden = page.substr(open + sizeof(kHiddenOpen) - 1);
-  const size_t close = hidden.find(kHiddenClose);
-  if (close == std::string::npos) return hosts;
-  hidden.resize(close);
-  SplitString(AesDecryptBase64(hidden), hosts, "|");
-  return hosts;
+std::vector<std::string> HostsFromHostListPage(const std::string& page)
+{
+    std::vector<std::string> hosts;
+    const size_t open = page.find(kHiddenOpen);
+    if (open == std::string::npos) return hosts;
+    std::string hidden = page.substr(open + sizeof(kHiddenOpen) - 1);
+    const size_t close = hidden.find(kHiddenClose);
+    if (close == std::string::npos) return hosts;
+    hidden.resize(close);
+    SplitString(AesDecryptBase64(hidden), hosts, "|");
+    return hosts;
 }
 
-void StatusWorker(void* param) {
-  try {
-    RunStatus();
-  } catch (...) {
-    // Nothing may escape the worker thread (memory exhaustion and the like).
-    PostText(&CMainWndPort::OnStatusFailed, 1, kBadStatusText);
-  }
+void StatusWorker(void* param)
+{
+    try {
+        RunStatus();
+    } catch (...) {
+        // Nothing may escape the worker thread (memory exhaustion and the like).
+        PostText(&CMainWndPort::OnStatusFailed, 1, kBadStatusText);
+    }
 }
 
-void CheckUpdateWorker(void* param) {
-  try {
-    RunUpdateCheck();
-  } catch (...) {
-    PostText(&CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);
-  }
+void CheckUpdateWorker(void* param)
+{
+    try {
+        RunUpdateCheck();
+    } catch (...) {
+        PostText(&CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);
+    }
 }

@@ -4,4 +4,7 @@
 
 const wchar_t kDataParseErrorText[] = L"数据解析异常";
 
-bool ParseReplyData(const std::string& text, Json::Value& data) { return ParseJsonText(text, data); }
+bool ParseReplyData(const std::string& text, Json::Value& data)
+{
+    return ParseJsonText(text, data);
+}

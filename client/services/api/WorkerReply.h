@@ -19,7 +19,8 @@ bool ParseReplyData(const std::string& text, Json::Value& data);
 // worker was stopped or the window is gone) the copy is freed again.
 template <class T>
 void PostHeapText(T* const& instance, typename CMsgDispatch<T>::UiTaskHandler handler, int code,
-                  const std::wstring& text) {
-  std::wstring* message = new std::wstring(text);
-  if (!PostToInstance(instance, handler, code, message)) delete message;
+                  const std::wstring& text)
+{
+    std::wstring* message = new std::wstring(text);
+    if (!PostToInstance(instance, handler, code, message)) delete message;
 }

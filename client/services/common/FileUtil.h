@@ -14,7 +14,10 @@ bool CreateDirectoryRecursive(const std::wstring& path);
 
 // False for a null or empty path; else whether the file or folder exists.
 bool FileExists(const wchar_t* path);
-inline bool FileExists(const std::wstring& path) { return FileExists(path.c_str()); }
+inline bool FileExists(const std::wstring& path)
+{
+    return FileExists(path.c_str());
+}
 
 // Folder of the module's file (null: the program), ending in "\".
 std::wstring GetModuleDirectory(HMODULE module);

@@ -12,16 +12,18 @@ void LeaveLock(CRITICAL_SECTION* lock);
 // Enters the section for the guard's lifetime, so it is left on every path.
 // A null pointer makes the guard do nothing.
 class ScopedLock {
- public:
-  explicit ScopedLock(CRITICAL_SECTION* lock) : lock_(lock) {
-    if (lock_) EnterLock(lock_);
-  }
-  ~ScopedLock() {
-    if (lock_) LeaveLock(lock_);
-  }
-  ScopedLock(const ScopedLock&) = delete;
-  ScopedLock& operator=(const ScopedLock&) = delete;
+public:
+    explicit ScopedLock(CRITICAL_SECTION* lock) : lock_(lock)
+    {
+        if (lock_) EnterLock(lock_);
+    }
+    ~ScopedLock()
+    {
+        if (lock_) LeaveLock(lock_);
+    }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
 
- private:
-  CRITICAL_SECTION* lock_;
+private:
+    CRITICAL_SECTION* lock_;
 };

@@ -17,19 +17,18 @@ constexpr DWORD kRegistryValueMaxBytes = 10240;
 // is looked for once more in the 64-bit view; the key itself must exist in
 // the first view. out is emptied first; false when the key or value cannot be
 // read or the value is longer than kRegistryValueMaxBytes.
-bool ReadRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-                       DWORD expectedType, std::wstring& out);
+bool ReadRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& valueName, DWORD expectedType,
+                       std::wstring& out);
 
 // The same, with the view of the first try given (0: the program's own, or
 // KEY_WOW64_32KEY). Lets a 64-bit build read as the 32-bit program does.
-bool ReadRegistryValueFromView(HKEY root, const std::wstring& keyPath,
-                               const std::wstring& valueName, DWORD expectedType, std::wstring& out,
-                               REGSAM firstView);
+bool ReadRegistryValueFromView(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+                               DWORD expectedType, std::wstring& out, REGSAM firstView);
 
 // Stores exactly the given bytes under the value, creating the key when it
 // cannot be opened. True on success.
-bool WriteRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-                        DWORD type, const void* data, DWORD byteCount);
+bool WriteRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& valueName, DWORD type,
+                        const void* data, DWORD byteCount);
 
 // Deletes the value; false when the key cannot be opened or the value cannot
 // be deleted (a missing value included).

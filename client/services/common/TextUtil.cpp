@@ -7,7 +7,8 @@
 
 namespace {
 
-std::wstring MultiByteToWide(UINT codePage, const std::string& text) {
+std::wstring MultiByteToWide(UINT codePage, const std::string& text)
+{
     const int length = MultiByteToWideChar(codePage, 0, text.c_str(), -1, nullptr, 0);
     if (length <= 0) return std::wstring();
     std::vector<wchar_t> buffer(static_cast<size_t>(length), L'\0');
@@ -17,15 +18,18 @@ std::wstring MultiByteToWide(UINT codePage, const std::string& text) {
 
 }  // namespace
 
-std::wstring AnsiToWide(const std::string& text) {
+std::wstring AnsiToWide(const std::string& text)
+{
     return MultiByteToWide(CP_ACP, text);
 }
 
-std::wstring Utf8ToWide(const std::string& text) {
+std::wstring Utf8ToWide(const std::string& text)
+{
     return MultiByteToWide(CP_UTF8, text);
 }
 
-std::string WideToUtf8(const std::wstring& text) {
+std::string WideToUtf8(const std::wstring& text)
+{
     const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (length <= 0) return std::string();
     std::vector<char> buffer(static_cast<size_t>(length), '\0');
@@ -33,7 +37,8 @@ std::string WideToUtf8(const std::wstring& text) {
     return std::string(buffer.data(), static_cast<size_t>(length) - 1);
 }
 
-std::wstring ToLowerString(const std::wstring& text) {
+std::wstring ToLowerString(const std::wstring& text)
+{
     std::wstring out(text);
     // Only A to Z: the runtime's mapping under the default locale, without
     // depending on what that runtime does beyond ASCII.
@@ -43,7 +48,8 @@ std::wstring ToLowerString(const std::wstring& text) {
     return out;
 }
 
-void SplitString(const std::string& text, std::vector<std::string>& pieces, const std::string& delimiter) {
+void SplitString(const std::string& text, std::vector<std::string>& pieces, const std::string& delimiter)
+{
     pieces.clear();
     if (delimiter.empty()) {
         if (!text.empty()) pieces.push_back(text);
@@ -59,6 +65,7 @@ void SplitString(const std::string& text, std::vector<std::string>& pieces, cons
     if (start < text.size()) pieces.push_back(text.substr(start));
 }
 
-std::string UnixTimeString() {
+std::string UnixTimeString()
+{
     return std::to_string(static_cast<long long>(std::time(nullptr)));
 }

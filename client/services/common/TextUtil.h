@@ -9,7 +9,7 @@
 // Each conversion reads its input up to the first zero character and gives
 // "" when the platform reports no length. Invalid input is converted as the
 // platform does.
-std::wstring AnsiToWide(const std::string& text);   // system ANSI code page
+std::wstring AnsiToWide(const std::string& text);  // system ANSI code page
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
 

@@ -26,63 +26,63 @@ typedef void (*WorkerProc)(void* param);
 struct WorkerStopToken;
 
 class CWindowMultiThreadManager {
- public:
-  CWindowMultiThreadManager();
-  // Marks any worker still recorded as stopped (the owning window normally did
-  // that already through TerminateAll), then frees the maps and locks.
-  virtual ~CWindowMultiThreadManager();
+public:
+    CWindowMultiThreadManager();
+    // Marks any worker still recorded as stopped (the owning window normally did
+    // that already through TerminateAll), then frees the maps and locks.
+    virtual ~CWindowMultiThreadManager();
 
-  CWindowMultiThreadManager(const CWindowMultiThreadManager&) = delete;
-  CWindowMultiThreadManager& operator=(const CWindowMultiThreadManager&) = delete;
+    CWindowMultiThreadManager(const CWindowMultiThreadManager&) = delete;
+    CWindowMultiThreadManager& operator=(const CWindowMultiThreadManager&) = delete;
 
-  // Starts proc(param) on a new thread and returns its id. Called on the UI
-  // thread. Returns 0 and records nothing when the thread cannot be created
-  // (GetLastError then tells why).
-  unsigned StartThread(WorkerProc proc, void* param);
+    // Starts proc(param) on a new thread and returns its id. Called on the UI
+    // thread. Returns 0 and records nothing when the thread cannot be created
+    // (GetLastError then tells why).
+    unsigned StartThread(WorkerProc proc, void* param);
 
-  // Forgets the thread; with terminate set the worker is stopped first (see the
-  // file comment). Unknown ids change nothing. Never pass your own id with
-  // terminate set.
-  void RemoveThread(unsigned id, bool terminate);
+    // Forgets the thread; with terminate set the worker is stopped first (see the
+    // file comment). Unknown ids change nothing. Never pass your own id with
+    // terminate set.
+    void RemoveThread(unsigned id, bool terminate);
 
-  // Stops and forgets every worker: the handle map is emptied, the procedure and
-  // parameter maps keep their entries until the destructor.
-  void TerminateAll();
+    // Stops and forgets every worker: the handle map is emptied, the procedure and
+    // parameter maps keep their entries until the destructor.
+    void TerminateAll();
 
-  // Waits until every worker this manager stopped has returned from its
-  // thread, at most timeoutMs; true when none still runs. A worker stopped
-  // before its procedure began counts as soon as its thread has ended, so
-  // nothing the procedure would have done is needed to end the wait. Called
-  // on the UI thread, not under the post gate.
-  bool WaitForStoppedThreads(DWORD timeoutMs);
+    // Waits until every worker this manager stopped has returned from its
+    // thread, at most timeoutMs; true when none still runs. A worker stopped
+    // before its procedure began counts as soon as its thread has ended, so
+    // nothing the procedure would have done is needed to end the wait. Called
+    // on the UI thread, not under the post gate.
+    bool WaitForStoppedThreads(DWORD timeoutMs);
 
-  WorkerProc FindThreadProc(unsigned id);
-  void* FindThreadParam(unsigned id);
+    WorkerProc FindThreadProc(unsigned id);
+    void* FindThreadParam(unsigned id);
 
-  // Start routine of every worker thread; arg is a heap start record.
-  static unsigned __stdcall ThreadEntry(void* arg);
+    // Start routine of every worker thread; arg is a heap start record.
+    static unsigned __stdcall ThreadEntry(void* arg);
 
-  // Number of live handles held (for tests and diagnostics).
-  size_t HandleCountForTest();
+    // Number of live handles held (for tests and diagnostics).
+    size_t HandleCountForTest();
 
- private:
-  struct Worker {
-    HANDLE handle;
-    std::shared_ptr<WorkerStopToken> token;
-  };
+private:
+    struct Worker {
+        HANDLE handle;
+        std::shared_ptr<WorkerStopToken> token;
+    };
 
-  // Keeps the handle of a stopped worker for WaitForStoppedThreads, letting
-  // go of those whose threads have ended. Called under handleLock_.
-  void KeepStopped(HANDLE handle);
+    // Keeps the handle of a stopped worker for WaitForStoppedThreads, letting
+    // go of those whose threads have ended. Called under handleLock_.
+    void KeepStopped(HANDLE handle);
 
-  // Locks are always taken in the order handle, procedure, parameter.
-  CRITICAL_SECTION handleLock_;
-  std::map<unsigned, Worker> handles_;
-  std::vector<HANDLE> stopped_;  // under handleLock_
-  CRITICAL_SECTION procLock_;
-  std::map<unsigned, WorkerProc> procs_;
-  CRITICAL_SECTION paramLock_;
-  std::map<unsigned, void*> params_;
+    // Locks are always taken in the order handle, procedure, parameter.
+    CRITICAL_SECTION handleLock_;
+    std::map<unsigned, Worker> handles_;
+    std::vector<HANDLE> stopped_;  // under handleLock_
+    CRITICAL_SECTION procLock_;
+    std::map<unsigned, WorkerProc> procs_;
+    CRITICAL_SECTION paramLock_;
+    std::map<unsigned, void*> params_;
 };
 
 // For code running on a worker thread: true once the worker's manager asked it
@@ -110,13 +110,13 @@ HANDLE WorkerStopEvent();
 // destructor stops its workers under the same gate before anything of the
 // window is destroyed.
 class WorkerPostGate {
- public:
-  WorkerPostGate();
-  ~WorkerPostGate();
-  WorkerPostGate(const WorkerPostGate&) = delete;
-  WorkerPostGate& operator=(const WorkerPostGate&) = delete;
+public:
+    WorkerPostGate();
+    ~WorkerPostGate();
+    WorkerPostGate(const WorkerPostGate&) = delete;
+    WorkerPostGate& operator=(const WorkerPostGate&) = delete;
 
-  // False when the calling worker has been stopped; it must then touch nothing
-  // of its window.
-  bool MayPost() const { return !WorkerStopRequested(); }
+    // False when the calling worker has been stopped; it must then touch nothing
+    // of its window.
+    bool MayPost() const { return !WorkerStopRequested(); }
 };

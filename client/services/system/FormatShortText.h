@@ -8,5 +8,4 @@ constexpr size_t kShortTextSize = 64;
 // Formats into buffer (kShortTextSize bytes) keeping at most count characters
 // and always a terminator. Returns the characters written, or -1 when the
 // text was cut (buffer then holds the cut text).
-int FormatShortText(char* buffer, size_t count, const char* format, ...)
-    __attribute__((format(gnu_printf, 3, 4)));
+int FormatShortText(char* buffer, size_t count, const char* format, ...) __attribute__((format(gnu_printf, 3, 4)));

@@ -2,7 +2,8 @@
 
 #include "client/services/account/ServiceRecords.h"
 
-std::wstring SettingsFilePath() {
-  RecordsLockGuard guard;
-  return ProgramDirectory + L"configuration.ini";
+std::wstring SettingsFilePath()
+{
+    RecordsLockGuard guard;
+    return ProgramDirectory + L"configuration.ini";
 }

@@ -39,307 +39,320 @@ const DWORD kProbePauseMs = 500;
 
 // What one run has set up, so that any way out leaves nothing behind.
 struct ConnectRun {
-  std::string userNumber;
-  HANDLE watcherHandle = nullptr;  // the watcher's own handle of core.exe
-  bool coreStarted = false;
-  bool proxySet = false;
+    std::string userNumber;
+    HANDLE watcherHandle = nullptr;  // the watcher's own handle of core.exe
+    bool coreStarted = false;
+    bool proxySet = false;
 };
 
 // The IV is put together byte by byte where it is used and wiped afterwards,
 // so it never lies whole in the program's data.
-void BuildTunnelIv(unsigned char iv[16]) {
-  iv[0] = 0x3A;
-  iv[1] = 0x7C;
-  iv[2] = 0x15;
-  iv[3] = 0xE2;
-  iv[4] = 0x48;
-  iv[5] = 0x91;
-  iv[6] = 0x06;
-  iv[7] = 0xBD;
-  iv[8] = 0x5F;
-  iv[9] = 0x23;
-  iv[10] = 0xC8;
-  iv[11] = 0x6E;
-  iv[12] = 0x0A;
-  iv[13] = 0x94;
-  iv[14] = 0x71;
-  iv[15] = 0xD7;
+void BuildTunnelIv(unsigned char iv[16])
+{
+    iv[0] = 0x3A;
+    iv[1] = 0x7C;
+    iv[2] = 0x15;
+    iv[3] = 0xE2;
+    iv[4] = 0x48;
+    iv[5] = 0x91;
+    iv[6] = 0x06;
+    iv[7] = 0xBD;
+    iv[8] = 0x5F;
+    iv[9] = 0x23;
+    iv[10] = 0xC8;
+    iv[11] = 0x6E;
+    iv[12] = 0x0A;
+    iv[13] = 0x94;
+    iv[14] = 0x71;
+    iv[15] = 0xD7;
 }
 
 // Every failure goes through here. When it leaves a connection open on the
 // service, the main window's handler starts a background Disconnect; the
 // next connect waits for that one.
-void PostFailure(int code, const std::wstring& text) {
-  const bool owesDisconnect = GetCurrentConnection().connectid > 0;
-  if (owesDisconnect) ExpectBackgroundDisconnect();
-  std::wstring* message = new std::wstring(text);
-  if (!PostToInstance(MainWndInstance, &CMainWndPort::OnConnectFailed, code, message)) {
-    delete message;
-    if (owesDisconnect) SettleBackgroundDisconnect();
-  }
+void PostFailure(int code, const std::wstring& text)
+{
+    const bool owesDisconnect = GetCurrentConnection().connectid > 0;
+    if (owesDisconnect) ExpectBackgroundDisconnect();
+    std::wstring* message = new std::wstring(text);
+    if (!PostToInstance(MainWndInstance, &CMainWndPort::OnConnectFailed, code, message)) {
+        delete message;
+        if (owesDisconnect) SettleBackgroundDisconnect();
+    }
 }
 
 // A text member of the reply: null reads as empty, any other non-text throws.
-std::string ReplyText(const Json::Value& value) { return value.isNull() ? std::string() : value.asCString(); }
+std::string ReplyText(const Json::Value& value)
+{
+    return value.isNull() ? std::string() : value.asCString();
+}
 
 // Fills CurrentConnection from the reply data, member by member in the
 // order the service documents them. Throws Json::Exception for a member of
 // the wrong type or data that is neither an object nor null; what was read
 // up to there is kept, so an opened connectid can still be closed.
-void StoreConnectInfo(const Json::Value& data) {
-  ConnectInfo c;
-  try {
-    c.connectid = LeadingInteger(ReplyText(data["connectid"]));
-    c.nodeid = JsonToInt(data["nodeid"]);
-    c.name = Utf8ToWide(ReplyText(data["name"]));
-    c.type = ReplyText(data["type"]);
-    c.country = Utf8ToWide(ReplyText(data["country"]));
-    c.node_ip = ReplyText(data["node_ip"]);
-    c.protocol = ReplyText(data["protocol"]);
-    c.linkURL = ReplyText(data["linkURL"]);
-  } catch (...) {
+void StoreConnectInfo(const Json::Value& data)
+{
+    ConnectInfo c;
+    try {
+        c.connectid = LeadingInteger(ReplyText(data["connectid"]));
+        c.nodeid = JsonToInt(data["nodeid"]);
+        c.name = Utf8ToWide(ReplyText(data["name"]));
+        c.type = ReplyText(data["type"]);
+        c.country = Utf8ToWide(ReplyText(data["country"]));
+        c.node_ip = ReplyText(data["node_ip"]);
+        c.protocol = ReplyText(data["protocol"]);
+        c.linkURL = ReplyText(data["linkURL"]);
+    } catch (...) {
+        SetCurrentConnection(c);
+        throw;
+    }
     SetCurrentConnection(c);
-    throw;
-  }
-  SetCurrentConnection(c);
 }
 
-std::wstring ProgramFolder() {
-  RecordsLockGuard guard;
-  return ProgramDirectory;
+std::wstring ProgramFolder()
+{
+    RecordsLockGuard guard;
+    return ProgramDirectory;
 }
 
-std::string FindGroup(int nodeId) {
-  for (const NodeInfo& node : GetFreeNodeList())
-    if (node.country_id == nodeId) return "free";
-  for (const NodeInfo& node : GetVipNodeList())
-    if (node.country_id == nodeId) return "vip";
-  return std::string();
+std::string FindGroup(int nodeId)
+{
+    for (const NodeInfo& node : GetFreeNodeList())
+        if (node.country_id == nodeId) return "free";
+    for (const NodeInfo& node : GetVipNodeList())
+        if (node.country_id == nodeId) return "vip";
+    return std::string();
 }
 
 // Runs one builder; false (after posting and logging) when it refused the link or threw.
 template <class Builder>
 bool BuildOutbound(Builder build, const std::string& link, Json::Value& tree, const ConnectRun& run,
-                   const wchar_t* refusedText, const wchar_t* thrownText, const char* logFormat) {
-  bool built = false;
-  try {
-    built = build(link, &tree);
-  } catch (...) {
-    PostFailure(0, thrownText);
-    AppLog.Write(logFormat, run.userNumber.c_str(), link.c_str());
-    return false;
-  }
-  if (!built) {
-    PostFailure(0, refusedText);
-    AppLog.Write(logFormat, run.userNumber.c_str(), link.c_str());
-  }
-  return built;
+                   const wchar_t* refusedText, const wchar_t* thrownText, const char* logFormat)
+{
+    bool built = false;
+    try {
+        built = build(link, &tree);
+    } catch (...) {
+        PostFailure(0, thrownText);
+        AppLog.Write(logFormat, run.userNumber.c_str(), link.c_str());
+        return false;
+    }
+    if (!built) {
+        PostFailure(0, refusedText);
+        AppLog.Write(logFormat, run.userNumber.c_str(), link.c_str());
+    }
+    return built;
 }
 
-bool StartCore(const std::wstring& parameters, ConnectRun& run) {
-  const std::wstring program = ProgramFolder() + L"core.exe";
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  // No error box may open on a worker thread; a missing program then fails
-  // with its own code (2).
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  info.lpVerb = L"open";
-  info.lpFile = program.c_str();
-  info.lpParameters = parameters.c_str();
-  info.nShow = IsCoreWindowVisible() ? SW_SHOWNORMAL : SW_HIDE;
-  DWORD error = 0;
-  if (!ShellExecuteExW(&info)) {
-    error = GetLastError();
-  } else if (!info.hProcess) {
-    error = ERROR_INVALID_HANDLE;
-  } else {
-    CoreProcessHandle.store(info.hProcess);
-    run.coreStarted = true;
-    // The watcher gets a handle of its own: CoreProcessHandle is closed by
-    // whoever ends the program, possibly while the watcher still waits.
-    HANDLE own = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), info.hProcess, GetCurrentProcess(), &own, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
-      error = GetLastError();
-    } else if (ProcessHandleFromCode(ProcessHandleToCode(own)) != own) {
-      CloseHandle(own);
-      error = ERROR_INVALID_HANDLE;
+bool StartCore(const std::wstring& parameters, ConnectRun& run)
+{
+    const std::wstring program = ProgramFolder() + L"core.exe";
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    // No error box may open on a worker thread; a missing program then fails
+    // with its own code (2).
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = program.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = IsCoreWindowVisible() ? SW_SHOWNORMAL : SW_HIDE;
+    DWORD error = 0;
+    if (!ShellExecuteExW(&info)) {
+        error = GetLastError();
+    } else if (!info.hProcess) {
+        error = ERROR_INVALID_HANDLE;
     } else {
-      run.watcherHandle = own;
-      return true;
+        CoreProcessHandle.store(info.hProcess);
+        run.coreStarted = true;
+        // The watcher gets a handle of its own: CoreProcessHandle is closed by
+        // whoever ends the program, possibly while the watcher still waits.
+        HANDLE own = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), info.hProcess, GetCurrentProcess(), &own, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS)) {
+            error = GetLastError();
+        } else if (ProcessHandleFromCode(ProcessHandleToCode(own)) != own) {
+            CloseHandle(own);
+            error = ERROR_INVALID_HANDLE;
+        } else {
+            run.watcherHandle = own;
+            return true;
+        }
+        EndTunnelProgram(kProbeFailedExitCode);
     }
-    EndTunnelProgram(kProbeFailedExitCode);
-  }
-  wchar_t text[64] = {};
-  std::swprintf(text, 64, L"core启动失败:%d", static_cast<int>(error));
-  PostFailure(0, text);
-  AppLog.Write("start failed: user:%s,msg:%s", run.userNumber.c_str(), WideToUtf8(text).c_str());
-  return false;
+    wchar_t text[64] = {};
+    std::swprintf(text, 64, L"core启动失败:%d", static_cast<int>(error));
+    PostFailure(0, text);
+    AppLog.Write("start failed: user:%s,msg:%s", run.userNumber.c_str(), WideToUtf8(text).c_str());
+    return false;
 }
 
 // Undoes what the run set up when it cannot report success.
-void Abandon(ConnectRun& run) {
-  if (run.coreStarted) EndTunnelProgram(kProbeFailedExitCode);
-  run.coreStarted = false;
-  if (run.proxySet) DisableConnectionProxy();
-  run.proxySet = false;
-  if (run.watcherHandle) CloseHandle(run.watcherHandle);
-  run.watcherHandle = nullptr;
+void Abandon(ConnectRun& run)
+{
+    if (run.coreStarted) EndTunnelProgram(kProbeFailedExitCode);
+    run.coreStarted = false;
+    if (run.proxySet) DisableConnectionProxy();
+    run.proxySet = false;
+    if (run.watcherHandle) CloseHandle(run.watcherHandle);
+    run.watcherHandle = nullptr;
 }
 
-void RunConnect(int nodeId, ConnectRun& run) {
-  // A failed attempt's background Disconnect would tear this one down.
-  if (!WaitForBackgroundDisconnect()) return;
-  run.userNumber = CopyUserInfo().userNumber;
-  const char* user = run.userNumber.c_str();
+void RunConnect(int nodeId, ConnectRun& run)
+{
+    // A failed attempt's background Disconnect would tear this one down.
+    if (!WaitForBackgroundDisconnect()) return;
+    run.userNumber = CopyUserInfo().userNumber;
+    const char* user = run.userNumber.c_str();
 
-  StopCoreWatcher();
-  EndTunnelProgram(kReplacedExitCode);
+    StopCoreWatcher();
+    EndTunnelProgram(kReplacedExitCode);
 
-  const std::string group = FindGroup(nodeId);
-  const UserInfo account = CopyUserInfo();
-  if (group == "vip") {
-    if (account.userType == "free") {
-      PostFailure(0, L"您还不是高级vip，无法使用此线路加速");
-      AppLog.Write("start failed: %s not vip", user);
-      return;
+    const std::string group = FindGroup(nodeId);
+    const UserInfo account = CopyUserInfo();
+    if (group == "vip") {
+        if (account.userType == "free") {
+            PostFailure(0, L"您还不是高级vip，无法使用此线路加速");
+            AppLog.Write("start failed: %s not vip", user);
+            return;
+        }
+        if (account.expire == 0) {
+            PostFailure(0, L"高级vip已到期，无法使用此线路加速");
+            AppLog.Write("start failed: %s vip expired", user);
+            return;
+        }
+    } else if (account.expire == 0) {
+        PostFailure(0, L"服务已到期，无法使用此线路加速");
+        AppLog.Write("start failed: %s expired", user);
+        return;
     }
-    if (account.expire == 0) {
-      PostFailure(0, L"高级vip已到期，无法使用此线路加速");
-      AppLog.Write("start failed: %s vip expired", user);
-      return;
+
+    Json::Value request;
+    request["type"] = 1;
+    request["deviceId"] = GetDeviceId();
+    request["nodeid"] = 0;
+    request["group"] = group;
+    request["country_id"] = nodeId;
+    Json::FastWriter writer;
+    const std::string reply = ApiRequest("/v1/node/connect", false, writer.write(request));
+    std::string data;
+    std::string serviceMessage;
+    bool expired = false;
+    const std::wstring error = ParseApiResponse(reply, data, L"加速信息获取失败：", expired, serviceMessage);
+    if (!error.empty()) {
+        PostFailure(expired ? 400 : 0, error);
+        AppLog.Write("start failed: user:%s,msg:%s", user, reply.c_str());
+        return;
     }
-  } else if (account.expire == 0) {
-    PostFailure(0, L"服务已到期，无法使用此线路加速");
-    AppLog.Write("start failed: %s expired", user);
-    return;
-  }
 
-  Json::Value request;
-  request["type"] = 1;
-  request["deviceId"] = GetDeviceId();
-  request["nodeid"] = 0;
-  request["group"] = group;
-  request["country_id"] = nodeId;
-  Json::FastWriter writer;
-  const std::string reply = ApiRequest("/v1/node/connect", false, writer.write(request));
-  std::string data;
-  std::string serviceMessage;
-  bool expired = false;
-  const std::wstring error = ParseApiResponse(reply, data, L"加速信息获取失败：", expired, serviceMessage);
-  if (!error.empty()) {
-    PostFailure(expired ? 400 : 0, error);
-    AppLog.Write("start failed: user:%s,msg:%s", user, reply.c_str());
-    return;
-  }
+    ClearCurrentConnection();
+    Json::Value parsed;
+    // Data that cannot be read names no line: going on would start a tunnel
+    // without one and report it connected.
+    if (!ParseReplyData(data, parsed)) {
+        PostFailure(0, std::wstring(L"加速信息获取失败：") + kDataParseErrorText);
+        AppLog.Write("start failed: user:%s,msg:%s", user, data.c_str());
+        return;
+    }
+    StoreConnectInfo(parsed);
+    const ConnectInfo connection = GetCurrentConnection();
+    if (connection.nodeid < 0) {
+        PostFailure(0, L"加速信息获取错误");
+        AppLog.Write("start failed: user:%s,msg:%s", user, data.c_str());
+        return;
+    }
 
-  ClearCurrentConnection();
-  Json::Value parsed;
-  // Data that cannot be read names no line: going on would start a tunnel
-  // without one and report it connected.
-  if (!ParseReplyData(data, parsed)) {
-    PostFailure(0, std::wstring(L"加速信息获取失败：") + kDataParseErrorText);
-    AppLog.Write("start failed: user:%s,msg:%s", user, data.c_str());
-    return;
-  }
-  StoreConnectInfo(parsed);
-  const ConnectInfo connection = GetCurrentConnection();
-  if (connection.nodeid < 0) {
-    PostFailure(0, L"加速信息获取错误");
-    AppLog.Write("start failed: user:%s,msg:%s", user, data.c_str());
-    return;
-  }
+    Json::Value tree;
+    const std::string& link = connection.linkURL;
+    if (link.find("trojan://") != std::string::npos) {
+        if (!BuildOutbound(BuildTrojanConfig, link, tree, run, L"加速信息获取错误!", L"加速信息获取异常!",
+                           "start failed: user:%s,tjlinkurl:%s"))
+            return;
+    } else if (link.find("vmess://") != std::string::npos) {
+        if (!BuildOutbound(BuildVmessConfig, link, tree, run, L"加速信息获取错误", L"加速信息获取异常",
+                           "start failed: user:%s,vmlinkurl:%s"))
+            return;
+    }
+    const bool global = GetPrivateProfileIntW(L"config", L"global_mode", 0, SettingsFilePath().c_str()) == 1;
+    AddRoutingSection(&tree, global);
 
-  Json::Value tree;
-  const std::string& link = connection.linkURL;
-  if (link.find("trojan://") != std::string::npos) {
-    if (!BuildOutbound(BuildTrojanConfig, link, tree, run, L"加速信息获取错误!", L"加速信息获取异常!",
-                       "start failed: user:%s,tjlinkurl:%s"))
-      return;
-  } else if (link.find("vmess://") != std::string::npos) {
-    if (!BuildOutbound(BuildVmessConfig, link, tree, run, L"加速信息获取错误", L"加速信息获取异常",
-                       "start failed: user:%s,vmlinkurl:%s"))
-      return;
-  }
-  const bool global = GetPrivateProfileIntW(L"config", L"global_mode", 0, SettingsFilePath().c_str()) == 1;
-  AddRoutingSection(&tree, global);
+    if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), run)) return;
 
-  if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), run)) return;
-
-  // A window that stopped this run has reset the proxy already: a stopped
-  // run must not set it again, and ends its own program and proxy.
-  if (WorkerStopRequested()) {
-    Abandon(run);
-    return;
-  }
-  SetSystemProxy(kTunnelProxyServer);
-  run.proxySet = true;
-  bool passed = false;
-  for (int attempt = 0; attempt < kProbeAttempts && !passed; ++attempt) {
-    // The pause ends early when the run is stopped.
-    if (HANDLE stop = WorkerStopEvent())
-      WaitForSingleObject(stop, kProbePauseMs);
-    else
-      Sleep(kProbePauseMs);
-    if (WorkerStopRequested()) break;
-    passed = TestProxyConnectivity();
-    if (WorkerStopRequested()) break;
-  }
-  if (WorkerStopRequested()) {
-    Abandon(run);
-    return;
-  }
-  if (!passed) {
-    // The user must not be left with a proxy that points at a dead tunnel.
-    Abandon(run);
-    PostFailure(0, L"当前节点不可用，请选择更换其他节点");
-    return;
-  }
-  SetConnected(true);
-  if (!PostToInstance(MainWndInstance, &CMainWndPort::OnConnected, ProcessHandleToCode(run.watcherHandle),
-                      nullptr)) {
-    SetConnected(false);
-    Abandon(run);
-    return;
-  }
-  run.watcherHandle = nullptr;  // the watcher owns it now
+    // A window that stopped this run has reset the proxy already: a stopped
+    // run must not set it again, and ends its own program and proxy.
+    if (WorkerStopRequested()) {
+        Abandon(run);
+        return;
+    }
+    SetSystemProxy(kTunnelProxyServer);
+    run.proxySet = true;
+    bool passed = false;
+    for (int attempt = 0; attempt < kProbeAttempts && !passed; ++attempt) {
+        // The pause ends early when the run is stopped.
+        if (HANDLE stop = WorkerStopEvent())
+            WaitForSingleObject(stop, kProbePauseMs);
+        else
+            Sleep(kProbePauseMs);
+        if (WorkerStopRequested()) break;
+        passed = TestProxyConnectivity();
+        if (WorkerStopRequested()) break;
+    }
+    if (WorkerStopRequested()) {
+        Abandon(run);
+        return;
+    }
+    if (!passed) {
+        // The user must not be left with a proxy that points at a dead tunnel.
+        Abandon(run);
+        PostFailure(0, L"当前节点不可用，请选择更换其他节点");
+        return;
+    }
+    SetConnected(true);
+    if (!PostToInstance(MainWndInstance, &CMainWndPort::OnConnected, ProcessHandleToCode(run.watcherHandle), nullptr)) {
+        SetConnected(false);
+        Abandon(run);
+        return;
+    }
+    run.watcherHandle = nullptr;  // the watcher owns it now
 }
 
 }  // namespace
 
-std::wstring BuildCoreCommandLine(const std::string& document, unsigned long processId) {
-  unsigned char iv[16];
-  BuildTunnelIv(iv);
-  const std::string key(TunnelAesKey);
-  const std::string configCipher = AesEncryptBase64(document, key, iv);
-  char pidText[16] = {};
-  std::snprintf(pidText, sizeof(pidText), "%d", static_cast<int>(processId));
-  const std::string pidCipher = AesEncryptBase64(pidText, key, iv);
-  SecureZeroMemory(iv, sizeof(iv));
-  // Grown as needed: a long document never overruns a fixed buffer.
-  return AnsiToWide(configCipher) + L" " + AnsiToWide(pidCipher);
+std::wstring BuildCoreCommandLine(const std::string& document, unsigned long processId)
+{
+    unsigned char iv[16];
+    BuildTunnelIv(iv);
+    const std::string key(TunnelAesKey);
+    const std::string configCipher = AesEncryptBase64(document, key, iv);
+    char pidText[16] = {};
+    std::snprintf(pidText, sizeof(pidText), "%d", static_cast<int>(processId));
+    const std::string pidCipher = AesEncryptBase64(pidText, key, iv);
+    SecureZeroMemory(iv, sizeof(iv));
+    // Grown as needed: a long document never overruns a fixed buffer.
+    return AnsiToWide(configCipher) + L" " + AnsiToWide(pidCipher);
 }
 
-void ConnectWorker(void* param) {
-  const int nodeId = static_cast<int>(reinterpret_cast<intptr_t>(param));
-  ConnectRun run;
-  try {
-    RunConnect(nodeId, run);
-  } catch (const std::exception& e) {
-    // Nothing escapes the worker: a reply of unexpected shape or exhausted
-    // memory ends the attempt like any other failure.
+void ConnectWorker(void* param)
+{
+    const int nodeId = static_cast<int>(reinterpret_cast<intptr_t>(param));
+    ConnectRun run;
     try {
-      Abandon(run);
-      const bool parse = dynamic_cast<const Json::Exception*>(&e) != nullptr;
-      PostFailure(0, parse ? std::wstring(L"加速信息获取失败：") + kDataParseErrorText : L"加速信息获取异常");
-      AppLog.Write("start failed: user:%s,msg:%s", run.userNumber.c_str(), e.what());
+        RunConnect(nodeId, run);
+    } catch (const std::exception& e) {
+        // Nothing escapes the worker: a reply of unexpected shape or exhausted
+        // memory ends the attempt like any other failure.
+        try {
+            Abandon(run);
+            const bool parse = dynamic_cast<const Json::Exception*>(&e) != nullptr;
+            PostFailure(0, parse ? std::wstring(L"加速信息获取失败：") + kDataParseErrorText : L"加速信息获取异常");
+            AppLog.Write("start failed: user:%s,msg:%s", run.userNumber.c_str(), e.what());
+        } catch (...) {
+        }
     } catch (...) {
+        try {
+            Abandon(run);
+            PostFailure(0, L"加速信息获取异常");
+        } catch (...) {
+        }
     }
-  } catch (...) {
-    try {
-      Abandon(run);
-      PostFailure(0, L"加速信息获取异常");
-    } catch (...) {
-    }
-  }
 }

@@ -10,13 +10,14 @@ const char kTunnelProxyUrl[] = "http://127.0.0.1:10709";
 // Reached only through the tunnel: the proxy is asked for a tunnel to it.
 const char kProbeTargetUrl[] = "https://www.google.com";
 
-bool TestProxyConnectivity() {
-  int result;
-  {
-    CHttpClient client;
-    result = client.ProbeViaProxy(std::string(kTunnelProxyUrl), std::string(kProbeTargetUrl));
-  }
-  if (result == 0) return true;
-  AppLog.Write("user:%s, proxy probe err:%d", CopyUserInfo().userNumber.c_str(), result);
-  return false;
+bool TestProxyConnectivity()
+{
+    int result;
+    {
+        CHttpClient client;
+        result = client.ProbeViaProxy(std::string(kTunnelProxyUrl), std::string(kProbeTargetUrl));
+    }
+    if (result == 0) return true;
+    AppLog.Write("user:%s, proxy probe err:%d", CopyUserInfo().userNumber.c_str(), result);
+    return false;
 }

@@ -19,9 +19,8 @@ int LeadingInt(const std::string& text);
 // non-empty when present. A link missing "://", "@", the port's ":", "?",
 // "security=" or "type=" is refused. Outputs are written step by step;
 // absent optional parameters leave their outputs as passed.
-bool ParseTrojanLink(std::string link, std::string& scheme, std::string& password,
-                     std::string& host, int& port, std::string& security, std::string& type,
-                     std::string& headerType, std::string& serverName);
+bool ParseTrojanLink(std::string link, std::string& scheme, std::string& password, std::string& host, int& port,
+                     std::string& security, std::string& type, std::string& headerType, std::string& serverName);
 
 // scheme://base64(JSON). Returns true when the decoded bytes parse as JSON
 // (any value, comments allowed, trailing text ignored); the value is then

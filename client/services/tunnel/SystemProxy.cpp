@@ -12,22 +12,23 @@ namespace {
 
 const wchar_t kClientProxyServer[] = L"127.0.0.1:10709";
 
-const char kProxyBypass[] =
-    "localhost;127.*;10.*;172.16.*;172.17.*;172.18.*;172.19.*;172.20.*;172.21.*;"
-    "172.22.*;172.23.*;172.24.*;172.25.*;172.26.*;172.27.*;172.28.*;172.29.*;"
-    "172.30.*;172.31.*;192.168.*";
+const char kProxyBypass[] = "localhost;127.*;10.*;172.16.*;172.17.*;172.18.*;172.19.*;172.20.*;172.21.*;"
+                            "172.22.*;172.23.*;172.24.*;172.25.*;172.26.*;172.27.*;172.28.*;172.29.*;"
+                            "172.30.*;172.31.*;192.168.*";
 
 // Set once SetSystemProxy succeeded in this process; cleared again when the
 // proxy has been reset, so later resets only clear what is still ours.
 std::atomic<bool> g_proxySetByUs(false);
 
-void NotifySettingsChanged() {
+void NotifySettingsChanged()
+{
     InternetSetOptionW(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0);
     InternetSetOptionW(nullptr, INTERNET_OPTION_REFRESH, nullptr, 0);
 }
 
 // Reads the LAN flags and proxy server; false when they cannot be read.
-bool QueryLanProxy(DWORD& flags, std::wstring& server) {
+bool QueryLanProxy(DWORD& flags, std::wstring& server)
+{
     INTERNET_PER_CONN_OPTIONW options[2] = {};
     options[0].dwOption = INTERNET_PER_CONN_FLAGS;
     options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
@@ -46,7 +47,8 @@ bool QueryLanProxy(DWORD& flags, std::wstring& server) {
 
 }  // namespace
 
-int SetSystemProxy(const std::string& server) {
+int SetSystemProxy(const std::string& server)
+{
     std::unique_ptr<INTERNET_PER_CONN_OPTIONA[]> options(new (std::nothrow) INTERNET_PER_CONN_OPTIONA[3]);
     if (!options) return 0;
     // The option record takes writable texts.
@@ -73,7 +75,8 @@ int SetSystemProxy(const std::string& server) {
     return ok ? 1 : 0;
 }
 
-int DisableConnectionProxy() {
+int DisableConnectionProxy()
+{
     std::unique_ptr<INTERNET_PER_CONN_OPTIONW[]> options(new (std::nothrow) INTERNET_PER_CONN_OPTIONW[1]);
     if (!options) {
         OutputDebugStringA("failed to allocat memory in DisableConnectionProxy()");

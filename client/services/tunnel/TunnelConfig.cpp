@@ -15,8 +15,7 @@ const char kIpLookupDomain[] = "ip-api.com";
 Json::Value StringArray(std::initializer_list<const char*> items)
 {
     Json::Value array(Json::arrayValue);
-    for (const char* item : items)
-        array.append(item);
+    for (const char* item : items) array.append(item);
     return array;
 }
 
@@ -92,8 +91,7 @@ bool BuildTrojanConfig(std::string link, Json::Value* root)
 {
     std::string scheme, password, host, security, type, headerType, serverName;
     int port = 0;
-    if (!CanFill(root) || !ParseTrojanLink(link, scheme, password, host, port, security, type,
-                                           headerType, serverName))
+    if (!CanFill(root) || !ParseTrojanLink(link, scheme, password, host, port, security, type, headerType, serverName))
         return false;
 
     Json::Value proxy(Json::objectValue);
@@ -120,8 +118,7 @@ bool BuildVmessConfig(std::string link, Json::Value* root)
 {
     std::string scheme;
     Json::Value decoded;
-    if (!CanFill(root) || !ParseVmessLink(link, scheme, decoded))
-        return false;
+    if (!CanFill(root) || !ParseVmessLink(link, scheme, decoded)) return false;
     const Json::Value& vmess = decoded;
 
     // Built apart and written last, so a throw leaves root untouched.
@@ -149,14 +146,11 @@ bool BuildVmessConfig(std::string link, Json::Value* root)
 
 void AddRoutingSection(Json::Value* root, bool global, const std::string& apiBaseUrl)
 {
-    if (!CanFill(root))
-        return;
+    if (!CanFill(root)) return;
     // Host part of the base address; a text without a scheme is taken whole.
     const size_t schemeEnd = apiBaseUrl.find("://");
-    std::string apiHost =
-        schemeEnd == std::string::npos ? apiBaseUrl : apiBaseUrl.substr(schemeEnd + 3);
-    if (!apiHost.empty() && apiHost.back() == '/')
-        apiHost.pop_back();
+    std::string apiHost = schemeEnd == std::string::npos ? apiBaseUrl : apiBaseUrl.substr(schemeEnd + 3);
+    if (!apiHost.empty() && apiHost.back() == '/') apiHost.pop_back();
 
     Json::Value rules(Json::arrayValue);
     Json::Value rule(Json::objectValue);

@@ -16,381 +16,402 @@ const unsigned kTipNormal = 0xFF299ABA;
 // Shown and placed: a control comes up visible before the window's next
 // layout places it; until then it sits at (0, 0), where clicks and hit tests
 // at its centre miss it.
-bool Shown(const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }
+bool Shown(const vexatest::ControlState& s)
+{
+    return s.found && s.visible && s.pos.right > s.pos.left;
+}
 
 struct BoxTexts {
-  std::wstring title, text, first, second;  // second: empty when not shown
+    std::wstring title, text, first, second;  // second: empty when not shown
 };
 
-std::wstring Widen(const std::string& s) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), &out[0], n);
-  return out;
+std::wstring Widen(const std::string& s)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring out(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), &out[0], n);
+    return out;
 }
 
 class ClientAccountTest : public ClientFixture {
- protected:
-  // Starts the client and waits for its main page, showing the account page.
-  void StartSignedIn() {
-    ASSERT_TRUE(StartClient());
-    window = MainWindow();
-    ASSERT_NE(nullptr, window);
-    ASSERT_TRUE(WaitForMainPage(window));
-    ASSERT_TRUE(WaitForTheLists());
-    ShowAccountPage();
-  }
-
-  // The sign-in's line and device lists have come and are shown (the
-  // sign-out emptied both): a list still under way when a test revokes the
-  // sign-in would put a box of its own before the one the test expects.
-  bool WaitForTheLists() {
-    return vexatest::PumpUntil(
-        [&] { return driver.Query(window, L"line_tile").count > 0 && driver.Query(window, L"device_list").count > 0; },
-        15000);
-  }
-
-  void ShowAccountPage() {
-    ASSERT_TRUE(driver.Click(window, L"my_opt"));
-    ASSERT_TRUE(driver.WaitForControl(window, L"my_page", &Shown, 5000));
-  }
-
-  // Opens a dialog from its button on the account page, once its
-  // "windowinit" has run.
-  HWND OpenDialog(const wchar_t* button, const wchar_t* cls, const wchar_t* title) {
-    EXPECT_TRUE(driver.Click(window, button));
-    HWND dialog = vexatest::ClientDriver::WaitForVisibleWindow(cls, title, client.dwProcessId, 10000);
-    EXPECT_NE(nullptr, dialog);
-    if (!dialog) return nullptr;
-    // Laid out: clicks at the controls' centres reach them.
-    EXPECT_TRUE(driver.WaitForControl(
-        dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.found && s.pos.right > s.pos.left; },
-        5000));
-    if (WantSnapshots()) {
-      // Beside the main window, where Xvfb paints it.
-      SetWindowPos(dialog, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+protected:
+    // Starts the client and waits for its main page, showing the account page.
+    void StartSignedIn()
+    {
+        ASSERT_TRUE(StartClient());
+        window = MainWindow();
+        ASSERT_NE(nullptr, window);
+        ASSERT_TRUE(WaitForMainPage(window));
+        ASSERT_TRUE(WaitForTheLists());
+        ShowAccountPage();
     }
-    return dialog;
-  }
 
-  // The requests to path with their decrypted data, oldest first.
-  std::vector<Json::Value> Sent(const std::string& path) {
-    std::vector<Json::Value> out;
-    for (const Json::Value& entry : vexatest::ApiJournal(svc))
-      if (entry["path"].asString() == path) out.push_back(entry["data"]);
-    return out;
-  }
-
-  // Clicks submit and waits until the dialog has handled the click, which
-  // gives the button the focus (a field has it before).
-  void Submit(HWND dialog) {
-    ASSERT_NE(L"submit_btn", driver.Ask(dialog, L"window")[L"focus"]);
-    ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(dialog, L"window")[L"focus"] == L"submit_btn"; }, 5000));
-  }
-
-  // Enter typed into the field's open native edit, followed by one more
-  // character: once the field holds it, the Enter has been handled; then
-  // Tab moves on.
-  void PressEnterInField(HWND dialog, const wchar_t* field, const std::wstring& text) {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info));
-    ASSERT_NE(nullptr, info.hwndFocus);
-    ASSERT_NE(dialog, info.hwndFocus) << "no field is open";
-    vexatest::ClientDriver::PostKey(info.hwndFocus, VK_RETURN);
-    PostMessageW(info.hwndFocus, WM_CHAR, L'!', 1);
-    const std::wstring after = text + L"!";
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(dialog, field).text == after; }, 5000));
-    // Tab leaves the field (so that a click on it opens it again).
-    vexatest::ClientDriver::PostKey(info.hwndFocus, VK_TAB);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(dialog, L"window")[L"focus"] != field; }, 5000));
-  }
-
-  // The tip's 7 s are up at once, so that the next tip is a new one.
-  void ClearTip(HWND dialog) {
-    // A slow screenshot may have outlasted the 7 s; the tip is gone then.
-    if (driver.Ask(dialog, L"firetimer\n7000")[L"fired"] == L"0") {
-      EXPECT_TRUE(driver.Query(dialog, L"msg_lab").text.empty()) << "a tip without its timer";
+    // The sign-in's line and device lists have come and are shown (the
+    // sign-out emptied both): a list still under way when a test revokes the
+    // sign-in would put a box of its own before the one the test expects.
+    bool WaitForTheLists()
+    {
+        return vexatest::PumpUntil(
+            [&] {
+                return driver.Query(window, L"line_tile").count > 0 && driver.Query(window, L"device_list").count > 0;
+            },
+            15000);
     }
-    ASSERT_TRUE(driver.WaitForControl(
-        dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text.empty(); }, 5000));
-  }
 
-  void ExpectIdle(HWND dialog, const std::wstring& tip) {
-    const vexatest::ControlState submit = driver.Query(dialog, L"submit_btn");
-    EXPECT_TRUE(submit.enabled);
-    EXPECT_EQ(L"提交", submit.text);
-    EXPECT_EQ(tip, driver.Query(dialog, L"msg_lab").text);
-  }
+    void ShowAccountPage()
+    {
+        ASSERT_TRUE(driver.Click(window, L"my_opt"));
+        ASSERT_TRUE(driver.WaitForControl(window, L"my_page", &Shown, 5000));
+    }
 
-  // The message box the main window shows next: its texts, then the click.
-  BoxTexts Box(const wchar_t* button = L"msgbox_ok") {
-    BoxTexts texts;
-    HWND box = WaitForMessageBox(15000);
-    EXPECT_NE(nullptr, box);
-    if (!box) return texts;
-    texts.title = driver.Query(box, L"msgbox_title").text;
-    texts.text = driver.Query(box, L"msgbox_text").text;
-    texts.first = driver.Query(box, L"msgbox_ok").text;
-    const vexatest::ControlState second = driver.Query(box, L"msgbox_cancel");
-    texts.second = second.visible ? second.text : L"";
-    EXPECT_TRUE(AnswerBox(box, button));
-    return texts;
-  }
+    // Opens a dialog from its button on the account page, once its
+    // "windowinit" has run.
+    HWND OpenDialog(const wchar_t* button, const wchar_t* cls, const wchar_t* title)
+    {
+        EXPECT_TRUE(driver.Click(window, button));
+        HWND dialog = vexatest::ClientDriver::WaitForVisibleWindow(cls, title, client.dwProcessId, 10000);
+        EXPECT_NE(nullptr, dialog);
+        if (!dialog) return nullptr;
+        // Laid out: clicks at the controls' centres reach them.
+        EXPECT_TRUE(driver.WaitForControl(
+            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.found && s.pos.right > s.pos.left; },
+            5000));
+        if (WantSnapshots()) {
+            // Beside the main window, where Xvfb paints it.
+            SetWindowPos(dialog, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return dialog;
+    }
 
-  HWND window = nullptr;
+    // The requests to path with their decrypted data, oldest first.
+    std::vector<Json::Value> Sent(const std::string& path)
+    {
+        std::vector<Json::Value> out;
+        for (const Json::Value& entry : vexatest::ApiJournal(svc))
+            if (entry["path"].asString() == path) out.push_back(entry["data"]);
+        return out;
+    }
+
+    // Clicks submit and waits until the dialog has handled the click, which
+    // gives the button the focus (a field has it before).
+    void Submit(HWND dialog)
+    {
+        ASSERT_NE(L"submit_btn", driver.Ask(dialog, L"window")[L"focus"]);
+        ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+        ASSERT_TRUE(
+            vexatest::PumpUntil([&] { return driver.Ask(dialog, L"window")[L"focus"] == L"submit_btn"; }, 5000));
+    }
+
+    // Enter typed into the field's open native edit, followed by one more
+    // character: once the field holds it, the Enter has been handled; then
+    // Tab moves on.
+    void PressEnterInField(HWND dialog, const wchar_t* field, const std::wstring& text)
+    {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info));
+        ASSERT_NE(nullptr, info.hwndFocus);
+        ASSERT_NE(dialog, info.hwndFocus) << "no field is open";
+        vexatest::ClientDriver::PostKey(info.hwndFocus, VK_RETURN);
+        PostMessageW(info.hwndFocus, WM_CHAR, L'!', 1);
+        const std::wstring after = text + L"!";
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(dialog, field).text == after; }, 5000));
+        // Tab leaves the field (so that a click on it opens it again).
+        vexatest::ClientDriver::PostKey(info.hwndFocus, VK_TAB);
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(dialog, L"window")[L"focus"] != field; }, 5000));
+    }
+
+    // The tip's 7 s are up at once, so that the next tip is a new one.
+    void ClearTip(HWND dialog)
+    {
+        // A slow screenshot may have outlasted the 7 s; the tip is gone then.
+        if (driver.Ask(dialog, L"firetimer\n7000")[L"fired"] == L"0") {
+            EXPECT_TRUE(driver.Query(dialog, L"msg_lab").text.empty()) << "a tip without its timer";
+        }
+        ASSERT_TRUE(driver.WaitForControl(
+            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text.empty(); }, 5000));
+    }
+
+    void ExpectIdle(HWND dialog, const std::wstring& tip)
+    {
+        const vexatest::ControlState submit = driver.Query(dialog, L"submit_btn");
+        EXPECT_TRUE(submit.enabled);
+        EXPECT_EQ(L"提交", submit.text);
+        EXPECT_EQ(tip, driver.Query(dialog, L"msg_lab").text);
+    }
+
+    // The message box the main window shows next: its texts, then the click.
+    BoxTexts Box(const wchar_t* button = L"msgbox_ok")
+    {
+        BoxTexts texts;
+        HWND box = WaitForMessageBox(15000);
+        EXPECT_NE(nullptr, box);
+        if (!box) return texts;
+        texts.title = driver.Query(box, L"msgbox_title").text;
+        texts.text = driver.Query(box, L"msgbox_text").text;
+        texts.first = driver.Query(box, L"msgbox_ok").text;
+        const vexatest::ControlState second = driver.Query(box, L"msgbox_cancel");
+        texts.second = second.visible ? second.text : L"";
+        EXPECT_TRUE(AnswerBox(box, button));
+        return texts;
+    }
+
+    HWND window = nullptr;
 };
 
-TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage) {
-  StartSignedIn();
-  EXPECT_EQ(L"设置密码", driver.Query(window, L"set_pwd_title").text);
-  EXPECT_EQ(L"为了您的账户安全，请尽快设定密码", driver.Query(window, L"set_pwd_tip").text);
+TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
+{
+    StartSignedIn();
+    EXPECT_EQ(L"设置密码", driver.Query(window, L"set_pwd_title").text);
+    EXPECT_EQ(L"为了您的账户安全，请尽快设定密码", driver.Query(window, L"set_pwd_tip").text);
 
-  // A guest without a password: "设置密码" and no old-password row.
-  HWND dialog = OpenDialog(L"go_set_pwd", L"CSetPwdWnd", L"设置密码");
-  ASSERT_NE(nullptr, dialog);
-  EXPECT_EQ(L"设置密码", driver.Query(dialog, L"title_lab").text);
-  EXPECT_FALSE(driver.Query(dialog, L"pwd_edit").visible);
-  Snapshot(L"dialog-set-password");
+    // A guest without a password: "设置密码" and no old-password row.
+    HWND dialog = OpenDialog(L"go_set_pwd", L"CSetPwdWnd", L"设置密码");
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(L"设置密码", driver.Query(dialog, L"title_lab").text);
+    EXPECT_FALSE(driver.Query(dialog, L"pwd_edit").visible);
+    Snapshot(L"dialog-set-password");
 
-  // Incomplete or differing input sends nothing and says nothing.
-  const struct {
-    const wchar_t* first;
-    const wchar_t* second;
-  } refused[] = {{L"", L""}, {L"secret-1", L""}, {L"", L"secret-1"}, {L"secret-1", L"secret-2"}};
-  for (const auto& row : refused) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(row.first) + L" / " + row.second));
-    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", row.first));
-    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", row.second));
+    // Incomplete or differing input sends nothing and says nothing.
+    const struct {
+        const wchar_t* first;
+        const wchar_t* second;
+    } refused[] = {{L"", L""}, {L"secret-1", L""}, {L"", L"secret-1"}, {L"secret-1", L"secret-2"}};
+    for (const auto& row : refused) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.first) + L" / " + row.second));
+        ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", row.first));
+        ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", row.second));
+        Submit(dialog);
+        ExpectIdle(dialog, L"");
+    }
+    // Enter in a field sends nothing either.
+    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-1"));
+    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-1"));
+    PressEnterInField(dialog, L"pwd2_edit", L"secret-1");
+    EXPECT_TRUE(Sent("/v1/user/password").empty());
+    ExpectIdle(dialog, L"");
+    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-1!"));
+
+    // A slow refusal: the button waits, then the service's reason in red.
+    ASSERT_TRUE(vexatest::ApiScript(
+        svc, R"({"path": "/v1/user/password", "stall_ms": 1500, "ret": 300, "message": "密码过于简单", "times": 1})"));
+    ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+    ASSERT_TRUE(driver.WaitForControl(
+        dialog, L"submit_btn", [](const vexatest::ControlState& s) { return !s.enabled && s.text == L"提交中..."; },
+        5000));
+    ASSERT_TRUE(driver.WaitForControl(
+        dialog, L"submit_btn", [](const vexatest::ControlState& s) { return s.enabled; }, 10000));
+    ExpectIdle(dialog, L"设置失败：密码过于简单");
+    EXPECT_EQ(kTipRed, driver.Query(dialog, L"msg_lab").textColor);
+    std::vector<Json::Value> sent = Sent("/v1/user/password");
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ("", sent[0]["oldPassword"].asString()) << "no old password is asked for";
+    EXPECT_EQ("secret-1!", sent[0]["newPassword"].asString());
+
+    // Accepted: the dialog ends, the page says so and a box confirms it.
+    ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    BoxTexts box = Box();
+    EXPECT_EQ(L"设置成功", box.title);
+    EXPECT_EQ(L"密码设置成功！", box.text);
+    EXPECT_EQ(L"好的", box.first);
+    EXPECT_EQ(L"", box.second);
+    EXPECT_EQ(L"修改密码", driver.Query(window, L"set_pwd_title").text);
+    EXPECT_EQ(L"您可通过旧密码来重新设置新的密码", driver.Query(window, L"set_pwd_tip").text);
+    sent = Sent("/v1/user/password");
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ("", sent[1]["oldPassword"].asString());
+    EXPECT_EQ("secret-1!", sent[1]["newPassword"].asString());
+
+    // With a password: "修改密码" and the old password's row, which must be
+    // filled; closed, the dialog changes nothing.
+    dialog = OpenDialog(L"go_set_pwd", L"CSetPwdWnd", L"设置密码");
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(L"修改密码", driver.Query(dialog, L"title_lab").text);
+    EXPECT_TRUE(driver.Query(dialog, L"pwd_edit").visible);
+    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-2"));
+    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-2"));
     Submit(dialog);
     ExpectIdle(dialog, L"");
-  }
-  // Enter in a field sends nothing either.
-  ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-1"));
-  ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-1"));
-  PressEnterInField(dialog, L"pwd2_edit", L"secret-1");
-  EXPECT_TRUE(Sent("/v1/user/password").empty());
-  ExpectIdle(dialog, L"");
-  ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-1!"));
+    EXPECT_EQ(2u, Sent("/v1/user/password").size());
+    Snapshot(L"dialog-change-password");
+    ASSERT_TRUE(driver.Click(dialog, L"close_btn"));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 5000));
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 500));
 
-  // A slow refusal: the button waits, then the service's reason in red.
-  ASSERT_TRUE(vexatest::ApiScript(
-      svc, R"({"path": "/v1/user/password", "stall_ms": 1500, "ret": 300, "message": "密码过于简单", "times": 1})"));
-  ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-  ASSERT_TRUE(driver.WaitForControl(
-      dialog, L"submit_btn", [](const vexatest::ControlState& s) { return !s.enabled && s.text == L"提交中..."; },
-      5000));
-  ASSERT_TRUE(driver.WaitForControl(
-      dialog, L"submit_btn", [](const vexatest::ControlState& s) { return s.enabled; }, 10000));
-  ExpectIdle(dialog, L"设置失败：密码过于简单");
-  EXPECT_EQ(kTipRed, driver.Query(dialog, L"msg_lab").textColor);
-  std::vector<Json::Value> sent = Sent("/v1/user/password");
-  ASSERT_EQ(1u, sent.size());
-  EXPECT_EQ("", sent[0]["oldPassword"].asString()) << "no old password is asked for";
-  EXPECT_EQ("secret-1!", sent[0]["newPassword"].asString());
-
-  // Accepted: the dialog ends, the page says so and a box confirms it.
-  ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-  EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
-  BoxTexts box = Box();
-  EXPECT_EQ(L"设置成功", box.title);
-  EXPECT_EQ(L"密码设置成功！", box.text);
-  EXPECT_EQ(L"好的", box.first);
-  EXPECT_EQ(L"", box.second);
-  EXPECT_EQ(L"修改密码", driver.Query(window, L"set_pwd_title").text);
-  EXPECT_EQ(L"您可通过旧密码来重新设置新的密码", driver.Query(window, L"set_pwd_tip").text);
-  sent = Sent("/v1/user/password");
-  ASSERT_EQ(2u, sent.size());
-  EXPECT_EQ("", sent[1]["oldPassword"].asString());
-  EXPECT_EQ("secret-1!", sent[1]["newPassword"].asString());
-
-  // With a password: "修改密码" and the old password's row, which must be
-  // filled; closed, the dialog changes nothing.
-  dialog = OpenDialog(L"go_set_pwd", L"CSetPwdWnd", L"设置密码");
-  ASSERT_NE(nullptr, dialog);
-  EXPECT_EQ(L"修改密码", driver.Query(dialog, L"title_lab").text);
-  EXPECT_TRUE(driver.Query(dialog, L"pwd_edit").visible);
-  ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-2"));
-  ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-2"));
-  Submit(dialog);
-  ExpectIdle(dialog, L"");
-  EXPECT_EQ(2u, Sent("/v1/user/password").size());
-  Snapshot(L"dialog-change-password");
-  ASSERT_TRUE(driver.Click(dialog, L"close_btn"));
-  EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 5000));
-  EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 500));
-
-  // The e-mail dialog. Refused addresses: the tip in the normal colour and
-  // no request. Accepted ones are sent as typed; the service refuses all
-  // but the last here, so the dialog stays until then.
-  EXPECT_EQ(L"绑定邮箱", driver.Query(window, L"set_email_title").text);
-  dialog = OpenDialog(L"go_set_email", L"CSetEmailWnd", L"设置邮箱");
-  ASSERT_NE(nullptr, dialog);
-  // An empty address does nothing at all.
-  ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", L""));
-  Submit(dialog);
-  ExpectIdle(dialog, L"");
-  const wchar_t* const rejected[] = {
-      L"user",  L"user@example", L"user.example.com", L"user name@example.com", L"名字@例子.中国",
-      L"user-name@example.com", L"user@exa#mple.com", L"<a@b.c>",
-  };
-  for (const wchar_t* address : rejected) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(address)));
-    ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", address));
-    ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-    ASSERT_TRUE(driver.WaitForControl(
-        dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == L"错误的邮箱"; }, 5000));
-    EXPECT_EQ(kTipNormal, driver.Query(dialog, L"msg_lab").textColor);
-    ExpectIdle(dialog, L"错误的邮箱");
-    if (address == rejected[0]) Snapshot(L"dialog-set-email");
-    ClearTip(dialog);
-  }
-  EXPECT_TRUE(Sent("/v1/user/email").empty());
-  // Enter in the field sends nothing.
-  ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", L"first_last@example.com"));
-  PressEnterInField(dialog, L"email_edit", L"first_last@example.com");
-  EXPECT_TRUE(Sent("/v1/user/email").empty());
-  ExpectIdle(dialog, L"");
-
-  const wchar_t* const accepted[] = {
-      L"@.", L".@", L"first+tag@mail.example", L"A9.Z@x", L"first_last@example.com",
-  };
-  const size_t refusedByService = sizeof(accepted) / sizeof(accepted[0]) - 1;
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/user/email", "ret": 300, "message": "邮箱已被使用", "times": )" +
-                                           std::to_string(refusedByService) + "}"));
-  for (size_t i = 0; i < refusedByService; ++i) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(accepted[i])));
-    ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", accepted[i]));
-    ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-    ASSERT_TRUE(driver.WaitForControl(
-        dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == L"设置失败：邮箱已被使用"; },
-        10000));
-    EXPECT_EQ(kTipRed, driver.Query(dialog, L"msg_lab").textColor);
-    ExpectIdle(dialog, L"设置失败：邮箱已被使用");
-    const std::vector<Json::Value> emails = Sent("/v1/user/email");
-    ASSERT_EQ(i + 1, emails.size());
-    EXPECT_EQ(std::wstring(accepted[i]), Widen(emails.back()["email"].asString()));
-    ClearTip(dialog);
-  }
-  ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", accepted[refusedByService]));
-  ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-  EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
-  box = Box();
-  EXPECT_EQ(L"设置成功", box.title);
-  EXPECT_EQ(L"邮箱设置成功！", box.text);
-  EXPECT_EQ(L"好的", box.first);
-  EXPECT_EQ(L"", box.second);
-  EXPECT_EQ(L"修改邮箱", driver.Query(window, L"set_email_title").text);
-  EXPECT_EQ(L"first_last@example.com", driver.Query(window, L"set_email_tip").text);
-  const Json::Value state = vexatest::ApiCall(svc, "api_state");
-  EXPECT_EQ("first_last@example.com", state["users"][0]["email"].asString());
-  EXPECT_EQ("secret-1!", state["users"][0]["password"].asString());
-
-  // The service no longer accepts the sign-in: the dialog ends, the main
-  // window says why and returns to the login window.
-  ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"revoke_tokens": true})"));
-  dialog = OpenDialog(L"go_set_pwd", L"CSetPwdWnd", L"设置密码");
-  ASSERT_NE(nullptr, dialog);
-  ASSERT_TRUE(TypeInto(driver, dialog, L"pwd_edit", L"secret-1!"));
-  ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-3"));
-  ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-3"));
-  ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-  EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
-  box = Box();
-  EXPECT_EQ(L"Vexa VPN", box.title);
-  EXPECT_EQ(L"设置失败：登录已失效，请重新登录", box.text);
-  EXPECT_EQ(L"我知道了", box.first);
-  sent = Sent("/v1/user/password");
-  ASSERT_EQ(3u, sent.size());
-  EXPECT_EQ("secret-1!", sent[2]["oldPassword"].asString());
-  EXPECT_EQ("secret-3", sent[2]["newPassword"].asString());
-  HWND login = WaitForLoginWindow(driver, client.dwProcessId);
-  ASSERT_NE(nullptr, login);
-  EXPECT_EQ(L"<none>", ClientValue(L"token"));
-  ASSERT_TRUE(driver.Click(login, L"close_btn"));
-  EXPECT_EQ(0u, WaitForExit(15000));
-}
-
-TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWindow) {
-  ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"userCancel": "1"}})"));
-  StartSignedIn();
-  ASSERT_TRUE(driver.Query(window, L"go_unregist_user").visible);
-
-  // Declined: nothing is sent.
-  ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
-  BoxTexts box = Box(L"msgbox_cancel");
-  EXPECT_EQ(L"确定注销吗？", box.title);
-  EXPECT_EQ(L"注销后此账号将被删除，您确定注销吗？", box.text);
-  EXPECT_EQ(L"确定", box.first);
-  EXPECT_EQ(L"取消", box.second);
-  EXPECT_TRUE(Sent("/v1/user/cancel").empty());
-
-  // Refused by the service: its reason, and the user stays signed in.
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/user/cancel", "ret": 300, "message": "请先处理未完成的订单", "times": 1})"));
-  ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
-  Box();
-  box = Box();
-  EXPECT_EQ(L"Vexa VPN", box.title);
-  EXPECT_EQ(L"注销失败：请先处理未完成的订单", box.text);
-  EXPECT_EQ(L"我知道了", box.first);
-  EXPECT_EQ(L"", box.second);
-  ASSERT_EQ(1u, Sent("/v1/user/cancel").size());
-  EXPECT_EQ("cancel", Sent("/v1/user/cancel")[0]["action"].asString());
-  EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));
-  EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId));
-
-  // The sign-in is no longer valid, for the e-mail dialog and then for the
-  // cancellation: each time the reason, then the login window, where the
-  // guest signs in again.
-  const struct {
-    const wchar_t* what;
-    const wchar_t* text;
-  } rejections[] = {{L"go_set_email", L"设置失败：登录已失效，请重新登录"},
-                    {L"go_unregist_user", L"注销失败：登录已失效，请重新登录"}};
-  for (const auto& row : rejections) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(row.what)));
-    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"revoke_tokens": true})"));
-    if (lstrcmpW(row.what, L"go_set_email") == 0) {
-      HWND dialog = OpenDialog(L"go_set_email", L"CSetEmailWnd", L"设置邮箱");
-      ASSERT_NE(nullptr, dialog);
-      ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", L"guest@vexa.test"));
-      ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-      EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
-    } else {
-      ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
-      Box();
+    // The e-mail dialog. Refused addresses: the tip in the normal colour and
+    // no request. Accepted ones are sent as typed; the service refuses all
+    // but the last here, so the dialog stays until then.
+    EXPECT_EQ(L"绑定邮箱", driver.Query(window, L"set_email_title").text);
+    dialog = OpenDialog(L"go_set_email", L"CSetEmailWnd", L"设置邮箱");
+    ASSERT_NE(nullptr, dialog);
+    // An empty address does nothing at all.
+    ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", L""));
+    Submit(dialog);
+    ExpectIdle(dialog, L"");
+    const wchar_t* const rejected[] = {
+        L"user",           L"user@example",          L"user.example.com",  L"user name@example.com",
+        L"名字@例子.中国", L"user-name@example.com", L"user@exa#mple.com", L"<a@b.c>",
+    };
+    for (const wchar_t* address : rejected) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(address)));
+        ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", address));
+        ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+        ASSERT_TRUE(driver.WaitForControl(
+            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == L"错误的邮箱"; }, 5000));
+        EXPECT_EQ(kTipNormal, driver.Query(dialog, L"msg_lab").textColor);
+        ExpectIdle(dialog, L"错误的邮箱");
+        if (address == rejected[0]) Snapshot(L"dialog-set-email");
+        ClearTip(dialog);
     }
+    EXPECT_TRUE(Sent("/v1/user/email").empty());
+    // Enter in the field sends nothing.
+    ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", L"first_last@example.com"));
+    PressEnterInField(dialog, L"email_edit", L"first_last@example.com");
+    EXPECT_TRUE(Sent("/v1/user/email").empty());
+    ExpectIdle(dialog, L"");
+
+    const wchar_t* const accepted[] = {
+        L"@.", L".@", L"first+tag@mail.example", L"A9.Z@x", L"first_last@example.com",
+    };
+    const size_t refusedByService = sizeof(accepted) / sizeof(accepted[0]) - 1;
+    ASSERT_TRUE(
+        vexatest::ApiScript(svc, R"({"path": "/v1/user/email", "ret": 300, "message": "邮箱已被使用", "times": )" +
+                                     std::to_string(refusedByService) + "}"));
+    for (size_t i = 0; i < refusedByService; ++i) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(accepted[i])));
+        ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", accepted[i]));
+        ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+        ASSERT_TRUE(driver.WaitForControl(
+            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == L"设置失败：邮箱已被使用"; },
+            10000));
+        EXPECT_EQ(kTipRed, driver.Query(dialog, L"msg_lab").textColor);
+        ExpectIdle(dialog, L"设置失败：邮箱已被使用");
+        const std::vector<Json::Value> emails = Sent("/v1/user/email");
+        ASSERT_EQ(i + 1, emails.size());
+        EXPECT_EQ(std::wstring(accepted[i]), Widen(emails.back()["email"].asString()));
+        ClearTip(dialog);
+    }
+    ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", accepted[refusedByService]));
+    ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    box = Box();
+    EXPECT_EQ(L"设置成功", box.title);
+    EXPECT_EQ(L"邮箱设置成功！", box.text);
+    EXPECT_EQ(L"好的", box.first);
+    EXPECT_EQ(L"", box.second);
+    EXPECT_EQ(L"修改邮箱", driver.Query(window, L"set_email_title").text);
+    EXPECT_EQ(L"first_last@example.com", driver.Query(window, L"set_email_tip").text);
+    const Json::Value state = vexatest::ApiCall(svc, "api_state");
+    EXPECT_EQ("first_last@example.com", state["users"][0]["email"].asString());
+    EXPECT_EQ("secret-1!", state["users"][0]["password"].asString());
+
+    // The service no longer accepts the sign-in: the dialog ends, the main
+    // window says why and returns to the login window.
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"revoke_tokens": true})"));
+    dialog = OpenDialog(L"go_set_pwd", L"CSetPwdWnd", L"设置密码");
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd_edit", L"secret-1!"));
+    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-3"));
+    ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-3"));
+    ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
     box = Box();
     EXPECT_EQ(L"Vexa VPN", box.title);
-    EXPECT_EQ(row.text, box.text);
+    EXPECT_EQ(L"设置失败：登录已失效，请重新登录", box.text);
     EXPECT_EQ(L"我知道了", box.first);
+    sent = Sent("/v1/user/password");
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_EQ("secret-1!", sent[2]["oldPassword"].asString());
+    EXPECT_EQ("secret-3", sent[2]["newPassword"].asString());
     HWND login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login);
     EXPECT_EQ(L"<none>", ClientValue(L"token"));
-    ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-    ASSERT_TRUE(WaitForMainPage(window));
-    ASSERT_TRUE(WaitForTheLists());
-    ShowAccountPage();
-  }
+    ASSERT_TRUE(driver.Click(login, L"close_btn"));
+    EXPECT_EQ(0u, WaitForExit(15000));
+}
 
-  // Cancelled: the box says so, then the guest is asked before the logout.
-  ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
-  Box();
-  box = Box();
-  EXPECT_EQ(L"已申请注销", box.title);
-  EXPECT_EQ(L"已成功申请注销，您的账号将被删除", box.text);
-  EXPECT_EQ(L"确定", box.first);
-  EXPECT_EQ(L"", box.second);
-  box = Box();
-  EXPECT_EQ(L"切换账户", box.title);
-  HWND login = WaitForLoginWindow(driver, client.dwProcessId);
-  ASSERT_NE(nullptr, login);
-  const Json::Value state = vexatest::ApiCall(svc, "api_state");
-  EXPECT_TRUE(state["users"][0]["cancelled"].asBool());
-  ASSERT_TRUE(driver.Click(login, L"close_btn"));
-  EXPECT_EQ(0u, WaitForExit(15000));
+TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWindow)
+{
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"userCancel": "1"}})"));
+    StartSignedIn();
+    ASSERT_TRUE(driver.Query(window, L"go_unregist_user").visible);
+
+    // Declined: nothing is sent.
+    ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
+    BoxTexts box = Box(L"msgbox_cancel");
+    EXPECT_EQ(L"确定注销吗？", box.title);
+    EXPECT_EQ(L"注销后此账号将被删除，您确定注销吗？", box.text);
+    EXPECT_EQ(L"确定", box.first);
+    EXPECT_EQ(L"取消", box.second);
+    EXPECT_TRUE(Sent("/v1/user/cancel").empty());
+
+    // Refused by the service: its reason, and the user stays signed in.
+    ASSERT_TRUE(vexatest::ApiScript(
+        svc, R"({"path": "/v1/user/cancel", "ret": 300, "message": "请先处理未完成的订单", "times": 1})"));
+    ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
+    Box();
+    box = Box();
+    EXPECT_EQ(L"Vexa VPN", box.title);
+    EXPECT_EQ(L"注销失败：请先处理未完成的订单", box.text);
+    EXPECT_EQ(L"我知道了", box.first);
+    EXPECT_EQ(L"", box.second);
+    ASSERT_EQ(1u, Sent("/v1/user/cancel").size());
+    EXPECT_EQ("cancel", Sent("/v1/user/cancel")[0]["action"].asString());
+    EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));
+    EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId));
+
+    // The sign-in is no longer valid, for the e-mail dialog and then for the
+    // cancellation: each time the reason, then the login window, where the
+    // guest signs in again.
+    const struct {
+        const wchar_t* what;
+        const wchar_t* text;
+    } rejections[] = {{L"go_set_email", L"设置失败：登录已失效，请重新登录"},
+                      {L"go_unregist_user", L"注销失败：登录已失效，请重新登录"}};
+    for (const auto& row : rejections) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.what)));
+        ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"revoke_tokens": true})"));
+        if (lstrcmpW(row.what, L"go_set_email") == 0) {
+            HWND dialog = OpenDialog(L"go_set_email", L"CSetEmailWnd", L"设置邮箱");
+            ASSERT_NE(nullptr, dialog);
+            ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", L"guest@vexa.test"));
+            ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+        } else {
+            ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
+            Box();
+        }
+        box = Box();
+        EXPECT_EQ(L"Vexa VPN", box.title);
+        EXPECT_EQ(row.text, box.text);
+        EXPECT_EQ(L"我知道了", box.first);
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+        ASSERT_NE(nullptr, login);
+        EXPECT_EQ(L"<none>", ClientValue(L"token"));
+        ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(WaitForMainPage(window));
+        ASSERT_TRUE(WaitForTheLists());
+        ShowAccountPage();
+    }
+
+    // Cancelled: the box says so, then the guest is asked before the logout.
+    ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
+    Box();
+    box = Box();
+    EXPECT_EQ(L"已申请注销", box.title);
+    EXPECT_EQ(L"已成功申请注销，您的账号将被删除", box.text);
+    EXPECT_EQ(L"确定", box.first);
+    EXPECT_EQ(L"", box.second);
+    box = Box();
+    EXPECT_EQ(L"切换账户", box.title);
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+    ASSERT_NE(nullptr, login);
+    const Json::Value state = vexatest::ApiCall(svc, "api_state");
+    EXPECT_TRUE(state["users"][0]["cancelled"].asBool());
+    ASSERT_TRUE(driver.Click(login, L"close_btn"));
+    EXPECT_EQ(0u, WaitForExit(15000));
 }
 
 }  // namespace

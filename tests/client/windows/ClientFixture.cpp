@@ -15,274 +15,302 @@ namespace {
 const wchar_t kInstallDir[] = L"C:\\Program Files\\Vexa VPN\\";
 const wchar_t kClientKey[] = L"Software\\Vexa VPN";
 
-std::wstring Widen(const std::string& s) {
-  if (s.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), &out[0], n);
-  return out;
+std::wstring Widen(const std::string& s)
+{
+    if (s.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring out(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), &out[0], n);
+    return out;
 }
 
-std::string Unhex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2)
-    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
+std::string Unhex(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
 }
 
-bool FileThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileThere(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Starts a Linux program; Wine gives back no handle for it.
-bool SpawnLinux(const std::wstring& commandLine) {
-  std::wstring cmd = commandLine;
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
-    return false;
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
-  return true;
+bool SpawnLinux(const std::wstring& commandLine)
+{
+    std::wstring cmd = commandLine;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
+        return false;
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+    return true;
 }
 
 // The working copy of config.dat outlives a run and would point the next
 // client at an old service.
-void RemoveWorkingHostList() {
-  wchar_t local[MAX_PATH] = {};
-  if (GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH) == 0) return;
-  const std::wstring folder = std::wstring(local) + L"\\Vexa VPN\\";
-  DeleteFileW((folder + L"config.dat").c_str());
-  DeleteFileW((folder + L"config.dat.tmp").c_str());
+void RemoveWorkingHostList()
+{
+    wchar_t local[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH) == 0) return;
+    const std::wstring folder = std::wstring(local) + L"\\Vexa VPN\\";
+    DeleteFileW((folder + L"config.dat").c_str());
+    DeleteFileW((folder + L"config.dat.tmp").c_str());
 }
 
 }  // namespace
 
-LanProxy QueryLanProxy() {
-  INTERNET_PER_CONN_OPTIONW options[2] = {};
-  options[0].dwOption = INTERNET_PER_CONN_FLAGS;
-  options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
-  INTERNET_PER_CONN_OPTION_LISTW list = {};
-  list.dwSize = sizeof(list);
-  list.dwOptionCount = 2;
-  list.pOptions = options;
-  DWORD size = sizeof(list);
-  LanProxy proxy;
-  if (!InternetQueryOptionW(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, &size)) return proxy;
-  proxy.enabled = (options[0].Value.dwValue & PROXY_TYPE_PROXY) != 0;
-  if (options[1].Value.pszValue) {
-    proxy.server = options[1].Value.pszValue;
-    GlobalFree(options[1].Value.pszValue);
-  }
-  return proxy;
-}
-
-bool SetLanProxy(const std::wstring& server) {
-  INTERNET_PER_CONN_OPTIONW options[2] = {};
-  options[0].dwOption = INTERNET_PER_CONN_FLAGS;
-  options[0].Value.dwValue = server.empty() ? PROXY_TYPE_DIRECT : (PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY);
-  options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
-  options[1].Value.pszValue = const_cast<wchar_t*>(server.c_str());
-  INTERNET_PER_CONN_OPTION_LISTW list = {};
-  list.dwSize = sizeof(list);
-  list.dwOptionCount = server.empty() ? 1 : 2;
-  list.pOptions = options;
-  return InternetSetOptionW(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, sizeof(list)) != FALSE;
-}
-
-int TrayIconCount() {
-  HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
-  if (!tray) return 0;
-  int count = 0;
-  for (HWND icon = FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr); icon;
-       icon = FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr))
-    ++count;
-  return count;
-}
-
-bool DropTrayIcon(HWND window, UINT id) {
-  NOTIFYICONDATAW data = {};
-  data.cbSize = sizeof(data);
-  data.hWnd = window;
-  data.uID = id;
-  return Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
-}
-
-::testing::AssertionResult DecryptLog(const std::wstring& log, std::vector<std::string>& entries) {
-  entries.clear();
-  if (!FileThere(log)) return ::testing::AssertionSuccess();
-  const std::wstring result = log + L".result";
-  DeleteFileW(result.c_str());
-  const std::string script =
-      vexatest::TestService::UnixPath(vexatest::SourcePath(L"tests/client/services/system/log_decrypt.py"));
-  if (!SpawnLinux(L"Z:\\usr\\bin\\python3 \"" + Widen(script) + L"\" \"" +
-                  Widen(vexatest::TestService::UnixPath(log)) + L"\" 0 \"" +
-                  Widen(vexatest::TestService::UnixPath(result)) + L"\""))
-    return ::testing::AssertionFailure() << "cannot start log_decrypt.py";
-  if (!vexatest::PumpUntil([&] { return FileThere(result); }, 30000))
-    return ::testing::AssertionFailure() << "log_decrypt.py gave no result";
-  const std::string text = vexatest::ReadFileBytes(result);
-  DeleteFileW(result.c_str());
-  std::vector<std::string> rows;
-  size_t start = 0;
-  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    rows.push_back(text.substr(start, nl - start));
-  if (rows.empty() || rows[0] != "OK") return ::testing::AssertionFailure() << "log_decrypt.py: " << text;
-  for (size_t i = 1; i < rows.size(); ++i) entries.push_back(Unhex(rows[i].substr(rows[i].find('\t') + 1)));
-  return ::testing::AssertionSuccess();
-}
-
-void ClientFixture::SetUp() {
-  ASSERT_TRUE(svc.Start()) << svc.Error();
-  installDir = kInstallDir;
-  vexatest::RemoveTree(installDir);
-  ASSERT_TRUE(CreateDirectoryW(installDir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(CopyFileW(vexatest::BinaryPath(L"tests/client/windows/probe/Vexa VPN.exe").c_str(),
-                        Installed(L"Vexa VPN.exe").c_str(), FALSE))
-      << "the client's test build is not built";
-  ASSERT_TRUE(CopyFileW(vexatest::BinaryPath(L"testbed/core/core.exe").c_str(), Installed(L"core.exe").c_str(),
-                        FALSE))
-      << "the stand-in core.exe is not built";
-  Json::Value config;
-  config["path"] = vexatest::TestService::UnixPath(Installed(L"config.dat"));
-  config["hostget"] = "";
-  config["hostlist"].append(vexatest::HttpsBase(svc.HttpsPort()));
-  ASSERT_TRUE(vexatest::ApiCall(svc, "api_write_config", config)["ok"].asBool());
-  RemoveWorkingHostList();
-  RegDeleteTreeW(HKEY_CURRENT_USER, kClientKey);
-  shellLog = vexatest::MakeTempDir(L"shell") + L"calls.txt";
-  ASSERT_FALSE(QueryLanProxy().enabled) << "a proxy was set before the test";
-  ASSERT_EQ(nullptr, FindWindowW(L"CMainWnd", L"Vexa VPN")) << "a client runs already";
-}
-
-void ClientFixture::TearDown() {
-  if (client.hProcess) {
-    // Only the process this test started, by its own handle.
-    if (WaitForSingleObject(client.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(client.hProcess, 1);
-      WaitForSingleObject(client.hProcess, 5000);
+LanProxy QueryLanProxy()
+{
+    INTERNET_PER_CONN_OPTIONW options[2] = {};
+    options[0].dwOption = INTERNET_PER_CONN_FLAGS;
+    options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
+    INTERNET_PER_CONN_OPTION_LISTW list = {};
+    list.dwSize = sizeof(list);
+    list.dwOptionCount = 2;
+    list.pOptions = options;
+    DWORD size = sizeof(list);
+    LanProxy proxy;
+    if (!InternetQueryOptionW(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, &size)) return proxy;
+    proxy.enabled = (options[0].Value.dwValue & PROXY_TYPE_PROXY) != 0;
+    if (options[1].Value.pszValue) {
+        proxy.server = options[1].Value.pszValue;
+        GlobalFree(options[1].Value.pszValue);
     }
-    CloseHandle(client.hProcess);
-    CloseHandle(client.hThread);
-    client = PROCESS_INFORMATION{};
-  }
-  SetLanProxy(L"");
-  RegDeleteTreeW(HKEY_CURRENT_USER, kClientKey);
-  RemoveWorkingHostList();
-  vexatest::RemoveTree(installDir);
-  if (!shellLog.empty()) vexatest::RemoveTree(shellLog.substr(0, shellLog.find_last_of(L'\\') + 1));
-  svc.Stop();
+    return proxy;
+}
+
+bool SetLanProxy(const std::wstring& server)
+{
+    INTERNET_PER_CONN_OPTIONW options[2] = {};
+    options[0].dwOption = INTERNET_PER_CONN_FLAGS;
+    options[0].Value.dwValue = server.empty() ? PROXY_TYPE_DIRECT : (PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY);
+    options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
+    options[1].Value.pszValue = const_cast<wchar_t*>(server.c_str());
+    INTERNET_PER_CONN_OPTION_LISTW list = {};
+    list.dwSize = sizeof(list);
+    list.dwOptionCount = server.empty() ? 1 : 2;
+    list.pOptions = options;
+    return InternetSetOptionW(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, sizeof(list)) != FALSE;
+}
+
+int TrayIconCount()
+{
+    HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
+    if (!tray) return 0;
+    int count = 0;
+    for (HWND icon = FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr); icon;
+         icon = FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr))
+        ++count;
+    return count;
+}
+
+bool DropTrayIcon(HWND window, UINT id)
+{
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = id;
+    return Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
+}
+
+::testing::AssertionResult DecryptLog(const std::wstring& log, std::vector<std::string>& entries)
+{
+    entries.clear();
+    if (!FileThere(log)) return ::testing::AssertionSuccess();
+    const std::wstring result = log + L".result";
+    DeleteFileW(result.c_str());
+    const std::string script =
+        vexatest::TestService::UnixPath(vexatest::SourcePath(L"tests/client/services/system/log_decrypt.py"));
+    if (!SpawnLinux(L"Z:\\usr\\bin\\python3 \"" + Widen(script) + L"\" \"" +
+                    Widen(vexatest::TestService::UnixPath(log)) + L"\" 0 \"" +
+                    Widen(vexatest::TestService::UnixPath(result)) + L"\""))
+        return ::testing::AssertionFailure() << "cannot start log_decrypt.py";
+    if (!vexatest::PumpUntil([&] { return FileThere(result); }, 30000))
+        return ::testing::AssertionFailure() << "log_decrypt.py gave no result";
+    const std::string text = vexatest::ReadFileBytes(result);
+    DeleteFileW(result.c_str());
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        rows.push_back(text.substr(start, nl - start));
+    if (rows.empty() || rows[0] != "OK") return ::testing::AssertionFailure() << "log_decrypt.py: " << text;
+    for (size_t i = 1; i < rows.size(); ++i) entries.push_back(Unhex(rows[i].substr(rows[i].find('\t') + 1)));
+    return ::testing::AssertionSuccess();
+}
+
+void ClientFixture::SetUp()
+{
+    ASSERT_TRUE(svc.Start()) << svc.Error();
+    installDir = kInstallDir;
+    vexatest::RemoveTree(installDir);
+    ASSERT_TRUE(CreateDirectoryW(installDir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CopyFileW(vexatest::BinaryPath(L"tests/client/windows/probe/Vexa VPN.exe").c_str(),
+                          Installed(L"Vexa VPN.exe").c_str(), FALSE))
+        << "the client's test build is not built";
+    ASSERT_TRUE(
+        CopyFileW(vexatest::BinaryPath(L"testbed/core/core.exe").c_str(), Installed(L"core.exe").c_str(), FALSE))
+        << "the stand-in core.exe is not built";
+    Json::Value config;
+    config["path"] = vexatest::TestService::UnixPath(Installed(L"config.dat"));
+    config["hostget"] = "";
+    config["hostlist"].append(vexatest::HttpsBase(svc.HttpsPort()));
+    ASSERT_TRUE(vexatest::ApiCall(svc, "api_write_config", config)["ok"].asBool());
+    RemoveWorkingHostList();
+    RegDeleteTreeW(HKEY_CURRENT_USER, kClientKey);
+    shellLog = vexatest::MakeTempDir(L"shell") + L"calls.txt";
+    ASSERT_FALSE(QueryLanProxy().enabled) << "a proxy was set before the test";
+    ASSERT_EQ(nullptr, FindWindowW(L"CMainWnd", L"Vexa VPN")) << "a client runs already";
+}
+
+void ClientFixture::TearDown()
+{
+    if (client.hProcess) {
+        // Only the process this test started, by its own handle.
+        if (WaitForSingleObject(client.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(client.hProcess, 1);
+            WaitForSingleObject(client.hProcess, 5000);
+        }
+        CloseHandle(client.hProcess);
+        CloseHandle(client.hThread);
+        client = PROCESS_INFORMATION{};
+    }
+    SetLanProxy(L"");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kClientKey);
+    RemoveWorkingHostList();
+    vexatest::RemoveTree(installDir);
+    if (!shellLog.empty()) vexatest::RemoveTree(shellLog.substr(0, shellLog.find_last_of(L'\\') + 1));
+    svc.Stop();
 }
 
 bool ClientFixture::StartClient(const std::wstring& currentDir,
-                                const std::vector<std::pair<std::wstring, std::wstring>>& env) {
-  SetEnvironmentVariableW(L"VEXA_PROBE_SHELL_LOG", shellLog.c_str());
-  for (const auto& v : env) SetEnvironmentVariableW(v.first.c_str(), v.second.c_str());
-  const std::wstring program = Installed(L"Vexa VPN.exe");
-  std::wstring cmd = L"\"" + program + L"\"";
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  const std::wstring dir = currentDir.empty() ? installDir : currentDir;
-  const bool started = CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(),
-                                      &si, &client) != FALSE;
-  for (const auto& v : env) SetEnvironmentVariableW(v.first.c_str(), nullptr);
-  SetEnvironmentVariableW(L"VEXA_PROBE_SHELL_LOG", nullptr);
-  return started;
+                                const std::vector<std::pair<std::wstring, std::wstring>>& env)
+{
+    SetEnvironmentVariableW(L"VEXA_PROBE_SHELL_LOG", shellLog.c_str());
+    for (const auto& v : env) SetEnvironmentVariableW(v.first.c_str(), v.second.c_str());
+    const std::wstring program = Installed(L"Vexa VPN.exe");
+    std::wstring cmd = L"\"" + program + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    const std::wstring dir = currentDir.empty() ? installDir : currentDir;
+    const bool started = CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
+                                        &client) != FALSE;
+    for (const auto& v : env) SetEnvironmentVariableW(v.first.c_str(), nullptr);
+    SetEnvironmentVariableW(L"VEXA_PROBE_SHELL_LOG", nullptr);
+    return started;
 }
 
-HANDLE ClientFixture::StartSecondClient() {
-  const std::wstring program = Installed(L"Vexa VPN.exe");
-  std::wstring cmd = L"\"" + program + L"\"";
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, installDir.c_str(), &si, &pi))
-    return nullptr;
-  CloseHandle(pi.hThread);
-  return pi.hProcess;
+HANDLE ClientFixture::StartSecondClient()
+{
+    const std::wstring program = Installed(L"Vexa VPN.exe");
+    std::wstring cmd = L"\"" + program + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, installDir.c_str(), &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
 }
 
-DWORD ClientFixture::WaitForExit(DWORD timeoutMs) {
-  if (!client.hProcess) return STILL_ACTIVE;
-  if (WaitForSingleObject(client.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
-  DWORD code = STILL_ACTIVE;
-  GetExitCodeProcess(client.hProcess, &code);
-  return code;
+DWORD ClientFixture::WaitForExit(DWORD timeoutMs)
+{
+    if (!client.hProcess) return STILL_ACTIVE;
+    if (WaitForSingleObject(client.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(client.hProcess, &code);
+    return code;
 }
 
-bool ClientFixture::Running() const {
-  return client.hProcess && WaitForSingleObject(client.hProcess, 0) == WAIT_TIMEOUT;
+bool ClientFixture::Running() const
+{
+    return client.hProcess && WaitForSingleObject(client.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-HWND ClientFixture::MainWindow(DWORD timeoutMs) {
-  return vexatest::ClientDriver::WaitForWindow(L"CMainWnd", L"Vexa VPN", client.dwProcessId, timeoutMs);
+HWND ClientFixture::MainWindow(DWORD timeoutMs)
+{
+    return vexatest::ClientDriver::WaitForWindow(L"CMainWnd", L"Vexa VPN", client.dwProcessId, timeoutMs);
 }
 
-bool ClientFixture::WaitForMainPage(HWND window, DWORD timeoutMs) {
-  // Shown and laid out: until the layout has placed the page, its controls
-  // sit at (0, 0) and a click at their centre would miss them.
-  return driver.WaitForControl(
-      window, L"main_page",
-      [](const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }, timeoutMs);
+bool ClientFixture::WaitForMainPage(HWND window, DWORD timeoutMs)
+{
+    // Shown and laid out: until the layout has placed the page, its controls
+    // sit at (0, 0) and a click at their centre would miss them.
+    return driver.WaitForControl(
+        window, L"main_page",
+        [](const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }, timeoutMs);
 }
 
-void ClientFixture::HoldStatus() {
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/status", "stall_ms": 60000})"));
+void ClientFixture::HoldStatus()
+{
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/status", "stall_ms": 60000})"));
 }
 
-std::vector<ShellCall> ClientFixture::ShellCalls() const {
-  std::vector<ShellCall> calls;
-  const std::wstring text = Widen(vexatest::ReadFileBytes(shellLog));
-  size_t start = 0;
-  for (size_t nl; (nl = text.find(L'\n', start)) != std::wstring::npos; start = nl + 1) {
-    std::vector<std::wstring> fields(1);
-    for (size_t i = start; i < nl; ++i) {
-      if (text[i] == L'\t') {
-        fields.emplace_back();
-      } else if (text[i] == L'\\' && i + 1 < nl) {
-        const wchar_t next = text[++i];
-        fields.back() += next == L'n' ? L'\n' : next == L'r' ? L'\r' : next == L't' ? L'\t' : next;
-      } else {
-        fields.back() += text[i];
-      }
+std::vector<ShellCall> ClientFixture::ShellCalls() const
+{
+    std::vector<ShellCall> calls;
+    const std::wstring text = Widen(vexatest::ReadFileBytes(shellLog));
+    size_t start = 0;
+    for (size_t nl; (nl = text.find(L'\n', start)) != std::wstring::npos; start = nl + 1) {
+        std::vector<std::wstring> fields(1);
+        for (size_t i = start; i < nl; ++i) {
+            if (text[i] == L'\t') {
+                fields.emplace_back();
+            } else if (text[i] == L'\\' && i + 1 < nl) {
+                const wchar_t next = text[++i];
+                fields.back() += next == L'n' ? L'\n' : next == L'r' ? L'\r' : next == L't' ? L'\t' : next;
+            } else {
+                fields.back() += text[i];
+            }
+        }
+        fields.resize(5);
+        calls.push_back(ShellCall{fields[0], fields[1], fields[2], fields[3], _wtoi(fields[4].c_str())});
     }
-    fields.resize(5);
-    calls.push_back(ShellCall{fields[0], fields[1], fields[2], fields[3], _wtoi(fields[4].c_str())});
-  }
-  return calls;
+    return calls;
 }
 
-HWND ClientFixture::WaitForMessageBox(DWORD timeoutMs) {
-  HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, timeoutMs);
-  if (!box) return nullptr;
-  // Up once "windowinit" has given it its texts: the buttons have theirs
-  // from the layout already, the caption only then.
-  if (!driver.WaitForControl(
-          box, L"msgbox_title", [](const vexatest::ControlState& s) { return s.found && !s.text.empty(); },
-          timeoutMs))
-    return nullptr;
-  return box;
+HWND ClientFixture::WaitForMessageBox(DWORD timeoutMs)
+{
+    HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, timeoutMs);
+    if (!box) return nullptr;
+    // Up once "windowinit" has given it its texts: the buttons have theirs
+    // from the layout already, the caption only then.
+    if (!driver.WaitForControl(
+            box, L"msgbox_title", [](const vexatest::ControlState& s) { return s.found && !s.text.empty(); },
+            timeoutMs))
+        return nullptr;
+    return box;
 }
 
-bool ClientFixture::AnswerBox(HWND box, const std::wstring& button) {
-  if (!driver.Click(box, button)) return false;
-  return vexatest::PumpUntil([&] { return !IsWindow(box); }, 10000);
+bool ClientFixture::AnswerBox(HWND box, const std::wstring& button)
+{
+    if (!driver.Click(box, button)) return false;
+    return vexatest::PumpUntil([&] { return !IsWindow(box); }, 10000);
 }
 
-bool ClientFixture::WantSnapshots() { return GetEnvironmentVariableW(L"VEXA_SNAPSHOT_DIR", nullptr, 0) > 0; }
+bool ClientFixture::WantSnapshots()
+{
+    return GetEnvironmentVariableW(L"VEXA_SNAPSHOT_DIR", nullptr, 0) > 0;
+}
 
-void ClientFixture::Snapshot(const std::wstring& name) {
-  wchar_t dir[MAX_PATH] = {};
-  wchar_t display[64] = {};
-  if (GetEnvironmentVariableW(L"VEXA_SNAPSHOT_DIR", dir, MAX_PATH) == 0) return;
-  if (GetEnvironmentVariableW(L"DISPLAY", display, 64) == 0) return;
-  // Let the last paint reach the screen.
-  vexatest::PumpFor(400);
-  const std::wstring done = std::wstring(dir) + L"/" + name + L".done";
-  SpawnLinux(L"Z:\\bin\\sh -c \"xwd -root -display " + std::wstring(display) + L" -silent | /usr/bin/convert xwd:- '" +
-             dir + L"/" + name + L".png' && touch '" + done + L"'\"");
-  const std::wstring donePath = L"Z:" + done;
-  vexatest::PumpUntil([&] { return FileThere(donePath); }, 10000);
-  DeleteFileW(donePath.c_str());
+void ClientFixture::Snapshot(const std::wstring& name)
+{
+    wchar_t dir[MAX_PATH] = {};
+    wchar_t display[64] = {};
+    if (GetEnvironmentVariableW(L"VEXA_SNAPSHOT_DIR", dir, MAX_PATH) == 0) return;
+    if (GetEnvironmentVariableW(L"DISPLAY", display, 64) == 0) return;
+    // Let the last paint reach the screen.
+    vexatest::PumpFor(400);
+    const std::wstring done = std::wstring(dir) + L"/" + name + L".done";
+    SpawnLinux(L"Z:\\bin\\sh -c \"xwd -root -display " + std::wstring(display) +
+               L" -silent | /usr/bin/convert xwd:- '" + dir + L"/" + name + L".png' && touch '" + done + L"'\"");
+    const std::wstring donePath = L"Z:" + done;
+    vexatest::PumpUntil([&] { return FileThere(donePath); }, 10000);
+    DeleteFileW(donePath.c_str());
 }
 
 }  // namespace clienttest

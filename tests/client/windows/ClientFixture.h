@@ -22,8 +22,8 @@ namespace clienttest {
 
 // The LAN proxy as WinINet reports it.
 struct LanProxy {
-  bool enabled = false;
-  std::wstring server;
+    bool enabled = false;
+    std::wstring server;
 };
 LanProxy QueryLanProxy();
 // Sets (server non-empty) or clears the LAN proxy as another program would.
@@ -44,54 +44,54 @@ bool DropTrayIcon(HWND window, UINT id);
 // One ShellExecuteW call of the client as the test build's probe recorded
 // it (ProbeProtocol.h, kShellLogVariable).
 struct ShellCall {
-  std::wstring verb, file, parameters, directory;
-  int show = 0;
+    std::wstring verb, file, parameters, directory;
+    int show = 0;
 };
 
 class ClientFixture : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-  // Starts the installed client with its current folder (default: the
-  // install folder) and extra environment variables (name, value). False
-  // when it cannot be started.
-  bool StartClient(const std::wstring& currentDir = L"",
-                   const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
-  // Starts another copy and returns its process handle (the caller closes it).
-  HANDLE StartSecondClient();
-  // Waits for the client's process to end; its exit code, or STILL_ACTIVE.
-  DWORD WaitForExit(DWORD timeoutMs);
-  bool Running() const;
+    // Starts the installed client with its current folder (default: the
+    // install folder) and extra environment variables (name, value). False
+    // when it cannot be started.
+    bool StartClient(const std::wstring& currentDir = L"",
+                     const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
+    // Starts another copy and returns its process handle (the caller closes it).
+    HANDLE StartSecondClient();
+    // Waits for the client's process to end; its exit code, or STILL_ACTIVE.
+    DWORD WaitForExit(DWORD timeoutMs);
+    bool Running() const;
 
-  // The client's main window once it exists (null after timeoutMs).
-  HWND MainWindow(DWORD timeoutMs = 15000);
-  // Waits until the main window shows its main page (the guest signed in),
-  // laid out.
-  bool WaitForMainPage(HWND window, DWORD timeoutMs = 30000);
-  // Keeps the status request from being answered, so the client stays on
-  // its loading page.
-  void HoldStatus();
+    // The client's main window once it exists (null after timeoutMs).
+    HWND MainWindow(DWORD timeoutMs = 15000);
+    // Waits until the main window shows its main page (the guest signed in),
+    // laid out.
+    bool WaitForMainPage(HWND window, DWORD timeoutMs = 30000);
+    // Keeps the status request from being answered, so the client stays on
+    // its loading page.
+    void HoldStatus();
 
-  // Every ShellExecuteW call of the clients this test started, in order.
-  std::vector<ShellCall> ShellCalls() const;
-  // Our message box (CMsgBoxWnd) of the client once it shows its text;
-  // null after timeoutMs.
-  HWND WaitForMessageBox(DWORD timeoutMs = 10000);
-  // Clicks the named control of a box and waits until the box has gone.
-  bool AnswerBox(HWND box, const std::wstring& button);
-  // With VEXA_SNAPSHOT_DIR set, saves the screen as <dir>/<name>.png (for
-  // people to look at; nothing is asserted on it).
-  void Snapshot(const std::wstring& name);
-  static bool WantSnapshots();
+    // Every ShellExecuteW call of the clients this test started, in order.
+    std::vector<ShellCall> ShellCalls() const;
+    // Our message box (CMsgBoxWnd) of the client once it shows its text;
+    // null after timeoutMs.
+    HWND WaitForMessageBox(DWORD timeoutMs = 10000);
+    // Clicks the named control of a box and waits until the box has gone.
+    bool AnswerBox(HWND box, const std::wstring& button);
+    // With VEXA_SNAPSHOT_DIR set, saves the screen as <dir>/<name>.png (for
+    // people to look at; nothing is asserted on it).
+    void Snapshot(const std::wstring& name);
+    static bool WantSnapshots();
 
-  std::wstring Installed(const std::wstring& name) const { return installDir + name; }
+    std::wstring Installed(const std::wstring& name) const { return installDir + name; }
 
-  vexatest::TestService svc;
-  vexatest::ClientDriver driver;
-  std::wstring installDir;  // ends in a backslash
-  std::wstring shellLog;    // where the probe records ShellExecuteW calls
-  PROCESS_INFORMATION client = {};
+    vexatest::TestService svc;
+    vexatest::ClientDriver driver;
+    std::wstring installDir;  // ends in a backslash
+    std::wstring shellLog;    // where the probe records ShellExecuteW calls
+    PROCESS_INFORMATION client = {};
 };
 
 }  // namespace clienttest

@@ -16,259 +16,270 @@ using vexatest::Utf8;
 const wchar_t kNotStarted[] = L"操作未能启动，请稍后重试";
 
 class ClientLifecycleTest : public ConnectionFixture {
- protected:
-  // The box of the client that says text, once it shows.
-  HWND BoxSaying(const std::wstring& text, DWORD ms = 15000) {
-    HWND found = nullptr;
-    vexatest::PumpUntil(
-        [&] {
-          for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
-               box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(box, &pid);
-            if (pid == client.dwProcessId && IsWindowVisible(box) && BoxText(box) == text) {
-              found = box;
-              return true;
-            }
-          }
-          return false;
-        },
-        ms);
-    return found;
-  }
+protected:
+    // The box of the client that says text, once it shows.
+    HWND BoxSaying(const std::wstring& text, DWORD ms = 15000)
+    {
+        HWND found = nullptr;
+        vexatest::PumpUntil(
+            [&] {
+                for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
+                     box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(box, &pid);
+                    if (pid == client.dwProcessId && IsWindowVisible(box) && BoxText(box) == text) {
+                        found = box;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            ms);
+        return found;
+    }
 
-  // Closing requests (type 2) the service received.
-  size_t CloseRequests() {
-    size_t count = 0;
-    for (const Json::Value& request : ConnectRequests()) count += request["type"].asInt() == 2;
-    return count;
-  }
+    // Closing requests (type 2) the service received.
+    size_t CloseRequests()
+    {
+        size_t count = 0;
+        for (const Json::Value& request : ConnectRequests()) count += request["type"].asInt() == 2;
+        return count;
+    }
 
-  // Window timers of the client that run every millisecond (the ring
-  // finishing).
-  int FastTimers() {
-    int count = 0;
-    for (const auto& entry : driver.Ask(main, L"timers"))
-      if (entry.first.compare(0, 5, L"timer") == 0 && entry.second.size() > 2 &&
-          entry.second.compare(entry.second.size() - 2, 2, L",1") == 0)
-        ++count;
-    return count;
-  }
+    // Window timers of the client that run every millisecond (the ring
+    // finishing).
+    int FastTimers()
+    {
+        int count = 0;
+        for (const auto& entry : driver.Ask(main, L"timers"))
+            if (entry.first.compare(0, 5, L"timer") == 0 && entry.second.size() > 2 &&
+                entry.second.compare(entry.second.size() - 2, 2, L",1") == 0)
+                ++count;
+        return count;
+    }
 
-  void RefuseNextThread() { ASSERT_EQ(L"1", driver.Ask(main, L"failthreads\n1")[L"ok"]); }
+    void RefuseNextThread() { ASSERT_EQ(L"1", driver.Ask(main, L"failthreads\n1")[L"ok"]); }
 
-  // The service announces a newer version than the client's.
-  void AnnounceUpdate() { ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})")); }
+    // The service announces a newer version than the client's.
+    void AnnounceUpdate() { ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})")); }
 
-  // The check on demand, past its one-minute limit.
-  void CheckVersion() {
-    ASSERT_TRUE(driver.Click(main, L"set_opt"));
-    ASSERT_TRUE(driver.WaitForControl(
-        main, L"check_version", [](const vexatest::ControlState& s) { return s.visible && s.enabled; }, 5000));
-    driver.Ask(main, L"clock\nadd\n61000");
-    ASSERT_TRUE(driver.Click(main, L"check_version"));
-  }
+    // The check on demand, past its one-minute limit.
+    void CheckVersion()
+    {
+        ASSERT_TRUE(driver.Click(main, L"set_opt"));
+        ASSERT_TRUE(driver.WaitForControl(
+            main, L"check_version", [](const vexatest::ControlState& s) { return s.visible && s.enabled; }, 5000));
+        driver.Ask(main, L"clock\nadd\n61000");
+        ASSERT_TRUE(driver.Click(main, L"check_version"));
+    }
 
-  void InstallUpdater(std::wstring& reportDir) {
-    ASSERT_TRUE(CopyFileW(vexatest::BinaryPath(L"testbed/updater/update.exe").c_str(),
-                          Installed(L"update.exe").c_str(), FALSE));
-    reportDir = report + L"update\\";
-    ASSERT_TRUE(CreateDirectoryW(reportDir.c_str(), nullptr));
-  }
+    void InstallUpdater(std::wstring& reportDir)
+    {
+        ASSERT_TRUE(CopyFileW(vexatest::BinaryPath(L"testbed/updater/update.exe").c_str(),
+                              Installed(L"update.exe").c_str(), FALSE));
+        reportDir = report + L"update\\";
+        ASSERT_TRUE(CreateDirectoryW(reportDir.c_str(), nullptr));
+    }
 };
 
-TEST_F(ClientLifecycleTest, TheSessionEndingWhileConnectedTakesTheTunnelAndTheProxyAlong) {
-  ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-  // Wine's own end of the session, and the two messages in the system's
-  // order sent by hand: the question to every window, then the end, then
-  // the process goes whether or not it has finished.
-  for (const bool wineboot : {true, false}) {
-    SCOPED_TRACE(wineboot ? "wineboot --end-session" : "the two messages");
+TEST_F(ClientLifecycleTest, TheSessionEndingWhileConnectedTakesTheTunnelAndTheProxyAlong)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    // Wine's own end of the session, and the two messages in the system's
+    // order sent by hand: the question to every window, then the end, then
+    // the process goes whether or not it has finished.
+    for (const bool wineboot : {true, false}) {
+        SCOPED_TRACE(wineboot ? "wineboot --end-session" : "the two messages");
+        ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_TRUE(QueryLanProxy().enabled);
+        const size_t closes = CloseRequests();
+        if (wineboot) {
+            std::wstring cmd = L"wineboot.exe --end-session";
+            STARTUPINFOW si = {};
+            si.cb = sizeof(si);
+            PROCESS_INFORMATION pi = {};
+            ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        } else {
+            DWORD_PTR answer = 0;
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+            EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the client refused the end of the session";
+            EXPECT_EQ(1, CoreProcesses()) << "the question alone ended the tunnel";
+            const DWORD start = GetTickCount();
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+            const DWORD took = GetTickCount() - start;
+            EXPECT_LT(took, 3000u) << "the session's end waited " << took << " ms for the client";
+            ASSERT_TRUE(TerminateProcess(client.hProcess, 0));
+        }
+        EXPECT_TRUE(NothingLeftBehind(true));
+        // The service answered at once, so it heard of the end as well.
+        EXPECT_EQ(closes + 1, CloseRequests());
+        ASSERT_NO_FATAL_FAILURE(StopClient());
+    }
+}
+
+TEST_F(ClientLifecycleTest, ARejectedSignInWaitsForTheTunnelThatEndedUnderItsBox)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
     ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_TRUE(QueryLanProxy().enabled);
-    const size_t closes = CloseRequests();
-    if (wineboot) {
-      std::wstring cmd = L"wineboot.exe --end-session";
-      STARTUPINFOW si = {};
-      si.cb = sizeof(si);
-      PROCESS_INFORMATION pi = {};
-      ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-      EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    } else {
-      DWORD_PTR answer = 0;
-      ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
-      EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the client refused the end of the session";
-      EXPECT_EQ(1, CoreProcesses()) << "the question alone ended the tunnel";
-      const DWORD start = GetTickCount();
-      ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
-      const DWORD took = GetTickCount() - start;
-      EXPECT_LT(took, 3000u) << "the session's end waited " << took << " ms for the client";
-      ASSERT_TRUE(TerminateProcess(client.hProcess, 0));
-    }
-    EXPECT_TRUE(NothingLeftBehind(true));
-    // The service answered at once, so it heard of the end as well.
-    EXPECT_EQ(closes + 1, CloseRequests());
-    ASSERT_NO_FATAL_FAILURE(StopClient());
-  }
-}
-
-TEST_F(ClientLifecycleTest, ARejectedSignInWaitsForTheTunnelThatEndedUnderItsBox) {
-  ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-  ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-  ASSERT_NO_FATAL_FAILURE(Connect());
-  HANDLE core = OpenCore(SYNCHRONIZE | PROCESS_TERMINATE);
-  ASSERT_NE(nullptr, core);
-  // The close of the tunnel that ends is slow; the device list is rejected.
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+    HANDLE core = OpenCore(SYNCHRONIZE | PROCESS_TERMINATE);
+    ASSERT_NE(nullptr, core);
+    // The close of the tunnel that ends is slow; the device list is rejected.
+    ASSERT_TRUE(
+        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
       "message": "登录已失效，请重新登录"})"));
-  const size_t closes = CloseRequests();
-  ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
-  HWND told = WaitBox();
-  ASSERT_NE(nullptr, told);
-  ASSERT_NE(std::wstring::npos, BoxText(told).find(L"登录已失效，请重新登录")) << Utf8(BoxText(told));
+    const size_t closes = CloseRequests();
+    ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
+    HWND told = WaitBox();
+    ASSERT_NE(nullptr, told);
+    ASSERT_NE(std::wstring::npos, BoxText(told).find(L"登录已失效，请重新登录")) << Utf8(BoxText(told));
 
-  // The tunnel program ends while the box is open; its disconnection starts.
-  ASSERT_TRUE(TerminateProcess(core, 7));
-  CloseHandle(core);
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
-  // The box is closed before that disconnection has reported back.
-  ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
+    // The tunnel program ends while the box is open; its disconnection starts.
+    ASSERT_TRUE(TerminateProcess(core, 7));
+    CloseHandle(core);
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+    // The box is closed before that disconnection has reported back.
+    ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
 
-  // Its report comes first, and only then the login window.
-  HWND ended = BoxSaying(L"加速模块异常退出");
-  ASSERT_NE(nullptr, ended);
-  EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 0))
-      << "the login window opened before the tunnel's end was reported";
-  ASSERT_NO_FATAL_FAILURE(PressInBox(ended, L"msgbox_ok", false));
-  HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 20000);
-  ASSERT_NE(nullptr, login);
-  EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
-  EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
-  EXPECT_EQ(0, FastTimers()) << "the ring's timer outlived the connection";
-  EXPECT_TRUE(NothingLeftBehind(false));
-}
-
-TEST_F(ClientLifecycleTest, AnUpdateAcceptedWhileTheStartButtonDisconnectsWaitsForIt) {
-  ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-  std::wstring updateReport;
-  ASSERT_NO_FATAL_FAILURE(InstallUpdater(updateReport));
-  ASSERT_NO_FATAL_FAILURE(StartSignedIn(3, {{L"VEXA_UPDATE_REPORT", updateReport}}));
-  ASSERT_NO_FATAL_FAILURE(Connect());
-  ASSERT_NO_FATAL_FAILURE(AnnounceUpdate());
-  const size_t closes = CloseRequests();
-  // The stop's close request is slow: the update is accepted while it runs.
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 5000})"));
-  ASSERT_TRUE(driver.Click(main, L"start_btn"));
-  ASSERT_TRUE(WaitText(L"start_btn", L"正在停止", 5000));
-  ASSERT_NO_FATAL_FAILURE(CheckVersion());
-  HWND box = BoxSaying(L"发现新版本，是否立即更新？");
-  ASSERT_NE(nullptr, box);
-  ASSERT_EQ(L"正在停止", Control(L"start_btn").text) << "the stop ended before the update was accepted";
-  ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
-
-  // The stop ends; then, no longer connected, the updater starts beside the
-  // client.
-  ASSERT_TRUE(vexatest::PumpUntil(
-      [&] { return GetFileAttributesW((updateReport + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES; },
-      20000))
-      << "the updater was not started";
-  EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
-  EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
-  EXPECT_TRUE(Running());
-  EXPECT_TRUE(NothingLeftBehind(false));
-}
-
-TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSaysSo) {
-  ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-  ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-  // Each step opens what starts a worker, the worker's thread is refused,
-  // the user is told, and the same step then works.
-  {
-    SCOPED_TRACE("connect");
-    ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
-    ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    HWND box = BoxSaying(kNotStarted);
-    ASSERT_NE(nullptr, box);
+    // Its report comes first, and only then the login window.
+    HWND ended = BoxSaying(L"加速模块异常退出");
+    ASSERT_NE(nullptr, ended);
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 0))
+        << "the login window opened before the tunnel's end was reported";
+    ASSERT_NO_FATAL_FAILURE(PressInBox(ended, L"msgbox_ok", false));
+    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 20000);
+    ASSERT_NE(nullptr, login);
+    EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
     EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
-    EXPECT_TRUE(Control(L"start_btn").enabled);
-    EXPECT_EQ(0u, ConnectRequests().size());
+    EXPECT_EQ(0, FastTimers()) << "the ring's timer outlived the connection";
+    EXPECT_TRUE(NothingLeftBehind(false));
+}
+
+TEST_F(ClientLifecycleTest, AnUpdateAcceptedWhileTheStartButtonDisconnectsWaitsForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    std::wstring updateReport;
+    ASSERT_NO_FATAL_FAILURE(InstallUpdater(updateReport));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3, {{L"VEXA_UPDATE_REPORT", updateReport}}));
     ASSERT_NO_FATAL_FAILURE(Connect());
-  }
-  {
-    SCOPED_TRACE("version check");
-    ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
-    ASSERT_NO_FATAL_FAILURE(CheckVersion());
-    HWND box = BoxSaying(kNotStarted);
-    ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
-    EXPECT_TRUE(Control(L"check_version").enabled) << "the button stays turning";
-    // Asked again at once: the refused check did not count.
     ASSERT_NO_FATAL_FAILURE(AnnounceUpdate());
-    ASSERT_TRUE(driver.Click(main, L"check_version"));
-    box = BoxSaying(L"发现新版本，是否立即更新？");
-    ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_cancel"));
-  }
-  {
-    SCOPED_TRACE("update while connected");
+    const size_t closes = CloseRequests();
+    // The stop's close request is slow: the update is accepted while it runs.
+    ASSERT_TRUE(
+        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 5000})"));
+    ASSERT_TRUE(driver.Click(main, L"start_btn"));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在停止", 5000));
     ASSERT_NO_FATAL_FAILURE(CheckVersion());
     HWND box = BoxSaying(L"发现新版本，是否立即更新？");
     ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+    ASSERT_EQ(L"正在停止", Control(L"start_btn").text) << "the stop ended before the update was accepted";
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
-    box = BoxSaying(kNotStarted);
-    ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
-    EXPECT_EQ(1, CoreProcesses());
+
+    // The stop ends; then, no longer connected, the updater starts beside the
+    // client.
+    ASSERT_TRUE(vexatest::PumpUntil(
+        [&] { return GetFileAttributesW((updateReport + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES; },
+        20000))
+        << "the updater was not started";
+    EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+    EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
     EXPECT_TRUE(Running());
-  }
-  const size_t closes = CloseRequests();
-  {
-    SCOPED_TRACE("logout while connected");
-    ASSERT_TRUE(driver.Click(main, L"home_opt"));
-    ASSERT_TRUE(driver.WaitForControl(
-        main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
-    ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
-    HWND box = BoxSaying(L"退出登录将停止加速，确定退出吗？");
-    ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
-    box = BoxSaying(kNotStarted);
-    ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
-    EXPECT_EQ(1, CoreProcesses());
-    // Asked again, the logout is not wedged: it asks, here it is declined.
-    ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
-    box = BoxSaying(L"退出登录将停止加速，确定退出吗？");
-    ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_cancel"));
-  }
-  {
-    SCOPED_TRACE("exit while connected");
-    ASSERT_NO_FATAL_FAILURE(ExitFromTray());
-    HWND box = BoxSaying(L"退出程序将停止加速，确定退出吗？");
-    ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
-    box = BoxSaying(kNotStarted);
-    ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
-    EXPECT_TRUE(Running());
-    EXPECT_EQ(L"已连接", Control(L"connect_status_lab").text);
-    EXPECT_EQ(closes, CloseRequests());
-    // The tray's exit works again: it asks, disconnects once and ends.
-    ASSERT_NO_FATAL_FAILURE(ExitFromTray());
-    box = BoxSaying(L"退出程序将停止加速，确定退出吗？");
-    ASSERT_NE(nullptr, box);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
-    EXPECT_TRUE(NothingLeftBehind(true));
-    EXPECT_EQ(closes + 1, CloseRequests());
-  }
+    EXPECT_TRUE(NothingLeftBehind(false));
+}
+
+TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    // Each step opens what starts a worker, the worker's thread is refused,
+    // the user is told, and the same step then works.
+    {
+        SCOPED_TRACE("connect");
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        HWND box = BoxSaying(kNotStarted);
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+        EXPECT_TRUE(Control(L"start_btn").enabled);
+        EXPECT_EQ(0u, ConnectRequests().size());
+        ASSERT_NO_FATAL_FAILURE(Connect());
+    }
+    {
+        SCOPED_TRACE("version check");
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_NO_FATAL_FAILURE(CheckVersion());
+        HWND box = BoxSaying(kNotStarted);
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+        EXPECT_TRUE(Control(L"check_version").enabled) << "the button stays turning";
+        // Asked again at once: the refused check did not count.
+        ASSERT_NO_FATAL_FAILURE(AnnounceUpdate());
+        ASSERT_TRUE(driver.Click(main, L"check_version"));
+        box = BoxSaying(L"发现新版本，是否立即更新？");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_cancel"));
+    }
+    {
+        SCOPED_TRACE("update while connected");
+        ASSERT_NO_FATAL_FAILURE(CheckVersion());
+        HWND box = BoxSaying(L"发现新版本，是否立即更新？");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        box = BoxSaying(kNotStarted);
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+        EXPECT_EQ(1, CoreProcesses());
+        EXPECT_TRUE(Running());
+    }
+    const size_t closes = CloseRequests();
+    {
+        SCOPED_TRACE("logout while connected");
+        ASSERT_TRUE(driver.Click(main, L"home_opt"));
+        ASSERT_TRUE(driver.WaitForControl(
+            main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+        ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+        HWND box = BoxSaying(L"退出登录将停止加速，确定退出吗？");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        box = BoxSaying(kNotStarted);
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+        EXPECT_EQ(1, CoreProcesses());
+        // Asked again, the logout is not wedged: it asks, here it is declined.
+        ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+        box = BoxSaying(L"退出登录将停止加速，确定退出吗？");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_cancel"));
+    }
+    {
+        SCOPED_TRACE("exit while connected");
+        ASSERT_NO_FATAL_FAILURE(ExitFromTray());
+        HWND box = BoxSaying(L"退出程序将停止加速，确定退出吗？");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        box = BoxSaying(kNotStarted);
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+        EXPECT_TRUE(Running());
+        EXPECT_EQ(L"已连接", Control(L"connect_status_lab").text);
+        EXPECT_EQ(closes, CloseRequests());
+        // The tray's exit works again: it asks, disconnects once and ends.
+        ASSERT_NO_FATAL_FAILURE(ExitFromTray());
+        box = BoxSaying(L"退出程序将停止加速，确定退出吗？");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        EXPECT_TRUE(NothingLeftBehind(true));
+        EXPECT_EQ(closes + 1, CloseRequests());
+    }
 }
 
 }  // namespace

@@ -13,143 +13,150 @@ const UINT kTrayId = 1000;
 using ClientTrayTest = ClientFixture;
 
 // A loaded machine may take a while to open it.
-HWND WaitForMenu(DWORD pid) { return vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, pid, 15000); }
+HWND WaitForMenu(DWORD pid)
+{
+    return vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, pid, 15000);
+}
 
 // Opens the tray menu as a right click on the icon does, reads it through
 // the probe and picks the item at index (or cancels with -1) by keys.
-std::vector<vexatest::MenuItem> UseTrayMenu(vexatest::ClientDriver& driver, HWND window, DWORD pid, int index) {
-  PostMessageW(window, kTrayMessage, kTrayId, WM_RBUTTONDOWN);
-  HWND menu = WaitForMenu(pid);
-  EXPECT_NE(nullptr, menu);
-  std::vector<vexatest::MenuItem> items = driver.LastMenu(window);
-  if (index < 0) {
-    vexatest::ClientDriver::PostKey(window, VK_ESCAPE);
-  } else {
-    for (int i = 0; i <= index; ++i) vexatest::ClientDriver::PostKey(window, VK_DOWN);
-    vexatest::ClientDriver::PostKey(window, VK_RETURN);
-  }
-  EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
-  return items;
+std::vector<vexatest::MenuItem> UseTrayMenu(vexatest::ClientDriver& driver, HWND window, DWORD pid, int index)
+{
+    PostMessageW(window, kTrayMessage, kTrayId, WM_RBUTTONDOWN);
+    HWND menu = WaitForMenu(pid);
+    EXPECT_NE(nullptr, menu);
+    std::vector<vexatest::MenuItem> items = driver.LastMenu(window);
+    if (index < 0) {
+        vexatest::ClientDriver::PostKey(window, VK_ESCAPE);
+    } else {
+        for (int i = 0; i <= index; ++i) vexatest::ClientDriver::PostKey(window, VK_DOWN);
+        vexatest::ClientDriver::PostKey(window, VK_RETURN);
+    }
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
+    return items;
 }
 
-std::string ReadSetting(const std::wstring& ini, const wchar_t* key) {
-  wchar_t value[16] = {};
-  GetPrivateProfileStringW(L"config", key, L"", value, 16, ini.c_str());
-  return std::string(value, value + wcslen(value));
+std::string ReadSetting(const std::wstring& ini, const wchar_t* key)
+{
+    wchar_t value[16] = {};
+    GetPrivateProfileStringW(L"config", key, L"", value, 16, ini.c_str());
+    return std::string(value, value + wcslen(value));
 }
 
-TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts) {
-  ASSERT_TRUE(StartClient());
-  HWND window = MainWindow();
-  ASSERT_NE(nullptr, window);
-  ASSERT_TRUE(WaitForMainPage(window));
-  ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts)
+{
+    ASSERT_TRUE(StartClient());
+    HWND window = MainWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitForMainPage(window));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
 
-  // The shell restarts and has lost every icon; "TaskbarCreated" brings it back.
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
+    // The shell restarts and has lost every icon; "TaskbarCreated" brings it back.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(DropTrayIcon(window, kTrayId));
+        ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000));
+        ASSERT_TRUE(PostMessageW(window, vexatest::ClientDriver::TaskbarCreated(), 0, 0));
+        EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+    }
+    // A second icon was never added: removing ours leaves none.
     ASSERT_TRUE(DropTrayIcon(window, kTrayId));
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000));
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000));
     ASSERT_TRUE(PostMessageW(window, vexatest::ClientDriver::TaskbarCreated(), 0, 0));
-    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
-  }
-  // A second icon was never added: removing ours leaves none.
-  ASSERT_TRUE(DropTrayIcon(window, kTrayId));
-  EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000));
-  ASSERT_TRUE(PostMessageW(window, vexatest::ClientDriver::TaskbarCreated(), 0, 0));
-  ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000));
 
-  // The minimise button minimises; restored, the window goes on.
-  ASSERT_TRUE(driver.Click(window, L"min_btn"));
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return IsIconic(window) != FALSE; }, 5000));
-  ShowWindow(window, SW_RESTORE);
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsIconic(window); }, 5000));
+    // The minimise button minimises; restored, the window goes on.
+    ASSERT_TRUE(driver.Click(window, L"min_btn"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return IsIconic(window) != FALSE; }, 5000));
+    ShowWindow(window, SW_RESTORE);
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsIconic(window); }, 5000));
 
-  // Hidden to the tray by the close button or the close command, a click or
-  // a double click on the icon shows it again.
-  for (UINT click : {WM_LBUTTONUP, WM_LBUTTONDBLCLK}) {
-    if (click == WM_LBUTTONUP)
-      ASSERT_TRUE(driver.Click(window, L"close_btn"));
-    else
-      ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
-    // Moves and the other buttons do nothing.
-    PostMessageW(window, kTrayMessage, kTrayId, WM_MOUSEMOVE);
-    PostMessageW(window, kTrayMessage, kTrayId, WM_LBUTTONDOWN);
-    PostMessageW(window, kTrayMessage, kTrayId, WM_RBUTTONUP);
-    Sleep(300);
-    EXPECT_FALSE(IsWindowVisible(window));
-    ASSERT_TRUE(PostMessageW(window, kTrayMessage, kTrayId, click));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
-    EXPECT_TRUE(Running());
-  }
+    // Hidden to the tray by the close button or the close command, a click or
+    // a double click on the icon shows it again.
+    for (UINT click : {WM_LBUTTONUP, WM_LBUTTONDBLCLK}) {
+        if (click == WM_LBUTTONUP)
+            ASSERT_TRUE(driver.Click(window, L"close_btn"));
+        else
+            ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
+        // Moves and the other buttons do nothing.
+        PostMessageW(window, kTrayMessage, kTrayId, WM_MOUSEMOVE);
+        PostMessageW(window, kTrayMessage, kTrayId, WM_LBUTTONDOWN);
+        PostMessageW(window, kTrayMessage, kTrayId, WM_RBUTTONUP);
+        Sleep(300);
+        EXPECT_FALSE(IsWindowVisible(window));
+        ASSERT_TRUE(PostMessageW(window, kTrayMessage, kTrayId, click));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+        EXPECT_TRUE(Running());
+    }
 }
 
-TEST_F(ClientTrayTest, TheMenuFollowsTheRoutingSwitchAndEndsTheProgram) {
-  ASSERT_TRUE(StartClient());
-  HWND window = MainWindow();
-  ASSERT_NE(nullptr, window);
-  ASSERT_TRUE(WaitForMainPage(window));
-  const std::wstring ini = Installed(L"configuration.ini");
+TEST_F(ClientTrayTest, TheMenuFollowsTheRoutingSwitchAndEndsTheProgram)
+{
+    ASSERT_TRUE(StartClient());
+    HWND window = MainWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitForMainPage(window));
+    const std::wstring ini = Installed(L"configuration.ini");
 
-  // No setting yet: smart routing, so "智能代理" carries the check mark.
-  std::vector<vexatest::MenuItem> items = UseTrayMenu(driver, window, client.dwProcessId, -1);
-  ASSERT_EQ(4u, items.size());
-  const struct {
-    UINT id;
-    const wchar_t* text;
-  } expected[] = {{103, L"全局代理"}, {102, L"智能代理"}, {101, L"显示主窗口"}, {100, L"退出程序"}};
-  for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(expected[i].id, items[i].id) << i;
-    EXPECT_EQ(expected[i].text, items[i].text) << i;
-  }
-  EXPECT_FALSE(items[0].checked);
-  EXPECT_TRUE(items[1].checked);
-  EXPECT_FALSE(items[2].checked);
-  EXPECT_FALSE(items[3].checked);
-  EXPECT_FALSE(driver.Query(window, L"proxy_mode_opt").selected);
+    // No setting yet: smart routing, so "智能代理" carries the check mark.
+    std::vector<vexatest::MenuItem> items = UseTrayMenu(driver, window, client.dwProcessId, -1);
+    ASSERT_EQ(4u, items.size());
+    const struct {
+        UINT id;
+        const wchar_t* text;
+    } expected[] = {{103, L"全局代理"}, {102, L"智能代理"}, {101, L"显示主窗口"}, {100, L"退出程序"}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(expected[i].id, items[i].id) << i;
+        EXPECT_EQ(expected[i].text, items[i].text) << i;
+    }
+    EXPECT_FALSE(items[0].checked);
+    EXPECT_TRUE(items[1].checked);
+    EXPECT_FALSE(items[2].checked);
+    EXPECT_FALSE(items[3].checked);
+    EXPECT_FALSE(driver.Query(window, L"proxy_mode_opt").selected);
 
-  // "全局代理": the switch turns on and writes the setting, as a click on it would.
-  UseTrayMenu(driver, window, client.dwProcessId, 0);
-  ASSERT_TRUE(driver.WaitForControl(
-      window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.selected; }, 5000));
-  EXPECT_EQ("1", ReadSetting(ini, L"global_mode"));
-  const vexatest::ControlState status = driver.Query(window, L"proxy_mode_opt_status");
-  EXPECT_EQ(L"on", status.text);
-  EXPECT_TRUE(status.enabled);
-  items = UseTrayMenu(driver, window, client.dwProcessId, -1);
-  ASSERT_EQ(4u, items.size());
-  EXPECT_TRUE(items[0].checked);
-  EXPECT_FALSE(items[1].checked);
+    // "全局代理": the switch turns on and writes the setting, as a click on it would.
+    UseTrayMenu(driver, window, client.dwProcessId, 0);
+    ASSERT_TRUE(driver.WaitForControl(
+        window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.selected; }, 5000));
+    EXPECT_EQ("1", ReadSetting(ini, L"global_mode"));
+    const vexatest::ControlState status = driver.Query(window, L"proxy_mode_opt_status");
+    EXPECT_EQ(L"on", status.text);
+    EXPECT_TRUE(status.enabled);
+    items = UseTrayMenu(driver, window, client.dwProcessId, -1);
+    ASSERT_EQ(4u, items.size());
+    EXPECT_TRUE(items[0].checked);
+    EXPECT_FALSE(items[1].checked);
 
-  // Switched off on the settings page: the menu follows at the next click.
-  ASSERT_TRUE(driver.Click(window, L"set_opt"));
-  // Placed by the page's layout before it is clicked.
-  ASSERT_TRUE(driver.WaitForControl(
-      window, L"proxy_mode_opt",
-      [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }, 5000));
-  ASSERT_TRUE(driver.Click(window, L"proxy_mode_opt"));
-  ASSERT_TRUE(driver.WaitForControl(
-      window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return !s.selected; }, 5000));
-  EXPECT_EQ("0", ReadSetting(ini, L"global_mode"));
-  items = UseTrayMenu(driver, window, client.dwProcessId, -1);
-  ASSERT_EQ(4u, items.size());
-  EXPECT_FALSE(items[0].checked);
-  EXPECT_TRUE(items[1].checked);
+    // Switched off on the settings page: the menu follows at the next click.
+    ASSERT_TRUE(driver.Click(window, L"set_opt"));
+    // Placed by the page's layout before it is clicked.
+    ASSERT_TRUE(driver.WaitForControl(
+        window, L"proxy_mode_opt",
+        [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }, 5000));
+    ASSERT_TRUE(driver.Click(window, L"proxy_mode_opt"));
+    ASSERT_TRUE(driver.WaitForControl(
+        window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return !s.selected; }, 5000));
+    EXPECT_EQ("0", ReadSetting(ini, L"global_mode"));
+    items = UseTrayMenu(driver, window, client.dwProcessId, -1);
+    ASSERT_EQ(4u, items.size());
+    EXPECT_FALSE(items[0].checked);
+    EXPECT_TRUE(items[1].checked);
 
-  // "显示主窗口" shows the hidden window.
-  ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
-  UseTrayMenu(driver, window, client.dwProcessId, 2);
-  EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+    // "显示主窗口" shows the hidden window.
+    ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
+    UseTrayMenu(driver, window, client.dwProcessId, 2);
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
 
-  // "退出程序" while not connected: the icon goes and the program ends, taking
-  // its own proxy with it.
-  ASSERT_TRUE(SetLanProxy(L"127.0.0.1:10709"));
-  UseTrayMenu(driver, window, client.dwProcessId, 3);
-  EXPECT_EQ(0u, WaitForExit(15000));
-  EXPECT_EQ(0, TrayIconCount());
-  EXPECT_FALSE(QueryLanProxy().enabled);
+    // "退出程序" while not connected: the icon goes and the program ends, taking
+    // its own proxy with it.
+    ASSERT_TRUE(SetLanProxy(L"127.0.0.1:10709"));
+    UseTrayMenu(driver, window, client.dwProcessId, 3);
+    EXPECT_EQ(0u, WaitForExit(15000));
+    EXPECT_EQ(0, TrayIconCount());
+    EXPECT_FALSE(QueryLanProxy().enabled);
 }
 
 }  // namespace

@@ -16,297 +16,329 @@ namespace {
 
 const wchar_t kClientKey[] = L"Software\\Vexa VPN";
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    out.push_back(text.substr(start, nl - start));
-  return out;
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
+    return out;
 }
 
-Json::Value Line(int id, const char* name, const char* protocol, const char* link, int sort) {
-  Json::Value line;
-  line["country_id"] = id;
-  line["country_cn_name"] = name;
-  line["country_en_name"] = name;
-  line["test_ip"] = "127.0.0.1";
-  line["country_icon"] = "";
-  line["country_sort"] = sort;
-  line["longitude"] = "0";
-  line["latitude"] = "0";
-  line["protocol"] = protocol;
-  line["node_ip"] = "127.0.0.1";
-  line["link"] = link;
-  return line;
+Json::Value Line(int id, const char* name, const char* protocol, const char* link, int sort)
+{
+    Json::Value line;
+    line["country_id"] = id;
+    line["country_cn_name"] = name;
+    line["country_en_name"] = name;
+    line["test_ip"] = "127.0.0.1";
+    line["country_icon"] = "";
+    line["country_sort"] = sort;
+    line["longitude"] = "0";
+    line["latitude"] = "0";
+    line["protocol"] = protocol;
+    line["node_ip"] = "127.0.0.1";
+    line["link"] = link;
+    return line;
 }
 
 // Names in a folder (no "." or ".."), sorted.
-std::vector<std::wstring> FolderEntries(const std::wstring& folder, const wchar_t* pattern = L"*") {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
+std::vector<std::wstring> FolderEntries(const std::wstring& folder, const wchar_t* pattern = L"*")
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-std::wstring TempFolder() {
-  wchar_t base[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, base);
-  return base;
+std::wstring TempFolder()
+{
+    wchar_t base[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, base);
+    return base;
 }
 
 }  // namespace
 
-void ConnectionFixture::SetUp() {
-  ClientFixture::SetUp();
-  if (HasFatalFailure()) return;
-  report = vexatest::MakeTempDir(L"core-report");
-  ASSERT_FALSE(report.empty());
-  shellLog = report + L"shell-calls.txt";
-  tempBefore = FolderEntries(TempFolder());
-  // Global routing: the document is the one the services' tests know.
-  WriteSetting(L"global_mode", L"1");
+void ConnectionFixture::SetUp()
+{
+    ClientFixture::SetUp();
+    if (HasFatalFailure()) return;
+    report = vexatest::MakeTempDir(L"core-report");
+    ASSERT_FALSE(report.empty());
+    shellLog = report + L"shell-calls.txt";
+    tempBefore = FolderEntries(TempFolder());
+    // Global routing: the document is the one the services' tests know.
+    WriteSetting(L"global_mode", L"1");
 }
 
-void ConnectionFixture::TearDown() {
-  // The client goes first (its core follows it), then what the test set up.
-  ClientFixture::TearDown();
-  if (!report.empty()) vexatest::RemoveTree(report);
+void ConnectionFixture::TearDown()
+{
+    // The client goes first (its core follows it), then what the test set up.
+    ClientFixture::TearDown();
+    if (!report.empty()) vexatest::RemoveTree(report);
 }
 
-void ConnectionFixture::SetUpService(const char* userType, const char* expire, const Json::Value* lines) {
-  Json::Value setup;
-  setup["clear"] = true;
-  if (userType) {
-    Json::Value user;
-    user["guestDevice"] = GetDeviceId();
-    user["userType"] = userType;
-    user["expire"] = expire;
-    setup["users"].append(user);
-  }
-  if (lines) {
-    setup["lines"] = *lines;
-  } else {
-    setup["lines"].append(Line(kHongKong, "香港", "trojan", tunneltest::kTrojanLink, 9));
-    setup["lines"].append(Line(kUnitedStates, "美国", "vmess", tunneltest::kVmessLink, 7));
-  }
-  ASSERT_TRUE(vexatest::ApiSetup(svc, Json::FastWriter().write(setup)));
+void ConnectionFixture::SetUpService(const char* userType, const char* expire, const Json::Value* lines)
+{
+    Json::Value setup;
+    setup["clear"] = true;
+    if (userType) {
+        Json::Value user;
+        user["guestDevice"] = GetDeviceId();
+        user["userType"] = userType;
+        user["expire"] = expire;
+        setup["users"].append(user);
+    }
+    if (lines) {
+        setup["lines"] = *lines;
+    } else {
+        setup["lines"].append(Line(kHongKong, "香港", "trojan", tunneltest::kTrojanLink, 9));
+        setup["lines"].append(Line(kUnitedStates, "美国", "vmess", tunneltest::kVmessLink, 7));
+    }
+    ASSERT_TRUE(vexatest::ApiSetup(svc, Json::FastWriter().write(setup)));
 }
 
-void ConnectionFixture::WriteSetting(const wchar_t* key, const wchar_t* value) {
-  WritePrivateProfileStringW(L"config", key, value, Installed(L"configuration.ini").c_str());
+void ConnectionFixture::WriteSetting(const wchar_t* key, const wchar_t* value)
+{
+    WritePrivateProfileStringW(L"config", key, value, Installed(L"configuration.ini").c_str());
 }
 
-std::wstring ConnectionFixture::ReadSetting(const wchar_t* key) {
-  wchar_t value[64] = {};
-  GetPrivateProfileStringW(L"config", key, L"", value, 64, Installed(L"configuration.ini").c_str());
-  return value;
+std::wstring ConnectionFixture::ReadSetting(const wchar_t* key)
+{
+    wchar_t value[64] = {};
+    GetPrivateProfileStringW(L"config", key, L"", value, 64, Installed(L"configuration.ini").c_str());
+    return value;
 }
 
-void ConnectionFixture::StartSignedIn(int rows, const std::vector<std::pair<std::wstring, std::wstring>>& extra) {
-  std::vector<std::pair<std::wstring, std::wstring>> env = {
-      {L"VEXA_CORE_REPORT", report},
-      {L"VEXA_CORE_MODE", L"proxy"},
-      {L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort())},
-      {probe::kShellLogVariable, shellLog},
-  };
-  for (const auto& v : extra) {
-    bool replaced = false;
-    for (auto& e : env)
-      if (e.first == v.first) e.second = v.second, replaced = true;
-    if (!replaced) env.push_back(v);
-  }
-  ASSERT_TRUE(StartClient(L"", env));
-  main = MainWindow();
-  ASSERT_NE(nullptr, main);
-  ASSERT_TRUE(WaitForMainPage(main));
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == rows; }, 20000))
-      << "line cards: " << Control(L"line_tile").count;
+void ConnectionFixture::StartSignedIn(int rows, const std::vector<std::pair<std::wstring, std::wstring>>& extra)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> env = {
+        {L"VEXA_CORE_REPORT", report},
+        {L"VEXA_CORE_MODE", L"proxy"},
+        {L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort())},
+        {probe::kShellLogVariable, shellLog},
+    };
+    for (const auto& v : extra) {
+        bool replaced = false;
+        for (auto& e : env)
+            if (e.first == v.first) e.second = v.second, replaced = true;
+        if (!replaced) env.push_back(v);
+    }
+    ASSERT_TRUE(StartClient(L"", env));
+    main = MainWindow();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(WaitForMainPage(main));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == rows; }, 20000))
+        << "line cards: " << Control(L"line_tile").count;
 }
 
-void ConnectionFixture::StopClient() {
-  if (!client.hProcess) return;
-  TerminateProcess(client.hProcess, 1);
-  WaitForSingleObject(client.hProcess, 10000);
-  CloseHandle(client.hProcess);
-  CloseHandle(client.hThread);
-  client = PROCESS_INFORMATION{};
-  main = nullptr;
-  // The next client must not find the first one's window on its way out.
-  vexatest::PumpUntil([] { return FindWindowW(L"CMainWnd", L"Vexa VPN") == nullptr; }, 5000);
+void ConnectionFixture::StopClient()
+{
+    if (!client.hProcess) return;
+    TerminateProcess(client.hProcess, 1);
+    WaitForSingleObject(client.hProcess, 10000);
+    CloseHandle(client.hProcess);
+    CloseHandle(client.hThread);
+    client = PROCESS_INFORMATION{};
+    main = nullptr;
+    // The next client must not find the first one's window on its way out.
+    vexatest::PumpUntil([] { return FindWindowW(L"CMainWnd", L"Vexa VPN") == nullptr; }, 5000);
 }
 
-::testing::AssertionResult ConnectionFixture::WaitText(const std::wstring& name, const std::wstring& text, DWORD ms) {
-  std::wstring last;
-  if (vexatest::PumpUntil(
-          [&] {
-            last = Control(name).text;
-            return last == text;
-          },
-          ms))
-    return ::testing::AssertionSuccess();
-  ::testing::AssertionResult failure = ::testing::AssertionFailure()
-                                      << vexatest::Utf8(name) << " shows \"" << vexatest::Utf8(last) << "\", not \"" << vexatest::Utf8(text)
-                                      << "\"";
-  // A box the client opened meanwhile usually tells why.
-  if (HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
-    failure << "; a box says \"" << vexatest::Utf8(driver.Query(box, L"msgbox_text").text) << "\"";
-  // So does the stand-in core when it gave up (port 10709 is the machine's).
-  const std::string coreError = CoreReport(L"error.txt");
-  if (!coreError.empty()) failure << "; core: " << coreError;
-  return failure;
+::testing::AssertionResult ConnectionFixture::WaitText(const std::wstring& name, const std::wstring& text, DWORD ms)
+{
+    std::wstring last;
+    if (vexatest::PumpUntil(
+            [&] {
+                last = Control(name).text;
+                return last == text;
+            },
+            ms))
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure()
+                                         << vexatest::Utf8(name) << " shows \"" << vexatest::Utf8(last) << "\", not \""
+                                         << vexatest::Utf8(text) << "\"";
+    // A box the client opened meanwhile usually tells why.
+    if (HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+        failure << "; a box says \"" << vexatest::Utf8(driver.Query(box, L"msgbox_text").text) << "\"";
+    // So does the stand-in core when it gave up (port 10709 is the machine's).
+    const std::string coreError = CoreReport(L"error.txt");
+    if (!coreError.empty()) failure << "; core: " << coreError;
+    return failure;
 }
 
-int ConnectionFixture::LineRow(int lineId) {
-  const int rows = Control(L"line_tile").count;
-  for (int i = 0; i < rows; ++i)
-    if (driver.QueryChild(main, L"line_tile", std::to_wstring(i) + L"/2").tag == static_cast<unsigned>(lineId))
-      return i;
-  return -1;
+int ConnectionFixture::LineRow(int lineId)
+{
+    const int rows = Control(L"line_tile").count;
+    for (int i = 0; i < rows; ++i)
+        if (driver.QueryChild(main, L"line_tile", std::to_wstring(i) + L"/2").tag == static_cast<unsigned>(lineId))
+            return i;
+    return -1;
 }
 
-void ConnectionFixture::ClickLine(int lineId) {
-  const int row = LineRow(lineId);
-  ASSERT_GE(row, 0) << "no card for line " << lineId;
-  // From the home page as a user goes there; from elsewhere directly.
-  if (Control(L"go_select_line").visible)
-    ASSERT_TRUE(driver.Click(main, L"go_select_line"));
-  else
-    ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n5")[L"ok"]);
-  const std::wstring item = std::to_wstring(row) + L"/2";
-  ASSERT_TRUE(vexatest::PumpUntil(
-      [&] {
-        const vexatest::ControlState state = driver.QueryChild(main, L"line_tile", item);
-        return state.visible && state.pos.right > state.pos.left;
-      },
-      5000));
-  ASSERT_TRUE(driver.ClickChild(main, L"line_tile", item));
-}
-
-HWND ConnectionFixture::WaitBox(const wchar_t* cls, DWORD ms) {
-  HWND box = vexatest::ClientDriver::WaitForOwnBox(cls, client.dwProcessId, ms);
-  // The box is up once its texts are in (set at "windowinit").
-  if (box)
-    vexatest::PumpUntil(
+void ConnectionFixture::ClickLine(int lineId)
+{
+    const int row = LineRow(lineId);
+    ASSERT_GE(row, 0) << "no card for line " << lineId;
+    // From the home page as a user goes there; from elsewhere directly.
+    if (Control(L"go_select_line").visible)
+        ASSERT_TRUE(driver.Click(main, L"go_select_line"));
+    else
+        ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n5")[L"ok"]);
+    const std::wstring item = std::to_wstring(row) + L"/2";
+    ASSERT_TRUE(vexatest::PumpUntil(
         [&] {
-          return !driver.Query(box, L"msgbox_text").text.empty() || !driver.Query(box, L"tip_lab").text.empty();
+            const vexatest::ControlState state = driver.QueryChild(main, L"line_tile", item);
+            return state.visible && state.pos.right > state.pos.left;
         },
-        5000);
-  return box;
+        5000));
+    ASSERT_TRUE(driver.ClickChild(main, L"line_tile", item));
 }
 
-std::wstring ConnectionFixture::BoxText(HWND box, const wchar_t* label) { return driver.Query(box, label).text; }
-
-void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainComesBack) {
-  ASSERT_TRUE(driver.Click(box, button));
-  // The box's modal loop ends after the box has gone; until then the main
-  // window is disabled and input for it is not taken.
-  ASSERT_TRUE(vexatest::PumpUntil(
-      [&] { return !IsWindow(box) && (!mainComesBack || !main || IsWindowEnabled(main)); }, 10000));
+HWND ConnectionFixture::WaitBox(const wchar_t* cls, DWORD ms)
+{
+    HWND box = vexatest::ClientDriver::WaitForOwnBox(cls, client.dwProcessId, ms);
+    // The box is up once its texts are in (set at "windowinit").
+    if (box)
+        vexatest::PumpUntil(
+            [&] {
+                return !driver.Query(box, L"msgbox_text").text.empty() || !driver.Query(box, L"tip_lab").text.empty();
+            },
+            5000);
+    return box;
 }
 
-int ConnectionFixture::CoreProcesses() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  int count = 0;
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    count += _wcsicmp(entry.szExeFile, L"core.exe") == 0;
-  CloseHandle(snapshot);
-  return count;
+std::wstring ConnectionFixture::BoxText(HWND box, const wchar_t* label)
+{
+    return driver.Query(box, label).text;
 }
 
-::testing::AssertionResult ConnectionFixture::NothingLeftBehind(bool clientEnded) {
-  ::testing::AssertionResult result = ::testing::AssertionSuccess();
-  bool clean = true;
-  auto fail = [&](const std::string& what) {
-    if (clean) result = ::testing::AssertionFailure() << "left behind:";
-    clean = false;
-    result << " " << what << ";";
-  };
-  if (clientEnded && WaitForExit(20000) == STILL_ACTIVE) fail("the client's process");
-  // A tunnel program follows its client within its own poll.
-  int cores = 0;
-  if (!vexatest::PumpUntil([&] { return (cores = CoreProcesses()) == 0; }, 10000))
-    fail(std::to_string(cores) + " core.exe");
-  const LanProxy proxy = QueryLanProxy();
-  if (proxy.enabled) fail("the system proxy " + vexatest::Utf8(proxy.server));
-  for (const std::wstring& name : FolderEntries(installDir, L"*.tmp")) fail(vexatest::Utf8(installDir + name));
-  for (const std::wstring& name : FolderEntries(installDir, L"*.dmp")) fail(vexatest::Utf8(installDir + name));
-  wchar_t local[MAX_PATH] = {};
-  if (GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH) > 0) {
-    const std::wstring hosts = std::wstring(local) + L"\\Vexa VPN\\";
-    for (const std::wstring& name : FolderEntries(hosts, L"*.tmp")) fail(vexatest::Utf8(hosts + name));
-  }
-  for (const std::wstring& name : FolderEntries(TempFolder()))
-    if (!std::binary_search(tempBefore.begin(), tempBefore.end(), name)) fail(vexatest::Utf8(TempFolder() + name));
-  return result;
+void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainComesBack)
+{
+    ASSERT_TRUE(driver.Click(box, button));
+    // The box's modal loop ends after the box has gone; until then the main
+    // window is disabled and input for it is not taken.
+    ASSERT_TRUE(vexatest::PumpUntil(
+        [&] { return !IsWindow(box) && (!mainComesBack || !main || IsWindowEnabled(main)); }, 10000));
 }
 
-std::vector<Json::Value> ConnectionFixture::ConnectRequests() {
-  std::vector<Json::Value> out;
-  for (const Json::Value& entry : vexatest::ApiJournal(svc))
-    if (entry["path"].asString() == "/v1/node/connect") out.push_back(entry["data"]);
-  return out;
+int ConnectionFixture::CoreProcesses()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        count += _wcsicmp(entry.szExeFile, L"core.exe") == 0;
+    CloseHandle(snapshot);
+    return count;
 }
 
-std::string ConnectionFixture::CoreReport(const wchar_t* name) { return vexatest::ReadFileBytes(report + name); }
-
-HANDLE ConnectionFixture::OpenCore(DWORD access) {
-  const std::string pid = CoreReport(L"process.txt");
-  return pid.empty() ? nullptr : OpenProcess(access, FALSE, std::stoul(pid));
+::testing::AssertionResult ConnectionFixture::NothingLeftBehind(bool clientEnded)
+{
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    bool clean = true;
+    auto fail = [&](const std::string& what) {
+        if (clean) result = ::testing::AssertionFailure() << "left behind:";
+        clean = false;
+        result << " " << what << ";";
+    };
+    if (clientEnded && WaitForExit(20000) == STILL_ACTIVE) fail("the client's process");
+    // A tunnel program follows its client within its own poll.
+    int cores = 0;
+    if (!vexatest::PumpUntil([&] { return (cores = CoreProcesses()) == 0; }, 10000))
+        fail(std::to_string(cores) + " core.exe");
+    const LanProxy proxy = QueryLanProxy();
+    if (proxy.enabled) fail("the system proxy " + vexatest::Utf8(proxy.server));
+    for (const std::wstring& name : FolderEntries(installDir, L"*.tmp")) fail(vexatest::Utf8(installDir + name));
+    for (const std::wstring& name : FolderEntries(installDir, L"*.dmp")) fail(vexatest::Utf8(installDir + name));
+    wchar_t local[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH) > 0) {
+        const std::wstring hosts = std::wstring(local) + L"\\Vexa VPN\\";
+        for (const std::wstring& name : FolderEntries(hosts, L"*.tmp")) fail(vexatest::Utf8(hosts + name));
+    }
+    for (const std::wstring& name : FolderEntries(TempFolder()))
+        if (!std::binary_search(tempBefore.begin(), tempBefore.end(), name)) fail(vexatest::Utf8(TempFolder() + name));
+    return result;
 }
 
-std::string ConnectionFixture::ExpectedDocument(const wchar_t* fixture) {
-  std::string doc = vexatest::ReadFileBytes(vexatest::SourcePath(std::wstring(L"tests/client/services/tunnel/data/tunnel/") + fixture));
-  while (!doc.empty() && (doc.back() == '\n' || doc.back() == '\r')) doc.pop_back();
-  const std::string from = "\"domain:api.vexa.example\"";
-  const size_t at = doc.find(from);
-  if (at == std::string::npos) return "fixture without the API host rule";
-  doc.replace(at, from.size(), "\"domain:127.0.0.1:" + std::to_string(svc.HttpsPort()) + "\"");
-  return doc + "\n";
+std::vector<Json::Value> ConnectionFixture::ConnectRequests()
+{
+    std::vector<Json::Value> out;
+    for (const Json::Value& entry : vexatest::ApiJournal(svc))
+        if (entry["path"].asString() == "/v1/node/connect") out.push_back(entry["data"]);
+    return out;
 }
 
-std::vector<std::string> ConnectionFixture::OpenedUrls() {
-  // Each line: verb, file, parameters, directory, show; the file is the
-  // address (no address here holds a tab or a backslash).
-  std::vector<std::string> urls;
-  for (const std::string& line : SplitLines(vexatest::ReadFileBytes(shellLog))) {
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    urls.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
-  }
-  return urls;
+std::string ConnectionFixture::CoreReport(const wchar_t* name)
+{
+    return vexatest::ReadFileBytes(report + name);
 }
 
-std::wstring ConnectionFixture::StoredToken() {
-  wchar_t value[512] = {};
-  DWORD size = sizeof(value) - sizeof(wchar_t);
-  if (RegGetValueW(HKEY_CURRENT_USER, kClientKey, L"token", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
-    return L"";
-  return value;
+HANDLE ConnectionFixture::OpenCore(DWORD access)
+{
+    const std::string pid = CoreReport(L"process.txt");
+    return pid.empty() ? nullptr : OpenProcess(access, FALSE, std::stoul(pid));
 }
 
-void ConnectionFixture::Connect() {
-  ASSERT_TRUE(driver.Click(main, L"start_btn"));
-  ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
-  ASSERT_EQ(1, CoreProcesses());
+std::string ConnectionFixture::ExpectedDocument(const wchar_t* fixture)
+{
+    std::string doc = vexatest::ReadFileBytes(
+        vexatest::SourcePath(std::wstring(L"tests/client/services/tunnel/data/tunnel/") + fixture));
+    while (!doc.empty() && (doc.back() == '\n' || doc.back() == '\r')) doc.pop_back();
+    const std::string from = "\"domain:api.vexa.example\"";
+    const size_t at = doc.find(from);
+    if (at == std::string::npos) return "fixture without the API host rule";
+    doc.replace(at, from.size(), "\"domain:127.0.0.1:" + std::to_string(svc.HttpsPort()) + "\"");
+    return doc + "\n";
 }
 
-void ConnectionFixture::ExitFromTray() {
-  PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
-  HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
-  ASSERT_NE(nullptr, menu);
-  for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
-  vexatest::ClientDriver::PostKey(main, VK_RETURN);
-  ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
+std::vector<std::string> ConnectionFixture::OpenedUrls()
+{
+    // Each line: verb, file, parameters, directory, show; the file is the
+    // address (no address here holds a tab or a backslash).
+    std::vector<std::string> urls;
+    for (const std::string& line : SplitLines(vexatest::ReadFileBytes(shellLog))) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        urls.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+    }
+    return urls;
+}
+
+std::wstring ConnectionFixture::StoredToken()
+{
+    wchar_t value[512] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, kClientKey, L"token", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return L"";
+    return value;
+}
+
+void ConnectionFixture::Connect()
+{
+    ASSERT_TRUE(driver.Click(main, L"start_btn"));
+    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
+    ASSERT_EQ(1, CoreProcesses());
+}
+
+void ConnectionFixture::ExitFromTray()
+{
+    PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
+    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
+    ASSERT_NE(nullptr, menu);
+    for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
+    vexatest::ClientDriver::PostKey(main, VK_RETURN);
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
 }
 
 }  // namespace clienttest

@@ -19,77 +19,77 @@
 namespace clienttest {
 
 // The lines the service offers, by id.
-const int kHongKong = 3;  // trojan, sorted first
+const int kHongKong = 3;      // trojan, sorted first
 const int kUnitedStates = 5;  // vmess
 
 class ConnectionFixture : public ClientFixture {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-  // The service's state: the two lines (or the given ones) and, unless
-  // userType is null, an account of this device ("guest" sign-in) with that
-  // type and expiry; without one the sign-in creates a free guest.
-  void SetUpService(const char* userType, const char* expire, const Json::Value* lines = nullptr);
-  // The settings file's key as the client reads it, before it starts.
-  void WriteSetting(const wchar_t* key, const wchar_t* value);
-  std::wstring ReadSetting(const wchar_t* key);
+    // The service's state: the two lines (or the given ones) and, unless
+    // userType is null, an account of this device ("guest" sign-in) with that
+    // type and expiry; without one the sign-in creates a free guest.
+    void SetUpService(const char* userType, const char* expire, const Json::Value* lines = nullptr);
+    // The settings file's key as the client reads it, before it starts.
+    void WriteSetting(const wchar_t* key, const wchar_t* value);
+    std::wstring ReadSetting(const wchar_t* key);
 
-  // Starts the client with the stand-in core and the shell record set up (plus
-  // extra variables), waits for the main page and for rows line cards.
-  void StartSignedIn(int rows, const std::vector<std::pair<std::wstring, std::wstring>>& extra = {});
+    // Starts the client with the stand-in core and the shell record set up (plus
+    // extra variables), waits for the main page and for rows line cards.
+    void StartSignedIn(int rows, const std::vector<std::pair<std::wstring, std::wstring>>& extra = {});
 
-  // Ends the client this test started (its core follows it), so the test
-  // can start another.
-  void StopClient();
-  // Connects on the chosen line with the start button: one tunnel program runs.
-  void Connect();
-  // "退出程序" from the tray icon's menu.
-  void ExitFromTray();
+    // Ends the client this test started (its core follows it), so the test
+    // can start another.
+    void StopClient();
+    // Connects on the chosen line with the start button: one tunnel program runs.
+    void Connect();
+    // "退出程序" from the tray icon's menu.
+    void ExitFromTray();
 
-  // Waits until the named control shows the text.
-  ::testing::AssertionResult WaitText(const std::wstring& name, const std::wstring& text, DWORD ms = 20000);
-  vexatest::ControlState Control(const std::wstring& name) { return driver.Query(main, name); }
-  // The line card whose item carries the line's id: its index, or -1.
-  int LineRow(int lineId);
-  // Clicks the line card of that id on the line page (shown first).
-  void ClickLine(int lineId);
+    // Waits until the named control shows the text.
+    ::testing::AssertionResult WaitText(const std::wstring& name, const std::wstring& text, DWORD ms = 20000);
+    vexatest::ControlState Control(const std::wstring& name) { return driver.Query(main, name); }
+    // The line card whose item carries the line's id: its index, or -1.
+    int LineRow(int lineId);
+    // Clicks the line card of that id on the line page (shown first).
+    void ClickLine(int lineId);
 
-  // The client's own box of that class once it shows, its text, and a
-  // button of it pressed.
-  HWND WaitBox(const wchar_t* cls = L"CMsgBoxWnd", DWORD ms = 15000);
-  std::wstring BoxText(HWND box, const wchar_t* label = L"msgbox_text");
-  // Presses a box's button and waits until the box has gone and, unless
-  // another modal window follows it, the main window takes input again.
-  void PressInBox(HWND box, const wchar_t* button, bool mainComesBack = true);
+    // The client's own box of that class once it shows, its text, and a
+    // button of it pressed.
+    HWND WaitBox(const wchar_t* cls = L"CMsgBoxWnd", DWORD ms = 15000);
+    std::wstring BoxText(HWND box, const wchar_t* label = L"msgbox_text");
+    // Presses a box's button and waits until the box has gone and, unless
+    // another modal window follows it, the main window takes input again.
+    void PressInBox(HWND box, const wchar_t* button, bool mainComesBack = true);
 
-  // What a client of this test may leave when it is gone or idle: no tunnel
-  // program of any run, no system proxy, no file of its own in the temporary
-  // folder, the install folder or the working host list (a half-written
-  // copy, a crash dump). With clientEnded, the client's process must end
-  // within a while as well.
-  ::testing::AssertionResult NothingLeftBehind(bool clientEnded);
-  // Tunnel programs (core.exe) running on this machine.
-  static int CoreProcesses();
+    // What a client of this test may leave when it is gone or idle: no tunnel
+    // program of any run, no system proxy, no file of its own in the temporary
+    // folder, the install folder or the working host list (a half-written
+    // copy, a crash dump). With clientEnded, the client's process must end
+    // within a while as well.
+    ::testing::AssertionResult NothingLeftBehind(bool clientEnded);
+    // Tunnel programs (core.exe) running on this machine.
+    static int CoreProcesses();
 
-  // Requests to /v1/node/connect as their decrypted data, oldest first.
-  std::vector<Json::Value> ConnectRequests();
-  // A file the stand-in core wrote (see testbed/core/README.md).
-  std::string CoreReport(const wchar_t* name);
-  // The stand-in core of this test's last start, by the id it recorded.
-  HANDLE OpenCore(DWORD access = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
-  // The tunnel document the core must receive for a share-link fixture of
-  // the services' tests (global routing), with the test service as API host.
-  std::string ExpectedDocument(const wchar_t* fixture);
-  // Addresses the client asked the shell to open, oldest first.
-  std::vector<std::string> OpenedUrls();
-  // The access token the client stored.
-  std::wstring StoredToken();
+    // Requests to /v1/node/connect as their decrypted data, oldest first.
+    std::vector<Json::Value> ConnectRequests();
+    // A file the stand-in core wrote (see testbed/core/README.md).
+    std::string CoreReport(const wchar_t* name);
+    // The stand-in core of this test's last start, by the id it recorded.
+    HANDLE OpenCore(DWORD access = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
+    // The tunnel document the core must receive for a share-link fixture of
+    // the services' tests (global routing), with the test service as API host.
+    std::string ExpectedDocument(const wchar_t* fixture);
+    // Addresses the client asked the shell to open, oldest first.
+    std::vector<std::string> OpenedUrls();
+    // The access token the client stored.
+    std::wstring StoredToken();
 
-  HWND main = nullptr;
-  std::wstring report;  // the stand-in core's report folder
-  std::wstring shellLog;    // the test build's record of shell calls
-  std::vector<std::wstring> tempBefore;  // the temporary folder before the client ran
+    HWND main = nullptr;
+    std::wstring report;                   // the stand-in core's report folder
+    std::wstring shellLog;                 // the test build's record of shell calls
+    std::vector<std::wstring> tempBefore;  // the temporary folder before the client ran
 };
 
 }  // namespace clienttest

@@ -17,61 +17,65 @@ namespace {
 const wchar_t kText[] = L"登录已失效，请重新登录";
 
 struct NamedEvent {
-  const char* name;
-  ConnectionEvent event;
+    const char* name;
+    ConnectionEvent event;
 };
 
-ConnectionEvent Make(ConnectionEventKind kind) { return ConnectionEvent(kind); }
+ConnectionEvent Make(ConnectionEventKind kind)
+{
+    return ConnectionEvent(kind);
+}
 
-std::vector<NamedEvent> Events() {
-  typedef ConnectionEventKind K;
-  std::vector<NamedEvent> out;
-  auto add = [&](const char* name, ConnectionEvent e) { out.push_back(NamedEvent{name, e}); };
-  add("StartClicked", Make(K::StartClicked));
-  add("LineChecked", Make(K::LineChecked));
-  add("ConnectSucceeded", Make(K::ConnectSucceeded));
-  ConnectionEvent failed = Make(K::ConnectFailed);
-  failed.text = kText;
-  add("ConnectFailed", failed);
-  failed.connectionOpen = true;
-  add("ConnectFailed(open)", failed);
-  failed.connectionOpen = false;
-  failed.rejected = true;
-  add("ConnectFailed(rejected)", failed);
-  add("RingTurned", Make(K::RingTurned));
-  ConnectionEvent ended = Make(K::CoreEnded);
-  add("CoreEnded(stale)", ended);
-  ended.current = true;
-  add("CoreEnded", ended);
-  ConnectionEvent reported = Make(K::DisconnectReported);
-  reported.text = kText;
-  add("DisconnectReported", reported);
-  add("BackgroundDone", Make(K::BackgroundDone));
-  add("LineSwitched", Make(K::LineSwitched));
-  add("ExitAsked", Make(K::ExitAsked));
-  add("ExitConfirmed", Make(K::ExitConfirmed));
-  ConnectionEvent sw = Make(K::SwitchAccountAsked);
-  add("SwitchAccountAsked", sw);
-  sw.guest = true;
-  add("SwitchAccountAsked(guest)", sw);
-  add("LogoutConfirmed", Make(K::LogoutConfirmed));
-  ConnectionEvent forced = Make(K::ForcedLogout);
-  forced.text = kText;
-  add("ForcedLogout", forced);
-  add("ForcedLogoutSeen", Make(K::ForcedLogoutSeen));
-  ConnectionEvent login = Make(K::LoginClosed);
-  add("LoginClosed", login);
-  login.signedIn = true;
-  add("LoginClosed(signedIn)", login);
-  add("UpdateAccepted", Make(K::UpdateAccepted));
-  ConnectionEvent tick = Make(K::WaitTick);
-  add("WaitTick(box open)", tick);
-  tick.input = true;
-  add("WaitTick", tick);
-  tick.guest = true;
-  add("WaitTick(guest)", tick);
-  add("SessionEnding", Make(K::SessionEnding));
-  return out;
+std::vector<NamedEvent> Events()
+{
+    typedef ConnectionEventKind K;
+    std::vector<NamedEvent> out;
+    auto add = [&](const char* name, ConnectionEvent e) { out.push_back(NamedEvent{name, e}); };
+    add("StartClicked", Make(K::StartClicked));
+    add("LineChecked", Make(K::LineChecked));
+    add("ConnectSucceeded", Make(K::ConnectSucceeded));
+    ConnectionEvent failed = Make(K::ConnectFailed);
+    failed.text = kText;
+    add("ConnectFailed", failed);
+    failed.connectionOpen = true;
+    add("ConnectFailed(open)", failed);
+    failed.connectionOpen = false;
+    failed.rejected = true;
+    add("ConnectFailed(rejected)", failed);
+    add("RingTurned", Make(K::RingTurned));
+    ConnectionEvent ended = Make(K::CoreEnded);
+    add("CoreEnded(stale)", ended);
+    ended.current = true;
+    add("CoreEnded", ended);
+    ConnectionEvent reported = Make(K::DisconnectReported);
+    reported.text = kText;
+    add("DisconnectReported", reported);
+    add("BackgroundDone", Make(K::BackgroundDone));
+    add("LineSwitched", Make(K::LineSwitched));
+    add("ExitAsked", Make(K::ExitAsked));
+    add("ExitConfirmed", Make(K::ExitConfirmed));
+    ConnectionEvent sw = Make(K::SwitchAccountAsked);
+    add("SwitchAccountAsked", sw);
+    sw.guest = true;
+    add("SwitchAccountAsked(guest)", sw);
+    add("LogoutConfirmed", Make(K::LogoutConfirmed));
+    ConnectionEvent forced = Make(K::ForcedLogout);
+    forced.text = kText;
+    add("ForcedLogout", forced);
+    add("ForcedLogoutSeen", Make(K::ForcedLogoutSeen));
+    ConnectionEvent login = Make(K::LoginClosed);
+    add("LoginClosed", login);
+    login.signedIn = true;
+    add("LoginClosed(signedIn)", login);
+    add("UpdateAccepted", Make(K::UpdateAccepted));
+    ConnectionEvent tick = Make(K::WaitTick);
+    add("WaitTick(box open)", tick);
+    tick.input = true;
+    add("WaitTick", tick);
+    tick.guest = true;
+    add("WaitTick(guest)", tick);
+    add("SessionEnding", Make(K::SessionEnding));
+    return out;
 }
 
 const char* const kPhases[] = {"Idle", "Connecting", "Connected", "Disconnecting", "Closing"};
@@ -80,86 +84,111 @@ const char* const kLogouts[] = {"", "told", "waiting", "login"};
 const char* const kAsks[] = {"+switch", "+forced", "+update", "+exit"};
 
 // A state written as words: the phase, then what is set.
-std::string Name(const ConnectionState& s) {
-  std::string out = kPhases[static_cast<int>(s.phase)];
-  auto word = [&](const char* w) { out += std::string(" ") + w; };
-  if (s.answered) word("answered");
-  if (s.teardown != Teardown::None) word(kTeardowns[static_cast<int>(s.teardown)]);
-  if (s.reported) word("reported");
-  if (s.background) word("background");
-  if (s.logout != LogoutStep::None) word(kLogouts[static_cast<int>(s.logout)]);
-  if (s.exitConfirmed) word("confirmed");
-  for (int i = 0; i < 4; ++i)
-    if (s.pending & (1u << i)) word(kAsks[i]);
-  if (!s.forcedText.empty()) word(s.forcedText == kText ? "text" : "?text");
-  return out;
-}
-
-ConnectionState Parse(const std::string& name) {
-  ConnectionState s;
-  size_t start = 0;
-  while (start < name.size()) {
-    size_t end = name.find(' ', start);
-    if (end == std::string::npos) end = name.size();
-    const std::string w = name.substr(start, end - start);
-    start = end + 1;
-    for (int i = 0; i < 5; ++i)
-      if (w == kPhases[i]) s.phase = static_cast<ConnectionPhase>(i);
-    for (int i = 1; i < 7; ++i)
-      if (w == kTeardowns[i]) s.teardown = static_cast<Teardown>(i);
-    for (int i = 1; i < 4; ++i)
-      if (w == kLogouts[i]) s.logout = static_cast<LogoutStep>(i);
+std::string Name(const ConnectionState& s)
+{
+    std::string out = kPhases[static_cast<int>(s.phase)];
+    auto word = [&](const char* w) { out += std::string(" ") + w; };
+    if (s.answered) word("answered");
+    if (s.teardown != Teardown::None) word(kTeardowns[static_cast<int>(s.teardown)]);
+    if (s.reported) word("reported");
+    if (s.background) word("background");
+    if (s.logout != LogoutStep::None) word(kLogouts[static_cast<int>(s.logout)]);
+    if (s.exitConfirmed) word("confirmed");
     for (int i = 0; i < 4; ++i)
-      if (w == kAsks[i]) s.pending |= 1u << i;
-    if (w == "answered") s.answered = true;
-    if (w == "reported") s.reported = true;
-    if (w == "background") s.background = true;
-    if (w == "confirmed") s.exitConfirmed = true;
-    if (w == "text") s.forcedText = kText;
-  }
-  return s;
+        if (s.pending & (1u << i)) word(kAsks[i]);
+    if (!s.forcedText.empty()) word(s.forcedText == kText ? "text" : "?text");
+    return out;
 }
 
-const char* const kWorkers[] = {"", "Connect", "Stop", "SwitchLine", "CoreExited", "Exit", "Logout", "Update", "AfterFailure"};
-const char* const kLooks[] = {"", "Disconnected", "Starting", "Connected", "Stopping", "RingFinishing", "RingHeld", "Restarting"};
+ConnectionState Parse(const std::string& name)
+{
+    ConnectionState s;
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find(' ', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string w = name.substr(start, end - start);
+        start = end + 1;
+        for (int i = 0; i < 5; ++i)
+            if (w == kPhases[i]) s.phase = static_cast<ConnectionPhase>(i);
+        for (int i = 1; i < 7; ++i)
+            if (w == kTeardowns[i]) s.teardown = static_cast<Teardown>(i);
+        for (int i = 1; i < 4; ++i)
+            if (w == kLogouts[i]) s.logout = static_cast<LogoutStep>(i);
+        for (int i = 0; i < 4; ++i)
+            if (w == kAsks[i]) s.pending |= 1u << i;
+        if (w == "answered") s.answered = true;
+        if (w == "reported") s.reported = true;
+        if (w == "background") s.background = true;
+        if (w == "confirmed") s.exitConfirmed = true;
+        if (w == "text") s.forcedText = kText;
+    }
+    return s;
+}
+
+const char* const kWorkers[] = {"",     "Connect", "Stop",   "SwitchLine",  "CoreExited",
+                                "Exit", "Logout",  "Update", "AfterFailure"};
+const char* const kLooks[] = {"",         "Disconnected",  "Starting", "Connected",
+                              "Stopping", "RingFinishing", "RingHeld", "Restarting"};
 const char* const kBoxes[] = {"", "AskExit", "AskLogout", "AskGuestLogout", "ForcedLogout", "Message", "NotStarted"};
-const char* const kActions[] = {"", "CheckLine", "Close", "UpdateAndClose", "LaunchUpdater", "ReturnToLogin", "ApplyUser", "PostForcedLogout", "EndTunnel"};
+const char* const kActions[] = {
+    "",          "CheckLine",        "Close",    "UpdateAndClose", "LaunchUpdater", "ReturnToLogin",
+    "ApplyUser", "PostForcedLogout", "EndTunnel"};
 
 // What the window does, as words.
-std::string Describe(const ConnectionEffects& e) {
-  std::string out;
-  auto word = [&](const std::string& w) { out += (out.empty() ? "" : " ") + w; };
-  if (e.worker != ConnectionWorker::None) word(std::string("worker=") + kWorkers[static_cast<int>(e.worker)]);
-  if (e.look != StartLook::Unchanged) word(std::string("look=") + kLooks[static_cast<int>(e.look)]);
-  if (e.watchCore) word("watch");
-  if (e.forgetCore) word("forget");
-  if (e.watcherEnded) word("watcherEnded");
-  if (e.clearProxy) word("clearProxy");
-  if (e.settleOwed) word("settle");
-  if (e.enableStart) word("enable");
-  if (e.action != ConnectionAction::None) word(std::string("action=") + kActions[static_cast<int>(e.action)]);
-  if (e.box != ConnectionBox::None) word(std::string("box=") + kBoxes[static_cast<int>(e.box)]);
-  if (!e.text.empty()) word(e.text == kText ? "text" : "?text");
-  return out;
+std::string Describe(const ConnectionEffects& e)
+{
+    std::string out;
+    auto word = [&](const std::string& w) { out += (out.empty() ? "" : " ") + w; };
+    if (e.worker != ConnectionWorker::None) word(std::string("worker=") + kWorkers[static_cast<int>(e.worker)]);
+    if (e.look != StartLook::Unchanged) word(std::string("look=") + kLooks[static_cast<int>(e.look)]);
+    if (e.watchCore) word("watch");
+    if (e.forgetCore) word("forget");
+    if (e.watcherEnded) word("watcherEnded");
+    if (e.clearProxy) word("clearProxy");
+    if (e.settleOwed) word("settle");
+    if (e.enableStart) word("enable");
+    if (e.action != ConnectionAction::None) word(std::string("action=") + kActions[static_cast<int>(e.action)]);
+    if (e.box != ConnectionBox::None) word(std::string("box=") + kBoxes[static_cast<int>(e.box)]);
+    if (!e.text.empty()) word(e.text == kText ? "text" : "?text");
+    return out;
 }
 
 const char* const kStates[] = {
-    "Idle", "Idle background", "Connecting", "Connecting answered", "Connected",
-    "Disconnecting Stop", "Disconnecting Stop reported", "Disconnecting SwitchLine",
-    "Disconnecting CoreExited", "Disconnecting CoreExited reported", "Disconnecting Exit",
-    "Disconnecting Logout", "Disconnecting Update", "Closing",
-    "Connected told", "Idle told", "Idle login", "Disconnecting CoreExited reported waiting", "Idle waiting",
-    "Connected confirmed", "Connecting +exit", "Disconnecting Logout +exit",
-    "Idle +switch", "Idle +forced text", "Connected +switch +forced +update +exit text",
+    "Idle",
+    "Idle background",
+    "Connecting",
+    "Connecting answered",
+    "Connected",
+    "Disconnecting Stop",
+    "Disconnecting Stop reported",
+    "Disconnecting SwitchLine",
+    "Disconnecting CoreExited",
+    "Disconnecting CoreExited reported",
+    "Disconnecting Exit",
+    "Disconnecting Logout",
+    "Disconnecting Update",
+    "Closing",
+    "Connected told",
+    "Idle told",
+    "Idle login",
+    "Disconnecting CoreExited reported waiting",
+    "Idle waiting",
+    "Connected confirmed",
+    "Connecting +exit",
+    "Disconnecting Logout +exit",
+    "Idle +switch",
+    "Idle +forced text",
+    "Connected +switch +forced +update +exit text",
 };
 struct Row {
-  const char* state;
-  const char* event;
-  const char* next;
-  const char* effects;
-  // When the step's worker cannot be started.
-  const char* refusedNext = nullptr;
-  const char* refusedEffects = nullptr;
+    const char* state;
+    const char* event;
+    const char* next;
+    const char* effects;
+    // When the step's worker cannot be started.
+    const char* refusedNext = nullptr;
+    const char* refusedEffects = nullptr;
 };
 
 // clang-format off
@@ -369,79 +398,85 @@ const Row kTable[] = {
 };
 // clang-format on
 
-TEST(ConnectionStateTest, EveryStateAndEventGivesTheTablesNextStateAndEffects) {
-  std::set<std::pair<std::string, std::string>> listed;
-  for (const Row& row : kTable) {
-    SCOPED_TRACE(std::string(row.state) + " / " + row.event);
-    EXPECT_TRUE(listed.insert(std::make_pair(row.state, row.event)).second) << "listed twice";
-    bool knownState = false;
-    for (const char* state : kStates) knownState = knownState || std::string(state) == row.state;
-    EXPECT_TRUE(knownState) << "a state the table does not walk";
-  }
-  const std::vector<NamedEvent> events = Events();
-  for (const char* name : kStates) {
-    const ConnectionState state = Parse(name);
-    ASSERT_EQ(name, Name(state)) << "the state's words do not read back";
-    for (const NamedEvent& event : events) {
-      SCOPED_TRACE(std::string(name) + " / " + event.name);
-      const Row* row = nullptr;
-      for (const Row& candidate : kTable)
-        if (std::string(candidate.state) == name && std::string(candidate.event) == event.name) row = &candidate;
-      const ConnectionStep step = StepConnection(state, event.event);
-      EXPECT_EQ(row ? row->next : name, Name(step.next));
-      EXPECT_EQ(row ? row->effects : "", Describe(step.effects));
-      if (step.effects.worker == ConnectionWorker::None) {
-        EXPECT_TRUE(!row || !row->refusedNext) << "no worker, nothing to refuse";
-        continue;
-      }
-      ASSERT_TRUE(row && row->refusedNext) << "the table says nothing of a refused worker";
-      const ConnectionStep refused = StepConnectionRefused(state, event.event);
-      EXPECT_EQ(row->refusedNext, Name(refused.next));
-      EXPECT_EQ(row->refusedEffects, Describe(refused.effects));
-      EXPECT_EQ(ConnectionWorker::None, refused.effects.worker);
+TEST(ConnectionStateTest, EveryStateAndEventGivesTheTablesNextStateAndEffects)
+{
+    std::set<std::pair<std::string, std::string>> listed;
+    for (const Row& row : kTable) {
+        SCOPED_TRACE(std::string(row.state) + " / " + row.event);
+        EXPECT_TRUE(listed.insert(std::make_pair(row.state, row.event)).second) << "listed twice";
+        bool knownState = false;
+        for (const char* state : kStates) knownState = knownState || std::string(state) == row.state;
+        EXPECT_TRUE(knownState) << "a state the table does not walk";
     }
-  }
+    const std::vector<NamedEvent> events = Events();
+    for (const char* name : kStates) {
+        const ConnectionState state = Parse(name);
+        ASSERT_EQ(name, Name(state)) << "the state's words do not read back";
+        for (const NamedEvent& event : events) {
+            SCOPED_TRACE(std::string(name) + " / " + event.name);
+            const Row* row = nullptr;
+            for (const Row& candidate : kTable)
+                if (std::string(candidate.state) == name && std::string(candidate.event) == event.name)
+                    row = &candidate;
+            const ConnectionStep step = StepConnection(state, event.event);
+            EXPECT_EQ(row ? row->next : name, Name(step.next));
+            EXPECT_EQ(row ? row->effects : "", Describe(step.effects));
+            if (step.effects.worker == ConnectionWorker::None) {
+                EXPECT_TRUE(!row || !row->refusedNext) << "no worker, nothing to refuse";
+                continue;
+            }
+            ASSERT_TRUE(row && row->refusedNext) << "the table says nothing of a refused worker";
+            const ConnectionStep refused = StepConnectionRefused(state, event.event);
+            EXPECT_EQ(row->refusedNext, Name(refused.next));
+            EXPECT_EQ(row->refusedEffects, Describe(refused.effects));
+            EXPECT_EQ(ConnectionWorker::None, refused.effects.worker);
+        }
+    }
 }
 
 // A few paths through several steps, as the window lives them: each answer
 // of a box is an event of its own, so what happened while it was open counts.
-ConnectionState Walk(ConnectionState state, const std::vector<ConnectionEvent>& events) {
-  for (const ConnectionEvent& event : events) state = StepConnection(state, event).next;
-  return state;
+ConnectionState Walk(ConnectionState state, const std::vector<ConnectionEvent>& events)
+{
+    for (const ConnectionEvent& event : events) state = StepConnection(state, event).next;
+    return state;
 }
 
-TEST(ConnectionStateTest, ARejectedSignInSeenWhileTheTunnelEndsWaitsForItsReportAndTheBoxes) {
-  typedef ConnectionEventKind K;
-  ConnectionEvent ended(K::CoreEnded);
-  ended.current = true;
-  ConnectionEvent forced(K::ForcedLogout);
-  forced.text = kText;
-  ConnectionState state = Walk(Parse("Connected"), {forced, ended, ConnectionEvent(K::ForcedLogoutSeen)});
-  EXPECT_EQ("Disconnecting CoreExited waiting", Name(state));
-  ConnectionEvent tick(K::WaitTick);
-  tick.input = true;
-  EXPECT_EQ("", Describe(StepConnection(state, tick).effects)) << "nothing runs before the report";
-  state = Walk(state, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::RingTurned)});
-  EXPECT_EQ("Idle waiting", Name(state));
-  ConnectionEvent boxOpen(K::WaitTick);
-  EXPECT_EQ("", Describe(StepConnection(state, boxOpen).effects)) << "the report's box is answered first";
-  EXPECT_EQ("look=Disconnected action=ReturnToLogin", Describe(StepConnection(state, tick).effects));
+TEST(ConnectionStateTest, ARejectedSignInSeenWhileTheTunnelEndsWaitsForItsReportAndTheBoxes)
+{
+    typedef ConnectionEventKind K;
+    ConnectionEvent ended(K::CoreEnded);
+    ended.current = true;
+    ConnectionEvent forced(K::ForcedLogout);
+    forced.text = kText;
+    ConnectionState state = Walk(Parse("Connected"), {forced, ended, ConnectionEvent(K::ForcedLogoutSeen)});
+    EXPECT_EQ("Disconnecting CoreExited waiting", Name(state));
+    ConnectionEvent tick(K::WaitTick);
+    tick.input = true;
+    EXPECT_EQ("", Describe(StepConnection(state, tick).effects)) << "nothing runs before the report";
+    state = Walk(state, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::RingTurned)});
+    EXPECT_EQ("Idle waiting", Name(state));
+    ConnectionEvent boxOpen(K::WaitTick);
+    EXPECT_EQ("", Describe(StepConnection(state, boxOpen).effects)) << "the report's box is answered first";
+    EXPECT_EQ("look=Disconnected action=ReturnToLogin", Describe(StepConnection(state, tick).effects));
 }
 
-TEST(ConnectionStateTest, AnExitAskedAndConfirmedWhileTheTunnelEndsIsNotAskedAgain) {
-  typedef ConnectionEventKind K;
-  ConnectionEvent ended(K::CoreEnded);
-  ended.current = true;
-  ConnectionState state = Walk(Parse("Connected"), {ConnectionEvent(K::ExitAsked), ended, ConnectionEvent(K::ExitConfirmed)});
-  EXPECT_EQ("Disconnecting CoreExited confirmed +exit", Name(state));
-  // The tunnel's own end is not reported to someone who is leaving.
-  EXPECT_EQ("look=RingFinishing", Describe(StepConnection(state, ConnectionEvent(K::DisconnectReported)).effects));
-  state = Walk(state, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::RingTurned)});
-  ConnectionEvent tick(K::WaitTick);
-  tick.input = true;
-  const ConnectionStep step = StepConnection(state, tick);
-  EXPECT_EQ("Closing confirmed", Name(step.next));
-  EXPECT_EQ("action=Close", Describe(step.effects));
+TEST(ConnectionStateTest, AnExitAskedAndConfirmedWhileTheTunnelEndsIsNotAskedAgain)
+{
+    typedef ConnectionEventKind K;
+    ConnectionEvent ended(K::CoreEnded);
+    ended.current = true;
+    ConnectionState state =
+        Walk(Parse("Connected"), {ConnectionEvent(K::ExitAsked), ended, ConnectionEvent(K::ExitConfirmed)});
+    EXPECT_EQ("Disconnecting CoreExited confirmed +exit", Name(state));
+    // The tunnel's own end is not reported to someone who is leaving.
+    EXPECT_EQ("look=RingFinishing", Describe(StepConnection(state, ConnectionEvent(K::DisconnectReported)).effects));
+    state = Walk(state, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::RingTurned)});
+    ConnectionEvent tick(K::WaitTick);
+    tick.input = true;
+    const ConnectionStep step = StepConnection(state, tick);
+    EXPECT_EQ("Closing confirmed", Name(step.next));
+    EXPECT_EQ("action=Close", Describe(step.effects));
 }
 
 }  // namespace

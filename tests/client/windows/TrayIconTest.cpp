@@ -9,37 +9,39 @@
 
 namespace {
 
-HWND MessageWindow() {
-  return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+HWND MessageWindow()
+{
+    return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-TEST(TrayIconRecord, HoldsTheFixedFieldsAndATipCutToFit) {
-  HWND window = MessageWindow();
-  ASSERT_NE(nullptr, window);
-  const struct {
-    size_t length;
-    size_t kept;
-  } cases[] = {{8, 8}, {127, 127}, {128, 127}, {300, 127}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.length);
-    TrayIcon tray;
-    EXPECT_EQ(RegisterWindowMessageW(L"TaskbarCreated"), tray.TaskbarCreatedMessage());
-    std::wstring tip(c.length, L'v');
-    tray.Add(tip.c_str(), window);
-    const NOTIFYICONDATAW& record = tray.Record();
-    EXPECT_EQ(sizeof(NOTIFYICONDATAW), record.cbSize);
-    EXPECT_EQ(window, record.hWnd);
-    EXPECT_EQ(1000u, record.uID);
-    EXPECT_EQ(static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP), record.uFlags);
-    EXPECT_EQ(2034u, record.uCallbackMessage);
-    EXPECT_EQ(c.kept, wcslen(record.szTip));
-    EXPECT_EQ(tip.substr(0, c.kept), std::wstring(record.szTip));
-    tray.Remove();
-    // Removing keeps the record for a shell restart.
-    EXPECT_EQ(1000u, tray.Record().uID);
-    EXPECT_EQ(c.kept, wcslen(tray.Record().szTip));
-  }
-  DestroyWindow(window);
+TEST(TrayIconRecord, HoldsTheFixedFieldsAndATipCutToFit)
+{
+    HWND window = MessageWindow();
+    ASSERT_NE(nullptr, window);
+    const struct {
+        size_t length;
+        size_t kept;
+    } cases[] = {{8, 8}, {127, 127}, {128, 127}, {300, 127}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        TrayIcon tray;
+        EXPECT_EQ(RegisterWindowMessageW(L"TaskbarCreated"), tray.TaskbarCreatedMessage());
+        std::wstring tip(c.length, L'v');
+        tray.Add(tip.c_str(), window);
+        const NOTIFYICONDATAW& record = tray.Record();
+        EXPECT_EQ(sizeof(NOTIFYICONDATAW), record.cbSize);
+        EXPECT_EQ(window, record.hWnd);
+        EXPECT_EQ(1000u, record.uID);
+        EXPECT_EQ(static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP), record.uFlags);
+        EXPECT_EQ(2034u, record.uCallbackMessage);
+        EXPECT_EQ(c.kept, wcslen(record.szTip));
+        EXPECT_EQ(tip.substr(0, c.kept), std::wstring(record.szTip));
+        tray.Remove();
+        // Removing keeps the record for a shell restart.
+        EXPECT_EQ(1000u, tray.Record().uID);
+        EXPECT_EQ(c.kept, wcslen(tray.Record().szTip));
+    }
+    DestroyWindow(window);
 }
 
 }  // namespace

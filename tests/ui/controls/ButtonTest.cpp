@@ -49,7 +49,7 @@ protected:
             return root;
         };
         ASSERT_NE(nullptr, window.CreateAt(nullptr, L"buttons", WS_POPUP | WS_VISIBLE, 0,
-                                            windowtest::LeftClearOfThePointer(50, 50, 300, 200), 50, 300, 200));
+                                           windowtest::LeftClearOfThePointer(50, 50, 300, 200), 50, 300, 200));
         window.manager.AddListener(&recorder);
         ::UpdateWindow(window.GetHWND());
         windowtest::Pump();
@@ -316,11 +316,21 @@ TEST(Button, Attributes)
     EXPECT_EQ(UINT(DT_CENTER | DT_VCENTER | DT_SINGLELINE), button.GetTextStyle());
     EXPECT_EQ(CUIString(L"hand"), button.GetCursorName().GetData());
     const std::pair<const wchar_t*, const wchar_t*> attrs[] = {
-        {L"fadedelta", L"300"},          {L"hotbkcolor", L"#FF010203"},    {L"hottextcolor", L"FF040506"},
-        {L"hotbordercolor", L"#FF070809"}, {L"pushedtextcolor", L"#FF0A0B0C"}, {L"focusedtextcolor", L"#FF0D0E0F"},
-        {L"focusedbkcolor", L"#FF101112"}, {L"cursor", L"arrow"},         {L"normalimage", L"n.png"},
-        {L"hotimage", L"h.png"},          {L"pushedimage", L"p.png"},       {L"focusedimage", L"f.png"},
-        {L"disabledimage", L"d.png"},     {L"hotforeimage", L"hf.png"},     {L"foreimage", L"fore.png"},
+        {L"fadedelta", L"300"},
+        {L"hotbkcolor", L"#FF010203"},
+        {L"hottextcolor", L"FF040506"},
+        {L"hotbordercolor", L"#FF070809"},
+        {L"pushedtextcolor", L"#FF0A0B0C"},
+        {L"focusedtextcolor", L"#FF0D0E0F"},
+        {L"focusedbkcolor", L"#FF101112"},
+        {L"cursor", L"arrow"},
+        {L"normalimage", L"n.png"},
+        {L"hotimage", L"h.png"},
+        {L"pushedimage", L"p.png"},
+        {L"focusedimage", L"f.png"},
+        {L"disabledimage", L"d.png"},
+        {L"hotforeimage", L"hf.png"},
+        {L"foreimage", L"fore.png"},
         {L"textcolor", L"#00FF0000"},
     };
     for (const auto& a : attrs) button.SetAttribute(a.first, a.second);
@@ -429,9 +439,11 @@ TEST(Button, FiveStatusImageColumns)
             CCanvas canvas(20, 8, kWhite);
             canvas.Paint(probe);
             // Every pixel is the state's column: the 3-pixel tail never shows.
-            EXPECT_EQ(160, canvas.Find([&](int r, int g, int b) {
-                return DWORD(0xFF000000 | r << 16 | g << 8 | b) == row.colour;
-            }).count) << when << ", state " << int(row.state);
+            EXPECT_EQ(
+                160,
+                canvas.Find([&](int r, int g, int b) { return DWORD(0xFF000000 | r << 16 | g << 8 | b) == row.colour; })
+                    .count)
+                << when << ", state " << int(row.state);
         }
     };
     check("at first");

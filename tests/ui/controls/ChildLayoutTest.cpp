@@ -40,8 +40,9 @@ protected:
         Write(L"child.xml", "<Window><HorizontalLayout name=\"inner\"><Control name=\"leaf\"/></HorizontalLayout>"
                             "</Window>");
         Write(L"broken.xml", "<Window><HorizontalLayout name=\"x\"></Window>");
-        Write(L"self.xml", "<Window><VerticalLayout><ChildLayout xmlfile=\"" + Narrow(dir) + "self.xml\"/>"
-                           "</VerticalLayout></Window>");
+        Write(L"self.xml", "<Window><VerticalLayout><ChildLayout xmlfile=\"" + Narrow(dir) +
+                               "self.xml\"/>"
+                               "</VerticalLayout></Window>");
         g_initHandlerRuns = 0;
         g_destroyed = 0;
     }
@@ -60,11 +61,17 @@ TEST_F(ChildLayout, BuildsItsFileWhenBound)
     CWindowManagerUI manager;
     const std::wstring layout =
         L"<Window><VerticalLayout name=\"root\">"
-        L"<ChildLayout name=\"file\" xmlfile=\"" + dir + L"child.xml\"/>"
+        L"<ChildLayout name=\"file\" xmlfile=\"" +
+        dir +
+        L"child.xml\"/>"
         L"<ChildLayout name=\"text\""
         L" xmlfile=\"&lt;Window&gt;&lt;Control name=&quot;fromtext&quot;/&gt;&lt;/Window&gt;\"/>"
-        L"<ChildLayout name=\"missing\" xmlfile=\"" + dir + L"missing.xml\"/>"
-        L"<ChildLayout name=\"broken\" xmlfile=\"" + dir + L"broken.xml\"/>"
+        L"<ChildLayout name=\"missing\" xmlfile=\"" +
+        dir +
+        L"missing.xml\"/>"
+        L"<ChildLayout name=\"broken\" xmlfile=\"" +
+        dir +
+        L"broken.xml\"/>"
         L"<ChildLayout name=\"none\"/>"
         L"<ChildLayout name=\"holder\"><Control name=\"lost\"/></ChildLayout>"
         L"</VerticalLayout></Window>";
@@ -83,12 +90,8 @@ TEST_F(ChildLayout, BuildsItsFileWhenBound)
         const wchar_t* firstChild;
     };
     const Row rows[] = {
-        {L"file", 1, L"inner"},
-        {L"text", 1, L"fromtext"},
-        {L"missing", 0, nullptr},
-        {L"broken", 0, nullptr},
-        {L"none", 0, nullptr},
-        {L"holder", 0, nullptr},
+        {L"file", 1, L"inner"},  {L"text", 1, L"fromtext"}, {L"missing", 0, nullptr},
+        {L"broken", 0, nullptr}, {L"none", 0, nullptr},     {L"holder", 0, nullptr},
     };
     for (const Row& row : rows) {
         auto* child = static_cast<CChildLayoutUI*>(manager.FindControlByName(row.name));

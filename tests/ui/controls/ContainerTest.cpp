@@ -113,8 +113,8 @@ TEST(ContainerList, ReorderTable)
     const Row rows[] = {
         {"MoveItems R,2 to 0", [&](CContainerUI& c) { return c.MoveItems(child(c, 2), 2, 0); }, true, L"R S P Q"},
         {"MoveItems P,2 to 2", [&](CContainerUI& c) { return c.MoveItems(child(c, 0), 2, 2); }, true, L"R S P Q"},
-        {"MoveItems Q,2 to 1 (already there)", [&](CContainerUI& c) { return c.MoveItems(child(c, 1), 2, 1); },
-         true, L"P Q R S"},
+        {"MoveItems Q,2 to 1 (already there)", [&](CContainerUI& c) { return c.MoveItems(child(c, 1), 2, 1); }, true,
+         L"P Q R S"},
         {"MoveItems Q,1 to 3", [&](CContainerUI& c) { return c.MoveItems(child(c, 1), 1, 3); }, true, L"P R S Q"},
         {"MoveItems R,3: run past the end", [&](CContainerUI& c) { return c.MoveItems(child(c, 2), 3, 0); }, false,
          L"P Q R S"},
@@ -129,8 +129,7 @@ TEST(ContainerList, ReorderTable)
         {"SetItemIndex S to 0", [&](CContainerUI& c) { return c.SetItemIndex(child(c, 3), 0); }, true, L"S P Q R"},
         {"SetItemIndex P to 3", [&](CContainerUI& c) { return c.SetItemIndex(child(c, 0), 3); }, true, L"Q R S P"},
         {"SetItemIndex P to 4", [&](CContainerUI& c) { return c.SetItemIndex(child(c, 0), 4); }, false, L"P Q R S"},
-        {"SetItemIndex P to -1", [&](CContainerUI& c) { return c.SetItemIndex(child(c, 0), -1); }, false,
-         L"P Q R S"},
+        {"SetItemIndex P to -1", [&](CContainerUI& c) { return c.SetItemIndex(child(c, 0), -1); }, false, L"P Q R S"},
         {"SetItemIndex stranger", [&](CContainerUI& c) { return c.SetItemIndex(&stranger, 0); }, false, L"P Q R S"},
         {"AddAt count appends",
          [&](CContainerUI& c) {
@@ -295,8 +294,7 @@ TEST(ContainerAttributes, Table)
         std::wstring out = c.GetVerticalScrollBar() ? L"v" : L"-";
         out += c.GetHorizontalScrollBar() ? L"h" : L"-";
         if (c.GetVerticalScrollBar()) out += L" vw" + std::to_wstring(c.GetVerticalScrollBar()->GetFixedWidth());
-        if (c.GetHorizontalScrollBar())
-            out += L" hh" + std::to_wstring(c.GetHorizontalScrollBar()->GetFixedHeight());
+        if (c.GetHorizontalScrollBar()) out += L" hh" + std::to_wstring(c.GetHorizontalScrollBar()->GetFixedHeight());
         return out;
     };
     const Row rows[] = {
@@ -407,12 +405,12 @@ TEST(ContainerSearch, HitTestLimitedToClientArea)
     };
     CControlUI* bar = c.GetVerticalScrollBar();
     const Row rows[] = {
-        {{50, 50}, tall},   {{50, 95}, &c},  {{95, 50}, &c},   {{80, 50}, bar},
-        {{5, 5}, corner},   {{150, 150}, nullptr},
+        {{50, 50}, tall}, {{50, 95}, &c}, {{95, 50}, &c}, {{80, 50}, bar}, {{5, 5}, corner}, {{150, 150}, nullptr},
     };
     for (const Row& row : rows) {
         POINT pt = row.pt;
-        CControlUI* found = c.FindControl(CWindowManagerUI::HitTestVisitor, &pt, FindVisible | FindHitTest | FindTopFirst);
+        CControlUI* found =
+            c.FindControl(CWindowManagerUI::HitTestVisitor, &pt, FindVisible | FindHitTest | FindTopFirst);
         EXPECT_EQ(row.expected, found) << row.pt.x << "," << row.pt.y;
     }
     // Without mouse-child the container answers for its children.
@@ -486,11 +484,11 @@ TEST(ContainerInput, KeysAndWheelBetweenTheBars)
         bool vertical;
         bool horizontal;
         int type;
-        WORD key;       // virtual key for KeyDown
-        WPARAM wheel;   // 0 away from the user, 1 toward
+        WORD key;      // virtual key for KeyDown
+        WPARAM wheel;  // 0 away from the user, 1 toward
         POINT pt;
         Lines expected;
-        bool passed;    // reached the parent
+        bool passed;  // reached the parent
     };
     const POINT inside = {50, 50};
     const POINT overH = {50, 95};
@@ -505,8 +503,7 @@ TEST(ContainerInput, KeysAndWheelBetweenTheBars)
         {"Right key with a vertical bar", true, true, UIEVENT_KEYDOWN, VK_RIGHT, 0, inside, {}, true},
         {"Left key, horizontal only", false, true, UIEVENT_KEYDOWN, VK_LEFT, 0, inside, {L"LineLeft"}, false},
         {"Right key, horizontal only", false, true, UIEVENT_KEYDOWN, VK_RIGHT, 0, inside, {L"LineRight"}, false},
-        {"PageDown key, horizontal only", false, true, UIEVENT_KEYDOWN, VK_NEXT, 0, inside, {L"PageRight"},
-         false},
+        {"PageDown key, horizontal only", false, true, UIEVENT_KEYDOWN, VK_NEXT, 0, inside, {L"PageRight"}, false},
         {"PageUp key, horizontal only", false, true, UIEVENT_KEYDOWN, VK_PRIOR, 0, inside, {L"PageLeft"}, false},
         {"End key, horizontal only", false, true, UIEVENT_KEYDOWN, VK_END, 0, inside, {L"EndRight"}, false},
         {"Home key, horizontal only", false, true, UIEVENT_KEYDOWN, VK_HOME, 0, inside, {L"HomeLeft"}, false},
@@ -515,8 +512,7 @@ TEST(ContainerInput, KeysAndWheelBetweenTheBars)
         {"wheel toward the user", true, true, UIEVENT_SCROLLWHEEL, 0, 1, inside, {L"LineDown"}, false},
         {"wheel away", true, true, UIEVENT_SCROLLWHEEL, 0, 0, inside, {L"LineUp"}, false},
         {"wheel over the horizontal bar", true, true, UIEVENT_SCROLLWHEEL, 0, 1, overH, {L"LineRight"}, false},
-        {"wheel away over the horizontal bar", true, true, UIEVENT_SCROLLWHEEL, 0, 0, overH, {L"LineLeft"},
-         false},
+        {"wheel away over the horizontal bar", true, true, UIEVENT_SCROLLWHEEL, 0, 0, overH, {L"LineLeft"}, false},
         {"wheel, horizontal only", false, true, UIEVENT_SCROLLWHEEL, 0, 1, inside, {L"LineRight"}, false},
         {"wheel, no bar", false, false, UIEVENT_SCROLLWHEEL, 0, 1, inside, {}, true},
         {"wheel with another low word", true, true, UIEVENT_SCROLLWHEEL, 0, 2, inside, {}, true},

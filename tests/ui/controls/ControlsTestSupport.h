@@ -131,10 +131,22 @@ private:
 };
 
 // Colour tests for anti-aliased text: one channel clearly above the others.
-inline bool Reddish(int r, int g, int b) { return r > 160 && g < 100 && b < 100; }
-inline bool Greenish(int r, int g, int b) { return g > 120 && r < 100 && b < 100; }
-inline bool Bluish(int r, int g, int b) { return b > 160 && r < 100 && g < 100; }
-inline bool NotWhite(int r, int g, int b) { return r < 250 || g < 250 || b < 250; }
+inline bool Reddish(int r, int g, int b)
+{
+    return r > 160 && g < 100 && b < 100;
+}
+inline bool Greenish(int r, int g, int b)
+{
+    return g > 120 && r < 100 && b < 100;
+}
+inline bool Bluish(int r, int g, int b)
+{
+    return b > 160 && r < 100 && g < 100;
+}
+inline bool NotWhite(int r, int g, int b)
+{
+    return r < 250 || g < 250 || b < 250;
+}
 
 // Records every notification of a manager as "sender:type" (or
 // "sender:type:wParam" when wParam is not 0).

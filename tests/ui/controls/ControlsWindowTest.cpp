@@ -58,9 +58,8 @@ TEST(ControlsWindow, EveryControlInItsState)
     const struct {
         const wchar_t* name;
         const wchar_t* type;
-    } kinds[] = {{L"plain", L"Label"},     {L"b_hot", L"Button"},       {L"o_auto", L"Option"},
-                 {L"c_start", L"CheckBox"}, {L"links", L"Text"},         {L"progress", L"Progress"},
-                 {L"slider", L"Slider"}};
+    } kinds[] = {{L"plain", L"Label"}, {L"b_hot", L"Button"},      {L"o_auto", L"Option"}, {L"c_start", L"CheckBox"},
+                 {L"links", L"Text"},  {L"progress", L"Progress"}, {L"slider", L"Slider"}};
     for (const auto& k : kinds) {
         CControlUI* c = m.FindControlByName(k.name);
         ASSERT_NE(nullptr, c) << k.type;

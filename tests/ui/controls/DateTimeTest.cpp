@@ -77,10 +77,7 @@ struct DateWindow {
         ::PostMessageW(hPicker, WM_KEYUP, vk, 0xC0000001);
         windowtest::Pump();
     }
-    void Pick(SYSTEMTIME st)
-    {
-        ::SendMessageW(d->GetHostWindow(), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&st));
-    }
+    void Pick(SYSTEMTIME st) { ::SendMessageW(d->GetHostWindow(), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&st)); }
 
     CDateTimeUI* d = nullptr;
     CControlWindow w;

@@ -263,7 +263,7 @@ TEST(Edit, NativeColoursAreReflected)
         {0xFF000000, 0xFFFFFFFF, 0x000001, 0},  // black stands in as RGB(0,0,1)
         {0xFF00FF00, 0xFFFFFFFF, 0x00FF00, 0},
         {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFF & ::GetSysColor(COLOR_WINDOW), 0},  // the native colours
-        {0x800000FF, 0xFFFF0000, 0x7F0080, 2},  // the window behind at half strength
+        {0x800000FF, 0xFFFF0000, 0x7F0080, 2},                                // the window behind at half strength
     };
     for (const Row& row : rows) {
         CEditUI* edit = nullptr;

@@ -47,8 +47,7 @@ bool XTool(const std::wstring& arguments)
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si,
-                          &pi))
+    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
         return false;
     if (pi.hProcess) ::CloseHandle(pi.hProcess);
     if (pi.hThread) ::CloseHandle(pi.hThread);
@@ -86,8 +85,11 @@ TEST(FieldsWindow, EveryFieldFromTheLayout)
     const struct {
         const wchar_t* name;
         const wchar_t* type;
-    } kinds[] = {{L"account", L"Edit"},     {L"password", L"Edit"}, {L"notice", L"RichEdit"},
-                 {L"message", L"RichEdit"}, {L"date", L"DateTime"}};
+    } kinds[] = {{L"account", L"Edit"},
+                 {L"password", L"Edit"},
+                 {L"notice", L"RichEdit"},
+                 {L"message", L"RichEdit"},
+                 {L"date", L"DateTime"}};
     for (const auto& k : kinds) {
         CControlUI* c = m.FindControlByName(k.name);
         ASSERT_NE(nullptr, c) << k.name;

@@ -60,21 +60,54 @@ TEST(Label, MeasuringRules)
     };
     const Row rows[] = {
         {"both fixed sizes are returned as they are",
-         [](CLabelUI& l) { l.SetFixedWidth(80); l.SetFixedHeight(30); l.SetText(kLongText); }, avail, {80, 30}},
+         [](CLabelUI& l) {
+             l.SetFixedWidth(80);
+             l.SetFixedHeight(30);
+             l.SetText(kLongText);
+         },
+         avail,
+         {80, 30}},
         {"one line with a fixed width: font height + 8 + vertical padding",
-         [](CLabelUI& l) { l.SetFixedWidth(50); l.SetTextPadding(1, 2, 3, 4); l.SetText(kLongText); }, avail,
+         [](CLabelUI& l) {
+             l.SetFixedWidth(50);
+             l.SetTextPadding(1, 2, 3, 4);
+             l.SetText(kLongText);
+         },
+         avail,
          {50, FontHeight(m, 1) + 8 + 6}},
         {"one line: the text's size plus padding",
-         [](CLabelUI& l) { l.SetText(L"Hello, world"); l.SetTextPadding(2, 3, 4, 5); }, avail,
+         [](CLabelUI& l) {
+             l.SetText(L"Hello, world");
+             l.SetTextPadding(2, 3, 4, 5);
+         },
+         avail,
          {helloPadded.cx + 6, helloPadded.cy + 8}},
         {"one line, centred and right-aligned: measured the same",
-         [](CLabelUI& l) { l.SetText(L"Hello, world"); l.SetAttribute(L"align", L"center"); }, avail, hello},
-        {"a fixed height is kept", [](CLabelUI& l) { l.SetText(L"Hello, world"); l.SetFixedHeight(40); }, avail,
+         [](CLabelUI& l) {
+             l.SetText(L"Hello, world");
+             l.SetAttribute(L"align", L"center");
+         },
+         avail, hello},
+        {"a fixed height is kept",
+         [](CLabelUI& l) {
+             l.SetText(L"Hello, world");
+             l.SetFixedHeight(40);
+         },
+         avail,
          {hello.cx, 40}},
         {"several lines wrap at the available width",
-         [](CLabelUI& l) { l.SetText(kLongText); l.SetMultiLine(true); }, SIZE{100, 200}, wrapped},
+         [](CLabelUI& l) {
+             l.SetText(kLongText);
+             l.SetMultiLine(true);
+         },
+         SIZE{100, 200}, wrapped},
         {"several lines in a fixed width",
-         [](CLabelUI& l) { l.SetText(kLongText); l.SetMultiLine(true); l.SetFixedWidth(120); }, SIZE{100, 200},
+         [](CLabelUI& l) {
+             l.SetText(kLongText);
+             l.SetMultiLine(true);
+             l.SetFixedWidth(120);
+         },
+         SIZE{100, 200},
          {120, wrapped120.cy}},
         {"the effect widens by 3 %: 100 becomes 103",
          [&](CLabelUI& l) {
@@ -82,9 +115,15 @@ TEST(Label, MeasuringRules)
              l.SetTextPadding(100 - hello.cx, 0, 0, 0);
              l.SetEnabledEffect(true);
          },
-         avail, {103, hello.cy}},
+         avail,
+         {103, hello.cy}},
         {"the effect keeps a fixed width",
-         [](CLabelUI& l) { l.SetText(L"Hello, world"); l.SetFixedWidth(100); l.SetEnabledEffect(true); }, avail,
+         [](CLabelUI& l) {
+             l.SetText(L"Hello, world");
+             l.SetFixedWidth(100);
+             l.SetEnabledEffect(true);
+         },
+         avail,
          {100, FontHeight(m, 1) + 8}},
     };
     for (const Row& row : rows) {
@@ -165,7 +204,9 @@ TEST(Label, AttributeRules)
         std::function<void(CLabelUI&)> check;
     };
     const Row rows[] = {
-        {"defaults", {}, [&](CLabelUI& l) {
+        {"defaults",
+         {},
+         [&](CLabelUI& l) {
              EXPECT_EQ(kSingle, l.GetTextStyle());
              EXPECT_EQ(-1, l.GetFont());
              EXPECT_EQ(0u, l.GetTextColor());
@@ -175,13 +216,17 @@ TEST(Label, AttributeRules)
              EXPECT_FLOAT_EQ(3.0f, l.GetLuminousFuzzy());
              EXPECT_EQ(4, l.GetTextRenderingHint());
          }},
-        {"textcolor: six digits become opaque", {{L"textcolor", L"#00FF0000"}},
+        {"textcolor: six digits become opaque",
+         {{L"textcolor", L"#00FF0000"}},
          [](CLabelUI& l) { EXPECT_EQ(0xFFFF0000u, l.GetTextColor()); }},
-        {"textcolor without '#'", {{L"textcolor", L"80112233"}},
+        {"textcolor without '#'",
+         {{L"textcolor", L"80112233"}},
          [](CLabelUI& l) { EXPECT_EQ(0x80112233u, l.GetTextColor()); }},
-        {"textcolor 0 stays the window's default", {{L"textcolor", L"#00000000"}},
+        {"textcolor 0 stays the window's default",
+         {{L"textcolor", L"#00000000"}},
          [](CLabelUI& l) { EXPECT_EQ(0u, l.GetTextColor()); }},
-        {"textcolor1 keeps alpha 0", {{L"textcolor1", L"#00FF0000"}},
+        {"textcolor1 keeps alpha 0",
+         {{L"textcolor1", L"#00FF0000"}},
          [](CLabelUI& l) { EXPECT_EQ(0x00FF0000u, l.GetTextColor1()); }},
         {"textcolor1 #FFFFFFFF: a solid text brush",
          {{L"textcolor", L"#FF102030"}, {L"textcolor1", L"#FF405060"}, {L"textcolor1", L"#FFFFFFFF"}},
@@ -190,8 +235,11 @@ TEST(Label, AttributeRules)
              EXPECT_EQ(0xFF102030u, p.dwTextFrom);
              EXPECT_EQ(0xFF102030u, p.dwTextTo);
          }},
-        {"textcolor1 of another value: a gradient", {{L"textcolor", L"#FF102030"}, {L"textcolor1", L"#FF405060"}},
-         [](CLabelUI& l) { EXPECT_EQ(0xFF405060u, l.GetTextEffectPlan(RECT{0, 0, 10, 10}).dwTextTo); }},
+        {"textcolor1 of another value: a gradient",
+         {{L"textcolor", L"#FF102030"}, {L"textcolor1", L"#FF405060"}},
+         [](CLabelUI& l) {
+             EXPECT_EQ(0xFF405060u, l.GetTextEffectPlan(RECT{0, 0, 10, 10}).dwTextTo);
+         }},
         {"textshadowcolorb #FFFFFFFF: a solid shadow brush",
          {{L"textshadowcolora", L"#80112233"}, {L"textshadowcolorb", L"#FFFFFFFF"}},
          [](CLabelUI& l) {
@@ -199,31 +247,43 @@ TEST(Label, AttributeRules)
              EXPECT_EQ(0x80112233u, p.dwShadowFrom);
              EXPECT_EQ(0x80112233u, p.dwShadowTo);
          }},
-        {"shadowoffset with angle 200 is ignored", {{L"shadowoffset", L"2,45"}, {L"shadowoffset", L"5,200"}},
+        {"shadowoffset with angle 200 is ignored",
+         {{L"shadowoffset", L"2,45"}, {L"shadowoffset", L"5,200"}},
          [](CLabelUI& l) {
              float x = 0, y = 0;
              l.GetShadowOffset(&x, &y);
              EXPECT_FLOAT_EQ(-2, x);
              EXPECT_FLOAT_EQ(-2, y);
          }},
-        {"align: center then right ends right", {{L"align", L"center right"}},
+        {"align: center then right ends right",
+         {{L"align", L"center right"}},
          [&](CLabelUI& l) { EXPECT_EQ(kSingle | DT_RIGHT, l.GetTextStyle()); }},
-        {"align: right then center also ends right", {{L"align", L"right,center"}},
+        {"align: right then center also ends right",
+         {{L"align", L"right,center"}},
          [&](CLabelUI& l) { EXPECT_EQ(kSingle | DT_RIGHT, l.GetTextStyle()); }},
-        {"align: left clears", {{L"align", L"right"}, {L"align", L"left"}},
+        {"align: left clears",
+         {{L"align", L"right"}, {L"align", L"left"}},
          [&](CLabelUI& l) { EXPECT_EQ(kSingle, l.GetTextStyle()); }},
-        {"valign: plain 'center' is not recognised", {{L"valign", L"top"}, {L"valign", L"center"}},
+        {"valign: plain 'center' is not recognised",
+         {{L"valign", L"top"}, {L"valign", L"center"}},
          [](CLabelUI& l) { EXPECT_EQ(UINT(DT_SINGLELINE), l.GetTextStyle()); }},
-        {"valign: bottom", {{L"valign", L"bottom"}},
+        {"valign: bottom",
+         {{L"valign", L"bottom"}},
          [](CLabelUI& l) { EXPECT_EQ(UINT(DT_SINGLELINE | DT_BOTTOM), l.GetTextStyle()); }},
-        {"endellipsis on and off", {{L"endellipsis", L"true"}, {L"endellipsis", L"TRUE"}},
+        {"endellipsis on and off",
+         {{L"endellipsis", L"true"}, {L"endellipsis", L"TRUE"}},
          [&](CLabelUI& l) { EXPECT_EQ(kSingle, l.GetTextStyle()); }},
-        {"multiline", {{L"multiline", L"true"}},
+        {"multiline",
+         {{L"multiline", L"true"}},
          [](CLabelUI& l) { EXPECT_EQ(UINT(DT_VCENTER | DT_WORDBREAK), l.GetTextStyle()); }},
-        {"multiline off keeps the word break", {{L"multiline", L"true"}, {L"multiline", L"false"}},
+        {"multiline off keeps the word break",
+         {{L"multiline", L"true"}, {L"multiline", L"false"}},
          [&](CLabelUI& l) { EXPECT_EQ(kSingle | DT_WORDBREAK, l.GetTextStyle()); }},
         {"font, padding, hint, gradient",
-         {{L"font", L"3"}, {L"textpadding", L"1,2,3,4"}, {L"rhaa", L"1"}, {L"gradientangle", L"7"},
+         {{L"font", L"3"},
+          {L"textpadding", L"1,2,3,4"},
+          {L"rhaa", L"1"},
+          {L"gradientangle", L"7"},
           {L"gradientlength", L"9"}},
          [](CLabelUI& l) {
              EXPECT_EQ(3, l.GetFont());
@@ -235,8 +295,11 @@ TEST(Label, AttributeRules)
              EXPECT_EQ(9, l.GetGradientLength());
          }},
         {"effect switches need exactly 'true'",
-         {{L"enabledeffect", L"true"}, {L"enabledluminous", L"True"}, {L"enabledstroke", L"true"},
-          {L"enabledshadow", L"1"}, {L"showhtml", L"true"}},
+         {{L"enabledeffect", L"true"},
+          {L"enabledluminous", L"True"},
+          {L"enabledstroke", L"true"},
+          {L"enabledshadow", L"1"},
+          {L"showhtml", L"true"}},
          [](CLabelUI& l) {
              EXPECT_TRUE(l.IsEffectEnabled());
              EXPECT_FALSE(l.IsLuminousEnabled());
@@ -244,18 +307,24 @@ TEST(Label, AttributeRules)
              EXPECT_FALSE(l.IsShadowEnabled());
              EXPECT_TRUE(l.IsShowHtml());
          }},
-        {"auto size: name and value ignore case", {{L"AutoCalWidth", L"TRUE"}, {L"autocalheight", L"true"}},
+        {"auto size: name and value ignore case",
+         {{L"AutoCalWidth", L"TRUE"}, {L"autocalheight", L"true"}},
          [](CLabelUI& l) {
              EXPECT_TRUE(l.IsAutoCalcWidth());
              EXPECT_TRUE(l.IsAutoCalcHeight());
          }},
-        {"luminousfuzzy 0 is ignored", {{L"luminousfuzzy", L"0"}},
+        {"luminousfuzzy 0 is ignored",
+         {{L"luminousfuzzy", L"0"}},
          [](CLabelUI& l) { EXPECT_FLOAT_EQ(3.0f, l.GetLuminousFuzzy()); }},
-        {"luminousfuzzy 1.5", {{L"luminousfuzzy", L"1.5"}},
+        {"luminousfuzzy 1.5",
+         {{L"luminousfuzzy", L"1.5"}},
          [](CLabelUI& l) { EXPECT_FLOAT_EQ(1.5f, l.GetLuminousFuzzy()); }},
-        {"colours of the effect", {{L"textshadowcolora", L"#FF00FF00"}, {L"textshadowcolorb", L"#00000000"},
-                                   {L"strokecolor", L"#FF0000FF"}, {L"disabledbkcolor", L"#12345678"},
-                                   {L"disabledtextcolor", L"#00ABCDEF"}},
+        {"colours of the effect",
+         {{L"textshadowcolora", L"#FF00FF00"},
+          {L"textshadowcolorb", L"#00000000"},
+          {L"strokecolor", L"#FF0000FF"},
+          {L"disabledbkcolor", L"#12345678"},
+          {L"disabledtextcolor", L"#00ABCDEF"}},
          [](CLabelUI& l) {
              EXPECT_EQ(0xFF00FF00u, l.GetTextShadowColorA());
              EXPECT_EQ(0u, l.GetTextShadowColorB());
@@ -263,12 +332,14 @@ TEST(Label, AttributeRules)
              EXPECT_EQ(0x12345678u, l.GetDisabledBkColor());
              EXPECT_EQ(0x00ABCDEFu, l.GetDisabledTextColor()) << "no alpha fix-up";
          }},
-        {"unknown names reach the control base", {{L"bkcolor", L"#FF112233"}, {L"mykey", L"v"}},
+        {"unknown names reach the control base",
+         {{L"bkcolor", L"#FF112233"}, {L"mykey", L"v"}},
          [](CLabelUI& l) {
              EXPECT_EQ(0xFF112233u, l.GetBkColor());
              EXPECT_STREQ(L"v", l.GetCustomAttribute(L"mykey"));
          }},
-        {"names are case-sensitive", {{L"TextColor", L"#FFFF0000"}},
+        {"names are case-sensitive",
+         {{L"TextColor", L"#FFFF0000"}},
          [](CLabelUI& l) { EXPECT_EQ(0u, l.GetTextColor()); }},
     };
     for (const Row& row : rows) {
@@ -286,9 +357,9 @@ TEST(Label, ShadowOffsetByAngle)
         float x, y;
     };
     const Row rows[] = {
-        {L"2,45", -2, -2},   {L"2,-135", 2, 2},  {L"2,0", -2, -2},   {L"2,90", -2, -2},  {L"2,91", -2, 2},
-        {L"2,180", -2, 2},   {L"2,-1", 2, -2},   {L"2,-90", 2, 0},   {L"2,-91", 2, 2},   {L"2,-180", 0, 2},
-        {L"2,200", 0, 0},    {L"2,-181", 0, 0},  {L"5,-45", 5, -5},
+        {L"2,45", -2, -2}, {L"2,-135", 2, 2}, {L"2,0", -2, -2},  {L"2,90", -2, -2}, {L"2,91", -2, 2},
+        {L"2,180", -2, 2}, {L"2,-1", 2, -2},  {L"2,-90", 2, 0},  {L"2,-91", 2, 2},  {L"2,-180", 0, 2},
+        {L"2,200", 0, 0},  {L"2,-181", 0, 0}, {L"5,-45", 5, -5},
     };
     for (const Row& row : rows) {
         CLabelUI label;
@@ -507,22 +578,34 @@ TEST(LabelEffect, EachEffectShows)
 
     // Four green copies one pixel round the text.
     CCanvas stroke(240, 60, kWhite);
-    paint([](CLabelUI& l) { l.SetEnabledStroke(true); l.SetStrokeColor(0xFF00C000); }, stroke);
+    paint(
+        [](CLabelUI& l) {
+            l.SetEnabledStroke(true);
+            l.SetStrokeColor(0xFF00C000);
+        },
+        stroke);
     const CCanvas::TMatch outline = stroke.Find(Greenish);
     EXPECT_GT(outline.count, 50);
     EXPECT_LE(std::abs(int(outline.box.left - (text.box.left - 1))), 1);
     EXPECT_LE(std::abs(int(outline.box.right - (text.box.right + 1))), 1);
     CCanvas strokeOff(240, 60, kWhite);
-    paint([](CLabelUI& l) { l.SetEnabledStroke(false); l.SetStrokeColor(0xFF00C000); }, strokeOff);
+    paint(
+        [](CLabelUI& l) {
+            l.SetEnabledStroke(false);
+            l.SetStrokeColor(0xFF00C000);
+        },
+        strokeOff);
     EXPECT_EQ(0, strokeOff.Find(Greenish).count);
 
     // A blue shadow 4 pixels right and down.
     CCanvas shadow(240, 60, kWhite);
-    paint([](CLabelUI& l) {
-        l.SetEnabledShadow(true);
-        l.SetTextShadowColorA(0xFF0000FF);
-        l.SetShadowOffset(4, -135);
-    }, shadow);
+    paint(
+        [](CLabelUI& l) {
+            l.SetEnabledShadow(true);
+            l.SetTextShadowColorA(0xFF0000FF);
+            l.SetShadowOffset(4, -135);
+        },
+        shadow);
     const CCanvas::TMatch blue = shadow.Find(Bluish);
     ASSERT_GT(blue.count, 20);
     EXPECT_LE(std::abs(int(blue.box.left - (text.box.left + 4))), 1);
@@ -530,7 +613,12 @@ TEST(LabelEffect, EachEffectShows)
 
     // The glow: a soft copy that reaches beyond the glyphs.
     CCanvas glow(240, 60, kWhite);
-    paint([](CLabelUI& l) { l.SetEnabledLuminous(true); l.SetLuminousFuzzy(4.0f); }, glow);
+    paint(
+        [](CLabelUI& l) {
+            l.SetEnabledLuminous(true);
+            l.SetLuminousFuzzy(4.0f);
+        },
+        glow);
     const CCanvas::TMatch soft = glow.Find(NotWhite);
     const CCanvas::TMatch sharp = plain.Find(NotWhite);
     EXPECT_GT(soft.count, sharp.count + sharp.count / 10);

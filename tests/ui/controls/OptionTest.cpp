@@ -66,15 +66,30 @@ TEST(Option, GroupClicksAndTheNotificationOrder)
     const Step steps[] = {
         {"click o2", [&] { g.w.Click(95, 20); }, {L"o2:click", L"o2:selectchanged"}, L"010", {L"000", L"010"}},
         {"click o3: at the click o2 is still selected; unselected silently before o3 reports",
-         [&] { g.w.Click(155, 20); }, {L"o3:click", L"o3:selectchanged"}, L"001", {L"010", L"001"}},
+         [&] { g.w.Click(155, 20); },
+         {L"o3:click", L"o3:selectchanged"},
+         L"001",
+         {L"010", L"001"}},
         {"click the selected o3: only click", [&] { g.w.Click(156, 20); }, {L"o3:click"}, L"001", {L"001"}},
-        {"Space on o1", [&] { g.o1->SetFocus(); g.w.Key(VK_SPACE); }, {L"o1:click", L"o1:selectchanged"}, L"100",
+        {"Space on o1",
+         [&] {
+             g.o1->SetFocus();
+             g.w.Key(VK_SPACE);
+         },
+         {L"o1:click", L"o1:selectchanged"},
+         L"100",
          {L"001", L"100"}},
         {"Select(false, true) of the selected: silence, none selected",
-         [&] { g.o1->Select(false, true); }, {}, L"000", {}},
+         [&] { g.o1->Select(false, true); },
+         {},
+         L"000",
+         {}},
         {"Select(true, false): silent", [&] { g.o2->Select(true, false); }, {}, L"010", {}},
         {"Select(true, true) unselects o2 without a word from it",
-         [&] { g.o3->Select(true, true); }, {L"o3:selectchanged"}, L"001", {L"001"}},
+         [&] { g.o3->Select(true, true); },
+         {L"o3:selectchanged"},
+         L"001",
+         {L"001"}},
     };
     for (const Step& step : steps) {
         seen.clear();
@@ -281,9 +296,14 @@ TEST(Option, MeasureAttributesAndIdentity)
 
     COptionUI a;
     const std::pair<const wchar_t*, const wchar_t*> attrs[] = {
-        {L"group", L"grp"},           {L"selectedimage", L"s.png"}, {L"selectedhotimage", L"sh.png"},
-        {L"foreimage", L"f.png"},     {L"selectedbkcolor", L"#FF010203"}, {L"selectedtextcolor", L"040506"},
-        {L"selected", L"true"},       {L"hotimage", L"h.png"},
+        {L"group", L"grp"},
+        {L"selectedimage", L"s.png"},
+        {L"selectedhotimage", L"sh.png"},
+        {L"foreimage", L"f.png"},
+        {L"selectedbkcolor", L"#FF010203"},
+        {L"selectedtextcolor", L"040506"},
+        {L"selected", L"true"},
+        {L"hotimage", L"h.png"},
     };
     for (const auto& p : attrs) a.SetAttribute(p.first, p.second);
     EXPECT_EQ(CUIString(L"grp"), a.GetGroup().GetData());
@@ -346,9 +366,7 @@ TEST(Option, BuiltFromALayout)
 TEST(Option, GroupFollowsDestructionAndRebuilds)
 {
     CContainerUI* list = nullptr;
-    CControlWindow w([&](CContainerUI& root) {
-        list = AddFloating(root, new CContainerUI, L"list", L"0,0,300,200");
-    });
+    CControlWindow w([&](CContainerUI& root) { list = AddFloating(root, new CContainerUI, L"list", L"0,0,300,200"); });
     CWindowManagerUI& m = w.Manager();
     auto rebuild = [&](bool delayed) {
         list->SetDelayedDestroy(delayed);

@@ -44,26 +44,84 @@ TEST(Progress, FilledPart)
         int value, max;  // stored after the paint
     };
     const Row rows[] = {
-        {"50 of 100 on 200 pixels fills 100", true, 200, 12, [](CProgressUI& p) { p.SetValue(50); },
-         {0, 0, 100, 12}, 50, 100},
+        {"50 of 100 on 200 pixels fills 100",
+         true,
+         200,
+         12,
+         [](CProgressUI& p) { p.SetValue(50); },
+         {0, 0, 100, 12},
+         50,
+         100},
         {"150 is stored as 100", true, 200, 12, [](CProgressUI& p) { p.SetValue(150); }, {0, 0, 200, 12}, 100, 100},
         {"below the minimum: empty", true, 200, 12, [](CProgressUI& p) { p.SetValue(-5); }, {0, 0, 0, 12}, 0, 100},
-        {"vertical from the bottom", false, 20, 100, [](CProgressUI& p) { p.SetValue(25); }, {0, 75, 20, 100}, 25,
+        {"vertical from the bottom", false, 20, 100, [](CProgressUI& p) { p.SetValue(25); }, {0, 75, 20, 100}, 25, 100},
+        {"vertical at the minimum: top = height",
+         false,
+         20,
+         100,
+         [](CProgressUI& p) { p.SetValue(0); },
+         {0, 100, 20, 100},
+         0,
          100},
-        {"vertical at the minimum: top = height", false, 20, 100, [](CProgressUI& p) { p.SetValue(0); },
-         {0, 100, 20, 100}, 0, 100},
-        {"vertical top = height x (max - value) / range, truncated", false, 20, 10,
-         [](CProgressUI& p) { p.SetMaxValue(3); p.SetValue(1); }, {0, 6, 20, 10}, 1, 3},
-        {"min = max = 10: max becomes 11, the value is clamped", true, 200, 12,
-         [](CProgressUI& p) { p.SetValue(50); p.SetMinValue(10); p.SetMaxValue(10); }, {0, 0, 200, 12}, 11, 11},
-        {"max below min: repaired", true, 200, 12,
-         [](CProgressUI& p) { p.SetMinValue(10); p.SetMaxValue(5); p.SetValue(3); }, {0, 0, 0, 12}, 10, 11},
-        {"a range over 32 bits", true, 200, 12,
-         [](CProgressUI& p) { p.SetMinValue(-2000000000); p.SetMaxValue(2000000000); p.SetValue(1000000000); },
-         {0, 0, 150, 12}, 1000000000, 2000000000},
-        {"the top of the int range stays empty, without a division", true, 200, 12,
-         [](CProgressUI& p) { p.SetMinValue(INT_MAX); p.SetMaxValue(INT_MAX); p.SetValue(INT_MAX); },
-         {0, 0, 0, 12}, INT_MAX, INT_MAX},
+        {"vertical top = height x (max - value) / range, truncated",
+         false,
+         20,
+         10,
+         [](CProgressUI& p) {
+             p.SetMaxValue(3);
+             p.SetValue(1);
+         },
+         {0, 6, 20, 10},
+         1,
+         3},
+        {"min = max = 10: max becomes 11, the value is clamped",
+         true,
+         200,
+         12,
+         [](CProgressUI& p) {
+             p.SetValue(50);
+             p.SetMinValue(10);
+             p.SetMaxValue(10);
+         },
+         {0, 0, 200, 12},
+         11,
+         11},
+        {"max below min: repaired",
+         true,
+         200,
+         12,
+         [](CProgressUI& p) {
+             p.SetMinValue(10);
+             p.SetMaxValue(5);
+             p.SetValue(3);
+         },
+         {0, 0, 0, 12},
+         10,
+         11},
+        {"a range over 32 bits",
+         true,
+         200,
+         12,
+         [](CProgressUI& p) {
+             p.SetMinValue(-2000000000);
+             p.SetMaxValue(2000000000);
+             p.SetValue(1000000000);
+         },
+         {0, 0, 150, 12},
+         1000000000,
+         2000000000},
+        {"the top of the int range stays empty, without a division",
+         true,
+         200,
+         12,
+         [](CProgressUI& p) {
+             p.SetMinValue(INT_MAX);
+             p.SetMaxValue(INT_MAX);
+             p.SetValue(INT_MAX);
+         },
+         {0, 0, 0, 12},
+         INT_MAX,
+         INT_MAX},
     };
     for (const Row& row : rows) {
         CHost host;
@@ -95,7 +153,7 @@ TEST(Progress, AttributesAndDefaults)
     EXPECT_EQ(0, bar.GetMinValue());
     EXPECT_EQ(100, bar.GetMaxValue());
     const std::pair<const wchar_t*, const wchar_t*> attrs[] = {
-        {L"foreimage", L"fill.png"}, {L"hor", L"True"}, {L"min", L"5"}, {L"value", L"2"}, {L"max", L"50"},
+        {L"foreimage", L"fill.png"},  {L"hor", L"True"}, {L"min", L"5"}, {L"value", L"2"}, {L"max", L"50"},
         {L"textcolor", L"#00112233"},
     };
     for (const auto& a : attrs) bar.SetAttribute(a.first, a.second);
@@ -125,7 +183,7 @@ TEST(Slider, ThumbAndValueUnderThePointer)
     };
     const Row rows[] = {
         {10 + 60, 55},  // 100 x 55 / 100
-        {10, 0},   {15, 0},   {16, 1}, {114, 99}, {115, 100}, {125, 100}, {-40, 0},
+        {10, 0},       {15, 0}, {16, 1}, {114, 99}, {115, 100}, {125, 100}, {-40, 0},
     };
     for (const Row& row : rows) EXPECT_EQ(row.value, s.ValueAt(POINT{row.x, 30})) << "x " << row.x;
 
@@ -171,10 +229,7 @@ namespace {
 
 // A slider "s" at (10, 10, 120, 30) in a window: 110 wide, thumb 10.
 struct SliderWindow {
-    SliderWindow()
-        : w([this](CContainerUI& root) { s = AddFloating(root, new CSliderUI, L"s", L"10,10,120,30"); })
-    {
-    }
+    SliderWindow() : w([this](CContainerUI& root) { s = AddFloating(root, new CSliderUI, L"s", L"10,10,120,30"); }) {}
     CSliderUI* s = nullptr;
     CControlWindow w;
 };
@@ -301,8 +356,12 @@ TEST(Slider, AttributesAndDefaults)
     EXPECT_EQ(10, s.GetThumbSize().cx);
     EXPECT_FALSE(s.IsImmediate());
     const std::pair<const wchar_t*, const wchar_t*> attrs[] = {
-        {L"thumbimage", L"t.png"}, {L"thumbhotimage", L"th.png"}, {L"thumbpushedimage", L"tp.png"},
-        {L"thumbsize", L"12,18"},  {L"step", L"7"},               {L"imm", L"true"},
+        {L"thumbimage", L"t.png"},
+        {L"thumbhotimage", L"th.png"},
+        {L"thumbpushedimage", L"tp.png"},
+        {L"thumbsize", L"12,18"},
+        {L"step", L"7"},
+        {L"imm", L"true"},
         {L"max", L"40"},
     };
     for (const auto& a : attrs) s.SetAttribute(a.first, a.second);

@@ -96,37 +96,140 @@ TEST(ScrollBarGeometry, Table)
     const int half = INT_MAX / 2;
     const Row rows[] = {
         // track 168, length 200 x 168 / 300 = 112, top 56 x 50 / 100 + 16.
-        {"200 high, range 100 at 50", {0, 0, 16, 200}, false, true, true, 100, 50, L"0,0,16,16", L"0,184,16,200",
+        {"200 high, range 100 at 50",
+         {0, 0, 16, 200},
+         false,
+         true,
+         true,
+         100,
+         50,
+         L"0,0,16,16",
+         L"0,184,16,200",
          L"0,44,16,156"},
-        {"range 1000: length 28", {0, 0, 16, 200}, false, true, true, 1000, 50, L"0,0,16,16", L"0,184,16,200",
+        {"range 1000: length 28",
+         {0, 0, 16, 200},
+         false,
+         true,
+         true,
+         1000,
+         50,
+         L"0,0,16,16",
+         L"0,184,16,200",
          L"0,23,16,51"},
-        {"range 1000 at its end", {0, 0, 16, 200}, false, true, true, 1000, 1000, L"0,0,16,16", L"0,184,16,200",
+        {"range 1000 at its end",
+         {0, 0, 16, 200},
+         false,
+         true,
+         true,
+         1000,
+         1000,
+         L"0,0,16,16",
+         L"0,184,16,200",
          L"0,156,16,184"},
-        {"length below 16 raised to 16", {0, 0, 16, 200}, false, true, true, 100000, 0, L"0,0,16,16",
-         L"0,184,16,200", L"0,16,16,32"},
-        {"range 0: thumb fills the track", {0, 0, 16, 200}, false, true, true, 0, 0, L"0,0,16,16", L"0,184,16,200",
+        {"length below 16 raised to 16",
+         {0, 0, 16, 200},
+         false,
+         true,
+         true,
+         100000,
+         0,
+         L"0,0,16,16",
+         L"0,184,16,200",
+         L"0,16,16,32"},
+        {"range 0: thumb fills the track",
+         {0, 0, 16, 200},
+         false,
+         true,
+         true,
+         0,
+         0,
+         L"0,0,16,16",
+         L"0,184,16,200",
          L"0,16,16,184"},
         // 64-bit products: (range + length) and (track - length) x position
         // leave 32 bits here.
-        {"largest range at its end", {0, 0, 16, 200}, false, true, true, INT_MAX, INT_MAX, L"0,0,16,16",
-         L"0,184,16,200", L"0,168,16,184"},
-        {"largest range half way", {0, 0, 16, 200}, false, true, true, INT_MAX, half, L"0,0,16,16", L"0,184,16,200",
+        {"largest range at its end",
+         {0, 0, 16, 200},
+         false,
+         true,
+         true,
+         INT_MAX,
+         INT_MAX,
+         L"0,0,16,16",
+         L"0,184,16,200",
+         L"0,168,16,184"},
+        {"largest range half way",
+         {0, 0, 16, 200},
+         false,
+         true,
+         true,
+         INT_MAX,
+         half,
+         L"0,0,16,16",
+         L"0,184,16,200",
          L"0,91,16,107"},
-        {"a bar 60000 long: length x track leaves 32 bits", {0, 0, 16, 60000}, false, true, true, 100, 0,
-         L"0,0,16,16", L"0,59984,16,60000", L"0,16,16,59884"},
+        {"a bar 60000 long: length x track leaves 32 bits",
+         {0, 0, 16, 60000},
+         false,
+         true,
+         true,
+         100,
+         0,
+         L"0,0,16,16",
+         L"0,59984,16,60000",
+         L"0,16,16,59884"},
         {"no button 1", {0, 0, 16, 200}, false, false, true, 100, 50, L"0,0,0,0", L"0,184,16,200", L"0,31,16,153"},
-        {"no button 2", {0, 0, 16, 200}, false, true, false, 100, 50, L"0,0,16,16", L"0,200,0,200",
-         L"0,47,16,169"},
-        {"offset bar", {10, 20, 26, 220}, false, true, true, 100, 50, L"10,20,26,36", L"10,204,26,220",
+        {"no button 2", {0, 0, 16, 200}, false, true, false, 100, 50, L"0,0,16,16", L"0,200,0,200", L"0,47,16,169"},
+        {"offset bar",
+         {10, 20, 26, 220},
+         false,
+         true,
+         true,
+         100,
+         50,
+         L"10,20,26,36",
+         L"10,204,26,220",
          L"10,64,26,176"},
         {"30 high: no thumb", {0, 0, 16, 30}, false, true, true, 100, 50, L"0,0,16,15", L"0,15,16,30", L"0,0,0,0"},
-        {"48 high: track 16, no thumb", {0, 0, 16, 48}, false, true, true, 100, 0, L"0,0,16,16", L"0,32,16,48",
+        {"48 high: track 16, no thumb",
+         {0, 0, 16, 48},
+         false,
+         true,
+         true,
+         100,
+         0,
+         L"0,0,16,16",
+         L"0,32,16,48",
          L"0,0,0,0"},
-        {"49 high: track 17, a thumb", {0, 0, 16, 49}, false, true, true, 100, 0, L"0,0,16,16", L"0,33,16,49",
+        {"49 high: track 17, a thumb",
+         {0, 0, 16, 49},
+         false,
+         true,
+         true,
+         100,
+         0,
+         L"0,0,16,16",
+         L"0,33,16,49",
          L"0,16,16,32"},
-        {"horizontal, range 100 at 50", {0, 0, 200, 16}, true, true, true, 100, 50, L"0,0,16,16", L"184,0,200,16",
+        {"horizontal, range 100 at 50",
+         {0, 0, 200, 16},
+         true,
+         true,
+         true,
+         100,
+         50,
+         L"0,0,16,16",
+         L"184,0,200,16",
          L"44,0,156,16"},
-        {"horizontal without button 2", {0, 0, 200, 16}, true, true, false, 100, 50, L"0,0,16,16", L"200,0,200,0",
+        {"horizontal without button 2",
+         {0, 0, 200, 16},
+         true,
+         true,
+         false,
+         100,
+         50,
+         L"0,0,16,16",
+         L"200,0,200,0",
          L"47,0,169,16"},
         {"horizontal, 30 wide", {0, 0, 30, 16}, true, true, true, 100, 50, L"0,0,15,16", L"15,0,30,16", L"0,0,0,0"},
     };
@@ -166,9 +269,13 @@ TEST(ScrollBarPosition, Table)
         int pos;
     };
     const Row rows[] = {
-        {"inside", 1, 100, 50, 50},      {"negative", 1, 100, -5, 0},   {"beyond", 1, 100, 150, 100},
-        {"unit 10 raises", 10, 100, 23, 30}, {"unit 10 stops at the range", 10, 25, 23, 25},
-        {"multiple kept", 10, 100, 20, 20},  {"unit past the top", 7, INT_MAX, INT_MAX, INT_MAX},
+        {"inside", 1, 100, 50, 50},
+        {"negative", 1, 100, -5, 0},
+        {"beyond", 1, 100, 150, 100},
+        {"unit 10 raises", 10, 100, 23, 30},
+        {"unit 10 stops at the range", 10, 25, 23, 25},
+        {"multiple kept", 10, 100, 20, 20},
+        {"unit past the top", 7, INT_MAX, INT_MAX, INT_MAX},
     };
     for (const Row& row : rows) {
         CScrollBarUI bar;
@@ -357,8 +464,11 @@ TEST(ScrollBarTimer, ThumbDragAppliedOnTheTick)
         int moveY;
         int pos;
     };
-    const Row rows[] = {{100, 50, 78, 50},       {100, 50, 500, 100},      {INT_MAX, 20, 470, INT_MAX},
-                        {INT_MAX, 20, -530, 0}, {INT_MAX, 20, 25, 70640909}};
+    const Row rows[] = {{100, 50, 78, 50},
+                        {100, 50, 500, 100},
+                        {INT_MAX, 20, 470, INT_MAX},
+                        {INT_MAX, 20, -530, 0},
+                        {INT_MAX, 20, 25, 70640909}};
     for (const Row& row : rows) {
         OwnedBar lone(false, false, row.range, 0);
         Send(lone.bar, UIEVENT_BUTTONDOWN, 8, row.pressY);
@@ -675,8 +785,8 @@ TEST_F(ScrollBarWindow, StatesShownInARealWindow)
         for (int i = 0; i < 5; ++i) {
             bars[i] = new CScrollBarUI;
             bars[i]->SetFloat(true);
-            bars[i]->SetAttribute(L"pos", (std::to_wstring(20 + i * 36) + L",20," + std::to_wstring(36 + i * 36) +
-                                           L",220").c_str());
+            bars[i]->SetAttribute(
+                L"pos", (std::to_wstring(20 + i * 36) + L",20," + std::to_wstring(36 + i * 36) + L",220").c_str());
             root->Add(bars[i]);
         }
         across = new CScrollBarUI;
@@ -734,7 +844,8 @@ TEST_F(ScrollBarWindow, StatesShownInARealWindow)
     int w = 0, h = 0;
     const std::vector<DWORD> px = ReadPixels(window.manager.GetOffscreenBitmap(), w, h);
     const RECT thumb = bars[4]->GetThumbRect();
-    EXPECT_EQ(kPalette[2].disabled & 0xFFFFFF, px[size_t(thumb.top + 2) * size_t(w) + size_t(thumb.left + 2)] & 0xFFFFFF);
+    EXPECT_EQ(kPalette[2].disabled & 0xFFFFFF,
+              px[size_t(thumb.top + 2) * size_t(w) + size_t(thumb.left + 2)] & 0xFFFFFF);
 
     const char* hold = getenv("VEXA_HOLD_WINDOW_MS");
     if (hold) vexatest::PumpFor(DWORD(atoi(hold)));

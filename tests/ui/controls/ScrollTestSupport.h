@@ -82,12 +82,30 @@ public:
         ++passes;
         UpdateScrollBars(R, cx, cy);
     }
-    void LineUp() override { Step(L"LineUp", [this] { CContainerUI::LineUp(); }); }
-    void LineDown() override { Step(L"LineDown", [this] { CContainerUI::LineDown(); }); }
-    void PageUp() override { Step(L"PageUp", [this] { CContainerUI::PageUp(); }); }
-    void PageDown() override { Step(L"PageDown", [this] { CContainerUI::PageDown(); }); }
-    void LineLeft() override { Step(L"LineLeft", [this] { CContainerUI::LineLeft(); }); }
-    void LineRight() override { Step(L"LineRight", [this] { CContainerUI::LineRight(); }); }
+    void LineUp() override
+    {
+        Step(L"LineUp", [this] { CContainerUI::LineUp(); });
+    }
+    void LineDown() override
+    {
+        Step(L"LineDown", [this] { CContainerUI::LineDown(); });
+    }
+    void PageUp() override
+    {
+        Step(L"PageUp", [this] { CContainerUI::PageUp(); });
+    }
+    void PageDown() override
+    {
+        Step(L"PageDown", [this] { CContainerUI::PageDown(); });
+    }
+    void LineLeft() override
+    {
+        Step(L"LineLeft", [this] { CContainerUI::LineLeft(); });
+    }
+    void LineRight() override
+    {
+        Step(L"LineRight", [this] { CContainerUI::LineRight(); });
+    }
 
     int passes = 0;
     std::function<void(const wchar_t*)> onStep;

@@ -75,7 +75,7 @@ protected:
             return root;
         };
         ASSERT_NE(nullptr, window.CreateAt(nullptr, L"separator", WS_POPUP | WS_VISIBLE, 0,
-                                            LeftClearOfThePointer(40, 40, 300, 200), 40, 300, 200));
+                                           LeftClearOfThePointer(40, 40, 300, 200), 40, 300, 200));
         Paint();
         panel = window.manager.FindControlByName(L"panel");
         rest = window.manager.FindControlByName(L"rest");
@@ -123,7 +123,7 @@ bool IsPreviewOverBlue(DWORD rgb)
 TEST_F(SeparatorWindow, VerticalPreviewFollowsTheMouseAndResizesOnRelease)
 {
     Open<CVerticalLayoutUI, CVerticalLayoutUI>(true,
-                                                L"height=\"100\" sepheight=\"4\" minheight=\"60\" maxheight=\"140\"");
+                                               L"height=\"100\" sepheight=\"4\" minheight=\"60\" maxheight=\"140\"");
     ASSERT_EQ(Describe(RECT{0, 0, 300, 100}), Describe(panel->GetPos()));
     ASSERT_EQ(Describe(RECT{0, 100, 300, 200}), Describe(rest->GetPos()));
 
@@ -146,7 +146,7 @@ TEST_F(SeparatorWindow, VerticalPreviewFollowsTheMouseAndResizesOnRelease)
         const char* what;
         UINT msg;
         int y;
-        int fixedHeight;  // the height the drag has reached
+        int fixedHeight;    // the height the drag has reached
         int previewBottom;  // bottom of the dark strip, 0 for none
     };
     const Step steps[] = {

@@ -147,7 +147,8 @@ TEST(TextHost, PropertyBitsScrollStylesAndExtent)
         {L"readonly=\"true\" rich=\"false\" multiline=\"false\"",
          TXTBIT_READONLY | TXTBIT_HIDESELECTION | TXTBIT_WORDWRAP},
         // Only "false" turns multi-line off; only "true" turns read-only on.
-        {L"multiline=\"no\" readonly=\"yes\"", TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_HIDESELECTION | TXTBIT_WORDWRAP},
+        {L"multiline=\"no\" readonly=\"yes\"",
+         TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_HIDESELECTION | TXTBIT_WORDWRAP},
     };
     for (const Row& row : rows) {
         HostFixture f(row.attributes);

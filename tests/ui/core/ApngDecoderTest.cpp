@@ -21,7 +21,8 @@ using namespace VexaUI;
 
 namespace {
 
-Bytes ReadData(const std::string& name) {
+Bytes ReadData(const std::string& name)
+{
 #ifdef _WIN32
     const std::wstring path = vexatest::SourcePath(L"tests/ui/core/data/" + std::wstring(name.begin(), name.end()));
     FILE* f = _wfopen(path.c_str(), L"rb");
@@ -52,13 +53,15 @@ struct Decoded {
     uint32_t offset = 0;
 };
 
-Decoded Decode(const Bytes& file) {
+Decoded Decode(const Bytes& file)
+{
     Decoded d;
     d.block.reset(DecodeApngBlock(file.data(), file.size(), &d.width, &d.height, &d.offset));
     return d;
 }
 
-Bytes Slice(const unsigned char* p, size_t n) {
+Bytes Slice(const unsigned char* p, size_t n)
+{
     return Bytes(p, p + n);
 }
 
@@ -68,15 +71,17 @@ struct Record {
     uint16_t num, den;
     uint8_t dispose, blend;
 };
-Record RecordAt(const Decoded& d, uint32_t i) {
+Record RecordAt(const Decoded& d, uint32_t i)
+{
     const unsigned char* p = d.block.get() + d.offset + kApngDirectoryHeaderSize + i * kApngFrameRecordSize;
-    return {Le32(p), Le32(p + 4), Le32(p + 8), Le32(p + 12), uint16_t(p[16] | p[17] << 8),
-            uint16_t(p[18] | p[19] << 8), p[20], p[21]};
+    return {Le32(p), Le32(p + 4), Le32(p + 8), Le32(p + 12), uint16_t(p[16] | p[17] << 8), uint16_t(p[18] | p[19] << 8),
+            p[20],   p[21]};
 }
 
 }  // namespace
 
-TEST(ApngDecoder, PlainPngIsTheDefaultImageWithoutDirectory) {
+TEST(ApngDecoder, PlainPngIsTheDefaultImageWithoutDirectory)
+{
     const Bytes file = Join({Signature(), Ihdr(3, 2), Idat(Pixels8(3, 2, 7)), Iend()});
     Decoded d = Decode(file);
     ASSERT_TRUE(d.block) << ImageReaderFailure();
@@ -92,12 +97,13 @@ TEST(ApngDecoder, PlainPngIsTheDefaultImageWithoutDirectory) {
 }
 
 // The whole block, byte for byte, for both values of the hidden flag.
-TEST(ApngDecoder, DirectoryBlockIsByteExact) {
+TEST(ApngDecoder, DirectoryBlockIsByteExact)
+{
     // First fcTL before IDAT: frame 1 is the default image (flag 1); frame 2
     // is 1 x 1 at (2, 1). Default 3 x 2 x 4 = 24 bytes, frame 4 bytes: no fill.
-    const Bytes hidden = Join({Signature(), Ihdr(3, 2), Actl(2, 7), Fctl(0, 3, 2, 0, 0, 5, 100, 2, 1),
-                               Idat(Pixels8(3, 2, 1)), Fctl(1, 1, 1, 2, 1, 0x1234, 0xABCD, 2, 1),
-                               Fdat(2, Pixels8(1, 1, 9)), Iend()});
+    const Bytes hidden =
+        Join({Signature(), Ihdr(3, 2), Actl(2, 7), Fctl(0, 3, 2, 0, 0, 5, 100, 2, 1), Idat(Pixels8(3, 2, 1)),
+              Fctl(1, 1, 1, 2, 1, 0x1234, 0xABCD, 2, 1), Fdat(2, Pixels8(1, 1, 9)), Iend()});
     Bytes expected = Pattern(3, 2, 1);
     expected.insert(expected.end(), {0, 0, 9, 255});
     expected.insert(expected.end(), {'A', 'P', 'N', 'G', 2, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0});
@@ -112,9 +118,9 @@ TEST(ApngDecoder, DirectoryBlockIsByteExact) {
 
     // First fcTL after IDAT (flag 0): default 2 x 1, frames 1 x 1 at (1, 0)
     // and 2 x 1: 20 bytes of pixels, so the directory is at 20.
-    const Bytes shown = Join({Signature(), Ihdr(2, 1), Actl(2, 0), Idat(Pixels8(2, 1, 3)),
-                              Fctl(0, 1, 1, 1, 0), Fdat(1, Pixels8(1, 1, 4)), Fctl(2, 2, 1, 0, 0, 1, 0, 0, 1),
-                              Fdat(3, Pixels8(2, 1, 5)), Iend()});
+    const Bytes shown =
+        Join({Signature(), Ihdr(2, 1), Actl(2, 0), Idat(Pixels8(2, 1, 3)), Fctl(0, 1, 1, 1, 0),
+              Fdat(1, Pixels8(1, 1, 4)), Fctl(2, 2, 1, 0, 0, 1, 0, 0, 1), Fdat(3, Pixels8(2, 1, 5)), Iend()});
     Bytes expected2 = Pattern(2, 1, 3);
     expected2.insert(expected2.end(), {0, 0, 4, 255});
     const Bytes f3 = Pattern(2, 1, 5);
@@ -128,26 +134,26 @@ TEST(ApngDecoder, DirectoryBlockIsByteExact) {
     EXPECT_EQ(expected2, Slice(d2.block.get(), expected2.size()));
 }
 
-TEST(ApngDecoder, DirectoryFollowsAllFramePixels) {
+TEST(ApngDecoder, DirectoryFollowsAllFramePixels)
+{
     // The documented example: 100 x 100 image, frames 100 x 100, 50 x 20 and
     // 10 x 10, first fcTL after IDAT: (10000 + 10000 + 1000 + 100) x 4.
     const Bytes big = Join({Signature(), Ihdr(100, 100), Actl(3, 0), Idat(Pixels8(100, 100, 0)),
                             Fctl(0, 100, 100, 0, 0), Fdat(1, Pixels8(100, 100, 1)), Fctl(2, 50, 20, 50, 80),
-                            Fdat(3, Pixels8(50, 20, 2)), Fctl(4, 10, 10, 90, 90), Fdat(5, Pixels8(10, 10, 3)),
-                            Iend()});
+                            Fdat(3, Pixels8(50, 20, 2)), Fctl(4, 10, 10, 90, 90), Fdat(5, Pixels8(10, 10, 3)), Iend()});
     Decoded d = Decode(big);
     ASSERT_TRUE(d.block) << ImageReaderFailure();
     EXPECT_EQ(84400u, d.offset);
     EXPECT_EQ(Pattern(10, 10, 3), Slice(d.block.get() + (10000 + 10000 + 1000) * 4, 400));
     EXPECT_EQ(kApngMarker, Le32(d.block.get() + d.offset));
-
 }
 
-TEST(ApngDecoder, FramesOfInterlacedPalettedAndSixteenBitFiles) {
+TEST(ApngDecoder, FramesOfInterlacedPalettedAndSixteenBitFiles)
+{
     // Interlaced: each frame de-interlaced with its own size.
-    const Bytes inter = Join({Signature(), Ihdr(9, 9, 8, 6, 1), Actl(2, 0), Fctl(0, 9, 9, 0, 0),
-                              Idat(Pixels8(9, 9, 1, true)), Fctl(1, 5, 3, 4, 6), Fdat(2, Pixels8(5, 3, 2, true)),
-                              Iend()});
+    const Bytes inter =
+        Join({Signature(), Ihdr(9, 9, 8, 6, 1), Actl(2, 0), Fctl(0, 9, 9, 0, 0), Idat(Pixels8(9, 9, 1, true)),
+              Fctl(1, 5, 3, 4, 6), Fdat(2, Pixels8(5, 3, 2, true)), Iend()});
     Decoded d = Decode(inter);
     ASSERT_TRUE(d.block) << ImageReaderFailure();
     EXPECT_EQ(Pattern(9, 9, 1), Slice(d.block.get(), 9 * 9 * 4));
@@ -156,9 +162,9 @@ TEST(ApngDecoder, FramesOfInterlacedPalettedAndSixteenBitFiles) {
     // Palette with tRNS: every frame expanded through the same palette.
     Bytes plte = {10, 20, 30, 40, 50, 60}, trns = {255, 0};
     const Bytes indexFrame = Zlib({0, 0, 1, 0, 1, 0});  // 2 x 2 indices, rows "0 1" and "1 0"
-    const Bytes pal = Join({Signature(), Ihdr(2, 2, 8, 3), Chunk("PLTE", plte), Chunk("tRNS", trns),
-                            Actl(2, 0), Idat(indexFrame), Fctl(0, 1, 1, 1, 1), Fdat(1, Zlib({0, 1})),
-                            Fctl(2, 2, 1, 0, 0), Fdat(3, Zlib({0, 1, 0})), Iend()});
+    const Bytes pal =
+        Join({Signature(), Ihdr(2, 2, 8, 3), Chunk("PLTE", plte), Chunk("tRNS", trns), Actl(2, 0), Idat(indexFrame),
+              Fctl(0, 1, 1, 1, 1), Fdat(1, Zlib({0, 1})), Fctl(2, 2, 1, 0, 0), Fdat(3, Zlib({0, 1, 0})), Iend()});
     Decoded p = Decode(pal);
     ASSERT_TRUE(p.block) << ImageReaderFailure();
     const Bytes c0 = {10, 20, 30, 255}, c1 = {40, 50, 60, 0};
@@ -170,15 +176,16 @@ TEST(ApngDecoder, FramesOfInterlacedPalettedAndSixteenBitFiles) {
         for (uint32_t i = 0; i < w * h; ++i) px.insert(px.end(), {uint8_t(i), 0x11, tag, 0x22, 0xFF, 0x33, 0x80, 0x44});
         return Zlib(Scanlines(px, w, h, 8, false));
     };
-    const Bytes deep = Join({Signature(), Ihdr(2, 1, 16, 6), Actl(1, 0), Idat(sixteen(2, 1, 5)),
-                             Fctl(0, 1, 1, 1, 0), Fdat(1, sixteen(1, 1, 6)), Iend()});
+    const Bytes deep = Join({Signature(), Ihdr(2, 1, 16, 6), Actl(1, 0), Idat(sixteen(2, 1, 5)), Fctl(0, 1, 1, 1, 0),
+                             Fdat(1, sixteen(1, 1, 6)), Iend()});
     Decoded s = Decode(deep);
     ASSERT_TRUE(s.block) << ImageReaderFailure();
     EXPECT_EQ(Bytes({0, 5, 0xFF, 0x80, 1, 5, 0xFF, 0x80, 0, 6, 0xFF, 0x80}), Slice(s.block.get(), 12));
 }
 
 // One row per failure text of the decoder's own rules.
-TEST(ApngDecoder, EachRuleFailsWithItsText) {
+TEST(ApngDecoder, EachRuleFailsWithItsText)
+{
     const Bytes sig = Signature(), ihdr = Ihdr(4, 4), idat = Idat(Pixels8(4, 4, 0)), iend = Iend();
     const Bytes px22 = Pixels8(2, 2, 1);
     struct Row {
@@ -243,10 +250,11 @@ TEST(ApngDecoder, EachRuleFailsWithItsText) {
 }
 
 // Files from the network must fail cleanly, whatever they hold.
-TEST(ApngDecoder, HostileFilesFailCleanly) {
+TEST(ApngDecoder, HostileFilesFailCleanly)
+{
     const Bytes sig = Signature(), ihdr = Ihdr(4, 4), idat = Idat(Pixels8(4, 4, 0)), iend = Iend();
-    const Bytes good = Join({sig, ihdr, Actl(2, 0), Fctl(0, 4, 4, 0, 0), idat, Fctl(1, 2, 2, 1, 1),
-                             Fdat(2, Pixels8(2, 2, 1)), iend});
+    const Bytes good =
+        Join({sig, ihdr, Actl(2, 0), Fctl(0, 4, 4, 0, 0), idat, Fctl(1, 2, 2, 1, 1), Fdat(2, Pixels8(2, 2, 1)), iend});
     Bytes hugeFdat = Join({sig, ihdr, Actl(1, 0), idat, Fctl(0, 2, 2, 0, 0)});
     Put32(hugeFdat, 0xFFFFFFF0u);
     hugeFdat.insert(hugeFdat.end(), {'f', 'd', 'A', 'T', 0, 0, 0, 1, 0x78, 1});
@@ -291,7 +299,8 @@ namespace {
 
 // Composes frame after frame per APNG rules (pixels are either opaque or
 // clear, so "over" needs no arithmetic) and returns every shown canvas.
-std::vector<Bytes> Compose(const Decoded& d) {
+std::vector<Bytes> Compose(const Decoded& d)
+{
     const uint32_t count = Le32(d.block.get() + d.offset + 4);
     const bool hidden = Le32(d.block.get() + d.offset + 8) == 0;  // flag 0: default image not a frame
     const size_t canvasBytes = size_t(d.width) * d.height * 4;
@@ -324,7 +333,8 @@ std::vector<Bytes> Compose(const Decoded& d) {
 
 }  // namespace
 
-TEST(ApngDecoder, FilesOfOtherWritersDecodeToTheirFrames) {
+TEST(ApngDecoder, FilesOfOtherWritersDecodeToTheirFrames)
+{
     const Bytes frames = ReadData("anim_frames.rgba");
     const size_t frameBytes = 12 * 10 * 4;
     ASSERT_EQ(3 * frameBytes, frames.size());
@@ -367,7 +377,8 @@ TEST(ApngDecoder, FilesOfOtherWritersDecodeToTheirFrames) {
     EXPECT_EQ(hiddenDefault, Slice(d.block.get(), frameBytes));
 }
 
-TEST(GifFrames, DisposeToPreviousDecodesAsShown) {
+TEST(GifFrames, DisposeToPreviousDecodesAsShown)
+{
     const Bytes file = ReadData("dispose3.gif");
     const Bytes expected = ReadData("dispose3_frames.rgba");
     ASSERT_EQ(5u * 4 * 4 * 4, expected.size());

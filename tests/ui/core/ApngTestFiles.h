@@ -11,21 +11,25 @@ namespace apngtest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void Put32(Bytes& b, uint32_t v) {
+inline void Put32(Bytes& b, uint32_t v)
+{
     b.push_back(uint8_t(v >> 24));
     b.push_back(uint8_t(v >> 16));
     b.push_back(uint8_t(v >> 8));
     b.push_back(uint8_t(v));
 }
-inline void Put16(Bytes& b, uint16_t v) {
+inline void Put16(Bytes& b, uint16_t v)
+{
     b.push_back(uint8_t(v >> 8));
     b.push_back(uint8_t(v));
 }
-inline uint32_t Le32(const uint8_t* p) {
+inline uint32_t Le32(const uint8_t* p)
+{
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-inline uint32_t Crc32(const uint8_t* p, size_t n) {
+inline uint32_t Crc32(const uint8_t* p, size_t n)
+{
     uint32_t c = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i) {
         c ^= p[i];
@@ -35,7 +39,8 @@ inline uint32_t Crc32(const uint8_t* p, size_t n) {
 }
 
 // zlib stream of stored blocks.
-inline Bytes Zlib(const Bytes& raw) {
+inline Bytes Zlib(const Bytes& raw)
+{
     Bytes z = {0x78, 0x01};
     size_t pos = 0;
     do {
@@ -58,7 +63,8 @@ inline Bytes Zlib(const Bytes& raw) {
     return z;
 }
 
-inline Bytes Chunk(const char* type, const Bytes& data) {
+inline Bytes Chunk(const char* type, const Bytes& data)
+{
     Bytes c;
     Put32(c, uint32_t(data.size()));
     c.insert(c.end(), type, type + 4);
@@ -67,11 +73,13 @@ inline Bytes Chunk(const char* type, const Bytes& data) {
     return c;
 }
 
-inline Bytes Signature() {
+inline Bytes Signature()
+{
     return {137, 80, 78, 71, 13, 10, 26, 10};
 }
 
-inline Bytes Ihdr(uint32_t w, uint32_t h, uint8_t depth = 8, uint8_t colorType = 6, uint8_t interlace = 0) {
+inline Bytes Ihdr(uint32_t w, uint32_t h, uint8_t depth = 8, uint8_t colorType = 6, uint8_t interlace = 0)
+{
     Bytes d;
     Put32(d, w);
     Put32(d, h);
@@ -79,7 +87,8 @@ inline Bytes Ihdr(uint32_t w, uint32_t h, uint8_t depth = 8, uint8_t colorType =
     return Chunk("IHDR", d);
 }
 
-inline Bytes Actl(uint32_t frames, uint32_t plays) {
+inline Bytes Actl(uint32_t frames, uint32_t plays)
+{
     Bytes d;
     Put32(d, frames);
     Put32(d, plays);
@@ -87,7 +96,8 @@ inline Bytes Actl(uint32_t frames, uint32_t plays) {
 }
 
 inline Bytes Fctl(uint32_t seq, uint32_t w, uint32_t h, uint32_t x, uint32_t y, uint16_t delayNum = 1,
-                  uint16_t delayDen = 10, uint8_t dispose = 0, uint8_t blend = 0) {
+                  uint16_t delayDen = 10, uint8_t dispose = 0, uint8_t blend = 0)
+{
     Bytes d;
     Put32(d, seq);
     Put32(d, w);
@@ -103,7 +113,8 @@ inline Bytes Fctl(uint32_t seq, uint32_t w, uint32_t h, uint32_t x, uint32_t y, 
 
 // Scanlines (filter 0) of a picture given as rows of bytesPerPixel-byte
 // pixels; with interlace, in Adam7 pass order.
-inline Bytes Scanlines(const Bytes& pixels, uint32_t w, uint32_t h, uint32_t bytesPerPixel, bool interlace) {
+inline Bytes Scanlines(const Bytes& pixels, uint32_t w, uint32_t h, uint32_t bytesPerPixel, bool interlace)
+{
     Bytes raw;
     if (!interlace) {
         for (uint32_t y = 0; y < h; ++y) {
@@ -127,36 +138,42 @@ inline Bytes Scanlines(const Bytes& pixels, uint32_t w, uint32_t h, uint32_t byt
     return raw;
 }
 
-inline Bytes Idat(const Bytes& zlib) {
+inline Bytes Idat(const Bytes& zlib)
+{
     return Chunk("IDAT", zlib);
 }
 
-inline Bytes Fdat(uint32_t seq, const Bytes& zlib) {
+inline Bytes Fdat(uint32_t seq, const Bytes& zlib)
+{
     Bytes d;
     Put32(d, seq);
     d.insert(d.end(), zlib.begin(), zlib.end());
     return Chunk("fdAT", d);
 }
 
-inline Bytes Iend() {
+inline Bytes Iend()
+{
     return Chunk("IEND", {});
 }
 
-inline Bytes Join(std::initializer_list<Bytes> parts) {
+inline Bytes Join(std::initializer_list<Bytes> parts)
+{
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
 // An RGBA picture whose every pixel differs: R = x, G = y, B = tag, A = 255.
-inline Bytes Pattern(uint32_t w, uint32_t h, uint8_t tag) {
+inline Bytes Pattern(uint32_t w, uint32_t h, uint8_t tag)
+{
     Bytes px;
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) px.insert(px.end(), {uint8_t(x), uint8_t(y), tag, 255});
     return px;
 }
 
-inline Bytes Pixels8(uint32_t w, uint32_t h, uint8_t tag, bool interlace = false) {
+inline Bytes Pixels8(uint32_t w, uint32_t h, uint8_t tag, bool interlace = false)
+{
     return Zlib(Scanlines(Pattern(w, h, tag), w, h, 4, interlace));
 }
 

@@ -14,7 +14,8 @@ using controltest::CTestParent;
 
 namespace {
 
-std::wstring Ints(std::initializer_list<long long> values) {
+std::wstring Ints(std::initializer_list<long long> values)
+{
     std::wstring out;
     for (long long v : values) {
         if (!out.empty()) out += L',';
@@ -23,25 +24,29 @@ std::wstring Ints(std::initializer_list<long long> values) {
     return out;
 }
 
-std::wstring Hex(DWORD v) {
+std::wstring Hex(DWORD v)
+{
     wchar_t buf[16];
     std::swprintf(buf, 16, L"%08x", unsigned(v));
     return buf;
 }
 
-std::wstring Fractions(const TPercentInfo& p) {
+std::wstring Fractions(const TPercentInfo& p)
+{
     wchar_t buf[64];
     std::swprintf(buf, 64, L"%g,%g,%g,%g", p.left, p.top, p.right, p.bottom);
     return buf;
 }
 
-std::wstring Text(LPCWSTR s) {
+std::wstring Text(LPCWSTR s)
+{
     return s ? s : L"(null)";
 }
 
 }  // namespace
 
-TEST(ControlBase, NewControlDefaults) {
+TEST(ControlBase, NewControlDefaults)
+{
     CControlUI c;
     EXPECT_TRUE(c.IsVisible());
     EXPECT_TRUE(c.IsEnabled());
@@ -60,7 +65,8 @@ TEST(ControlBase, NewControlDefaults) {
 
 // Each row applies an attribute list (as the builder stores defaults) and
 // reads one property back.
-TEST(ControlBase, AttributeTable) {
+TEST(ControlBase, AttributeTable)
+{
     struct Row {
         const wchar_t* attributes;
         std::function<std::wstring(CControlUI&)> get;
@@ -93,8 +99,7 @@ TEST(ControlBase, AttributeTable) {
         {L"bkcolor2=\"#80123456\"", [](CControlUI& c) { return Hex(c.GetBkColor2()); }, L"80123456"},
         {L"bkcolor3=\"#FF0000FF\"", [](CControlUI& c) { return Hex(c.GetBkColor3()); }, L"ff0000ff"},
         {L"bordercolor=\"#FFABCDEF\"", [](CControlUI& c) { return Hex(c.GetBorderColor()); }, L"ffabcdef"},
-        {L"focusbordercolor=\"FF010203\"", [](CControlUI& c) { return Hex(c.GetFocusBorderColor()); },
-         L"ff010203"},
+        {L"focusbordercolor=\"FF010203\"", [](CControlUI& c) { return Hex(c.GetFocusBorderColor()); }, L"ff010203"},
         {L"colorhsl=\"true\"", [](CControlUI& c) { return std::wstring(c.IsColorHsl() ? L"on" : L"off"); }, L"on"},
         {L"bordersize=\"2\"", borders, L"2,2,2,2"},
         {L"bordersize=\"1,0,1,0\"", borders, L"1,0,1,0"},
@@ -107,7 +112,10 @@ TEST(ControlBase, AttributeTable) {
         {L"width=\"\"", fixed, L"0,0,0,0"},
         {L"minwidth=\"80\" maxwidth=\"50\"", [](CControlUI& c) { return Ints({c.GetMaxWidth()}); }, L"80"},
         {L"minheight=\"-1\" maxheight=\"20\"",
-         [](CControlUI& c) { return Ints({c.GetMinHeight(), c.GetMaxHeight()}); }, L"0,20"},
+         [](CControlUI& c) {
+             return Ints({c.GetMinHeight(), c.GetMaxHeight()});
+         },
+         L"0,20"},
         {L"name=\"ok\" text=\"Go\" userdata=\"u\"",
          [](CControlUI& c) {
              return std::wstring(c.GetName().GetData()) + L"|" + c.GetText().GetData() + L"|" +
@@ -120,12 +128,20 @@ TEST(ControlBase, AttributeTable) {
         {L"shortcut=\"xyz\"", [](CControlUI& c) { return std::wstring(1, c.GetShortcut()); }, L"x"},
         {L"menu=\"true\"", [](CControlUI& c) { return Ints({c.IsContextMenuUsed()}); }, L"1"},
         {L"enabled=\"false\" mouse=\"0\" keyboard=\"true\"",
-         [](CControlUI& c) { return Ints({c.IsEnabled(), c.IsMouseEnabled(), c.IsKeyboardEnabled()}); },
+         [](CControlUI& c) {
+             return Ints({c.IsEnabled(), c.IsMouseEnabled(), c.IsKeyboardEnabled()});
+         },
          L"0,0,0"},
-        {L"keyboard=\"false\"", [](CControlUI& c) { return Ints({c.IsEnabled(), c.IsKeyboardEnabled()}); },
+        {L"keyboard=\"false\"",
+         [](CControlUI& c) {
+             return Ints({c.IsEnabled(), c.IsKeyboardEnabled()});
+         },
          L"1,0"},
         {L"keyboard=\"false\" keyboard=\"true\"",
-         [](CControlUI& c) { return Ints({c.IsEnabled(), c.IsKeyboardEnabled()}); }, L"1,1"},
+         [](CControlUI& c) {
+             return Ints({c.IsEnabled(), c.IsKeyboardEnabled()});
+         },
+         L"1,1"},
         {L"keyboard=\"TRUE\"", [](CControlUI& c) { return Ints({c.IsKeyboardEnabled()}); }, L"0"},
         {L"visible=\"TRUE\"", [](CControlUI& c) { return Ints({c.IsVisible()}); }, L"0"},
         {L"visible=\"false\" visible=\"true\"", [](CControlUI& c) { return Ints({c.IsVisible()}); }, L"1"},
@@ -134,9 +150,11 @@ TEST(ControlBase, AttributeTable) {
         {L"float=\"true\"", floating, L"0,0,0,0 float"},
         {L"float=\"1\"", floating, L"0,0,0,0 fixed"},
         {L"autocalwidth=\"TRUE\" AutoCalHeight=\"True\"",
-         [](CControlUI& c) { return Ints({c.IsAutoCalcWidth(), c.IsAutoCalcHeight()}); }, L"1,1"},
-        {L"virtualwnd=\"page\"", [](CControlUI& c) { return std::wstring(c.GetVirtualWnd().GetData()); },
-         L"page"},
+         [](CControlUI& c) {
+             return Ints({c.IsAutoCalcWidth(), c.IsAutoCalcHeight()});
+         },
+         L"1,1"},
+        {L"virtualwnd=\"page\"", [](CControlUI& c) { return std::wstring(c.GetVirtualWnd().GetData()); }, L"page"},
         {L"foo=\"1\" foo=\"2\"", [](CControlUI& c) { return Text(c.GetCustomAttribute(L"foo")); }, L"1"},
         {L"bar=\"\"", [](CControlUI& c) { return Text(c.GetCustomAttribute(L"bar")); }, L"(null)"},
         // Two spaces: the second name begins with a space and is nobody's.
@@ -158,7 +176,8 @@ std::vector<CControlUI*> g_visited;
 CControlUI* g_answer = nullptr;
 CControlUI* g_skipByUpdateTest = nullptr;
 
-CControlUI* Record(CControlUI* control, void*) {
+CControlUI* Record(CControlUI* control, void*)
+{
     g_visited.push_back(control);
     if (control == g_skipByUpdateTest) return control;
     return control == g_answer ? control : nullptr;
@@ -166,7 +185,8 @@ CControlUI* Record(CControlUI* control, void*) {
 
 }  // namespace
 
-TEST(ControlBase, FindControlFlagsAndOrder) {
+TEST(ControlBase, FindControlFlagsAndOrder)
+{
     // root (0,0,100,100) with children a, b, c side by side; a has a cover.
     auto* root = new CTestParent;
     auto* a = new CControlUI;
@@ -199,9 +219,15 @@ TEST(ControlBase, FindControlFlagsAndOrder) {
         {"invisible skipped with its cover", [&] { a->SetVisible(false); }, FindVisible, nullptr, {b, c, root}},
         {"disabled skipped", [&] { b->SetEnabled(false); }, FindEnabled, nullptr, {cover, a, c, root}},
         {"hit test", [] {}, FindHitTest, &inB, {b, root}},
-        {"not mouse enabled: cover still searched", [&] { a->SetMouseEnabled(false); }, FindHitTest, &inA,
+        {"not mouse enabled: cover still searched",
+         [&] { a->SetMouseEnabled(false); },
+         FindHitTest,
+         &inA,
          {cover, root}},
-        {"update test skips a control that answers", [&] { g_skipByUpdateTest = b; }, FindUpdateTest, nullptr,
+        {"update test skips a control that answers",
+         [&] { g_skipByUpdateTest = b; },
+         FindUpdateTest,
+         nullptr,
          {root, a, cover, cover, a, b, c, c, root}},
     };
     for (const Row& row : rows) {
@@ -225,7 +251,8 @@ TEST(ControlBase, FindControlFlagsAndOrder) {
     root->Destroy();
 }
 
-TEST(ControlBase, ArrangeFloatingAndCoverArithmetic) {
+TEST(ControlBase, ArrangeFloatingAndCoverArithmetic)
+{
     CWindowManagerUI manager;
     auto* root = new CTestParent;
     auto* child = new CControlUI;
@@ -305,7 +332,8 @@ namespace {
 
 int g_sizeCalls = 0;
 
-bool ReArrangeOnSize(void* param) {
+bool ReArrangeOnSize(void* param)
+{
     ++g_sizeCalls;
     auto* control = static_cast<CControlUI*>(param);
     control->Arrange(RECT{0, 0, 5, 5});
@@ -314,7 +342,8 @@ bool ReArrangeOnSize(void* param) {
 
 std::vector<std::wstring> g_notes;
 
-bool RecordNote(void* param) {
+bool RecordNote(void* param)
+{
     auto* msg = static_cast<TNotifyMsg*>(param);
     wchar_t buf[128];
     std::swprintf(buf, 128, L"%ls:%llu:%llx", msg->sType.GetData(), (unsigned long long)msg->wParam,
@@ -323,13 +352,15 @@ bool RecordNote(void* param) {
     return true;
 }
 
-bool Swallow(void*) {
+bool Swallow(void*)
+{
     return false;
 }
 
 }  // namespace
 
-TEST(ControlBase, SizeHandlersRunOnceWhenTheyReArrange) {
+TEST(ControlBase, SizeHandlersRunOnceWhenTheyReArrange)
+{
     CWindowManagerUI manager;
     auto* root = new CTestParent;
     manager.AttachRoot(root);
@@ -347,7 +378,8 @@ TEST(ControlBase, SizeHandlersRunOnceWhenTheyReArrange) {
     EXPECT_TRUE(loose.IsLayoutNeeded());
 }
 
-TEST(ControlBase, EventRoutingAndSwallowing) {
+TEST(ControlBase, EventRoutingAndSwallowing)
+{
     CWindowManagerUI manager;
     auto* root = new CTestParent;
     auto* child = new CControlUI;
@@ -411,7 +443,8 @@ TEST(ControlBase, EventRoutingAndSwallowing) {
     EXPECT_TRUE(root->received.empty());
 }
 
-TEST(ControlBase, NamesCoversAndVirtualWindowsWithoutAndWithManager) {
+TEST(ControlBase, NamesCoversAndVirtualWindowsWithoutAndWithManager)
+{
     // Without a manager the builder's calls store and dereference nothing.
     auto* page = new CTestParent;
     auto* inner = new CControlUI;
@@ -453,14 +486,16 @@ namespace {
 
 std::vector<std::wstring> g_destroyed;
 
-bool RecordDestroy(void* param) {
+bool RecordDestroy(void* param)
+{
     g_destroyed.push_back(static_cast<CControlUI*>(param)->GetName().GetData());
     return true;
 }
 
 }  // namespace
 
-TEST(ControlBase, DestroyOrderAndForgetting) {
+TEST(ControlBase, DestroyOrderAndForgetting)
+{
     CWindowManagerUI manager;
     auto* root = new CTestParent;
     auto* child = new CControlUI;
@@ -488,7 +523,8 @@ TEST(ControlBase, DestroyOrderAndForgetting) {
 
 // Invalidation is clipped by every ancestor and reaches the window; hidden
 // controls invalidate nothing.
-TEST(ControlBase, InvalidationClippedByAncestors) {
+TEST(ControlBase, InvalidationClippedByAncestors)
+{
     HWND hWnd = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, hWnd);
     ::ShowWindow(hWnd, SW_SHOWNOACTIVATE);
@@ -508,13 +544,26 @@ TEST(ControlBase, InvalidationClippedByAncestors) {
         };
         const Row rows[] = {
             {"clipped by the parent", [&] { child->Invalidate(); }, {30, 30, 50, 50}},
-            {"outside the parent", [&] { child->Arrange(RECT{60, 60, 90, 90}, false); child->Invalidate(); },
+            {"outside the parent",
+             [&] {
+                 child->Arrange(RECT{60, 60, 90, 90}, false);
+                 child->Invalidate();
+             },
              {0, 0, 0, 0}},
-            {"hidden", [&] { child->Arrange(RECT{10, 10, 20, 20}, false); child->SetVisible(false);
-                             ::ValidateRect(hWnd, nullptr); child->Invalidate(); },
+            {"hidden",
+             [&] {
+                 child->Arrange(RECT{10, 10, 20, 20}, false);
+                 child->SetVisible(false);
+                 ::ValidateRect(hWnd, nullptr);
+                 child->Invalidate();
+             },
              {0, 0, 0, 0}},
-            {"arrange joins old and new", [&] { child->SetVisible(true); ::ValidateRect(hWnd, nullptr);
-                                                child->Arrange(RECT{20, 20, 40, 40}); },
+            {"arrange joins old and new",
+             [&] {
+                 child->SetVisible(true);
+                 ::ValidateRect(hWnd, nullptr);
+                 child->Arrange(RECT{20, 20, 40, 40});
+             },
              {10, 10, 40, 40}},
         };
         for (const Row& row : rows) {

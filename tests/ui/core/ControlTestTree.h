@@ -16,18 +16,21 @@ using namespace VexaUI;
 
 class CTestParent : public CControlUI {
 public:
-    ~CTestParent() override {
+    ~CTestParent() override
+    {
         for (CControlUI* child : m_items) child->Destroy();
     }
     LPCWSTR GetTypeName() const override { return L"TestParent"; }
 
-    void Add(CControlUI* child) {
+    void Add(CControlUI* child)
+    {
         m_items.push_back(child);
         child->SetManager(m_pManager, this, m_pManager != nullptr);
     }
 
     // Takes a child out without destroying it.
-    void Remove(CControlUI* child) {
+    void Remove(CControlUI* child)
+    {
         for (size_t i = 0; i < m_items.size(); ++i)
             if (m_items[i] == child) {
                 m_items.erase(m_items.begin() + long(i));
@@ -35,16 +38,17 @@ public:
             }
     }
 
-    void SetManager(CWindowManagerUI* pManager, CControlUI* pParent, bool bInit) override {
+    void SetManager(CWindowManagerUI* pManager, CControlUI* pParent, bool bInit) override
+    {
         for (CControlUI* child : m_items) child->SetManager(pManager, this, bInit);
         CControlUI::SetManager(pManager, pParent, bInit);
     }
 
-    CControlUI* FindControl(FINDCONTROLPROC Proc, void* pData, UINT uFlags) override {
+    CControlUI* FindControl(FINDCONTROLPROC Proc, void* pData, UINT uFlags) override
+    {
         if ((uFlags & FindVisible) != 0 && !IsVisible()) return nullptr;
         if ((uFlags & FindEnabled) != 0 && !IsEnabled()) return nullptr;
-        if ((uFlags & FindHitTest) != 0 && !::PtInRect(&m_rcItem, *static_cast<const POINT*>(pData)))
-            return nullptr;
+        if ((uFlags & FindHitTest) != 0 && !::PtInRect(&m_rcItem, *static_cast<const POINT*>(pData))) return nullptr;
         if ((uFlags & FindUpdateTest) != 0 && Proc(this, pData) != nullptr) return nullptr;
         const bool offerSelf = (uFlags & FindHitTest) == 0 || IsMouseEnabled();
         CControlUI* result = nullptr;
@@ -59,7 +63,8 @@ public:
         return result;
     }
 
-    bool Paint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl) override {
+    bool Paint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl) override
+    {
         if (!CControlUI::Paint(hDC, rcPaint, pStopControl)) return false;
         for (CControlUI* child : m_items) {
             if (!child->IsVisible()) continue;

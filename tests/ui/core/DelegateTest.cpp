@@ -15,8 +15,7 @@ std::string g_calls;
 bool Yes(void* p)
 {
     g_calls += "Y";
-    if (p != nullptr)
-        ++*static_cast<int*>(p);
+    if (p != nullptr) ++*static_cast<int*>(p);
     return true;
 }
 

@@ -135,7 +135,8 @@ TEST_F(Builder, LayoutRules)
     };
     const Row rows[] = {
         {"include with count 3 adds three copies",
-         L"<Window><Container><Include source=\"" + incPath + L"\" count=\"3\"/><Include count=\"2\"/></Container></Window>",
+         L"<Window><Container><Include source=\"" + incPath +
+             L"\" count=\"3\"/><Include count=\"2\"/></Container></Window>",
          [&](CControlUI* root) { EXPECT_EQ(3, count(root)); }},
         {"an include of itself stops",
          L"<Window><Container><Include source=\"" + selfPath + L"\"/></Container></Window>",
@@ -290,11 +291,12 @@ TEST_F(Builder, DepthAndIncludeLimits)
     // last one without a bound.
     Write(L"l4.xml", "<Window><Counted/></Window>");
     for (int i = 3; i >= 1; --i)
-        Write(L"l" + std::to_wstring(i) + L".xml",
-              "<Window><Include source=\"" + Narrow(dir) + "l" + std::to_string(i + 1) + ".xml\" count=\"20\"/></Window>");
+        Write(L"l" + std::to_wstring(i) + L".xml", "<Window><Include source=\"" + Narrow(dir) + "l" +
+                                                       std::to_string(i + 1) + ".xml\" count=\"20\"/></Window>");
     CWindowManagerUI manager;
     g_live = 0;
-    CControlUI* root = Build(L"<Window><Container><Include source=\"" + dir + L"l1.xml\"/></Container></Window>", &manager);
+    CControlUI* root =
+        Build(L"<Window><Container><Include source=\"" + dir + L"l1.xml\"/></Container></Window>", &manager);
     ASSERT_NE(nullptr, root);
     EXPECT_GT(g_live, 0);
     EXPECT_LE(g_live, MAX_INCLUDED_LAYOUTS);
@@ -397,15 +399,16 @@ TEST_F(Builder, MultiLanguageTextsFromTheRoot)
                              &manager);
     ASSERT_NE(nullptr, root);
     root->Destroy();
-    CControlUI* apart = Build(L"<Window><MultiLanguage id=\"4105\" value=\"no manager\"/><Container/></Window>", nullptr);
+    CControlUI* apart =
+        Build(L"<Window><MultiLanguage id=\"4105\" value=\"no manager\"/><Container/></Window>", nullptr);
     ASSERT_NE(nullptr, apart);
     apart->Destroy();
     struct Row {
         int id;
         const wchar_t* expected;
     };
-    const Row rows[] = {{4101, L"你好"}, {4102, nullptr}, {4103, L"any case"}, {-2, nullptr},
-                        {4104, nullptr}, {4105, nullptr}};
+    const Row rows[] = {{4101, L"你好"}, {4102, nullptr}, {4103, L"any case"},
+                        {-2, nullptr},   {4104, nullptr}, {4105, nullptr}};
     for (const Row& row : rows) EXPECT_STREQ(row.expected, CWindowManagerUI::GetMultiLanguageString(row.id)) << row.id;
     CUIString text = L"%{4101}, %{4103}, %{4104}";
     CWindowManagerUI::ReplaceLanguageTokens(text);
@@ -461,7 +464,8 @@ TEST_F(Builder, IncludesOfAResourceLayoutAreResourceIds)
     EXPECT_EQ(2, g_live);
     root->Destroy();
 
-    CControlUI* text = Build(L"<Window><Container><Include source=\"302\" count=\"2\"/></Container></Window>", &manager);
+    CControlUI* text =
+        Build(L"<Window><Container><Include source=\"302\" count=\"2\"/></Container></Window>", &manager);
     ASSERT_NE(nullptr, text);
     EXPECT_EQ(0, static_cast<CContainerUI*>(text)->GetCount());
     text->Destroy();

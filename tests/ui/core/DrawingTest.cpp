@@ -23,13 +23,13 @@ const DWORD kRed = 0xFFFF0000;
 const DWORD kBlue = 0xFF0000FF;
 
 // Each channel within tolerance.
-::testing::AssertionResult Near(DWORD expected, DWORD actual, int tolerance) {
+::testing::AssertionResult Near(DWORD expected, DWORD actual, int tolerance)
+{
     for (int shift = 0; shift < 32; shift += 8) {
         const int e = int((expected >> shift) & 0xFF), a = int((actual >> shift) & 0xFF);
         if (std::abs(e - a) > tolerance) {
             char buf[96];
-            std::snprintf(buf, sizeof buf, "expected %08lx, got %08lx", (unsigned long)expected,
-                          (unsigned long)actual);
+            std::snprintf(buf, sizeof buf, "expected %08lx, got %08lx", (unsigned long)expected, (unsigned long)actual);
             return ::testing::AssertionFailure() << buf;
         }
     }
@@ -37,7 +37,8 @@ const DWORD kBlue = 0xFF0000FF;
 }
 
 // Straight colour c over opaque white with alpha a (0..255).
-DWORD OverWhite(DWORD rgb, int a) {
+DWORD OverWhite(DWORD rgb, int a)
+{
     DWORD out = 0xFF000000;
     for (int shift = 0; shift < 24; shift += 8) {
         const int c = int((rgb >> shift) & 0xFF);
@@ -46,13 +47,15 @@ DWORD OverWhite(DWORD rgb, int a) {
     return out;
 }
 
-void Paint(CControlUI& control, HDC hDC, RECT rcPaint) {
+void Paint(CControlUI& control, HDC hDC, RECT rcPaint)
+{
     control.PaintWithCover(hDC, rcPaint, nullptr);
 }
 
 }  // namespace
 
-TEST(Drawing, BackgroundFills) {
+TEST(Drawing, BackgroundFills)
+{
     struct Row {
         const char* what;
         DWORD colour;
@@ -76,7 +79,8 @@ TEST(Drawing, BackgroundFills) {
     }
 }
 
-TEST(Drawing, Gradients) {
+TEST(Drawing, Gradients)
+{
     // The first manager of a process loads msimg32, whose GradientFill the
     // renderer then uses.
     CWindowManagerUI manager;
@@ -108,7 +112,8 @@ TEST(Drawing, Gradients) {
     }
 }
 
-TEST(Drawing, BandedGradientFallback) {
+TEST(Drawing, BandedGradientFallback)
+{
     ForceBandedGradient(true);
     // Band i from the bottom: (colour 2 x (n - i) + colour 1 x i) / n, opaque.
     auto band = [](DWORD c1, DWORD c2, int i, int n) {
@@ -134,8 +139,14 @@ TEST(Drawing, BandedGradientFallback) {
         {"steps 8: band 4 starts at row 31", 8, true, kRed, kBlue, {4, 31}, band(kRed, kBlue, 4, 8), 0},
         {"steps 0: two halves", 0, true, kRed, kBlue, {4, 10}, band(kRed, kBlue, 1, 2), 0},
         {"horizontal: right band is colour 2", 64, false, kRed, kBlue, {63, 4}, band(kRed, kBlue, 0, 64), 0},
-        {"translucent bands blend as opaque pixels", 8, true, 0x80FF0000, 0x800000FF, {4, 0},
-         OverWhite(band(kRed, kBlue, 7, 8) & 0xFFFFFF, 128), 2},
+        {"translucent bands blend as opaque pixels",
+         8,
+         true,
+         0x80FF0000,
+         0x800000FF,
+         {4, 0},
+         OverWhite(band(kRed, kBlue, 7, 8) & 0xFFFFFF, 128),
+         2},
     };
     for (const Row& row : rows) {
         CCanvas canvas(64, 64, kWhite);
@@ -145,7 +156,8 @@ TEST(Drawing, BandedGradientFallback) {
     ForceBandedGradient(false);
 }
 
-TEST(Drawing, Borders) {
+TEST(Drawing, Borders)
+{
     struct Row {
         const wchar_t* attributes;
         bool focused;
@@ -155,17 +167,24 @@ TEST(Drawing, Borders) {
     };
     const Row rows[] = {
         {L"bordersize=\"1\" bordercolor=\"#FFFF0000\"", false, {{0, 0}, {19, 19}, {0, 10}}, {{1, 1}, {10, 10}}, kRed},
-        {L"bordersize=\"3\" bordercolor=\"#FFFF0000\"", false, {{2, 10}, {17, 10}, {10, 2}}, {{3, 10}, {16, 10}},
+        {L"bordersize=\"3\" bordercolor=\"#FFFF0000\"", false, {{2, 10}, {17, 10}, {10, 2}}, {{3, 10}, {16, 10}}, kRed},
+        {L"bordersize=\"2,0,2,0\" bordercolor=\"#FFFF0000\"",
+         false,
+         {{0, 10}, {1, 10}, {18, 10}, {19, 10}},
+         {{2, 10}, {17, 10}, {10, 0}, {10, 19}},
          kRed},
-        {L"bordersize=\"2,0,2,0\" bordercolor=\"#FFFF0000\"", false, {{0, 10}, {1, 10}, {18, 10}, {19, 10}},
-         {{2, 10}, {17, 10}, {10, 0}, {10, 19}}, kRed},
-        {L"bordersize=\"0,0,3,0\" bordercolor=\"#FFFF0000\"", false, {{17, 10}, {18, 10}, {19, 10}},
-         {{16, 10}, {0, 10}}, kRed},
-        {L"bordersize=\"0,0,0,1\" bordercolor=\"#FFFF0000\"", false, {{10, 19}, {0, 19}}, {{10, 18}, {10, 0}},
+        {L"bordersize=\"0,0,3,0\" bordercolor=\"#FFFF0000\"",
+         false,
+         {{17, 10}, {18, 10}, {19, 10}},
+         {{16, 10}, {0, 10}},
          kRed},
+        {L"bordersize=\"0,0,0,1\" bordercolor=\"#FFFF0000\"", false, {{10, 19}, {0, 19}}, {{10, 18}, {10, 0}}, kRed},
         {L"bordersize=\"0,1,0,0\" bordercolor=\"#FFFF0000\"", false, {{10, 0}}, {{10, 1}, {10, 19}}, kRed},
-        {L"bordersize=\"1\" borderround=\"10,10\" bordercolor=\"#FFFF0000\"", false, {{10, 0}, {0, 10}},
-         {{0, 0}, {19, 19}}, kRed},
+        {L"bordersize=\"1\" borderround=\"10,10\" bordercolor=\"#FFFF0000\"",
+         false,
+         {{10, 0}, {0, 10}},
+         {{0, 0}, {19, 19}},
+         kRed},
         {L"bordersize=\"1\" bordercolor=\"#FFFF0000\" focusbordercolor=\"#FF0000FF\"", true, {{0, 10}}, {}, kBlue},
         {L"bordersize=\"1\" bordercolor=\"#FFFF0000\" focusbordercolor=\"#FF0000FF\"", false, {{0, 10}}, {}, kRed},
         {L"bordersize=\"1\" bordercolor=\"#FFFF0000\"", true, {{0, 10}}, {}, kRed},
@@ -204,7 +223,8 @@ TEST(Drawing, Borders) {
 // the blend leaves in a 32-bit DIB, clip included. In the DIB the blend
 // stays, so that an opaque fill sets alpha to 255 (a layered window's
 // surface reads it; GDI's plain fill writes 0, and black would vanish).
-TEST(Drawing, FillColorOnDeviceBitmapMatchesTheBlend) {
+TEST(Drawing, FillColorOnDeviceBitmapMatchesTheBlend)
+{
     const int w = 16, h = 8;
     const DWORD background = 0xFF204060;
     HDC screen = ::GetDC(nullptr);
@@ -230,8 +250,8 @@ TEST(Drawing, FillColorOnDeviceBitmapMatchesTheBlend) {
     const struct {
         DWORD colour;
         bool clipped;  // only the left half may be painted
-    } cases[] = {{0xFF3366CC, false}, {0xFF000000, false}, {0xFFFFFFFF, true}, {0x80FF0000, false},
-                 {0x80FF0000, true}, {0x00FFFFFF, false}};
+    } cases[] = {{0xFF3366CC, false}, {0xFF000000, false}, {0xFFFFFFFF, true},
+                 {0x80FF0000, false}, {0x80FF0000, true},  {0x00FFFFFF, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.colour << (c.clipped ? " clipped" : ""));
         CCanvas canvas(w, h, background);
@@ -261,7 +281,8 @@ TEST(Drawing, FillColorOnDeviceBitmapMatchesTheBlend) {
     ::DeleteDC(dc);
 }
 
-TEST(Drawing, RoundedClipLeavesCornersUntouched) {
+TEST(Drawing, RoundedClipLeavesCornersUntouched)
+{
     CCanvas canvas(20, 20, 0x11223344);
     CControlUI control;
     control.ApplyAttributes(L"bkcolor=\"#FFFF0000\" borderround=\"10,10\"");
@@ -278,7 +299,8 @@ TEST(Drawing, RoundedClipLeavesCornersUntouched) {
 
 namespace {
 
-bool RefusePaint(void*) {
+bool RefusePaint(void*)
+{
     return false;
 }
 
@@ -288,7 +310,8 @@ struct TPaintTree {
     CControlUI* a = new CControlUI;
     CControlUI* b = new CControlUI;
     CControlUI* c = new CControlUI;
-    TPaintTree() {
+    TPaintTree()
+    {
         root->SetBkColor(0xFF00FF00);
         a->SetBkColor(kRed);
         b->SetBkColor(kBlue);
@@ -305,7 +328,8 @@ struct TPaintTree {
 
 }  // namespace
 
-TEST(Drawing, PaintHandlersAndStopControl) {
+TEST(Drawing, PaintHandlersAndStopControl)
+{
     struct Row {
         const char* what;
         std::function<bool(TPaintTree&, HDC)> paint;
@@ -314,7 +338,10 @@ TEST(Drawing, PaintHandlersAndStopControl) {
     };
     const DWORD green = 0xFF00FF00;
     const Row rows[] = {
-        {"all layers", [](TPaintTree& t, HDC dc) { return t.root->PaintWithCover(dc, RECT{0, 0, 30, 10}, nullptr); },
+        {"all layers",
+         [](TPaintTree& t, HDC dc) {
+             return t.root->PaintWithCover(dc, RECT{0, 0, 30, 10}, nullptr);
+         },
          true, kRed, kBlue, kRed},
         {"a handler answering false skips only its control",
          [](TPaintTree& t, HDC dc) {
@@ -323,11 +350,15 @@ TEST(Drawing, PaintHandlersAndStopControl) {
          },
          true, kRed, green, kRed},
         {"the stop control and what follows are not painted",
-         [](TPaintTree& t, HDC dc) { return t.root->PaintWithCover(dc, RECT{0, 0, 30, 10}, t.b); }, false, kRed,
-         green, green},
+         [](TPaintTree& t, HDC dc) {
+             return t.root->PaintWithCover(dc, RECT{0, 0, 30, 10}, t.b);
+         },
+         false, kRed, green, green},
         {"stopping at itself paints nothing",
-         [](TPaintTree& t, HDC dc) { return t.root->PaintWithCover(dc, RECT{0, 0, 30, 10}, t.root); }, false, kWhite,
-         kWhite, kWhite},
+         [](TPaintTree& t, HDC dc) {
+             return t.root->PaintWithCover(dc, RECT{0, 0, 30, 10}, t.root);
+         },
+         false, kWhite, kWhite, kWhite},
     };
     for (const Row& row : rows) {
         CCanvas canvas(30, 10, kWhite);
@@ -340,7 +371,8 @@ TEST(Drawing, PaintHandlersAndStopControl) {
     }
 }
 
-TEST(Drawing, RenderToBitmap) {
+TEST(Drawing, RenderToBitmap)
+{
     EXPECT_EQ(nullptr, CRenderer::RenderToBitmap(nullptr, RECT{0, 0, 10, 10}));
     struct Row {
         const char* what;
@@ -358,8 +390,8 @@ TEST(Drawing, RenderToBitmap) {
         TPaintTree tree;
         manager.AttachRoot(tree.root);
         // Window coordinates (5, 0) to (30, 10): a begins at column 0 of the picture.
-        HBITMAP bitmap = CRenderer::RenderToBitmap(&manager, RECT{5, 0, 30, 10}, row.stopAtB ? tree.b : nullptr,
-                                                   row.filter);
+        HBITMAP bitmap =
+            CRenderer::RenderToBitmap(&manager, RECT{5, 0, 30, 10}, row.stopAtB ? tree.b : nullptr, row.filter);
         ASSERT_NE(nullptr, bitmap) << row.what;
         DIBSECTION ds = {};
         ASSERT_EQ(int(sizeof(ds)), ::GetObjectW(bitmap, sizeof(ds), &ds));
@@ -375,7 +407,8 @@ TEST(Drawing, RenderToBitmap) {
 
 // Expected sizes come from the same font's metrics, measured here with the
 // platform's own calls.
-TEST(Drawing, MeasureText) {
+TEST(Drawing, MeasureText)
+{
     HWND hWnd = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, hWnd);
     {
@@ -415,18 +448,52 @@ TEST(Drawing, MeasureText) {
         const Row rows[] = {
             {"both given", L"Hello, world", DT_SINGLELINE, false, false, 30, 40, nullptr, {30, 40}},
             {"single line", L"Hello, world", DT_SINGLELINE, false, false, 0, 0, nullptr, {plainWidth, lineHeight}},
-            {"centre and right ignored", L"Hello, world", DT_SINGLELINE | DT_CENTER | DT_RIGHT, false, false, 0, 0,
-             nullptr, {plainWidth, lineHeight}},
-            {"widened", L"Hello, world", DT_SINGLELINE, false, true, 0, 0, nullptr,
+            {"centre and right ignored",
+             L"Hello, world",
+             DT_SINGLELINE | DT_CENTER | DT_RIGHT,
+             false,
+             false,
+             0,
+             0,
+             nullptr,
+             {plainWidth, lineHeight}},
+            {"widened",
+             L"Hello, world",
+             DT_SINGLELINE,
+             false,
+             true,
+             0,
+             0,
+             nullptr,
              {int(plainWidth * 1.03), lineHeight}},
-            {"padding", L"Hello, world", DT_SINGLELINE, false, false, 0, 0, &padding,
-             {plainWidth + 6, lineHeight + 8}},
-            {"multi-line with a width wraps", kLong, DT_WORDBREAK, false, false, 100, 0, nullptr,
+            {"padding", L"Hello, world", DT_SINGLELINE, false, false, 0, 0, &padding, {plainWidth + 6, lineHeight + 8}},
+            {"multi-line with a width wraps",
+             kLong,
+             DT_WORDBREAK,
+             false,
+             false,
+             100,
+             0,
+             nullptr,
              {100, wrapped.bottom}},
-            {"multi-line without a width is one line", L"Hello, world", DT_WORDBREAK, false, true, 0, 0, nullptr,
+            {"multi-line without a width is one line",
+             L"Hello, world",
+             DT_WORDBREAK,
+             false,
+             true,
+             0,
+             0,
+             nullptr,
              {int(plainWidth * 1.03), lineHeight}},
             {"multi-line with a height", L"Hello, world", 0, false, false, 0, 40, nullptr, {plainWidth, 40}},
-            {"tagged", L"<f 2>Hello, world</f>", DT_SINGLELINE, true, false, 0, 0, nullptr,
+            {"tagged",
+             L"<f 2>Hello, world</f>",
+             DT_SINGLELINE,
+             true,
+             false,
+             0,
+             0,
+             nullptr,
              {extent(bold, L"Hello, world"), lineHeight}},
         };
         for (const Row& row : rows) {

@@ -12,26 +12,26 @@
 using namespace VexaUI;
 using namespace imagetest;
 
-TEST(Hsl, ShiftTable) {
+TEST(Hsl, ShiftTable)
+{
     struct Row {
         DWORD in;
         short h, s, l;
         DWORD out;
     } rows[] = {
-        {0x12345678, 180, 100, 100, 0x12345678},  // neutral: bit for bit
-        {0x00000000, 180, 100, 100, 0x00000000},
-        {0xFFFF0000, 300, 100, 100, 0xFF00FF00},  // +120 degrees: red to green
-        {0xFFFF0000, 60, 100, 100, 0xFF0000FF},   // -120 wraps to 240: blue
-        {0x80FF0000, 180, 0, 100, 0x807F7F7F},    // no saturation: grey of lightness 0.5
-        {0xFF0000FF, 180, 0, 100, 0xFF7F7F7F},
-        {0x40FFFFFF, 180, 0, 100, 0x40FFFFFF},
-        {0xFF00FF00, 180, 100, 0, 0xFF000000},    // no lightness: black
+        {0x12345678, 180, 100, 100, 0x12345678},                                           // neutral: bit for bit
+        {0x00000000, 180, 100, 100, 0x00000000}, {0xFFFF0000, 300, 100, 100, 0xFF00FF00},  // +120 degrees: red to green
+        {0xFFFF0000, 60, 100, 100, 0xFF0000FF},                                            // -120 wraps to 240: blue
+        {0x80FF0000, 180, 0, 100, 0x807F7F7F},  // no saturation: grey of lightness 0.5
+        {0xFF0000FF, 180, 0, 100, 0xFF7F7F7F},   {0x40FFFFFF, 180, 0, 100, 0x40FFFFFF},
+        {0xFF00FF00, 180, 100, 0, 0xFF000000},  // no lightness: black
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.out, ShiftHsl(row.in, row.h, row.s, row.l)) << std::hex << row.in << " " << std::dec << row.h;
 }
 
-TEST(Hsl, ConversionsRoundTrip) {
+TEST(Hsl, ConversionsRoundTrip)
+{
     struct Row {
         DWORD colour;
         float h, s, l;
@@ -57,7 +57,8 @@ TEST(Hsl, ConversionsRoundTrip) {
     }
 }
 
-TEST(Hsl, ImagesRecolourFromTheirUnadjustedPixels) {
+TEST(Hsl, ImagesRecolourFromTheirUnadjustedPixels)
+{
     TImageRecord* r = CRenderer::LoadImageRecord(L"FFFF0000", L"*COLOR*", 0);
     ASSERT_TRUE(r);
     CRenderer::ApplyHslToImage(true, r, 300, 100, 100);  // does not follow HSL
@@ -74,7 +75,8 @@ TEST(Hsl, ImagesRecolourFromTheirUnadjustedPixels) {
     CRenderer::FreeImageRecord(r, true);
 }
 
-TEST(DibSection32, IsBottomUpWithItsPixels) {
+TEST(DibSection32, IsBottomUpWithItsPixels)
+{
     HDC dc = ::CreateCompatibleDC(nullptr);
     LPBYTE bits = nullptr;
     HBITMAP bmp = CRenderer::CreateDibSection32(dc, 3, 2, &bits);
@@ -95,7 +97,8 @@ TEST(DibSection32, IsBottomUpWithItsPixels) {
     ::DeleteDC(dc);
 }
 
-TEST(ClipScope, NarrowsAndRestoresTheClip) {
+TEST(ClipScope, NarrowsAndRestoresTheClip)
+{
     CCanvas canvas(20, 20, 0);
     HDC dc = canvas.DC();
     HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));

@@ -19,7 +19,8 @@ namespace {
 const DWORD kSentinel = 0xFF123456;
 
 // nine_6x6.png: pixel (x, y) is R 40x+10, G 40y+10, B 77, opaque.
-DWORD Nine(int x, int y) {
+DWORD Nine(int x, int y)
+{
     return 0xFF000000u | DWORD(40 * x + 10) << 16 | DWORD(40 * y + 10) << 8 | 77u;
 }
 
@@ -29,7 +30,8 @@ struct Image {
 };
 
 // Compares every pixel of the canvas with expect(x, y); 0 means untouched.
-void ExpectCanvas(const CCanvas& c, const std::function<DWORD(int, int)>& expect, const char* what) {
+void ExpectCanvas(const CCanvas& c, const std::function<DWORD(int, int)>& expect, const char* what)
+{
     int wrong = 0;
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x) {
@@ -41,13 +43,15 @@ void ExpectCanvas(const CCanvas& c, const std::function<DWORD(int, int)>& expect
         }
 }
 
-bool Inside(int x, int y, const RECT& rc) {
+bool Inside(int x, int y, const RECT& rc)
+{
     return x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
 }
 
 }  // namespace
 
-TEST(ImageDescription, ParserTable) {
+TEST(ImageDescription, ParserTable)
+{
     struct Row {
         const wchar_t* text;
         const wchar_t* name;
@@ -72,8 +76,19 @@ TEST(ImageDescription, ParserTable) {
         {L"color='#FF00FF00'", L"#FF00FF00", true, L"*COLOR*"},
         // "file" sets only the name: the colour's resource mode and type stay.
         {L"file='a.png' color='FF0000FF' file='b.png'", L"b.png", true, L"*COLOR*"},
-        {L"file='a.png' mask='#FFFF00FF' fade='300' hole='true' xtiled='TRUE' ytiled='true' hsl='true'", L"a.png",
-         false, L"", 0xFFFF00FF, {}, {}, {}, 44, true, false, true, true},
+        {L"file='a.png' mask='#FFFF00FF' fade='300' hole='true' xtiled='TRUE' ytiled='true' hsl='true'",
+         L"a.png",
+         false,
+         L"",
+         0xFFFF00FF,
+         {},
+         {},
+         {},
+         44,
+         true,
+         false,
+         true,
+         true},
         {L"file='a.png' corner='1,2,3,4' scale9='5,6'", L"a.png", false, L"", 0, {}, {}, {5, 6, 0, 0}},
         {L"file='a.png' source='3'", L"a.png", false, L"", 0, {}, {3, 0, 0, 0}},
         {L"file='a.png' File='b.png'", L"a.png", false, L""},  // keys are case-sensitive
@@ -99,7 +114,8 @@ TEST(ImageDescription, ParserTable) {
     }
 }
 
-TEST(BlitImage, NinePartsHoleTilesAndPaintRectangle) {
+TEST(BlitImage, NinePartsHoleTilesAndPaintRectangle)
+{
     Image img;
     ASSERT_TRUE(img.r);
     ASSERT_FALSE(img.r->bAlpha);
@@ -120,29 +136,37 @@ TEST(BlitImage, NinePartsHoleTilesAndPaintRectangle) {
         std::function<bool(int, int)> drawn;  // which destination pixels are drawn
     } rows[] = {
         {"all nine parts", whole, false, [](int, int) { return true; }},
-        {"hole", whole, true, [&](int x, int y) { return !Inside(x, y, RECT{3, 4, 11, 12}); }},
+        {"hole", whole, true,
+         [&](int x, int y) {
+             return !Inside(x, y, RECT{3, 4, 11, 12});
+         }},
         // A part meeting the paint rectangle is drawn whole; the others not at all.
         {"top-left only", RECT{2, 3, 3, 4}, false, [&](int x, int y) { return x == 2 && y == 3; }},
-        {"middle only", RECT{6, 6, 7, 7}, false, [&](int x, int y) { return Inside(x, y, RECT{3, 4, 11, 12}); }},
+        {"middle only", RECT{6, 6, 7, 7}, false,
+         [&](int x, int y) {
+             return Inside(x, y, RECT{3, 4, 11, 12});
+         }},
         {"bottom edge and corners", RECT{0, 12, 24, 13}, false, [&](int, int y) { return y == 12; }},
         {"right edge", RECT{11, 5, 12, 6}, false, [&](int x, int y) { return x == 11 && y > 3 && y < 12; }},
     };
     for (const Row& row : rows) {
         CCanvas canvas(24, 24, kSentinel);
         CRenderer::BlitImage(canvas.DC(), img.r->hBitmap, dest, row.paint, src, corners, false, 255, row.hole);
-        ExpectCanvas(canvas, [&](int x, int y) { return row.drawn(x, y) ? ninePart(x, y) : 0; }, row.what);
+        ExpectCanvas(
+            canvas, [&](int x, int y) { return row.drawn(x, y) ? ninePart(x, y) : 0; }, row.what);
     }
 
     // Exact size without corners: only the part inside the paint rectangle is copied.
     CCanvas copy(24, 24, kSentinel);
     const RECT at = {5, 5, 11, 11}, paint = {7, 6, 20, 8};
     CRenderer::BlitImage(copy.DC(), img.r->hBitmap, at, paint, src, RECT{}, false);
-    ExpectCanvas(copy, [&](int x, int y) -> DWORD {
-        return Inside(x, y, at) && Inside(x, y, paint) ? Nine(x - 5, y - 5) : 0;
-    }, "exact copy");
+    ExpectCanvas(
+        copy, [&](int x, int y) -> DWORD { return Inside(x, y, at) && Inside(x, y, paint) ? Nine(x - 5, y - 5) : 0; },
+        "exact copy");
 }
 
-TEST(BlitImage, TilingCutsTheLastTile) {
+TEST(BlitImage, TilingCutsTheLastTile)
+{
     Image img;
     ASSERT_TRUE(img.r);
     const RECT whole = {0, 0, 24, 24};
@@ -161,9 +185,12 @@ TEST(BlitImage, TilingCutsTheLastTile) {
         CCanvas canvas(24, 24, kSentinel);
         CRenderer::BlitImage(canvas.DC(), img.r->hBitmap, row.dest, whole, row.src, RECT{}, false, 255, false, row.xt,
                              row.yt);
-        ExpectCanvas(canvas, [&](int x, int y) -> DWORD {
-            return Inside(x, y, row.dest) ? row.pixel(x - row.dest.left, y - row.dest.top) : 0;
-        }, row.what);
+        ExpectCanvas(
+            canvas,
+            [&](int x, int y) -> DWORD {
+                return Inside(x, y, row.dest) ? row.pixel(x - row.dest.left, y - row.dest.top) : 0;
+            },
+            row.what);
     }
     // Tiles of no width: the middle is stretched (here from nothing), the
     // edges drawn, and the call returns.
@@ -178,7 +205,8 @@ TEST(BlitImage, TilingCutsTheLastTile) {
 namespace {
 
 // Premultiplied source-over with constant alpha k, per channel.
-DWORD Over(DWORD s, DWORD d, int k) {
+DWORD Over(DWORD s, DWORD d, int k)
+{
     const double f = double(s >> 24) * k / 255.0 / 255.0;
     DWORD out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -188,7 +216,8 @@ DWORD Over(DWORD s, DWORD d, int k) {
     return out;
 }
 
-void ExpectNear(DWORD want, DWORD got, int channels, const char* what) {
+void ExpectNear(DWORD want, DWORD got, int channels, const char* what)
+{
     for (int shift = 0; shift < channels * 8; shift += 8)
         EXPECT_NEAR(double((want >> shift) & 0xFF), double((got >> shift) & 0xFF), 1.0)
             << what << std::hex << " want " << want << " got " << got;
@@ -196,7 +225,8 @@ void ExpectNear(DWORD want, DWORD got, int channels, const char* what) {
 
 }  // namespace
 
-TEST(BlitImage, FadeAndTheBlendFallback) {
+TEST(BlitImage, FadeAndTheBlendFallback)
+{
     ASSERT_TRUE(::LoadLibraryW(L"msimg32.dll"));  // as the window manager does
     Image img;
     ASSERT_TRUE(img.r);
@@ -215,7 +245,9 @@ TEST(BlitImage, FadeAndTheBlendFallback) {
         HBITMAP bmp;
         DWORD source;
         int k;
-    } rows[] = {{img.r->hBitmap, Nine(0, 0), 255}, {img.r->hBitmap, Nine(0, 0), 100}, {half->hBitmap, 0x80801020, 255},
+    } rows[] = {{img.r->hBitmap, Nine(0, 0), 255},
+                {img.r->hBitmap, Nine(0, 0), 100},
+                {half->hBitmap, 0x80801020, 255},
                 {half->hBitmap, 0x80801020, 128}};
     for (const Row& row : rows) {
         CCanvas target(8, 8, 0xFF204060);
@@ -233,7 +265,8 @@ TEST(BlitImage, FadeAndTheBlendFallback) {
     EXPECT_EQ(0x00402010u, BlendPixel(0xFF804020, 0.5, 0x00000000, 0.5));
 }
 
-TEST(DrawImageSpec, DestinationLoadingAndFailures) {
+TEST(DrawImageSpec, DestinationLoadingAndFailures)
+{
     TResourceTables own, shared;
     TResourceContext ctx{&own, &shared, nullptr, false};
     const std::wstring nine = DataPath(L"nine_6x6.png");
@@ -244,9 +277,12 @@ TEST(DrawImageSpec, DestinationLoadingAndFailures) {
     const RECT control = {2, 1, 22, 21}, paint = {0, 0, 24, 24};
     CCanvas canvas(24, 24, kSentinel);
     EXPECT_TRUE(CRenderer::DrawImageSpec(canvas.DC(), &ctx, control, paint, spec));
-    ExpectCanvas(canvas, [](int x, int y) -> DWORD {
-        return Inside(x, y, RECT{4, 3, 22, 21}) ? Nine((x - 4) / 3, (y - 3) / 3) : 0;
-    }, "dest");
+    ExpectCanvas(
+        canvas,
+        [](int x, int y) -> DWORD {
+            return Inside(x, y, RECT{4, 3, 22, 21}) ? Nine((x - 4) / 3, (y - 3) / 3) : 0;
+        },
+        "dest");
     EXPECT_EQ(6, spec.rcBmpPart.right);
     EXPECT_EQ(6, spec.rcBmpPart.bottom);
     EXPECT_EQ(spec.pImageInfo, ctx.GetImage(nine.c_str()));

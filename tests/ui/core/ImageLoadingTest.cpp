@@ -20,7 +20,8 @@ struct FreeRecord {
 };
 using RecordPtr = std::unique_ptr<TImageRecord, FreeRecord>;
 
-std::vector<DWORD> Pixels(const TImageRecord& r) {
+std::vector<DWORD> Pixels(const TImageRecord& r)
+{
     std::vector<DWORD> out;
     for (int y = 0; y < r.nY; ++y)
         for (int x = 0; x < r.nX; ++x) out.push_back(PixelAt(r.pBits, r.nX, x, y));
@@ -29,16 +30,17 @@ std::vector<DWORD> Pixels(const TImageRecord& r) {
 
 }  // namespace
 
-TEST(LoadImageRecord, ColorsAndMask) {
+TEST(LoadImageRecord, ColorsAndMask)
+{
     struct Row {
         const wchar_t* name;
         DWORD mask;
         DWORD pixel;
         bool alpha;
     } rows[] = {
-        {L"#FF0000", 0, 0x00000000, true},          // six digits: alpha 0
-        {L"#FFFF0000", 0, 0xFFFF0000, false},       // opaque red
-        {L"80FF0000", 0, 0x80800000, true},         // 255 x 128 / 255 = 128
+        {L"#FF0000", 0, 0x00000000, true},             // six digits: alpha 0
+        {L"#FFFF0000", 0, 0xFFFF0000, false},          // opaque red
+        {L"80FF0000", 0, 0x80800000, true},            // 255 x 128 / 255 = 128
         {L"FFFF00FF", 0x00FF00FF, 0xFFFF00FF, false},  // mask without alpha matches no opaque pixel
         {L"FFFF00FF", 0xFFFF00FF, 0x00000000, true},   // whole-word match clears it
         {L"FF102030", 0, 0xFF102030, false},
@@ -56,7 +58,8 @@ TEST(LoadImageRecord, ColorsAndMask) {
     }
 }
 
-TEST(LoadImageRecord, FilePixelsArePremultipliedAndMasked) {
+TEST(LoadImageRecord, FilePixelsArePremultipliedAndMasked)
+{
     const std::wstring mixed = DataPath(L"mixed_3x1.png");
     RecordPtr plain(CRenderer::LoadImageRecord(mixed.c_str(), nullptr, 0));
     ASSERT_TRUE(plain);
@@ -96,7 +99,8 @@ TEST(LoadImageRecord, FilePixelsArePremultipliedAndMasked) {
     CRenderer::FreeImageRecord(nullptr, true);
 }
 
-TEST(LoadImageRecord, SourcesInTheirOrder) {
+TEST(LoadImageRecord, SourcesInTheirOrder)
+{
     CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
     const std::wstring red = DataPath(L"red_2x2.png"), blue = DataPath(L"blue_2x2.png");
     struct Row {
@@ -104,11 +108,11 @@ TEST(LoadImageRecord, SourcesInTheirOrder) {
         LPCWSTR type;
         DWORD pixel;  // 0: no image
     } rows[] = {
-        {MAKEINTRESOURCEW(101), L"PNG", 0xFFFF0000},   // resource by id
-        {L"BLUEPNG", L"PNG", 0xFF0000FF},              // resource by name
-        {MAKEINTRESOURCEW(999), L"PNG", 0},            // missing id: there is no file to fall back to
-        {blue.c_str(), L"PNG", 0xFF0000FF},            // missing resource: the file of that name
-        {red.c_str(), nullptr, 0xFFFF0000},            // resource folder (empty) + path
+        {MAKEINTRESOURCEW(101), L"PNG", 0xFFFF0000},  // resource by id
+        {L"BLUEPNG", L"PNG", 0xFF0000FF},             // resource by name
+        {MAKEINTRESOURCEW(999), L"PNG", 0},           // missing id: there is no file to fall back to
+        {blue.c_str(), L"PNG", 0xFF0000FF},           // missing resource: the file of that name
+        {red.c_str(), nullptr, 0xFFFF0000},           // resource folder (empty) + path
         {L"no-such-picture.png", nullptr, 0},
         {L"no-such-picture.png", L"PNG", 0},
     };
@@ -131,7 +135,8 @@ TEST(LoadImageRecord, SourcesInTheirOrder) {
     EXPECT_EQ(0xFF0000FFu, PixelAt(relative->pBits, 2, 0, 0));
 }
 
-TEST(FrameLoaders, GifAndApngBlocks) {
+TEST(FrameLoaders, GifAndApngBlocks)
+{
     std::vector<BYTE> gif = ReadFixture(L"dispose3.gif");
     int* delays = nullptr;
     int w = 0, h = 0, frames = 0, plays = -1;
@@ -171,12 +176,13 @@ TEST(FrameLoaders, GifAndApngBlocks) {
     CRenderer::FreeDecodedImage(block);
 
     std::vector<BYTE> junk(64, 0x41);
-    EXPECT_EQ(nullptr, CRenderer::LoadApngFromMemory(junk.data(), DWORD(junk.size()), &records, &w, &h, &count,
-                                                     &plays, &hidden));
+    EXPECT_EQ(nullptr, CRenderer::LoadApngFromMemory(junk.data(), DWORD(junk.size()), &records, &w, &h, &count, &plays,
+                                                     &hidden));
 }
 
 // Sets the process-wide skin archive, so it runs as the last test.
-TEST(LoadImageRecord, ZArchiveEntriesWhateverTheirCase) {
+TEST(LoadImageRecord, ZArchiveEntriesWhateverTheirCase)
+{
     static std::vector<BYTE> archive = ReadFixture(L"skin.zip");  // must outlive the process's archive
     ASSERT_FALSE(archive.empty());
     CWindowManagerUI::SetSkinArchive(archive.data(), DWORD(archive.size()), "vexa-skin");

@@ -13,11 +13,13 @@
 
 namespace imagetest {
 
-inline std::wstring DataPath(const std::wstring& name) {
+inline std::wstring DataPath(const std::wstring& name)
+{
     return vexatest::SourcePath(L"tests/ui/core/data/" + name);
 }
 
-inline std::vector<BYTE> ReadFixture(const std::wstring& name) {
+inline std::vector<BYTE> ReadFixture(const std::wstring& name)
+{
     std::vector<BYTE> out;
     FILE* f = _wfopen(DataPath(name).c_str(), L"rb");
     if (!f) {
@@ -31,7 +33,8 @@ inline std::vector<BYTE> ReadFixture(const std::wstring& name) {
     return out;
 }
 
-inline DWORD PixelAt(const BYTE* bits, int width, int x, int y) {
+inline DWORD PixelAt(const BYTE* bits, int width, int x, int y)
+{
     const BYTE* p = bits + (size_t(y) * width + x) * 4;
     return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
 }
@@ -39,7 +42,8 @@ inline DWORD PixelAt(const BYTE* bits, int width, int x, int y) {
 // A memory DC with a top-down 32-bit DIB filled with one colour.
 class CCanvas {
 public:
-    CCanvas(int width, int height, DWORD fill) : m_width(width), m_height(height) {
+    CCanvas(int width, int height, DWORD fill) : m_width(width), m_height(height)
+    {
         BITMAPINFO bmi = {};
         bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         bmi.bmiHeader.biWidth = width;
@@ -52,7 +56,8 @@ public:
         m_old = ::SelectObject(m_dc, m_bmp);
         for (int i = 0; i < width * height; ++i) reinterpret_cast<DWORD*>(m_bits)[i] = fill;
     }
-    ~CCanvas() {
+    ~CCanvas()
+    {
         ::SelectObject(m_dc, m_old);
         ::DeleteObject(m_bmp);
         ::DeleteDC(m_dc);
@@ -60,7 +65,8 @@ public:
     CCanvas(const CCanvas&) = delete;
     CCanvas& operator=(const CCanvas&) = delete;
     HDC DC() const { return m_dc; }
-    DWORD At(int x, int y) const {
+    DWORD At(int x, int y) const
+    {
         ::GdiFlush();
         return PixelAt(m_bits, m_width, x, y);
     }

@@ -19,14 +19,12 @@ typedef std::string Bytes;
 // An element and its subtree as name(attr="value" ...){children}.
 std::wstring Dump(CLayoutXmlNode node)
 {
-    if (!node.IsValid())
-        return L"";
+    if (!node.IsValid()) return L"";
     std::wstring out = node.GetName();
     if (node.HasAttributes()) {
         out += L"(";
         for (int i = 0; i < node.GetAttributeCount(); ++i) {
-            if (i > 0)
-                out += L" ";
+            if (i > 0) out += L" ";
             out += node.GetAttributeName(i) + std::wstring(L"=\"") + node.GetAttributeValue(i) + L"\"";
         }
         out += L")";
@@ -34,8 +32,7 @@ std::wstring Dump(CLayoutXmlNode node)
     if (node.HasChildren()) {
         out += L"{";
         for (CLayoutXmlNode child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
-            if (out.back() != L'{')
-                out += L" ";
+            if (out.back() != L'{') out += L" ";
             out += Dump(child);
         }
         out += L"}";
@@ -46,8 +43,7 @@ std::wstring Dump(CLayoutXmlNode node)
 Bytes Utf16(const std::wstring& text, bool bigEndian, bool withMark = true)
 {
     Bytes out;
-    if (withMark)
-        out += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    if (withMark) out += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (wchar_t ch : text) {
         const char hi = static_cast<char>(ch >> 8);
         const char lo = static_cast<char>(ch & 0xFF);
@@ -68,25 +64,22 @@ Bytes Ansi(const std::wstring& text)
     return out;
 }
 
-const char kSample[] =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-    "<Window size=\"400,300\" caption=\"0,0,0,30\">\r\n"
-    "\t<VerticalLayout bkcolor=\"#FFFFFFFF\">\r\n"
-    "\t\t<Label name=\"title\" text=\"Vexa VPN 智能连接\"/>\r\n"
-    "\t\t<Button name=\"start\" />\r\n"
-    "\t</VerticalLayout>\r\n"
-    "</Window>\r\n";
-const wchar_t kSampleWide[] =
-    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-    L"<Window size=\"400,300\" caption=\"0,0,0,30\">\r\n"
-    L"\t<VerticalLayout bkcolor=\"#FFFFFFFF\">\r\n"
-    L"\t\t<Label name=\"title\" text=\"Vexa VPN 智能连接\"/>\r\n"
-    L"\t\t<Button name=\"start\" />\r\n"
-    L"\t</VerticalLayout>\r\n"
-    L"</Window>\r\n";
-const wchar_t kSampleTree[] =
-    L"Window(size=\"400,300\" caption=\"0,0,0,30\"){VerticalLayout(bkcolor=\"#FFFFFFFF\")"
-    L"{Label(name=\"title\" text=\"Vexa VPN 智能连接\") Button(name=\"start\")}}";
+const char kSample[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                       "<Window size=\"400,300\" caption=\"0,0,0,30\">\r\n"
+                       "\t<VerticalLayout bkcolor=\"#FFFFFFFF\">\r\n"
+                       "\t\t<Label name=\"title\" text=\"Vexa VPN 智能连接\"/>\r\n"
+                       "\t\t<Button name=\"start\" />\r\n"
+                       "\t</VerticalLayout>\r\n"
+                       "</Window>\r\n";
+const wchar_t kSampleWide[] = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                              L"<Window size=\"400,300\" caption=\"0,0,0,30\">\r\n"
+                              L"\t<VerticalLayout bkcolor=\"#FFFFFFFF\">\r\n"
+                              L"\t\t<Label name=\"title\" text=\"Vexa VPN 智能连接\"/>\r\n"
+                              L"\t\t<Button name=\"start\" />\r\n"
+                              L"\t</VerticalLayout>\r\n"
+                              L"</Window>\r\n";
+const wchar_t kSampleTree[] = L"Window(size=\"400,300\" caption=\"0,0,0,30\"){VerticalLayout(bkcolor=\"#FFFFFFFF\")"
+                              L"{Label(name=\"title\" text=\"Vexa VPN 智能连接\") Button(name=\"start\")}}";
 
 struct Case {
     const char* what;
@@ -103,8 +96,7 @@ std::vector<Case> Cases()
     std::wstring manyTree = L"W(";
     for (int i = 0; i < 70; ++i) {
         many += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-        if (i < 64)
-            manyTree += (i ? L" a" : L"a") + std::to_wstring(i) + L"=\"" + std::to_wstring(i) + L"\"";
+        if (i < 64) manyTree += (i ? L" a" : L"a") + std::to_wstring(i) + L"=\"" + std::to_wstring(i) + L"\"";
     }
     many += "/>";
     manyTree += L")";
@@ -134,16 +126,15 @@ std::vector<Case> Cases()
          "<?xml version=\"1.0\"?>\n<!-- head --><Window><!-- body --><A/><B x=\"1\"/></Window>\n<!-- tail -->",
          LAYOUT_ENCODING_UTF8, L"Window{A B(x=\"1\")}", L"", L""},
         {"only a comment", "<!-- nothing here -->", LAYOUT_ENCODING_UTF8, L"", L"", L""},
-        {"-> ends a comment", "<!-- a -> b --><W/>", LAYOUT_ENCODING_UTF8, L"", L"Expected start tag",
-         L"b --><W/>"},
+        {"-> ends a comment", "<!-- a -> b --><W/>", LAYOUT_ENCODING_UTF8, L"", L"Expected start tag", L"b --><W/>"},
         {"unterminated comment after the root", "<W/><!-- open", LAYOUT_ENCODING_UTF8, L"W", L"", L""},
         {"text before the first child", "<W>hello &amp; bye<A/></W>", LAYOUT_ENCODING_UTF8, L"W{A}", L"", L""},
         {"text after a child", "<W><A/>tail</W>", LAYOUT_ENCODING_UTF8, L"", L"Expected start tag", L"tail</W>"},
         {"text before the root", "junk<W/>", LAYOUT_ENCODING_UTF8, L"", L"Expected start tag", L"junk<W/>"},
-        {"entities, one unknown", "<W v=\"&amp;&lt;&gt;&quot;&apos;&nbsp;x\" t=\"a &amp b\"/>",
-         LAYOUT_ENCODING_UTF8, L"W(v=\"&<>\"'&nbsp;x\" t=\"a &amp b\")", L"", L""},
-        {"whitespace in values kept", "<W v=\"  a\tb  \" w = \"\"/>", LAYOUT_ENCODING_UTF8,
-         L"W(v=\"  a\tb  \" w=\"\")", L"", L""},
+        {"entities, one unknown", "<W v=\"&amp;&lt;&gt;&quot;&apos;&nbsp;x\" t=\"a &amp b\"/>", LAYOUT_ENCODING_UTF8,
+         L"W(v=\"&<>\"'&nbsp;x\" t=\"a &amp b\")", L"", L""},
+        {"whitespace in values kept", "<W v=\"  a\tb  \" w = \"\"/>", LAYOUT_ENCODING_UTF8, L"W(v=\"  a\tb  \" w=\"\")",
+         L"", L""},
         {"70 attributes show 64", many, LAYOUT_ENCODING_UTF8, manyTree, L"", L""},
         {"closing tags with whitespace", "<W><A></A ><B></ B></W >", LAYOUT_ENCODING_UTF8, L"W{A B}", L"", L""},
         {"closing name longer than the element's", "<W><A></AB></W>", LAYOUT_ENCODING_UTF8, L"",
@@ -154,8 +145,7 @@ std::vector<Case> Cases()
         {"missing root close after text", "<W x=\"1\">text", LAYOUT_ENCODING_UTF8, L"W(x=\"1\")", L"", L""},
         {"missing root close right after its start tag", "<Window>text", LAYOUT_ENCODING_UTF8, L"Window", L"", L""},
         {"missing close two levels down", "<W><A><B/>", LAYOUT_ENCODING_UTF8, L"", L"Expected start tag", L""},
-        {"text to the end two levels down", "<W><A><B>text", LAYOUT_ENCODING_UTF8, L"", L"Expected end-tag start",
-         L""},
+        {"text to the end two levels down", "<W><A><B>text", LAYOUT_ENCODING_UTF8, L"", L"Expected end-tag start", L""},
         {"single-quoted value", "<W a='1'/>", LAYOUT_ENCODING_UTF8, L"", L"Expected attribute value", L"'1'/>"},
         {"attribute without =", "<W a b=\"1\"/>", LAYOUT_ENCODING_UTF8, L"", L"Error while parsing attributes",
          L"b=\"1\"/>"},
@@ -213,12 +203,9 @@ TEST(LayoutXml, CursorEdges)
         const wchar_t* value;
     };
     const Lookup lookups[] = {
-        {L"a", 32, true, L"first"},    // first match in document order
-        {L"b", 32, true, L"second"},
-        {L"b", 4, true, L"sec"},       // cut, and still terminated
-        {L"b", 7, true, L"second"},
-        {L"B", 32, false, L"(untouched)"},
-        {L"c", 32, false, L"(untouched)"},
+        {L"a", 32, true, L"first"},                            // first match in document order
+        {L"b", 32, true, L"second"}, {L"b", 4, true, L"sec"},  // cut, and still terminated
+        {L"b", 7, true, L"second"},  {L"B", 32, false, L"(untouched)"}, {L"c", 32, false, L"(untouched)"},
     };
     for (const Lookup& l : lookups) {
         wchar_t buffer[32];
@@ -261,14 +248,12 @@ TEST(LayoutXml, FileSizes)
     const std::string tail = "<Label text=\"end\"/></Window>";
     auto makeFile = [&](const wchar_t* name, size_t size) {
         std::string content;
-        if (size > 0)
-            content = head + std::string(size - head.size() - tail.size(), ' ') + tail;
+        if (size > 0) content = head + std::string(size - head.size() - tail.size(), ' ') + tail;
         const std::wstring path = dir + name;
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         EXPECT_NE(file, INVALID_HANDLE_VALUE);
         DWORD written = 0;
-        if (!content.empty())
-            WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        if (!content.empty()) WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
         CloseHandle(file);
         EXPECT_EQ(written, content.size());
         return path;

@@ -15,7 +15,8 @@ using namespace imagetest;
 
 namespace {
 
-LOGFONTW FontOf(HFONT f) {
+LOGFONTW FontOf(HFONT f)
+{
     LOGFONTW lf = {};
     ::GetObjectW(f, sizeof(lf), &lf);
     return lf;
@@ -31,7 +32,8 @@ struct Tables {
 
 }  // namespace
 
-TEST(ResourceTables, Fonts) {
+TEST(ResourceTables, Fonts)
+{
     Tables t;
     TResourceContext& ctx = t.ctx;
     HFONT shared = t.shared.DefaultFontInfo.hFont;
@@ -86,7 +88,8 @@ TEST(ResourceTables, Fonts) {
     EXPECT_EQ(83, t.own.m_CustomFonts.GetBucketCount());
 }
 
-TEST(ResourceTables, ColoursFollowTheProcessWideOnes) {
+TEST(ResourceTables, ColoursFollowTheProcessWideOnes)
+{
     Tables t;
     EXPECT_EQ(0xFF000000u, t.own.dwDefaultFontColor);
     t.ctx.SetColor(&TResourceTables::dwDefaultFontColor, 0xFF111111, true);  // window still equal: follows
@@ -97,7 +100,8 @@ TEST(ResourceTables, ColoursFollowTheProcessWideOnes) {
     EXPECT_EQ(0xFF333333u, t.shared.dwDefaultFontColor);
 }
 
-TEST(ResourceTables, ImagesAndTheDescriptionsThatHoldThem) {
+TEST(ResourceTables, ImagesAndTheDescriptionsThatHoldThem)
+{
     Tables t;
     TResourceContext& ctx = t.ctx;
     EXPECT_EQ(nullptr, ctx.AddImage(L"", nullptr, 0, false, false));
@@ -144,7 +148,8 @@ TEST(ResourceTables, ImagesAndTheDescriptionsThatHoldThem) {
     EXPECT_EQ(0xFF0000FFu, PixelAt(spec.pImageInfo->pBits, 1, 0, 0));
 }
 
-TEST(ResourceTables, DefaultAttributesAndLanguageTexts) {
+TEST(ResourceTables, DefaultAttributesAndLanguageTexts)
+{
     Tables t;
     t.ctx.AddDefaultAttributes(L"Button", L"height=\"30\"", false);
     t.ctx.AddDefaultAttributes(L"Button", L"height=\"40\"", false);  // the last one wins
@@ -166,13 +171,9 @@ TEST(ResourceTables, DefaultAttributesAndLanguageTexts) {
         const wchar_t* in;
         const wchar_t* out;
     } rows[] = {
-        {L"%{3}: %{3}", L"连接: 连接"},
-        {L"%{4} stays", L"%{4} stays"},
-        {L"%{} uses id 0", L"zero uses id 0"},
+        {L"%{3}: %{3}", L"连接: 连接"},   {L"%{4} stays", L"%{4} stays"}, {L"%{} uses id 0", L"zero uses id 0"},
         {L"%{5}", L"[%{5}%{3}]"},  // inserted text is not expanded again
-        {L"50% {3} %{3", L"50% {3} %{3"},
-        {L"%%{6}%", L"%new%"},
-        {L"", L""},
+        {L"50% {3} %{3", L"50% {3} %{3"}, {L"%%{6}%", L"%new%"},          {L"", L""},
     };
     for (const Row& row : rows) {
         CUIString text(row.in);
@@ -181,7 +182,8 @@ TEST(ResourceTables, DefaultAttributesAndLanguageTexts) {
     }
 }
 
-TEST(ValueParsing, NumberListsColoursAndFlags) {
+TEST(ValueParsing, NumberListsColoursAndFlags)
+{
     struct Row {
         const wchar_t* text;
         long v[4];
@@ -189,7 +191,7 @@ TEST(ValueParsing, NumberListsColoursAndFlags) {
     } rows[] = {
         {L"400,300", {400, 300, 0, 0}, 2},
         {L"1,2,3,4,5", {1, 2, 3, 4}, 4},
-        {L"10", {10, 0, 0, 0}, 1},  // never read past the text
+        {L"10", {10, 0, 0, 0}, 1},      // never read past the text
         {L"-1,x,7", {-1, 0, 0, 7}, 4},  // "x" reads as 0, then one character is skipped
         {L"", {0, 0, 0, 0}, 0},
     };
@@ -206,7 +208,8 @@ TEST(ValueParsing, NumberListsColoursAndFlags) {
     EXPECT_FALSE(ParseBoolValue(L"1"));
 }
 
-TEST(ValueParsing, AlignmentWordsKeepTheOtherFlags) {
+TEST(ValueParsing, AlignmentWordsKeepTheOtherFlags)
+{
     const UINT other = DT_SINGLELINE | DT_END_ELLIPSIS;
     struct Row {
         const wchar_t* text;

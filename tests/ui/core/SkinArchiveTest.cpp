@@ -21,12 +21,10 @@ std::string ReadEntry(HSKINARCHIVE archive, const wchar_t* name, DWORD bufferSla
 {
     int index = -1;
     DWORD size = 0;
-    if (FindSkinArchiveEntry(archive, name, &index, &size) != SKINARCHIVE_OK)
-        return "(absent)";
+    if (FindSkinArchiveEntry(archive, name, &index, &size) != SKINARCHIVE_OK) return "(absent)";
     std::vector<BYTE> buffer(size + 1);
     const int rc = UnpackSkinArchiveEntry(archive, index, buffer.data(), size - bufferSlack);
-    if (rc != SKINARCHIVE_OK && rc != SKINARCHIVE_MORE)
-        return "(failed)";
+    if (rc != SKINARCHIVE_OK && rc != SKINARCHIVE_MORE) return "(failed)";
     return std::string(reinterpret_cast<const char*>(buffer.data()), size);
 }
 
@@ -115,7 +113,7 @@ TEST(SkinArchive, LayoutsWithTheRightPassword)
 
     struct Case {
         const wchar_t* name;
-        const wchar_t* root;   // root name and its first attribute, or null
+        const wchar_t* root;  // root name and its first attribute, or null
         const wchar_t* error;
     };
     const Case cases[] = {
@@ -132,8 +130,7 @@ TEST(SkinArchive, LayoutsWithTheRightPassword)
             const bool ok = xml.LoadFromFile(c.name);
             EXPECT_STREQ(xml.GetLastErrorMessage(), c.error) << c.name;
             ASSERT_EQ(ok, c.root != nullptr) << c.name;
-            if (!ok)
-                continue;
+            if (!ok) continue;
             CLayoutXmlNode root = xml.GetRoot();
             std::wstring seen = root.GetName();
             if (root.HasAttributes())

@@ -19,8 +19,7 @@ inline std::vector<BYTE> EmbeddedArchive()
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(101), L"ZIPRES");
     HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
     const BYTE* bytes = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-    if (bytes == nullptr)
-        return {};
+    if (bytes == nullptr) return {};
     return std::vector<BYTE>(bytes, bytes + SizeofResource(module, found));
 }
 
@@ -30,12 +29,10 @@ inline std::string Fixture(const std::wstring& name)
     const std::wstring path = vexatest::SourcePath(L"tests/ui/core/data/skin/" + name);
     std::string content;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "(missing fixture)";
+    if (file == INVALID_HANDLE_VALUE) return "(missing fixture)";
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        content.append(buffer, read);
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) content.append(buffer, read);
     CloseHandle(file);
     return content;
 }

@@ -27,11 +27,23 @@ TEST(TaggedTextEscape, EscapesAndTextsEndingInABracket)
         wchar_t drawn;
     };
     const Row rows[] = {
-        {L"<{>", L'{'}, {L"<}>", L'}'}, {L"{<}", L'<'}, {L"{>}", L'>'},
+        {L"<{>", L'{'},
+        {L"<}>", L'}'},
+        {L"{<}", L'<'},
+        {L"{>}", L'>'},
         {L"<{>tail", L'{'},
-        {L"<{}", 0}, {L"{<>", 0}, {L"<<>", 0}, {L"<b>", 0}, {L"{x}", 0},
+        {L"<{}", 0},
+        {L"{<>", 0},
+        {L"<<>", 0},
+        {L"<b>", 0},
+        {L"{x}", 0},
         // Ending in an opening bracket, or one character after it.
-        {L"<", 0}, {L"{", 0}, {L"<{", 0}, {L"{>", 0}, {L"<}", 0}, {L"", 0},
+        {L"<", 0},
+        {L"{", 0},
+        {L"<{", 0},
+        {L"{>", 0},
+        {L"<}", 0},
+        {L"", 0},
     };
     for (const Row& row : rows) {
         const auto text = Exact(row.text);

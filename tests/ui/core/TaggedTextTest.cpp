@@ -20,28 +20,32 @@ namespace {
 const DWORD kWhite = 0xFFFFFFFF;
 const DWORD kRed = 0xFFFF0000;
 
-std::string Str(const RECT& rc) {
+std::string Str(const RECT& rc)
+{
     return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
            std::to_string(rc.bottom);
 }
 
 class TaggedText : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_NE(nullptr, m_manager.AddFont(1, L"Tahoma", 20, false, false, false, false));
         ::SelectObject(m_canvas.DC(), m_manager.GetFont(1));
         ::GetTextMetricsW(m_canvas.DC(), &m_tm);
         m_line = m_tm.tmHeight + m_tm.tmExternalLeading;
     }
 
-    int Ext(const wchar_t* text) {
+    int Ext(const wchar_t* text)
+    {
         ::SelectObject(m_canvas.DC(), m_manager.GetFont(1));
         SIZE sz = {};
         ::GetTextExtentPoint32W(m_canvas.DC(), text, int(wcslen(text)), &sz);
         return sz.cx;
     }
 
-    RECT Measure(const wchar_t* text, int width, UINT format) {
+    RECT Measure(const wchar_t* text, int width, UINT format)
+    {
         RECT rc = {0, 0, width, 9999};
         int links = 0;
         CRenderer::DrawTaggedText(m_canvas.DC(), &m_manager, rc, text, kRed, nullptr, nullptr, &links, 1,
@@ -50,14 +54,16 @@ protected:
     }
 
     void Draw(const wchar_t* text, RECT rc, UINT format, RECT* links = nullptr, CUIString* texts = nullptr,
-              int* count = nullptr) {
+              int* count = nullptr)
+    {
         int none = 0;
-        CRenderer::DrawTaggedText(m_canvas.DC(), &m_manager, rc, text, kRed, links, texts, count ? count : &none,
-                                  1, format);
+        CRenderer::DrawTaggedText(m_canvas.DC(), &m_manager, rc, text, kRed, links, texts, count ? count : &none, 1,
+                                  format);
     }
 
     // Bounding box of the pixels that are not white (of one colour when given).
-    RECT Box(DWORD only = 0) {
+    RECT Box(DWORD only = 0)
+    {
         RECT box = {10000, 10000, -1, -1};
         for (int y = 0; y < m_canvas.Height(); ++y)
             for (int x = 0; x < m_canvas.Width(); ++x) {
@@ -81,7 +87,8 @@ protected:
 
 }  // namespace
 
-TEST_F(TaggedText, LinkRectangles) {
+TEST_F(TaggedText, LinkRectangles)
+{
     const int wrapWidth = Ext(L"aaaa bbb");
     struct Row {
         const char* what;
@@ -94,12 +101,26 @@ TEST_F(TaggedText, LinkRectangles) {
     };
     const Row rows[] = {
         {"one part", L"<a open>here</a> after", 240, 0, 4, {Str({0, 0, Ext(L"here"), m_line})}, {L"open"}},
-        {"link wraps into two parts", L"<a go>aaaa bbbb</a>", wrapWidth, DT_WORDBREAK, 4,
-         {Str({0, 0, Ext(L"aaaa "), m_line}), Str({0, m_line, Ext(L"bbbb"), 2 * m_line})}, {L"go", L"go"}},
-        {"second link after text", L"xx <a one>a</a> <a two>b</a>", 240, 0, 4,
+        {"link wraps into two parts",
+         L"<a go>aaaa bbbb</a>",
+         wrapWidth,
+         DT_WORDBREAK,
+         4,
+         {Str({0, 0, Ext(L"aaaa "), m_line}), Str({0, m_line, Ext(L"bbbb"), 2 * m_line})},
+         {L"go", L"go"}},
+        {"second link after text",
+         L"xx <a one>a</a> <a two>b</a>",
+         240,
+         0,
+         4,
          {Str({Ext(L"xx "), 0, Ext(L"xx a"), m_line}), Str({Ext(L"xx a "), 0, Ext(L"xx a b"), m_line})},
          {L"one", L"two"}},
-        {"capacity 1 keeps the first", L"<a one>a</a> <a two>b</a>", 240, 0, 1, {Str({0, 0, Ext(L"a"), m_line})},
+        {"capacity 1 keeps the first",
+         L"<a one>a</a> <a two>b</a>",
+         240,
+         0,
+         1,
+         {Str({0, 0, Ext(L"a"), m_line})},
          {L"one"}},
         {"capacity 0 gives nothing", L"<a open>here</a>", 240, 0, 0, {}, {}},
     };
@@ -128,7 +149,8 @@ TEST_F(TaggedText, LinkRectangles) {
 
 // The link under the mouse, as found by the previous draw's link rectangles,
 // is drawn in the hover colour; the others keep the link colour.
-TEST_F(TaggedText, LinkUnderTheMouseTakesTheHoverColour) {
+TEST_F(TaggedText, LinkUnderTheMouseTakesTheHoverColour)
+{
     const DWORD kLink = 0xFF0000C0, kHover = 0xFF00A000;
     m_manager.SetLinkFontColor(kLink);
     m_manager.SetLinkHoverFontColor(kHover);
@@ -168,7 +190,8 @@ TEST_F(TaggedText, LinkUnderTheMouseTakesTheHoverColour) {
     EXPECT_EQ(-1, Box(kHover).right);
 }
 
-TEST_F(TaggedText, LinesPenAndRawPassages) {
+TEST_F(TaggedText, LinesPenAndRawPassages)
+{
     struct Row {
         const char* what;
         const wchar_t* text;
@@ -228,7 +251,8 @@ TEST_F(TaggedText, LinesPenAndRawPassages) {
     EXPECT_EQ(plain.left + 100 - Ext(L"l") / 2, Box().left);
 }
 
-TEST_F(TaggedText, WrapsAndEllipses) {
+TEST_F(TaggedText, WrapsAndEllipses)
+{
     // Word wrap: "aaa bbb ccc" in the width of "aaa bbb c" breaks after the
     // second space, seen through a link spanning the text.
     const wchar_t* kMs = L"MMMMMMMMMMMMMMMMMMMMMMMM";
@@ -270,7 +294,8 @@ TEST_F(TaggedText, WrapsAndEllipses) {
     EXPECT_EQ(Str({0, m_line, Ext(L"ef"), 2 * m_line}), Str(links[1]));
 }
 
-TEST_F(TaggedText, ImageStrips) {
+TEST_F(TaggedText, ImageStrips)
+{
     const std::wstring path = vexatest::SourcePath(L"tests/ui/core/data/strip4.png");
     // Frames of 10 x 10: red, green, blue, yellow. The image sits at the
     // bottom of the line.
@@ -297,7 +322,8 @@ TEST_F(TaggedText, ImageStrips) {
 
 // In a line made 40 pixels high, <v> places text and images at its top, its
 // centre or (by default and for any other word) its bottom; </v> goes back.
-TEST_F(TaggedText, VerticalAlignmentInATallLine) {
+TEST_F(TaggedText, VerticalAlignmentInATallLine)
+{
     Clear();
     Draw(L"l", RECT{0, 0, 240, 120}, 0);
     const int glyphTop = Box().top;  // where the glyph starts in its own cell

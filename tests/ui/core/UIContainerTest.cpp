@@ -34,8 +34,7 @@ std::vector<int> Items(const CUIPtrArray& a)
 std::vector<std::wstring> Keys(const CUIStringMap& m)
 {
     std::vector<std::wstring> out;
-    for (int i = 0; m.GetAt(i) != nullptr; ++i)
-        out.push_back(m.GetAt(i));
+    for (int i = 0; m.GetAt(i) != nullptr; ++i) out.push_back(m.GetAt(i));
     return out;
 }
 
@@ -55,20 +54,36 @@ TEST(UIPtrArray, EditsTable)
         {"InsertAt count+1 fails", {0, 1}, [](CUIPtrArray& a) { return a.InsertAt(3, Item(9)); }, false, {0, 1}},
         {"InsertAt -1 fails", {0, 1}, [](CUIPtrArray& a) { return a.InsertAt(-1, Item(9)); }, false, {0, 1}},
         {"InsertAt 0 shifts up", {0, 1}, [](CUIPtrArray& a) { return a.InsertAt(0, Item(9)); }, true, {9, 0, 1}},
-        {"InsertAt into a full run of 11", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-         [](CUIPtrArray& a) { return a.InsertAt(5, Item(20)); }, true, {0, 1, 2, 3, 4, 20, 5, 6, 7, 8, 9}},
+        {"InsertAt into a full run of 11",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         [](CUIPtrArray& a) { return a.InsertAt(5, Item(20)); },
+         true,
+         {0, 1, 2, 3, 4, 20, 5, 6, 7, 8, 9}},
         {"Remove a middle run", {0, 1, 2, 3, 4}, [](CUIPtrArray& a) { return a.Remove(1, 2); }, true, {0, 3, 4}},
         {"Remove everything", {0, 1, 2}, [](CUIPtrArray& a) { return a.Remove(0, 3); }, true, {}},
         {"Remove past the end fails", {0, 1, 2}, [](CUIPtrArray& a) { return a.Remove(2, 2); }, false, {0, 1, 2}},
         {"Remove 0 items fails", {0, 1, 2}, [](CUIPtrArray& a) { return a.Remove(1, 0); }, false, {0, 1, 2}},
         {"Remove at -1 fails", {0, 1, 2}, [](CUIPtrArray& a) { return a.Remove(-1, 1); }, false, {0, 1, 2}},
-        {"Resize gives nulls", {0, 1}, [](CUIPtrArray& a) { a.Resize(3); return true; }, true, {-1, -1, -1}},
-        {"Empty", {0, 1}, [](CUIPtrArray& a) { a.Empty(); return a.IsEmpty(); }, true, {}},
+        {"Resize gives nulls",
+         {0, 1},
+         [](CUIPtrArray& a) {
+             a.Resize(3);
+             return true;
+         },
+         true,
+         {-1, -1, -1}},
+        {"Empty",
+         {0, 1},
+         [](CUIPtrArray& a) {
+             a.Empty();
+             return a.IsEmpty();
+         },
+         true,
+         {}},
     };
     for (const Case& c : cases) {
         CUIPtrArray a;
-        for (int i : c.start)
-            ASSERT_TRUE(a.Add(Item(i)));
+        for (int i : c.start) ASSERT_TRUE(a.Add(Item(i)));
         EXPECT_EQ(c.edit(a), c.result) << c.what;
         EXPECT_EQ(Items(a), c.expected) << c.what;
     }
@@ -79,11 +94,9 @@ TEST(UIPtrArray, GrowthLookupAndCopies)
     // Growth past several reallocations, from empty and from a preset capacity.
     for (int initial : {0, 5}) {
         CUIPtrArray a(initial);
-        for (int i = 0; i < 50; ++i)
-            ASSERT_TRUE(a.Add(Item(i)));
+        for (int i = 0; i < 50; ++i) ASSERT_TRUE(a.Add(Item(i)));
         ASSERT_EQ(a.GetSize(), 50);
-        for (int i = 0; i < 50; ++i)
-            EXPECT_EQ(a[i], Item(i));
+        for (int i = 0; i < 50; ++i) EXPECT_EQ(a[i], Item(i));
         EXPECT_EQ(a.Find(Item(49)), 49);
         EXPECT_EQ(a.GetAt(50), nullptr);
         EXPECT_EQ(a.GetAt(-1), nullptr);
@@ -109,13 +122,12 @@ TEST(UIPtrArray, GrowthLookupAndCopies)
         int capacity;
     };
     const GrowthCase growth[] = {
-        {0, 0, 0}, {0, 1, 11}, {0, 10, 11}, {0, 11, 22}, {0, 12, 22}, {0, 22, 44}, {0, 44, 88},
-        {5, 0, 5}, {5, 4, 5},   {5, 5, 10},  {5, 10, 20},
+        {0, 0, 0},   {0, 1, 11}, {0, 10, 11}, {0, 11, 22}, {0, 12, 22}, {0, 22, 44},
+        {0, 44, 88}, {5, 0, 5},  {5, 4, 5},   {5, 5, 10},  {5, 10, 20},
     };
     for (const GrowthCase& g : growth) {
         CUIPtrArray a(g.initial);
-        for (int i = 0; i < g.adds; ++i)
-            a.Add(Item(i % 64));
+        for (int i = 0; i < g.adds; ++i) a.Add(Item(i % 64));
         EXPECT_EQ(capacity(a), g.capacity) << g.initial << " + " << g.adds;
         if (g.adds > 0) {
             a.Remove(0, a.GetSize());
@@ -123,8 +135,7 @@ TEST(UIPtrArray, GrowthLookupAndCopies)
         }
     }
     CUIPtrArray inserted;
-    for (int i = 0; i < 10; ++i)
-        inserted.Add(Item(i));
+    for (int i = 0; i < 10; ++i) inserted.Add(Item(i));
     inserted.InsertAt(0, Item(10));  // the eleventh item grows it like Add
     EXPECT_EQ(capacity(inserted), 22);
 
@@ -216,12 +227,9 @@ TEST(UIStringMap, ManyKeys)
 {
     CUIStringMap m(83);
     std::vector<std::wstring> keys;
-    for (int i = 0; i < 2000; ++i)
-        keys.push_back(L"control_" + std::to_wstring(i) + (i % 2 ? L"_Odd" : L""));
-    for (size_t i = 0; i < keys.size(); ++i)
-        ASSERT_TRUE(m.Insert(keys[i].c_str(), &g_items[i % 64]));
-    for (size_t i = 0; i < keys.size(); i += 2)
-        ASSERT_TRUE(m.Remove(keys[i].c_str()));
+    for (int i = 0; i < 2000; ++i) keys.push_back(L"control_" + std::to_wstring(i) + (i % 2 ? L"_Odd" : L""));
+    for (size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(m.Insert(keys[i].c_str(), &g_items[i % 64]));
+    for (size_t i = 0; i < keys.size(); i += 2) ASSERT_TRUE(m.Remove(keys[i].c_str()));
     EXPECT_EQ(m.GetSize(), 1000);
     for (size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(m.Find(keys[i].c_str()), i % 2 ? &g_items[i % 64] : nullptr) << keys[i];

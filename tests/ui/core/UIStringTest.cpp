@@ -102,14 +102,10 @@ TEST(UIString, TextOperations)
         const wchar_t* mid;   // Mid(start, n)
     };
     const Slice slices[] = {
-        {L"abc", 0, -4, L"", L"abc"},
-        {L"abc", 0, 10, L"abc", L"abc"},
-        {L"abcd", 1, -1, L"", L"bcd"},
-        {L"abcd", 2, 10, L"abcd", L"cd"},
-        {L"abcd", 4, 1, L"a", L""},
-        {L"abcd", 2, 0, L"", L""},
-        {L"abcd", 5, 1, nullptr, L""},    // beyond the end
-        {L"abcd", -1, 2, nullptr, L""},   // before the start
+        {L"abc", 0, -4, L"", L"abc"},     {L"abc", 0, 10, L"abc", L"abc"}, {L"abcd", 1, -1, L"", L"bcd"},
+        {L"abcd", 2, 10, L"abcd", L"cd"}, {L"abcd", 4, 1, L"a", L""},      {L"abcd", 2, 0, L"", L""},
+        {L"abcd", 5, 1, nullptr, L""},   // beyond the end
+        {L"abcd", -1, 2, nullptr, L""},  // before the start
         {L"abcd", 100, -1, nullptr, L""},
     };
     for (const Slice& c : slices) {
@@ -128,7 +124,7 @@ TEST(UIString, TextOperations)
         int expected;
     };
     const FindCase finds[] = {
-        {L"abc", nullptr, L'c', 0, 2},  {L"abc", nullptr, L'c', 3, -1}, {L"abc", nullptr, L'a', 1, -1},
+        {L"abc", nullptr, L'c', 0, 2},   {L"abc", nullptr, L'c', 3, -1}, {L"abc", nullptr, L'a', 1, -1},
         {L"abc", nullptr, L'b', -1, -1}, {L"", nullptr, L'a', 0, -1},    {L"abc", L"", 0, 3, 3},
         {L"abc", L"bc", 0, 0, 1},        {L"abcbc", L"bc", 0, 2, 3},     {L"abc", L"bc", 0, 4, -1},
         {L"abc", L"x", 0, 0, -1},
@@ -136,8 +132,7 @@ TEST(UIString, TextOperations)
     for (const FindCase& c : finds) {
         const CUIString s(c.text);
         const int got = c.needle != nullptr ? s.Find(c.needle, c.start) : s.Find(c.ch, c.start);
-        EXPECT_EQ(got, c.expected) << c.text << " find " << (c.needle ? c.needle : L"(char)") << " from "
-                                   << c.start;
+        EXPECT_EQ(got, c.expected) << c.text << " find " << (c.needle ? c.needle : L"(char)") << " from " << c.start;
     }
 
     struct ReplaceCase {
@@ -148,12 +143,9 @@ TEST(UIString, TextOperations)
         int count;
     };
     const ReplaceCase replaces[] = {
-        {L"aba", L"a", L"aa", L"aabaa", 2},
-        {L"hello world", L"o", L"0", L"hell0 w0rld", 2},
-        {L"aaaa", L"aa", L"b", L"bb", 2},
-        {L"abc", L"x", L"y", L"abc", 0},
-        {L"abc", L"b", L"", L"ac", 1},
-        {L"abc", L"", L"x", L"abc", 0},
+        {L"aba", L"a", L"aa", L"aabaa", 2}, {L"hello world", L"o", L"0", L"hell0 w0rld", 2},
+        {L"aaaa", L"aa", L"b", L"bb", 2},   {L"abc", L"x", L"y", L"abc", 0},
+        {L"abc", L"b", L"", L"ac", 1},      {L"abc", L"", L"x", L"abc", 0},
         {L"abc", nullptr, L"x", L"abc", 0},
     };
     for (const ReplaceCase& c : replaces) {

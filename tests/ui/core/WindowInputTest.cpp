@@ -156,10 +156,17 @@ TEST_F(InputWindow, HoverLeaveOrderAndRoutingWhileCaptured)
     EXPECT_EQ((Lines{L"listener:leave<-b", L"b:leave"}), Take());
 
     const Step steps[] = {
-        {"press on b (already focused)", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 30), {L"b:enter", L"b:move", L"b:down"}},
+        {"press on b (already focused)",
+         WM_LBUTTONDOWN,
+         MK_LBUTTON,
+         MAKELPARAM(120, 30),
+         {L"b:enter", L"b:move", L"b:down"}},
         {"captured: moves over c still go to b", WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(220, 30), {L"b:move"}},
         {"release over c goes to b", WM_LBUTTONUP, 0, MAKELPARAM(220, 30), {L"b:up"}},
-        {"free again: hover moves to c", WM_MOUSEMOVE, 0, MAKELPARAM(221, 30),
+        {"free again: hover moves to c",
+         WM_MOUSEMOVE,
+         0,
+         MAKELPARAM(221, 30),
          {L"listener:leave<-b", L"b:leave", L"c:enter", L"c:move"}},
     };
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(120, 30));
@@ -333,8 +340,8 @@ TEST_F(InputWindow, WheelDirectionTooltipOnlyWithTextAndReflection)
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpfnWndProc = ReflectedChildProc;
     ::RegisterClassW(&wc);
-    HWND child = ::CreateWindowExW(0, L"VexaReflectChild", L"", WS_CHILD, 0, 0, 10, 10, hWnd, nullptr,
-                                   wc.hInstance, nullptr);
+    HWND child =
+        ::CreateWindowExW(0, L"VexaReflectChild", L"", WS_CHILD, 0, 0, 10, 10, hWnd, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(nullptr, child);
     NMHDR header = {child, 7, 0};
     EXPECT_EQ(42, Send(WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&header)));
@@ -459,13 +466,19 @@ TEST_F(InputWindow, MessageFiltersEndAMessageOnlyWhenTheySayHandled)
         LRESULT result;
     };
     const Row rows[] = {
-        {"not taken: the focus gets the character", false, false, false, WM_CHAR, L'q', 1,
-         {L"f:filter", L"b:char"}, 0},
+        {"not taken: the focus gets the character", false, false, false, WM_CHAR, L'q', 1, {L"f:filter", L"b:char"}, 0},
         {"taken: its result, no event", true, false, false, WM_CHAR, L'q', 1, {L"f:filter"}, 7},
         {"the second filter takes it", false, true, true, WM_CHAR, L'q', 1, {L"f:filter", L"g:filter"}, 9},
         {"the first takes it, the second is not asked", true, true, true, WM_CHAR, L'q', 1, {L"f:filter"}, 7},
-        {"a taken mouse move reaches no control", true, false, false, WM_MOUSEMOVE, 0, MAKELPARAM(30, 31),
-         {L"f:filter"}, 7},
+        {"a taken mouse move reaches no control",
+         true,
+         false,
+         false,
+         WM_MOUSEMOVE,
+         0,
+         MAKELPARAM(30, 31),
+         {L"f:filter"},
+         7},
     };
     for (const Row& row : rows) {
         Filter f(L"f", row.firstTakes, 7), g(L"g", row.secondTakes, 9);
@@ -503,8 +516,8 @@ TEST_F(InputWindow, WheelOnlyWithTheKeyboardFocusAndTheCursorAskedOfTheControl)
         HWND focus;
         bool reaches;
     };
-    for (const Wheel& w : {Wheel{"another window has the focus", other.GetHWND(), false},
-                           Wheel{"this window has it", hWnd, true}}) {
+    for (const Wheel& w :
+         {Wheel{"another window has the focus", other.GetHWND(), false}, Wheel{"this window has it", hWnd, true}}) {
         ::SetForegroundWindow(w.focus);
         ::SetFocus(w.focus);
         ASSERT_EQ(w.focus, ::GetFocus()) << w.what;
@@ -600,7 +613,8 @@ TEST_F(InputWindow, TrackSizesLimitSizing)
         RECT set;       // minimum cx, cy, maximum cx, cy
         RECT expected;  // the record's four values afterwards
     };
-    for (const Message& m : {Message{{120, 0, 0, 500}, {120, 2, 3, 500}}, Message{{0, 130, 400, 0}, {1, 130, 400, 4}}}) {
+    for (const Message& m :
+         {Message{{120, 0, 0, 500}, {120, 2, 3, 500}}, Message{{0, 130, 400, 0}, {1, 130, 400, 4}}}) {
         sized.manager.SetMinInfo(m.set.left, m.set.top);
         sized.manager.SetMaxInfo(m.set.right, m.set.bottom);
         MINMAXINFO info = {};

@@ -161,8 +161,8 @@ class NamedListener : public INotifyUI {
 public:
     void OnNotify(TNotifyMsg& msg) override
     {
-        lines.push_back((msg.pSender ? std::wstring(msg.pSender->GetName().GetData()) : std::wstring(L"null")) +
-                        L":" + msg.sType.GetData() + L":" + std::to_wstring(msg.wParam));
+        lines.push_back((msg.pSender ? std::wstring(msg.pSender->GetName().GetData()) : std::wstring(L"null")) + L":" +
+                        msg.sType.GetData() + L":" + std::to_wstring(msg.wParam));
     }
     Lines lines;
 };
@@ -491,8 +491,8 @@ TEST_F(Layered, PaddingInsideIsOpaqueAndNativeWindowsArePrintedOpaque)
     ::RegisterClassW(&wc);
     HWND shown = ::CreateWindowExW(0, L"VexaBlackChild", L"", WS_CHILD | WS_VISIBLE, 60, 10, 20, 20, hWnd, nullptr,
                                    wc.hInstance, nullptr);
-    HWND hidden = ::CreateWindowExW(0, L"VexaBlackChild", L"", WS_CHILD, 60, 50, 20, 20, hWnd, nullptr,
-                                    wc.hInstance, nullptr);
+    HWND hidden =
+        ::CreateWindowExW(0, L"VexaBlackChild", L"", WS_CHILD, 60, 50, 20, 20, hWnd, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(nullptr, shown);
     ASSERT_NE(nullptr, hidden);
     EXPECT_TRUE(window.manager.AddNativeWindow(host, shown));

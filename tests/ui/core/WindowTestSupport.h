@@ -28,25 +28,44 @@ inline std::vector<std::wstring>& Log()
 inline const wchar_t* EventName(int type)
 {
     switch (type) {
-    case UIEVENT_KEYDOWN: return L"keydown";
-    case UIEVENT_KEYUP: return L"keyup";
-    case UIEVENT_CHAR: return L"char";
-    case UIEVENT_MOUSEMOVE: return L"move";
-    case UIEVENT_MOUSELEAVE: return L"leave";
-    case UIEVENT_MOUSEENTER: return L"enter";
-    case UIEVENT_MOUSEHOVER: return L"hover";
-    case UIEVENT_BUTTONDOWN: return L"down";
-    case UIEVENT_BUTTONUP: return L"up";
-    case UIEVENT_RBUTTONDOWN: return L"rdown";
-    case UIEVENT_RBUTTONUP: return L"rup";
-    case UIEVENT_DBLCLICK: return L"dblclick";
-    case UIEVENT_CONTEXTMENU: return L"menu";
-    case UIEVENT_SCROLLWHEEL: return L"wheel";
-    case UIEVENT_KILLFOCUS: return L"killfocus";
-    case UIEVENT_SETFOCUS: return L"setfocus";
-    case UIEVENT_TIMER: return L"timer";
-    case UIEVENT_SETCURSOR: return L"cursor";
-    default: return L"other";
+    case UIEVENT_KEYDOWN:
+        return L"keydown";
+    case UIEVENT_KEYUP:
+        return L"keyup";
+    case UIEVENT_CHAR:
+        return L"char";
+    case UIEVENT_MOUSEMOVE:
+        return L"move";
+    case UIEVENT_MOUSELEAVE:
+        return L"leave";
+    case UIEVENT_MOUSEENTER:
+        return L"enter";
+    case UIEVENT_MOUSEHOVER:
+        return L"hover";
+    case UIEVENT_BUTTONDOWN:
+        return L"down";
+    case UIEVENT_BUTTONUP:
+        return L"up";
+    case UIEVENT_RBUTTONDOWN:
+        return L"rdown";
+    case UIEVENT_RBUTTONUP:
+        return L"rup";
+    case UIEVENT_DBLCLICK:
+        return L"dblclick";
+    case UIEVENT_CONTEXTMENU:
+        return L"menu";
+    case UIEVENT_SCROLLWHEEL:
+        return L"wheel";
+    case UIEVENT_KILLFOCUS:
+        return L"killfocus";
+    case UIEVENT_SETFOCUS:
+        return L"setfocus";
+    case UIEVENT_TIMER:
+        return L"timer";
+    case UIEVENT_SETCURSOR:
+        return L"cursor";
+    default:
+        return L"other";
     }
 }
 

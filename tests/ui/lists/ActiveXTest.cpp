@@ -155,17 +155,15 @@ TEST_F(ActiveXHost, CreatedByBracedClassProgIdAndModuleWithFallbackToTheRegistry
         CLSID clsid;
     };
     const Row rows[] = {
-        {"braced class through the registry", L"clsid=\"" TEST_REGISTERED_CLSID_TEXT L"\"", true,
-         CLSID_TestRegistered},
+        {"braced class through the registry", L"clsid=\"" TEST_REGISTERED_CLSID_TEXT L"\"", true, CLSID_TestRegistered},
         {"ProgID through the registry", L"clsid=\"" TEST_REGISTERED_PROGID L"\"", true, CLSID_TestRegistered},
         {"module's DllGetClassObject, class registered nowhere", ModuleAttributes(TEST_WINDOWLESS_CLSID_TEXT), true,
          CLSID_TestWindowless},
-        {"module that does not load: the registry", L"clsid=\"" TEST_REGISTERED_CLSID_TEXT
-                                                    L"\" modulename=\"Z:\\nowhere\\missing.dll\"",
-         true, CLSID_TestRegistered},
-        {"module without the class, registered nowhere", L"clsid=\"" TEST_WINDOWLESS_CLSID_TEXT
-                                                         L"\" modulename=\"ole32.dll\"",
-         false, CLSID_TestWindowless},
+        {"module that does not load: the registry",
+         L"clsid=\"" TEST_REGISTERED_CLSID_TEXT L"\" modulename=\"Z:\\nowhere\\missing.dll\"", true,
+         CLSID_TestRegistered},
+        {"module without the class, registered nowhere",
+         L"clsid=\"" TEST_WINDOWLESS_CLSID_TEXT L"\" modulename=\"ole32.dll\"", false, CLSID_TestWindowless},
         {"unknown ProgID", L"clsid=\"VexaTest.NoSuchObject\"", false, CLSID_NULL},
         {"text that is no class identifier", L"clsid=\"{6C1B7F4A-2E1D\"", false, CLSID_NULL},
     };
@@ -429,16 +427,15 @@ TEST_F(ActiveXHost, WindowedObjectIsRepaintedInALayeredWindowWithItsCaretBlinkin
     ASSERT_TRUE(window.manager.IsLayered());
     ASSERT_TRUE(vexatest::PumpUntil([&] { return ax->GetHostWindow() != nullptr; }, 3000));
     const DWORD green = 0xFF000000 | DibRgb(TEST_WINDOWED_COLOR);
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] { return Pixel(window.manager.GetOffscreenBitmap(), 60, 60) == green; }, 3000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Pixel(window.manager.GetOffscreenBitmap(), 60, 60) == green; }, 3000))
         << std::hex << Pixel(window.manager.GetOffscreenBitmap(), 60, 60);
 
     // Nobody invalidates anything: the host window's 50 ms timer brings the
     // object's new colour into the layered picture.
     objects.setColor(RGB(200, 100, 0));
     const DWORD orange = 0xFF000000 | DibRgb(RGB(200, 100, 0));
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] { return Pixel(window.manager.GetOffscreenBitmap(), 60, 60) == orange; }, 1000));
+    ASSERT_TRUE(
+        vexatest::PumpUntil([&] { return Pixel(window.manager.GetOffscreenBitmap(), 60, 60) == orange; }, 1000));
 
     // The pane's caret at (6,4), 12 high, blinks in the picture: window
     // coordinates (26,24) to (26,35).
@@ -579,9 +576,8 @@ TEST_F(ActiveXHost, SiteFacesAndTheContainersEnumerator)
     // One identity for every face of the site.
     IUnknown* identity = nullptr;
     ASSERT_EQ(S_OK, site->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
-    const IID faces[] = {IID_IOleClientSite, IID_IOleInPlaceSiteWindowless, IID_IOleInPlaceSiteEx,
-                         IID_IOleInPlaceSite, IID_IOleWindow, IID_IOleControlSite, IID_IObjectWithSite,
-                         IID_IOleContainer};
+    const IID faces[] = {IID_IOleClientSite, IID_IOleInPlaceSiteWindowless, IID_IOleInPlaceSiteEx, IID_IOleInPlaceSite,
+                         IID_IOleWindow,     IID_IOleControlSite,           IID_IObjectWithSite,   IID_IOleContainer};
     for (const IID& iid : faces) {
         IUnknown* face = nullptr;
         ASSERT_EQ(S_OK, site->QueryInterface(iid, reinterpret_cast<void**>(&face)));

@@ -224,8 +224,9 @@ public:
     STDMETHOD(GetDropTarget)(IDropTarget**) override { return E_NOTIMPL; }
 
     // --- IViewObjectEx ---
-    STDMETHOD(Draw)(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdcDraw, LPCRECTL lprcBounds, LPCRECTL,
-                    BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override
+    STDMETHOD(Draw)
+    (DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdcDraw, LPCRECTL lprcBounds, LPCRECTL,
+     BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override
     {
         RECT rc = FromRectL(lprcBounds);
         RECT left = rc, right = rc;
@@ -338,9 +339,9 @@ public:
             return hr;
         }
         m_inPlaceSite = site;
-        m_pane = ::CreateWindowExW(0, kPaneClass, L"pane", WS_CHILD | WS_VISIBLE, m_pos.left, m_pos.top,
-                                   m_pos.right - m_pos.left, m_pos.bottom - m_pos.top, hWndHost, nullptr,
-                                   g_module, nullptr);
+        m_pane =
+            ::CreateWindowExW(0, kPaneClass, L"pane", WS_CHILD | WS_VISIBLE, m_pos.left, m_pos.top,
+                              m_pos.right - m_pos.left, m_pos.bottom - m_pos.top, hWndHost, nullptr, g_module, nullptr);
         if (g_caret && m_pane) {
             ::CreateCaret(m_pane, nullptr, 1, 12);
             ::SetCaretPos(6, 4);
@@ -386,8 +387,9 @@ public:
     STDMETHOD(ReactivateAndUndo)() override { return E_NOTIMPL; }
 
     // --- IViewObject2 ---
-    STDMETHOD(Draw)(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdcDraw, LPCRECTL lprcBounds, LPCRECTL,
-                    BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override
+    STDMETHOD(Draw)
+    (DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdcDraw, LPCRECTL lprcBounds, LPCRECTL,
+     BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override
     {
         Fill(hdcDraw, FromRectL(lprcBounds), g_color);
         return S_OK;

@@ -24,11 +24,13 @@ typedef std::vector<std::wstring> Lines;
 // Records "sender:type" of the notifications that matter here.
 class CRecorder : public INotifyUI {
 public:
-    void OnNotify(TNotifyMsg& msg) override {
+    void OnNotify(TNotifyMsg& msg) override
+    {
         if (msg.sType == L"click" || msg.sType == L"mouseenter" || msg.sType == L"mouseleave" || msg.sType == L"menu")
             lines.push_back(std::wstring(msg.pSender->GetName().GetData()) + L":" + msg.sType.GetData());
     }
-    Lines Take() {
+    Lines Take()
+    {
         Lines out = lines;
         lines.clear();
         return out;
@@ -39,7 +41,8 @@ public:
 // Removes the target from its container when the target raises the word.
 class CRemover : public INotifyUI {
 public:
-    void OnNotify(TNotifyMsg& msg) override {
+    void OnNotify(TNotifyMsg& msg) override
+    {
         if (!target || msg.pSender != target || msg.sType != word.c_str()) return;
         CControlUI* gone = target;
         target = nullptr;
@@ -51,7 +54,8 @@ public:
 
 class AnimatedButtonWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
         window.build = [this](CWindowManagerUI&) {
             auto* root = new CContainerUI;
@@ -89,11 +93,13 @@ protected:
         Send(WM_MOUSEMOVE, 0, 5, 5);
         recorder.Take();
     }
-    LRESULT Send(UINT msg, WPARAM wParam, int x, int y) {
+    LRESULT Send(UINT msg, WPARAM wParam, int x, int y)
+    {
         return ::SendMessageW(window.GetHWND(), msg, wParam, MAKELPARAM(x, y));
     }
     // The window's last painted pixel.
-    DWORD Painted(int x, int y) {
+    DWORD Painted(int x, int y)
+    {
         ::InvalidateRect(window.GetHWND(), nullptr, FALSE);
         ::UpdateWindow(window.GetHWND());
         int w = 0, h = 0;
@@ -102,7 +108,8 @@ protected:
     }
     // Counts the pixels of the text band that are much lighter and much
     // darker than the button's background there (the glyphs are smoothed).
-    void TextShades(int* lighter, int* darker) {
+    void TextShades(int* lighter, int* darker)
+    {
         ::InvalidateRect(window.GetHWND(), nullptr, FALSE);
         ::UpdateWindow(window.GetHWND());
         int w = 0, h = 0;
@@ -129,7 +136,8 @@ protected:
 
 }  // namespace
 
-TEST_F(AnimatedButtonWindow, OneClickForPressMoveOutBackRelease) {
+TEST_F(AnimatedButtonWindow, OneClickForPressMoveOutBackRelease)
+{
     const UINT pushed = ButtonStatePushed | ButtonStateCaptured;
     Send(WM_MOUSEMOVE, 0, 60, 30);
     EXPECT_EQ((Lines{L"gif:mouseenter"}), recorder.Take());
@@ -162,7 +170,8 @@ TEST_F(AnimatedButtonWindow, OneClickForPressMoveOutBackRelease) {
     EXPECT_EQ((Lines{L"apng:click", L"apng:click"}), recorder.Take());
 }
 
-TEST_F(AnimatedButtonWindow, HoverStaysOverACoverAndKeysClick) {
+TEST_F(AnimatedButtonWindow, HoverStaysOverACoverAndKeysClick)
+{
     Send(WM_MOUSEMOVE, 0, 60, 30);
     recorder.Take();
     // Onto the control lying over the button: still hot, no "mouseleave".
@@ -193,7 +202,8 @@ TEST_F(AnimatedButtonWindow, HoverStaysOverACoverAndKeysClick) {
 
 // A receiver of "mouseenter" or "mouseleave" may remove the button: it is
 // not touched afterwards (its freed memory is poisoned), nor by the window.
-TEST_F(AnimatedButtonWindow, HoverReceiverMayRemoveTheButton) {
+TEST_F(AnimatedButtonWindow, HoverReceiverMayRemoveTheButton)
+{
     // Listeners are never taken back: this one outlives the window.
     static CRemover remover;
     window.manager.AddListener(&remover);
@@ -206,7 +216,10 @@ TEST_F(AnimatedButtonWindow, HoverReceiverMayRemoveTheButton) {
     };
     const Row rows[] = {
         {"the GIF button removed on entering", gif, L"mouseenter", {{60, 30}}, {L"gif:mouseenter"}},
-        {"the APNG button removed on leaving", apng, L"mouseleave", {{180, 30}, {5, 5}},
+        {"the APNG button removed on leaving",
+         apng,
+         L"mouseleave",
+         {{180, 30}, {5, 5}},
          {L"apng:mouseenter", L"apng:mouseleave"}},
     };
     for (const Row& row : rows) {
@@ -234,7 +247,8 @@ TEST_F(AnimatedButtonWindow, HoverReceiverMayRemoveTheButton) {
     EXPECT_EQ(Lines{}, recorder.Take());
 }
 
-TEST_F(AnimatedButtonWindow, HotTextTurnsBlackAndHotBackground) {
+TEST_F(AnimatedButtonWindow, HotTextTurnsBlackAndHotBackground)
+{
     int lighter = 0, darker = 0;
     TextShades(&lighter, &darker);
     EXPECT_GT(lighter, 20) << "white text while not hot";
@@ -251,7 +265,8 @@ TEST_F(AnimatedButtonWindow, HotTextTurnsBlackAndHotBackground) {
     EXPECT_EQ(0, darker);
 }
 
-TEST_F(AnimatedButtonWindow, TheAnimationRunsUnderneath) {
+TEST_F(AnimatedButtonWindow, TheAnimationRunsUnderneath)
+{
     EXPECT_EQ(3, gif->FrameCount());
     EXPECT_EQ(5, apng->FrameCount());
     EXPECT_EQ(0xFF0000u, Painted(12, 30)) << "frame 0 of the face";
@@ -265,7 +280,8 @@ TEST_F(AnimatedButtonWindow, TheAnimationRunsUnderneath) {
     EXPECT_EQ(2u, gif->Current()) << "hover does not stop the animation";
 }
 
-TEST(AnimatedButtons, QueryWordsAndAttributes) {
+TEST(AnimatedButtons, QueryWordsAndAttributes)
+{
     CGifButtonUI gif;
     CApngButtonUI apng;
     EXPECT_STREQ(L"GifButton", gif.GetTypeName());

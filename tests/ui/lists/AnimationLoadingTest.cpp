@@ -17,11 +17,13 @@ using namespace animtest;
 
 namespace {
 
-bool operator==(const RECT& a, const RECT& b) {
+bool operator==(const RECT& a, const RECT& b)
+{
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-std::string Bytes(const CAnimationBytes& b) {
+std::string Bytes(const CAnimationBytes& b)
+{
     return b.IsEmpty() ? std::string() : std::string(reinterpret_cast<const char*>(b.Data()), b.Size());
 }
 
@@ -29,7 +31,8 @@ std::string Bytes(const CAnimationBytes& b) {
 // is empty, so relative names are read from there).
 class DataFolder {
 public:
-    DataFolder() {
+    DataFolder()
+    {
         wchar_t old[MAX_PATH];
         ::GetCurrentDirectoryW(MAX_PATH, old);
         m_old = old;
@@ -43,7 +46,8 @@ private:
 
 }  // namespace
 
-TEST(AnimationDescription, ParserTable) {
+TEST(AnimationDescription, ParserTable)
+{
     const RECT none = {0, 0, 0, 0};
     struct Row {
         const wchar_t* text;
@@ -58,7 +62,15 @@ TEST(AnimationDescription, ParserTable) {
         {L"file='a.gif' mask='#FFFF00FF'", L"a.gif", none, none, none, 255, false, false, false, 0xFFFF00FF},
         {L"file='a.gif' mask='FF00FF'", L"a.gif", none, none, none, 255, false, false, false, 0x00FF00FF},
         {L"file='a.gif' source='1,2,3,4' corner='5,6,7,8' fade='128' hole='true' xtiled='true' ytiled='TRUE'",
-         L"a.gif", none, {1, 2, 3, 4}, {5, 6, 7, 8}, 128, true, true, false, 0},
+         L"a.gif",
+         none,
+         {1, 2, 3, 4},
+         {5, 6, 7, 8},
+         128,
+         true,
+         true,
+         false,
+         0},
         {L"scale9='2,2,2,2' file='b.png'", L"b.png", none, none, {2, 2, 2, 2}, 255, false, false, false, 0},
         // A key and '=' without a quote: parsed no further, the whole text is the name.
         {L"file=a.gif dest='1,1,2,2'", L"file=a.gif dest='1,1,2,2'", none, none, none, 255, false, false, false, 0},
@@ -99,7 +111,8 @@ TEST(AnimationDescription, ParserTable) {
     EXPECT_EQ(9, spec.uFade);
 }
 
-TEST(AnimationBytes, ResourceFolderThenPath) {
+TEST(AnimationBytes, ResourceFolderThenPath)
+{
     const std::string gif = Fixture(L"gif_delays.gif");
     CAnimationBytes bytes;
     {
@@ -123,7 +136,8 @@ TEST(AnimationBytes, ResourceFolderThenPath) {
     vexatest::RemoveTree(dir);
 }
 
-TEST(AnimationBytes, StillImagesFallBack) {
+TEST(AnimationBytes, StillImagesFallBack)
+{
     // A PNG given to the GIF player, and a file that is no image at all: the
     // description becomes the still background image.
     CWindowManagerUI manager;
@@ -171,7 +185,8 @@ TEST(AnimationBytes, StillImagesFallBack) {
 }
 
 // Sets the process-wide skin archive, so it runs last.
-TEST(AnimationBytes, ZArchiveEntriesThenPath) {
+TEST(AnimationBytes, ZArchiveEntriesThenPath)
+{
     static const std::string archive = Fixture(L"anim_skin.zip");  // must outlive the archive
     ASSERT_FALSE(archive.empty());
     CWindowManagerUI::SetSkinArchive(archive.data(), DWORD(archive.size()), "vexa-anim");

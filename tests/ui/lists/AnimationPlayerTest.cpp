@@ -23,13 +23,15 @@ typedef std::vector<DWORD> Words;
 // Counts the "timer" notifications of a manager.
 class CTimerCounter : public INotifyUI {
 public:
-    void OnNotify(TNotifyMsg& msg) override {
+    void OnNotify(TNotifyMsg& msg) override
+    {
         if (msg.sType == L"timer") ++timers;
     }
     int timers = 0;
 };
 
-std::vector<UINT> Walk(CPeek<CApngAnimUI>& anim, int ticks) {
+std::vector<UINT> Walk(CPeek<CApngAnimUI>& anim, int ticks)
+{
     std::vector<UINT> shown = {anim.Current()};
     for (int i = 0; i < ticks; ++i) {
         anim.Tick();
@@ -40,7 +42,8 @@ std::vector<UINT> Walk(CPeek<CApngAnimUI>& anim, int ticks) {
 
 }  // namespace
 
-TEST(GifAnim, FramesDelaysAndTheMask) {
+TEST(GifAnim, FramesDelaysAndTheMask)
+{
     CPeek<CGifAnimUI> gif;
     gif.SetAnimationImage(DataPath(L"gif_delays.gif").c_str());
     ASSERT_EQ(3, gif.FrameCount());
@@ -74,7 +77,8 @@ TEST(GifAnim, FramesDelaysAndTheMask) {
     }
 }
 
-TEST(ApngAnim, ComposedFramesWithTheFirstFrameAsDefaultImage) {
+TEST(ApngAnim, ComposedFramesWithTheFirstFrameAsDefaultImage)
+{
     // Flag 1: frame 0 has no fdAT, its pixels are the default image.
     CPeek<CApngAnimUI> apng;
     apng.SetAnimationImage(DataPath(L"apng_ops.png").c_str());
@@ -98,7 +102,8 @@ TEST(ApngAnim, ComposedFramesWithTheFirstFrameAsDefaultImage) {
     EXPECT_EQ(2, apng.Loops()) << "the file's play count";
 }
 
-TEST(ApngAnim, DefaultImageOutsideTheAnimationIsSkipped) {
+TEST(ApngAnim, DefaultImageOutsideTheAnimationIsSkipped)
+{
     // Flag 0: a magenta default image that must never be shown; the first
     // frame is marked PREVIOUS and clears like BACKGROUND.
     CPeek<CApngAnimUI> apng;
@@ -111,7 +116,8 @@ TEST(ApngAnim, DefaultImageOutsideTheAnimationIsSkipped) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(50, apng.Frame(i)->nDelay);
 }
 
-TEST(ApngAnim, PlaysTwiceThenRestsOnFrameZero) {
+TEST(ApngAnim, PlaysTwiceThenRestsOnFrameZero)
+{
     CWindowManagerUI manager;
     CTimerCounter counter;
     manager.AddListener(&counter);
@@ -147,7 +153,8 @@ TEST(ApngAnim, PlaysTwiceThenRestsOnFrameZero) {
     endless.SetManager(nullptr, nullptr, false);
 }
 
-TEST(GifAnim, PauseStopHideAndTicksWithoutFrames) {
+TEST(GifAnim, PauseStopHideAndTicksWithoutFrames)
+{
     CPeek<CGifAnimUI> gif;
     gif.SetAnimationImage(DataPath(L"gif_delays.gif").c_str());
     gif.Tick();
@@ -180,7 +187,8 @@ TEST(GifAnim, PauseStopHideAndTicksWithoutFrames) {
     EXPECT_FALSE(empty.Playing());
 }
 
-TEST(GifAnim, AttributesAndAutoSize) {
+TEST(GifAnim, AttributesAndAutoSize)
+{
     const std::wstring file = DataPath(L"gif_delays.gif");
     {
         // "autosize" before "bkimage": applied at the load.
@@ -218,7 +226,8 @@ TEST(GifAnim, AttributesAndAutoSize) {
     }
 }
 
-TEST(GifAnim, PaintsTheCurrentFrameIntoDest) {
+TEST(GifAnim, PaintsTheCurrentFrameIntoDest)
+{
     CWindowManagerUI manager;
     CPeek<CGifAnimUI> gif;
     gif.SetManager(&manager, nullptr, false);
@@ -241,12 +250,13 @@ TEST(GifAnim, PaintsTheCurrentFrameIntoDest) {
     gif.SetManager(nullptr, nullptr, false);
 }
 
-TEST(AnimationPlayers, HostileFilesFailCleanly) {
+TEST(AnimationPlayers, HostileFilesFailCleanly)
+{
     // Truncated, huge canvases, too many frames for the limits, frames
     // without data, a directory count that lies, a frame off the canvas.
     const wchar_t* files[] = {
-        L"hostile_truncated.png", L"hostile_huge_canvas.png", L"hostile_no_fdat.png",
-        L"hostile_actl_lies.png", L"hostile_frame_outside.png", L"hostile_huge_canvas.gif",
+        L"hostile_truncated.png",   L"hostile_huge_canvas.png",   L"hostile_no_fdat.png",
+        L"hostile_actl_lies.png",   L"hostile_frame_outside.png", L"hostile_huge_canvas.gif",
         L"hostile_many_frames.gif", L"hostile_int_overflow.gif",
     };
     CWindowManagerUI manager;
@@ -286,7 +296,8 @@ TEST(AnimationPlayers, HostileFilesFailCleanly) {
     EXPECT_LE(cut.FrameCount(), 3);
 }
 
-TEST(AnimationPlayers, QueryWords) {
+TEST(AnimationPlayers, QueryWords)
+{
     CGifAnimUI gif;
     CApngAnimUI apng;
     EXPECT_STREQ(L"GifAnim", gif.GetTypeName());
@@ -304,7 +315,8 @@ TEST(AnimationPlayers, QueryWords) {
 // bounds are held against the clock: each tick's time is taken as its
 // message arrives, not when the test next looks, which a loaded machine can
 // delay past the following tick's due time.
-TEST(GifAnim, RealTimerUsesTheFrameDelays) {
+TEST(GifAnim, RealTimerUsesTheFrameDelays)
+{
     using namespace windowtest;
     CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
     CPeek<CGifAnimUI>* gif = nullptr;

@@ -19,12 +19,14 @@ namespace animtest {
 
 using namespace VexaUI;
 
-inline std::wstring DataPath(const std::wstring& name) {
+inline std::wstring DataPath(const std::wstring& name)
+{
     return vexatest::SourcePath(L"tests/ui/lists/data/" + name);
 }
 
 // The fixture's bytes; a missing fixture fails the test.
-inline std::string Fixture(const std::wstring& name) {
+inline std::string Fixture(const std::wstring& name)
+{
     std::string bytes = vexatest::ReadFileBytes(DataPath(name));
     if (bytes.empty()) ADD_FAILURE() << "missing fixture";
     return bytes;
@@ -43,7 +45,8 @@ public:
     const TImageSpec& Record() const { return this->m_diBk; }
     TGifFrame* Frame(int i) const { return static_cast<TGifFrame*>(this->m_aFrames.GetAt(i)); }
     // The frame's pixels as 0xAARRGGBB words, top row first.
-    std::vector<DWORD> Pixels(int i) const {
+    std::vector<DWORD> Pixels(int i) const
+    {
         std::vector<DWORD> out;
         TGifFrame* f = Frame(i);
         if (!f) return out;
@@ -54,7 +57,8 @@ public:
         return out;
     }
     // Feeds one tick of the animation timer (or another id) through the event path.
-    void Tick(UINT_PTR id = TIMER_ANIMATION) {
+    void Tick(UINT_PTR id = TIMER_ANIMATION)
+    {
         TUIEvent event = {};
         event.Type = UIEVENT_TIMER;
         event.pSender = this;
@@ -66,7 +70,8 @@ public:
 // A memory DC over a top-down 32-bit DIB filled with one colour.
 class CCanvas {
 public:
-    CCanvas(int width, int height, DWORD fill) : m_width(width) {
+    CCanvas(int width, int height, DWORD fill) : m_width(width)
+    {
         BITMAPINFO bmi = {};
         bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         bmi.bmiHeader.biWidth = width;
@@ -79,7 +84,8 @@ public:
         m_old = ::SelectObject(m_dc, m_bmp);
         for (int i = 0; i < width * height; ++i) m_bits[i] = fill;
     }
-    ~CCanvas() {
+    ~CCanvas()
+    {
         ::SelectObject(m_dc, m_old);
         ::DeleteObject(m_bmp);
         ::DeleteDC(m_dc);
@@ -87,7 +93,8 @@ public:
     CCanvas(const CCanvas&) = delete;
     CCanvas& operator=(const CCanvas&) = delete;
     HDC DC() const { return m_dc; }
-    DWORD At(int x, int y) const {
+    DWORD At(int x, int y) const
+    {
         ::GdiFlush();
         return m_bits[size_t(y) * m_width + x];
     }
@@ -101,7 +108,8 @@ private:
 };
 
 // Paints a control placed at rc into the canvas.
-inline void PaintInto(CControlUI& control, CCanvas& canvas, const RECT& rc) {
+inline void PaintInto(CControlUI& control, CCanvas& canvas, const RECT& rc)
+{
     control.Arrange(rc, false);
     RECT paint = rc;
     control.PaintWithCover(canvas.DC(), paint, nullptr);

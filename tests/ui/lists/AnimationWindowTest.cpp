@@ -47,7 +47,8 @@ const wchar_t kLayout[] =
 
 }  // namespace
 
-TEST(AnimationWindow, EveryAnimatedControlFromOneLayout) {
+TEST(AnimationWindow, EveryAnimatedControlFromOneLayout)
+{
     CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
     // The resource folder is empty: names are read from the current directory.
     wchar_t old[MAX_PATH];
@@ -70,8 +71,12 @@ TEST(AnimationWindow, EveryAnimatedControlFromOneLayout) {
     struct Tag {
         const wchar_t* name;
         const wchar_t* word;
-    } tags[] = {{L"gif", L"GifAnim"},          {L"apng", L"ApngAnim"},   {L"ads_btn", L"GifButton"},
-                {L"check_version", L"ApngButton"}, {L"spinner", L"ChrysanthemumLoading"}, {L"rotate", L"RotateImage"}};
+    } tags[] = {{L"gif", L"GifAnim"},
+                {L"apng", L"ApngAnim"},
+                {L"ads_btn", L"GifButton"},
+                {L"check_version", L"ApngButton"},
+                {L"spinner", L"ChrysanthemumLoading"},
+                {L"rotate", L"RotateImage"}};
     for (const Tag& t : tags) {
         CControlUI* control = manager.FindControlByName(t.name);
         ASSERT_NE(nullptr, control);
@@ -109,8 +114,9 @@ TEST(AnimationWindow, EveryAnimatedControlFromOneLayout) {
     const struct Area {
         const char* what;
         int left, top, right, bottom;
-    } areas[] = {{"GIF", 20, 44, 60, 84},          {"APNG", 90, 44, 130, 84},     {"GIF button", 160, 44, 200, 84},
-                 {"APNG button", 310, 44, 350, 84}, {"spinner", 20, 116, 80, 176}, {"rotating image", 100, 116, 160, 176}};
+    } areas[] = {{"GIF", 20, 44, 60, 84},          {"APNG", 90, 44, 130, 84},
+                 {"GIF button", 160, 44, 200, 84}, {"APNG button", 310, 44, 350, 84},
+                 {"spinner", 20, 116, 80, 176},    {"rotating image", 100, 116, 160, 176}};
     for (const Area& a : areas) {
         const bool moved = vexatest::PumpUntil(
             [&] {

@@ -18,7 +18,8 @@ namespace {
 
 typedef std::vector<uint32_t> Pixels;  // 0xAABBGGRR words: bytes R, G, B, A in memory order
 
-uint32_t Rgba(int r, int g, int b, int a) {
+uint32_t Rgba(int r, int g, int b, int a)
+{
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
 }
 
@@ -38,7 +39,8 @@ struct TBlock {
     std::vector<unsigned char> records;
     TApngBlockView view;
 
-    TBlock(uint32_t w, uint32_t h, const Pixels& defaultImage, const std::vector<TFrameData>& frames, bool flag1) {
+    TBlock(uint32_t w, uint32_t h, const Pixels& defaultImage, const std::vector<TFrameData>& frames, bool flag1)
+    {
         Append(defaultImage);
         for (const TFrameData& f : frames) {
             Append(f.own);
@@ -61,18 +63,21 @@ struct TBlock {
         view.canvasHeight = h;
         view.firstFrameIsDefault = flag1;
     }
-    void Append(const Pixels& p) {
+    void Append(const Pixels& p)
+    {
         const size_t at = pixels.size();
         pixels.resize(at + p.size() * 4);
         if (!p.empty()) std::memcpy(pixels.data() + at, p.data(), p.size() * 4);
     }
-    static void Put32(unsigned char* p, uint32_t v) {
+    static void Put32(unsigned char* p, uint32_t v)
+    {
         for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
     }
 };
 
 // Every canvas the composer produces, as words.
-std::vector<Pixels> ComposeAll(const TBlock& block) {
+std::vector<Pixels> ComposeAll(const TBlock& block)
+{
     std::vector<Pixels> out;
     CApngComposer composer;
     if (!composer.Begin(block.view)) return out;
@@ -88,7 +93,8 @@ std::vector<Pixels> ComposeAll(const TBlock& block) {
 
 }  // namespace
 
-TEST(ApngComposer, DisposeAndBlendOperations) {
+TEST(ApngComposer, DisposeAndBlendOperations)
+{
     const uint32_t halfRed = Rgba(255, 0, 0, 128);
     struct Case {
         const char* what;
@@ -134,7 +140,8 @@ TEST(ApngComposer, DisposeAndBlendOperations) {
     }
 }
 
-TEST(ApngComposer, DirectoryFlagDecidesWhereTheFirstFrameComesFrom) {
+TEST(ApngComposer, DirectoryFlagDecidesWhereTheFirstFrameComesFrom)
+{
     // Flag 1: the first frame has no pixels of its own, it is the default
     // image; the next frame's pixels follow the default image directly.
     TBlock shown(2, 1, {kRed, kGreen},
@@ -152,21 +159,18 @@ TEST(ApngComposer, DirectoryFlagDecidesWhereTheFirstFrameComesFrom) {
     EXPECT_EQ((std::vector<Pixels>{{kRed, kGreen}, {kRed, kBlue}}), ComposeAll(hidden));
 }
 
-TEST(ApngComposer, DirectoriesThatLieAreRefusedBeforeAnyPixelIsRead) {
+TEST(ApngComposer, DirectoriesThatLieAreRefusedBeforeAnyPixelIsRead)
+{
     const Pixels two = {kRed, kGreen};
     struct Case {
         const char* what;
         TBlock block;
     };
     std::vector<Case> cases;
-    cases.push_back({"rectangle past the right edge",
-                     TBlock(2, 1, two, {{1, 0, 2, 1, 0, 0, two}}, false)});
-    cases.push_back({"offset that wraps 32 bits",
-                     TBlock(2, 1, two, {{0xFFFFFFFFu, 0, 2, 1, 0, 0, two}}, false)});
-    cases.push_back({"rectangle past the bottom",
-                     TBlock(2, 1, two, {{0, 1, 1, 1, 0, 0, {kRed}}}, false)});
-    cases.push_back({"pixels past the pixel area",
-                     TBlock(2, 1, two, {{0, 0, 2, 1, 0, 0, {kRed}}}, false)});
+    cases.push_back({"rectangle past the right edge", TBlock(2, 1, two, {{1, 0, 2, 1, 0, 0, two}}, false)});
+    cases.push_back({"offset that wraps 32 bits", TBlock(2, 1, two, {{0xFFFFFFFFu, 0, 2, 1, 0, 0, two}}, false)});
+    cases.push_back({"rectangle past the bottom", TBlock(2, 1, two, {{0, 1, 1, 1, 0, 0, {kRed}}}, false)});
+    cases.push_back({"pixels past the pixel area", TBlock(2, 1, two, {{0, 0, 2, 1, 0, 0, {kRed}}}, false)});
     cases.push_back({"frames without data of their own, flag 0",
                      TBlock(2, 1, two, {{0, 0, 2, 1, 0, 0, two}, {0, 0, 2, 1, 0, 0, {}}}, false)});
     cases.push_back({"flag 1 with a first frame smaller than the canvas",
@@ -192,7 +196,8 @@ TEST(ApngComposer, DirectoriesThatLieAreRefusedBeforeAnyPixelIsRead) {
     }
 }
 
-TEST(ApngComposer, DelaysAndFirstFrameRules) {
+TEST(ApngComposer, DelaysAndFirstFrameRules)
+{
     struct Case {
         uint16_t num, den;
         int ms;
@@ -210,7 +215,8 @@ TEST(ApngComposer, DelaysAndFirstFrameRules) {
     EXPECT_EQ(100u, control.delayDen);
 }
 
-TEST(FramePixels, PremultipliedBgraAndTheMask) {
+TEST(FramePixels, PremultipliedBgraAndTheMask)
+{
     const Pixels src = {Rgba(255, 0, 255, 255), Rgba(255, 0, 0, 128), Rgba(10, 20, 30, 0), Rgba(200, 100, 50, 255)};
     struct Case {
         uint32_t mask;
@@ -230,7 +236,8 @@ TEST(FramePixels, PremultipliedBgraAndTheMask) {
     }
 }
 
-TEST(AnimationLimits, CanvasAndFrameLimits) {
+TEST(AnimationLimits, CanvasAndFrameLimits)
+{
     EXPECT_EQ(uint64_t(4096) * 4096 * 4, AnimationCanvasBytes(4096, 4096));
     EXPECT_EQ(0u, AnimationCanvasBytes(4097, 4096));
     EXPECT_EQ(0u, AnimationCanvasBytes(0, 10));

@@ -109,8 +109,7 @@ TEST(ComboPopup, SizeAndPlaceTable)
         {"no items: 0 high", 0, L"", false, 200, 0, false},
         {"a hidden item counts nothing", 3, L"", false, 200, 40, false},
         {"near the bottom: above the combo box", 3, L"", true, 200, 60, true},
-        {"above and taller than the room above: not moved down", 60, L"dropboxsize='0,2000'", true, 200, 1200,
-         true},
+        {"above and taller than the room above: not moved down", 60, L"dropboxsize='0,2000'", true, 200, 1200, true},
     };
     CComboWindow w(ComboOf(3));
     const RECT work = WorkArea(w.Hwnd());
@@ -144,7 +143,8 @@ TEST(ComboPopup, SizeAndPlaceTable)
             ::GetClassNameW(popup->GetHWND(), name, 64);
             return std::wstring(name);
         }());
-        EXPECT_EQ(DWORD(WS_EX_TOOLWINDOW), DWORD(::GetWindowLongPtrW(popup->GetHWND(), GWL_EXSTYLE)) & WS_EX_TOOLWINDOW);
+        EXPECT_EQ(DWORD(WS_EX_TOOLWINDOW),
+                  DWORD(::GetWindowLongPtrW(popup->GetHWND(), GWL_EXSTYLE)) & WS_EX_TOOLWINDOW);
         EXPECT_EQ(w.Hwnd(), ::GetWindow(popup->GetHWND(), GW_OWNER));
         EXPECT_TRUE(w.Combo()->Activate()) << "a second open does nothing";
         EXPECT_EQ(popup, w.DropDown());
@@ -176,9 +176,9 @@ TEST(ComboPopup, KeysEscapeRestoresEnterKeeps)
     ::SendMessageW(hPopup, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA)), 0);
     EXPECT_EQ(3, combo->GetCurSel());
     EXPECT_EQ(popup, w.DropDown());
-    EXPECT_EQ((Lines{L"combo:itemselect:2:1", L"combo:itemselect:3:2", L"combo:itemselect:4:3",
-                     L"combo:itemselect:3:4"}),
-              w.Take());
+    EXPECT_EQ(
+        (Lines{L"combo:itemselect:2:1", L"combo:itemselect:3:2", L"combo:itemselect:4:3", L"combo:itemselect:3:4"}),
+        w.Take());
 
     // End scrolls the last item into view.
     w.Key(VK_END, hPopup);

@@ -110,10 +110,7 @@ public:
         ::UpdateWindow(Hwnd());
         windowtest::Pump();
     }
-    void Send(UINT msg, WPARAM wParam, int x, int y)
-    {
-        ::SendMessageW(Hwnd(), msg, wParam, MAKELPARAM(x, y));
-    }
+    void Send(UINT msg, WPARAM wParam, int x, int y) { ::SendMessageW(Hwnd(), msg, wParam, MAKELPARAM(x, y)); }
     // A left click in the window's client area.
     void Click(int x, int y)
     {

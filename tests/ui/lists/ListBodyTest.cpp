@@ -38,8 +38,7 @@ TEST(ListBody, AlternateRowsFollowWhatIsShown)
     CListUI* list = w.List();
     ASSERT_NE(nullptr, list);
     const wchar_t* shown[] = {L"i0", L"i2", L"i3", L"i4"};
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(k, AsListItem(w.Find(shown[k]))->GetPaintIndex()) << "paint index of " << k;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(k, AsListItem(w.Find(shown[k]))->GetPaintIndex()) << "paint index of " << k;
 
     // A pointer left over this spot by an earlier test would make a row hot.
     w.Send(WM_MOUSELEAVE, 0, 0, 0);
@@ -71,8 +70,7 @@ TEST(ListBody, AlternateRowsFollowWhatIsShown)
     const int hx = 50, hy = (r2.top + r2.bottom) / 2;
     POINT pointer = {};
     ASSERT_TRUE(::GetCursorPos(&pointer));
-    ::SetWindowPos(w.Hwnd(), nullptr, pointer.x - hx, pointer.y - hy, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(w.Hwnd(), nullptr, pointer.x - hx, pointer.y - hy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     w.Send(WM_MOUSEMOVE, 0, hx, hy);
     w.Relayout();
     px = w.Pixels(width, height);
@@ -97,8 +95,7 @@ TEST(ListBody, StateBackgroundsAndImages)
         {"disabled", L"", L"", false, true, 0x808080u},
         {"disabled and selected: the disabled colour", L"", L"", true, true, 0x808080u},
         {"disabled and selected with a disabled image: the image",
-         L"itemdisabledimage='color=\"FFFFFF00\"' itemselectedimage='color=\"FF00FFFF\"'", L"", true, true,
-         0xFFFF00u},
+         L"itemdisabledimage='color=\"FFFFFF00\"' itemselectedimage='color=\"FF00FFFF\"'", L"", true, true, 0xFFFF00u},
         {"disabled and selected without a disabled image: the selected image",
          L"itemselectedimage='color=\"FF00FFFF\"'", L"", true, true, 0x00FFFFu},
         {"selected with an item image: the selected image wins",

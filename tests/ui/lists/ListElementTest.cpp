@@ -85,19 +85,17 @@ TEST(ListLabelElement, MeasuringTable)
         SIZE expected;
     } rows[] = {
         {"item height 0 and a font 16 high: the text's width and 24, plus padding",
-         L"itemfont='5' itemtextpadding='2,3,4,5'", L"text='hello'", SIZE{300, 300},
-         SIZE{textWidth5 + 6, 24 + 8}},
+         L"itemfont='5' itemtextpadding='2,3,4,5'", L"text='hello'", SIZE{300, 300}, SIZE{textWidth5 + 6, 24 + 8}},
         {"an item height replaces the font's", L"itemfont='1' itemheight='40' itemtextpadding='2,3,4,5'",
          L"text='hello'", SIZE{300, 300}, SIZE{textWidth + 6, 40}},
         {"fixed 120 in a list of item height 30: no text measured, even wrapped",
-         L"itemfont='1' itemheight='30' itemmultiline='true'", L"width='120'",
-         SIZE{300, 300}, SIZE{120, 30}},
+         L"itemfont='1' itemheight='30' itemmultiline='true'", L"width='120'", SIZE{300, 300}, SIZE{120, 30}},
         {"fixed width and height", L"itemfont='1'", L"width='70' height='33' text='hello'", SIZE{300, 300},
          SIZE{70, 33}},
         {"fixed width, no heights: the font line", L"itemfont='1'", L"width='70' text='hello'", SIZE{300, 300},
          SIZE{70, line}},
-        {"an empty text measures only the padding wide", L"itemfont='1' itemtextpadding='3,0,4,0'", L"",
-         SIZE{300, 300}, SIZE{7, line}},
+        {"an empty text measures only the padding wide", L"itemfont='1' itemtextpadding='3,0,4,0'", L"", SIZE{300, 300},
+         SIZE{7, line}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -202,8 +202,8 @@ TEST(List, ColumnRectangles)
     };
     const RECT standard = {10, 20, 210, 220};
     const TRow rows[] = {
-        {"70 header items give 64 columns",
-         L"<Window><List>" + HeaderItems(70, 20) + L"</List></Window>", RECT{10, 20, 410, 220},
+        {"70 header items give 64 columns", L"<Window><List>" + HeaderItems(70, 20) + L"</List></Window>",
+         RECT{10, 20, 410, 220},
          [](CLooseList& l) {
              EXPECT_EQ(64, l.Info().nColumns);
              EXPECT_EQ(70, l.list->GetHeader()->GetCount());
@@ -213,7 +213,8 @@ TEST(List, ColumnRectangles)
          }},
         {"a hidden header gives zero-height rectangles at the items' widths",
          L"<Window><List header='hidden' inset='5,5,5,5'><ListHeaderItem width='30'/><ListHeaderItem width='40'/>"
-         L"<ListHeaderItem width='50'/>" + LabelItems(2) + L"</List></Window>",
+         L"<ListHeaderItem width='50'/>" +
+             LabelItems(2) + L"</List></Window>",
          standard,
          [](CLooseList& l) {
              EXPECT_FALSE(l.list->GetHeader()->IsVisible());
@@ -234,7 +235,8 @@ TEST(List, ColumnRectangles)
          }},
         {"scrolling right by 30 shifts every column 30 left, horizontally only",
          L"<Window><List hscrollbar='true' vscrollbar='true' itemheight='20'><ListHeaderItem width='150'/>"
-         L"<ListHeaderItem width='150'/>" + LabelItems(20) + L"</List></Window>",
+         L"<ListHeaderItem width='150'/>" +
+             LabelItems(20) + L"</List></Window>",
          standard,
          [](CLooseList& l) {
              CScrollBarUI* hbar = l.list->GetHorizontalScrollBar();
@@ -270,7 +272,8 @@ TEST(List, ColumnRectangles)
          }},
         {"header items 100 + 150 in a 200-wide list: items 250 wide and a horizontal bar",
          L"<Window><List hscrollbar='true' itemheight='20'><ListHeaderItem width='100'/>"
-         L"<ListHeaderItem width='150'/>" + LabelItems(3) + L"</List></Window>",
+         L"<ListHeaderItem width='150'/>" +
+             LabelItems(3) + L"</List></Window>",
          standard,
          [](CLooseList& l) {
              for (int i = 0; i < 3; ++i) EXPECT_EQ(250, l.Item(i)->GetWidth()) << i;
@@ -281,14 +284,12 @@ TEST(List, ColumnRectangles)
              EXPECT_EQ(10, l.Item(0)->GetPos().left);
          }},
         {"line size 1 and child padding 2: items 3 pixels apart",
-         L"<Window><List itemhlinesize='1' childpadding='2' itemheight='20'>" + LabelItems(4) +
-             L"</List></Window>",
+         L"<Window><List itemhlinesize='1' childpadding='2' itemheight='20'>" + LabelItems(4) + L"</List></Window>",
          standard,
          [](CLooseList& l) {
              EXPECT_EQ(2, l.list->GetChildPadding());
              EXPECT_EQ(2, l.list->GetList()->GetChildPadding());
-             for (int i = 1; i < 4; ++i)
-                 EXPECT_EQ(3, l.Item(i)->GetPos().top - l.Item(i - 1)->GetPos().bottom) << i;
+             for (int i = 1; i < 4; ++i) EXPECT_EQ(3, l.Item(i)->GetPos().top - l.Item(i - 1)->GetPos().bottom) << i;
          }},
         {"a list without header items has no columns; items take the body's width",
          L"<Window><List header='hidden' inset='4,0,6,0' itemheight='20'>" + LabelItems(2) + L"</List></Window>",
@@ -318,12 +319,14 @@ TEST(List, HeaderMeasuresTallestColumnAndSumOfWidths)
         int width;
         int height;
     } rows[] = {
-        {"tall columns", L"<ListHeaderItem width='10' height='30'/><ListHeaderItem width='20' height='40'/>"
-                         L"<ListHeaderItem width='30' height='20'/>", 60, 40 > fontLine ? 40 : fontLine},
-        {"low columns take the font line", L"<ListHeaderItem width='10' height='5'/><ListHeaderItem width='7' height='6'/>",
-         17, fontLine},
-        {"hidden columns count in the width", L"<ListHeaderItem width='10'/><ListHeaderItem width='25' visible='false'/>",
-         35, fontLine},
+        {"tall columns",
+         L"<ListHeaderItem width='10' height='30'/><ListHeaderItem width='20' height='40'/>"
+         L"<ListHeaderItem width='30' height='20'/>",
+         60, 40 > fontLine ? 40 : fontLine},
+        {"low columns take the font line",
+         L"<ListHeaderItem width='10' height='5'/><ListHeaderItem width='7' height='6'/>", 17, fontLine},
+        {"hidden columns count in the width",
+         L"<ListHeaderItem width='10'/><ListHeaderItem width='25' visible='false'/>", 35, fontLine},
         {"a fixed header height wins", L"<ListHeaderItem width='10' height='60'/>", 10, 12},
     };
     for (const auto& row : rows) {
@@ -350,11 +353,10 @@ namespace {
 
 // Five label items i0..i4 of height 60 in a list that fills the window
 // (content 300 high in 200: the vertical bar shows).
-const wchar_t* const kFiveItems =
-    L"<Window><List name='list' vscrollbar='true' itemheight='60'>"
-    L"<ListLabelElement name='i0' text='zero'/><ListLabelElement name='i1' text='one'/>"
-    L"<ListLabelElement name='i2' text='two'/><ListLabelElement name='i3' text='three'/>"
-    L"<ListLabelElement name='i4' text='four'/></List></Window>";
+const wchar_t* const kFiveItems = L"<Window><List name='list' vscrollbar='true' itemheight='60'>"
+                                  L"<ListLabelElement name='i0' text='zero'/><ListLabelElement name='i1' text='one'/>"
+                                  L"<ListLabelElement name='i2' text='two'/><ListLabelElement name='i3' text='three'/>"
+                                  L"<ListLabelElement name='i4' text='four'/></List></Window>";
 
 std::wstring SelectedName(CListUI& list)
 {
@@ -379,23 +381,64 @@ TEST(List, SelectionTable)
         std::wstring selectedName;
         Lines notes;
     };
-    auto key = [](WPARAM vk) { return [vk](CListWindow& w, CListUI& list) { list.SetFocus(); w.Key(vk); }; };
-    auto wheel = [](bool down) {
-        return [down](CListWindow& w, CListUI&) { w.Wheel(100, 30, down); };
+    auto key = [](WPARAM vk) {
+        return [vk](CListWindow& w, CListUI& list) {
+            list.SetFocus();
+            w.Key(vk);
+        };
     };
+    auto wheel = [](bool down) { return [down](CListWindow& w, CListUI&) { w.Wheel(100, 30, down); }; };
     const TCase cases[] = {
-        {"the current index again: true, nothing sent", {}, {}, false, 2,
-         [](CListWindow&, CListUI& list) { EXPECT_TRUE(list.SelectItem(2, false, true)); }, 2, L"i2", {}},
-        {"removing the selected item selects the one that followed it", {}, {}, false, 2,
-         [](CListWindow& w, CListUI& list) { EXPECT_TRUE(list.Remove(w.Find(L"i2"))); }, 2, L"i3",
+        {"the current index again: true, nothing sent",
+         {},
+         {},
+         false,
+         2,
+         [](CListWindow&, CListUI& list) { EXPECT_TRUE(list.SelectItem(2, false, true)); },
+         2,
+         L"i2",
+         {}},
+        {"removing the selected item selects the one that followed it",
+         {},
+         {},
+         false,
+         2,
+         [](CListWindow& w, CListUI& list) { EXPECT_TRUE(list.Remove(w.Find(L"i2"))); },
+         2,
+         L"i3",
          {L"list:itemselect:2:-1"}},
-        {"removing the selected last item selects the new last", {}, {}, false, 4,
-         [](CListWindow&, CListUI& list) { EXPECT_TRUE(list.RemoveAt(4)); }, 3, L"i3", {L"list:itemselect:3:-1"}},
-        {"removing the selected item with only disabled followers selects the one before", {3, 4}, {}, false, 2,
-         [](CListWindow&, CListUI& list) { EXPECT_TRUE(list.RemoveAt(2)); }, 1, L"i1", {L"list:itemselect:1:-1"}},
-        {"removing an item before the selection keeps it, one lower", {}, {}, false, 2,
-         [](CListWindow&, CListUI& list) { EXPECT_TRUE(list.RemoveAt(0)); }, 1, L"i2", {}},
-        {"inserting before the selection keeps it, one higher", {}, {}, false, 2,
+        {"removing the selected last item selects the new last",
+         {},
+         {},
+         false,
+         4,
+         [](CListWindow&, CListUI& list) { EXPECT_TRUE(list.RemoveAt(4)); },
+         3,
+         L"i3",
+         {L"list:itemselect:3:-1"}},
+        {"removing the selected item with only disabled followers selects the one before",
+         {3, 4},
+         {},
+         false,
+         2,
+         [](CListWindow&, CListUI& list) { EXPECT_TRUE(list.RemoveAt(2)); },
+         1,
+         L"i1",
+         {L"list:itemselect:1:-1"}},
+        {"removing an item before the selection keeps it, one lower",
+         {},
+         {},
+         false,
+         2,
+         [](CListWindow&, CListUI& list) { EXPECT_TRUE(list.RemoveAt(0)); },
+         1,
+         L"i2",
+         {}},
+        {"inserting before the selection keeps it, one higher",
+         {},
+         {},
+         false,
+         2,
          [](CListWindow&, CListUI& list) {
              auto* item = new CListLabelElementUI;
              item->SetText(L"new");
@@ -403,29 +446,56 @@ TEST(List, SelectionTable)
              EXPECT_EQ(1, item->GetIndex());
              EXPECT_EQ(3, AsListItem(list.GetItemAt(3))->GetIndex());
          },
-         3, L"i2", {}},
-        {"Home skips a disabled first item", {0}, {}, false, -1, key(VK_HOME), 1, L"i1",
-         {L"list:itemselect:1:-1"}},
-        {"End onto a disabled last item clears the selection", {4}, {}, false, 1, key(VK_END), -1, L"none", {}},
-        {"Down onto a trailing disabled item clears the selection", {4}, {}, false, 3, key(VK_DOWN), -1, L"none",
+         3,
+         L"i2",
          {}},
+        {"Home skips a disabled first item", {0}, {}, false, -1, key(VK_HOME), 1, L"i1", {L"list:itemselect:1:-1"}},
+        {"End onto a disabled last item clears the selection", {4}, {}, false, 1, key(VK_END), -1, L"none", {}},
+        {"Down onto a trailing disabled item clears the selection", {4}, {}, false, 3, key(VK_DOWN), -1, L"none", {}},
         {"Down skips a hidden item", {}, {2}, false, 1, key(VK_DOWN), 3, L"i3", {L"list:itemselect:3:1"}},
         {"Up skips a disabled item", {1}, {}, false, 2, key(VK_UP), 0, L"i0", {L"list:itemselect:0:2"}},
         {"Up at the top keeps the first item", {}, {}, false, 0, key(VK_UP), 0, L"i0", {}},
         {"Left is consumed and does nothing", {}, {}, false, 2, key(VK_LEFT), 2, L"i2", {}},
         {"Return activates the selected item", {}, {}, false, 2, key(VK_RETURN), 2, L"i2", {L"i2:itemactivate"}},
-        {"a wheel step down with scrollselect selects the next item", {}, {}, true, 1, wheel(true), 2, L"i2",
+        {"a wheel step down with scrollselect selects the next item",
+         {},
+         {},
+         true,
+         1,
+         wheel(true),
+         2,
+         L"i2",
          {L"list:itemselect:2:1"}},
-        {"a wheel step up with scrollselect selects the previous selectable item", {1}, {}, true, 2, wheel(false),
-         0, L"i0", {L"list:itemselect:0:2"}},
-        {"a wheel step down with scrollselect past a disabled last item clears", {4}, {}, true, 3, wheel(true), -1,
-         L"none", {}},
-        {"a wheel step without scrollselect scrolls instead", {}, {}, false, 1,
+        {"a wheel step up with scrollselect selects the previous selectable item",
+         {1},
+         {},
+         true,
+         2,
+         wheel(false),
+         0,
+         L"i0",
+         {L"list:itemselect:0:2"}},
+        {"a wheel step down with scrollselect past a disabled last item clears",
+         {4},
+         {},
+         true,
+         3,
+         wheel(true),
+         -1,
+         L"none",
+         {}},
+        {"a wheel step without scrollselect scrolls instead",
+         {},
+         {},
+         false,
+         1,
          [](CListWindow& w, CListUI& list) {
              w.Wheel(100, 30, true);
              EXPECT_LT(0, list.GetScrollPos().cy);
          },
-         1, L"i1", {}},
+         1,
+         L"i1",
+         {}},
     };
     // One window (a window costs seconds under Wine); a fresh list per case.
     CListWindow w(kFiveItems);
@@ -496,7 +566,8 @@ TEST(List, SelectingByKeyFocusesAndScrollsTheItemIntoView)
 TEST(List, ResizeScrollsBackToTopMoveKeepsThePosition)
 {
     CLooseList l(L"<Window><List vscrollbar='true' itemheight='60'><ListHeaderItem width='50'/>"
-                 L"<ListHeaderItem width='50'/>" + LabelItems(6) + L"</List></Window>");
+                 L"<ListHeaderItem width='50'/>" +
+                 LabelItems(6) + L"</List></Window>");
     l.Arrange();
     l.list->SetScrollPos(SIZE{0, 50});
     ASSERT_EQ(50, l.list->GetScrollPos().cy);
@@ -521,13 +592,14 @@ TEST(List, ResizeScrollsBackToTopMoveKeepsThePosition)
 
 TEST(List, ShowHtmlAndAttributesOfTheAppearance)
 {
-    CLooseList l(L"<Window><List itemfont='2' itemheight='22' itemalign='center' itemvalign='bottom' "
-                 L"itemendellipsis='true' itemtextpadding='1,2,3,4' itemtextcolor='#FF112233' itembkcolor='FF445566' "
-                 L"itemaltbk='true' itemselectedtextcolor='#FF010101' itemselectedbkcolor='#FF020202' "
-                 L"itemhottextcolor='#FF030303' itemhotbkcolor='#FF040404' itemdisabledtextcolor='#FF050505' "
-                 L"itemdisabledbkcolor='#FF060606' itemvlinesize='2' itemvlinecolor='#FF070707' itemhlinesize='3' "
-                 L"itemhlinecolor='#FF080808' multiexpanding='true' scrollselect='true' headerbkimage='color=\"FF00FF00\"'/>"
-                 L"</Window>");
+    CLooseList l(
+        L"<Window><List itemfont='2' itemheight='22' itemalign='center' itemvalign='bottom' "
+        L"itemendellipsis='true' itemtextpadding='1,2,3,4' itemtextcolor='#FF112233' itembkcolor='FF445566' "
+        L"itemaltbk='true' itemselectedtextcolor='#FF010101' itemselectedbkcolor='#FF020202' "
+        L"itemhottextcolor='#FF030303' itemhotbkcolor='#FF040404' itemdisabledtextcolor='#FF050505' "
+        L"itemdisabledbkcolor='#FF060606' itemvlinesize='2' itemvlinecolor='#FF070707' itemhlinesize='3' "
+        L"itemhlinecolor='#FF080808' multiexpanding='true' scrollselect='true' headerbkimage='color=\"FF00FF00\"'/>"
+        L"</Window>");
     ASSERT_NE(nullptr, l.list);
     const TListInfo& a = l.Info();
     EXPECT_EQ(2, a.nFont);

@@ -23,7 +23,8 @@ public:
     bool HasBitmap() const { return m_pBitmap != nullptr; }
     // Alpha of the bitmap at the middle of the spoke drawn at angle index k
     // (angle (k + 1) x 360 / N, radius halfway between the two radii).
-    int SpokeAlpha(int k) const {
+    int SpokeAlpha(int k) const
+    {
         const double angle = 360.0 / m_nSpokeCount * (k + 1);
         const double t = angle * 3.14 / 180;
         const double r = (m_nInnerRadius + m_nOuterRadius) / 2.0;
@@ -33,7 +34,8 @@ public:
         m_pBitmap->GetPixel(x, y, &c);
         return c.GetA();
     }
-    void Tick(UINT_PTR id = TIMER_ANIMATION) {
+    void Tick(UINT_PTR id = TIMER_ANIMATION)
+    {
         TUIEvent event = {};
         event.Type = UIEVENT_TIMER;
         event.wParam = id;
@@ -46,7 +48,8 @@ public:
     bool HasImage() const { return m_pImage != nullptr; }
     bool HasStream() const { return m_pStream != nullptr; }
     float CenterX() const { return m_fCenterX; }
-    void Tick(UINT_PTR id = TIMER_ANIMATION) {
+    void Tick(UINT_PTR id = TIMER_ANIMATION)
+    {
         TUIEvent event = {};
         event.Type = UIEVENT_TIMER;
         event.wParam = id;
@@ -56,7 +59,8 @@ public:
 
 class CNotes : public INotifyUI {
 public:
-    void OnNotify(TNotifyMsg& msg) override {
+    void OnNotify(TNotifyMsg& msg) override
+    {
         if (msg.sType == L"timer") ids.push_back(msg.wParam);
     }
     std::vector<WPARAM> ids;
@@ -64,13 +68,15 @@ public:
 
 // Expected alpha at angle index k with the head at h: the head in the full
 // colour, then 25, 50 ... 225 clockwise from it.
-int RampAlpha(int k, int head, int headAlpha) {
+int RampAlpha(int k, int head, int headAlpha)
+{
     const int j = (k - head + 10) % 10;
     return j == 0 ? headAlpha : 25 * j;
 }
 
 // 'R' for mostly red, 'B' for mostly blue, '.' otherwise.
-char Shade(DWORD p) {
+char Shade(DWORD p)
+{
     const int r = (p >> 16) & 255, b = p & 255, g = (p >> 8) & 255;
     if (r > 200 && b < 60 && g < 60) return 'R';
     if (b > 200 && r < 60 && g < 60) return 'B';
@@ -79,7 +85,8 @@ char Shade(DWORD p) {
 
 // The quarters of the 16 x 16 picture drawn about (20, 20): top-left,
 // top-right, bottom-left, bottom-right.
-std::string Quarters(CControlUI& image) {
+std::string Quarters(CControlUI& image)
+{
     CCanvas canvas(40, 40, 0xFFFFFFFF);
     PaintInto(image, canvas, RECT{0, 0, 40, 40});
     return {Shade(canvas.At(15, 15)), Shade(canvas.At(25, 15)), Shade(canvas.At(15, 25)), Shade(canvas.At(25, 25))};
@@ -87,7 +94,8 @@ std::string Quarters(CControlUI& image) {
 
 }  // namespace
 
-TEST(Spinner, AlphaRampForTenSpokesStepsClockwise) {
+TEST(Spinner, AlphaRampForTenSpokesStepsClockwise)
+{
     CWindowManagerUI manager;  // GDI+ lives as long as a manager
     CSpinnerPeek spinner;
     spinner.ApplyAttributes(L"innerradius=\"8\" outradius=\"18\" thickness=\"4\" spokecolor=\"#FF0000FF\"");
@@ -109,7 +117,8 @@ TEST(Spinner, AlphaRampForTenSpokesStepsClockwise) {
     for (int k = 0; k < 10; ++k) EXPECT_NEAR(RampAlpha(k, head, 0), spinner.SpokeAlpha(k), 2) << "spoke " << k;
 }
 
-TEST(Spinner, CountsBelowOneAreRefusedAndOtherTimersNotify) {
+TEST(Spinner, CountsBelowOneAreRefusedAndOtherTimersNotify)
+{
     CWindowManagerUI manager;
     CNotes notes;
     manager.AddListener(&notes);
@@ -139,7 +148,8 @@ TEST(Spinner, CountsBelowOneAreRefusedAndOtherTimersNotify) {
     spinner.SetManager(nullptr, nullptr, false);
 }
 
-TEST(Spinner, PaintsItsBitmapAndNothingAtSizeZero) {
+TEST(Spinner, PaintsItsBitmapAndNothingAtSizeZero)
+{
     CWindowManagerUI manager;
     CSpinnerPeek spinner;
     spinner.ApplyAttributes(L"innerradius=\"8\" outradius=\"18\" spokecolor=\"#FF0000FF\" bkcolor=\"#FFFFFFFF\"");
@@ -164,7 +174,8 @@ TEST(Spinner, PaintsItsBitmapAndNothingAtSizeZero) {
     EXPECT_EQ(0xFF404040u, untouched.At(10, 10));
 }
 
-TEST(RotateImage, StepsThirtyDegreesAndRepeatsEveryTwelveTicks) {
+TEST(RotateImage, StepsThirtyDegreesAndRepeatsEveryTwelveTicks)
+{
     CWindowManagerUI manager;
     CRotatePeek image;
     image.SetManager(&manager, nullptr, false);
@@ -198,7 +209,8 @@ TEST(RotateImage, StepsThirtyDegreesAndRepeatsEveryTwelveTicks) {
     image.SetManager(nullptr, nullptr, false);
 }
 
-TEST(RotateImage, FixedAngleWaitsUntilShown) {
+TEST(RotateImage, FixedAngleWaitsUntilShown)
+{
     CWindowManagerUI manager;
     CRotatePeek image;
     image.SetManager(&manager, nullptr, false);
@@ -228,7 +240,8 @@ TEST(RotateImage, FixedAngleWaitsUntilShown) {
     image.SetManager(nullptr, nullptr, false);
 }
 
-TEST(RotateImage, EveryImageAndStreamIsLetGoOnce) {
+TEST(RotateImage, EveryImageAndStreamIsLetGoOnce)
+{
     CWindowManagerUI manager;
     CNotes notes;
     manager.AddListener(&notes);

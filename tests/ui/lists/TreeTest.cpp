@@ -505,12 +505,9 @@ TEST(TreeNode, RefusesItselfItsAncestorsAndItsOwnChildren)
         const wchar_t* child;
     };
     const TRow rows[] = {
-        {"a child of its parent again", L"B", L"E"},
-        {"a node under itself", L"A", L"A"},
-        {"a node under its child", L"B", L"A"},
-        {"a node under its grandchild", L"E", L"A"},
-        {"a parent under its child", L"E", L"B"},
-        {"a node the view holds", nullptr, L"B"},
+        {"a child of its parent again", L"B", L"E"}, {"a node under itself", L"A", L"A"},
+        {"a node under its child", L"B", L"A"},      {"a node under its grandchild", L"E", L"A"},
+        {"a parent under its child", L"E", L"B"},    {"a node the view holds", nullptr, L"B"},
     };
     for (const TRow& row : rows) {
         for (const bool at : {false, true}) {

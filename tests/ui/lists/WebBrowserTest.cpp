@@ -125,8 +125,8 @@ protected:
         ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
         CLSID fake = CLSID_NULL;
         ASSERT_EQ(S_OK, ::CLSIDFromString(FAKE_BROWSER_CLSID_TEXT, &fake));
-        ASSERT_EQ(S_OK, ::CoRegisterClassObject(fake, FakeBrowserFactory(), CLSCTX_INPROC_SERVER,
-                                                REGCLS_MULTIPLEUSE, &m_cookie));
+        ASSERT_EQ(S_OK, ::CoRegisterClassObject(fake, FakeBrowserFactory(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                                &m_cookie));
         FakeJournalClear();
     }
     void TearDown() override
@@ -167,8 +167,8 @@ TEST_F(WebBrowserTest, HomePageWithAutoNaviNavigatesOnceAfterCreationAndWithoutI
     for (const Row& row : rows) {
         RecordingHandler handler;
         CLayoutWindow window;
-        ASSERT_TRUE(Open(window, std::wstring(L"homepage=\"") + kHomePage + L"\" autonavi=\"" + row.autonavi + L"\"",
-                         &handler))
+        ASSERT_TRUE(
+            Open(window, std::wstring(L"homepage=\"") + kHomePage + L"\" autonavi=\"" + row.autonavi + L"\"", &handler))
             << row.what;
         ASSERT_NE(nullptr, web->GetWebBrowser2()) << row.what;
         EXPECT_EQ(web, web->QueryByName(L"WebBrowser"));
@@ -337,8 +337,7 @@ TEST_F(WebBrowserTest, ServicesCommandsAndDispatchAnswerAsTheyMust)
         {"window closing", DISPID_WINDOWCLOSING, &IID_NULL, closing.Params(), S_OK},
     };
     for (const InvokeRow& row : invokes)
-        EXPECT_EQ(row.hr, dispatch->Invoke(row.id, *row.iid, 0, DISPATCH_METHOD, row.params, nullptr, nullptr,
-                                           &argErr))
+        EXPECT_EQ(row.hr, dispatch->Invoke(row.id, *row.iid, 0, DISPATCH_METHOD, row.params, nullptr, nullptr, &argErr))
             << row.what;
     EXPECT_EQ(0u, argErr) << "the by-reference flag is argument 0";
     EXPECT_EQ(Lines{L"WindowClosing -1"}, handler.lines) << "only the well-formed call was forwarded";
@@ -401,10 +400,11 @@ TEST_F(WebBrowserTest, CreationNavigatesConnectsTheEventsAndSetsSilentMode)
         std::wstring attributes;
         Lines expected;
     };
-    const std::wstring fake = std::wstring(L"clsid=\"") + FAKE_BROWSER_CLSID_TEXT + L"\" homepage=\"" + kHomePage +
-                              L"\"";
+    const std::wstring fake =
+        std::wstring(L"clsid=\"") + FAKE_BROWSER_CLSID_TEXT + L"\" homepage=\"" + kHomePage + L"\"";
     const Row rows[] = {
-        {"autonavi", fake + L" autonavi=\"true\"",
+        {"autonavi",
+         fake + L" autonavi=\"true\"",
          {L"browser:Advise", L"browser:Navigate2 http://127.0.0.1:9/home.html", L"browser:put_Silent 0"}},
         {"no autonavi", fake, {L"browser:Advise", L"browser:put_Silent 0"}},
     };

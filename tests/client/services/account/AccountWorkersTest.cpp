@@ -18,352 +18,377 @@ using workertest::Compact;
 using workertest::ParseJson;
 
 class AccountWorkersTest : public ApiWorkerTest {
- protected:
-  vexatest::PortRecorder& Window(int target) {
-    switch (target) {
-      case 0: return *mainWnd;
-      case 1: return *loginWnd;
-      case 2: return *pwdWnd;
-      default: return *emailWnd;
+protected:
+    vexatest::PortRecorder& Window(int target)
+    {
+        switch (target) {
+        case 0:
+            return *mainWnd;
+        case 1:
+            return *loginWnd;
+        case 2:
+            return *pwdWnd;
+        default:
+            return *emailWnd;
+        }
     }
-  }
-  // Starts proc on the window that target names and returns its one post.
-  bool Run(int target, WorkerProc proc, void* param, vexatest::PortPost& post) {
-    bool ok = false;
-    switch (target) {
-      case 0: ok = RunWorker(*mainWnd, proc, param); break;
-      case 1: ok = RunWorker(*loginWnd, proc, param); break;
-      case 2: ok = RunWorker(*pwdWnd, proc, param); break;
-      default: ok = RunWorker(*emailWnd, proc, param); break;
+    // Starts proc on the window that target names and returns its one post.
+    bool Run(int target, WorkerProc proc, void* param, vexatest::PortPost& post)
+    {
+        bool ok = false;
+        switch (target) {
+        case 0:
+            ok = RunWorker(*mainWnd, proc, param);
+            break;
+        case 1:
+            ok = RunWorker(*loginWnd, proc, param);
+            break;
+        case 2:
+            ok = RunWorker(*pwdWnd, proc, param);
+            break;
+        default:
+            ok = RunWorker(*emailWnd, proc, param);
+            break;
+        }
+        if (ok) post = Window(target).posts.back();
+        return ok;
     }
-    if (ok) post = Window(target).posts.back();
-    return ok;
-  }
 };
 
 enum Target { kMain = 0, kLogin = 1, kPwd = 2, kEmail = 3 };
 
-void* DeviceParam(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
+void* DeviceParam(int id)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(id));
+}
 
-TEST_F(AccountWorkersTest, EveryOutcomeOfEveryWorker) {
-  const std::string id = GetDeviceId();
-  struct Case {
-    const char* name;
-    WorkerProc proc;
-    std::function<void*()> param;  // a fresh parameter for each run
-    Target target;
-    const char* method;
-    const char* path;
-    std::string request;  // the decrypted payload; "" for GET
-    const char* okHandler;
-    const char* failHandler;
-    std::wstring prefix;
-    const char* expiredHandler;  // Ret 404
-    int expiredCode;
-  } cases[] = {
-      {"change password", &ChangePasswordWorker, [] { return new PasswordChange{L"old-pw", L"new-pw"}; },
-       kPwd, "POST", "/v1/user/password",
-       "{\"deviceId\":\"" + id + "\",\"newPassword\":\"new-pw\",\"oldPassword\":\"old-pw\"}\n",
-       "OnPasswordChanged", "OnPasswordChangeFailed", L"设置失败：", "OnPasswordChangeFailed", 400},
-      {"bind email", &BindEmailWorker, [] { return new std::wstring(L"a@b.cn"); }, kEmail, "POST",
-       "/v1/user/email", "{\"deviceId\":\"" + id + "\",\"email\":\"a@b.cn\"}\n", "CloseWithOk",
-       "OnBindEmailFailed", L"设置失败：", "OnBindEmailFailed", 400},
-      {"cancel account", &CancelAccountWorker, []() -> void* { return nullptr; }, kMain, "POST",
-       "/v1/user/cancel", "{\"action\":\"cancel\",\"deviceId\":\"" + id + "\"}\n", "OnAccountCancelled",
-       "OnAccountCancelFailed", L"注销失败：", "OnAccountCancelFailed", 400},
-      {"device list", &DeviceListWorker, []() -> void* { return nullptr; }, kMain, "GET", "/v1/device", "",
-       "OnDeviceListOk", "OnDeviceListFailed", L"设备列表获取失败：", "OnDeviceListFailed", 400},
-      {"device offline", &DeviceOfflineWorker, [] { return DeviceParam(42); }, kMain, "POST", "/v1/device",
-       "{\"appType\":\"win\",\"appVersion\":\"1.0.5\",\"deviceId\":\"" + id + "\",\"offline\":\"42\"}\n",
-       "OnDeviceRemoved", "OnDeviceRemoveFailed", L"删除设备失败：", "ForceLogout", 0},
-      {"forgot password", &ForgotPasswordWorker, [] { return new std::wstring(L"alice@vexa.test"); }, kLogin,
-       "POST", "/v1/user/forgot", "{\"email\":\"alice@vexa.test\"}\n", "OnForgotPasswordSent",
-       "OnForgotPasswordFailed", L"找回失败：", "OnForgotPasswordFailed", 400},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    UseService();
-    vexatest::PortPost post;
-
-    // Success: the request as the service saw it, and the success post.
-    vexatest::ApiJournal(svc, true);
-    ASSERT_TRUE(vexatest::ApiScript(
-        svc, std::string(R"({"path": ")") + c.path + R"(", "ret": 200, "message": "好", "data": {}, "times": 1})"));
-    void* param = c.param();
-    ASSERT_TRUE(Run(c.target, c.proc, param, post)) << Window(c.target).Describe();
-    Json::Value sent = RequestsTo(c.path);
-    ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(c.method, sent[0]["method"].asString());
-    if (c.request.empty()) {
-      EXPECT_EQ("", sent[0]["body"].asString());
-    } else {
-      EXPECT_EQ(c.request, sent[0]["data_text"].asString());
-    }
-    EXPECT_EQ(c.okHandler, post.handler);
-    EXPECT_EQ(0, post.code);
-    if (c.proc == &ChangePasswordWorker) {
-      EXPECT_EQ(param, post.pointer);  // the handler's to free
-      delete static_cast<PasswordChange*>(param);
-    } else if (c.proc == &DeviceListWorker) {
-      EXPECT_EQ(static_cast<const void*>(&DeviceList), post.pointer);
-    } else if (c.proc == &DeviceOfflineWorker) {
-      EXPECT_EQ(param, post.pointer);
-    } else if (c.proc == &ForgotPasswordWorker) {
-      EXPECT_EQ(L"好", post.text);  // the server's Message, whatever it says
-    } else {
-      EXPECT_FALSE(post.hasText);
-    }
-
-    struct Failure {
-      const char* rule;  // null: no host answers
-      const char* handler;
-      int code;
-      std::wstring text;
-    } failures[] = {
-        {R"("ret": 300, "message": "不行")", c.failHandler, 0, c.prefix + L"不行"},
-        {R"("ret": 404, "message": "登录已失效")", c.expiredHandler, c.expiredCode, c.prefix + L"登录已失效"},
-        {R"("ret": 405, "omit": ["Message"])", c.expiredHandler, c.expiredCode, c.prefix},
-        {R"("body": "<html>busy</html>")", c.failHandler, 0, c.prefix + L"数据解析异常"},
-        {nullptr, c.failHandler, 0, c.prefix + L"网络错误"},
+TEST_F(AccountWorkersTest, EveryOutcomeOfEveryWorker)
+{
+    const std::string id = GetDeviceId();
+    struct Case {
+        const char* name;
+        WorkerProc proc;
+        std::function<void*()> param;  // a fresh parameter for each run
+        Target target;
+        const char* method;
+        const char* path;
+        std::string request;  // the decrypted payload; "" for GET
+        const char* okHandler;
+        const char* failHandler;
+        std::wstring prefix;
+        const char* expiredHandler;  // Ret 404
+        int expiredCode;
+    } cases[] = {
+        {"change password", &ChangePasswordWorker,
+         [] {
+             return new PasswordChange{L"old-pw", L"new-pw"};
+         },
+         kPwd, "POST", "/v1/user/password",
+         "{\"deviceId\":\"" + id + "\",\"newPassword\":\"new-pw\",\"oldPassword\":\"old-pw\"}\n", "OnPasswordChanged",
+         "OnPasswordChangeFailed", L"设置失败：", "OnPasswordChangeFailed", 400},
+        {"bind email", &BindEmailWorker, [] { return new std::wstring(L"a@b.cn"); }, kEmail, "POST", "/v1/user/email",
+         "{\"deviceId\":\"" + id + "\",\"email\":\"a@b.cn\"}\n", "CloseWithOk", "OnBindEmailFailed", L"设置失败：",
+         "OnBindEmailFailed", 400},
+        {"cancel account", &CancelAccountWorker, []() -> void* { return nullptr; }, kMain, "POST", "/v1/user/cancel",
+         "{\"action\":\"cancel\",\"deviceId\":\"" + id + "\"}\n", "OnAccountCancelled", "OnAccountCancelFailed",
+         L"注销失败：", "OnAccountCancelFailed", 400},
+        {"device list", &DeviceListWorker, []() -> void* { return nullptr; }, kMain, "GET", "/v1/device", "",
+         "OnDeviceListOk", "OnDeviceListFailed", L"设备列表获取失败：", "OnDeviceListFailed", 400},
+        {"device offline", &DeviceOfflineWorker, [] { return DeviceParam(42); }, kMain, "POST", "/v1/device",
+         "{\"appType\":\"win\",\"appVersion\":\"1.0.5\",\"deviceId\":\"" + id + "\",\"offline\":\"42\"}\n",
+         "OnDeviceRemoved", "OnDeviceRemoveFailed", L"删除设备失败：", "ForceLogout", 0},
+        {"forgot password", &ForgotPasswordWorker, [] { return new std::wstring(L"alice@vexa.test"); }, kLogin, "POST",
+         "/v1/user/forgot", "{\"email\":\"alice@vexa.test\"}\n", "OnForgotPasswordSent", "OnForgotPasswordFailed",
+         L"找回失败：", "OnForgotPasswordFailed", 400},
     };
-    for (const Failure& f : failures) {
-      SCOPED_TRACE(f.rule ? f.rule : "no host");
-      UpdateUserInfo([](UserInfo& u) { u.accessToken = "tok"; });
-      if (f.rule) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         UseService();
-        ASSERT_TRUE(vexatest::ApiScript(svc, std::string(R"({"path": ")") + c.path + R"(", "times": 1, )" +
-                                                  f.rule + "}"));
-      } else {
-        UseNoHost();
-      }
-      ASSERT_TRUE(Run(c.target, c.proc, c.param(), post)) << Window(c.target).Describe();
-      EXPECT_EQ(f.handler, post.handler);
-      EXPECT_EQ(f.code, post.code);
-      EXPECT_TRUE(post.hasText);
-      EXPECT_EQ(f.text, post.text);
+        vexatest::PortPost post;
+
+        // Success: the request as the service saw it, and the success post.
+        vexatest::ApiJournal(svc, true);
+        ASSERT_TRUE(vexatest::ApiScript(
+            svc, std::string(R"({"path": ")") + c.path + R"(", "ret": 200, "message": "好", "data": {}, "times": 1})"));
+        void* param = c.param();
+        ASSERT_TRUE(Run(c.target, c.proc, param, post)) << Window(c.target).Describe();
+        Json::Value sent = RequestsTo(c.path);
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(c.method, sent[0]["method"].asString());
+        if (c.request.empty()) {
+            EXPECT_EQ("", sent[0]["body"].asString());
+        } else {
+            EXPECT_EQ(c.request, sent[0]["data_text"].asString());
+        }
+        EXPECT_EQ(c.okHandler, post.handler);
+        EXPECT_EQ(0, post.code);
+        if (c.proc == &ChangePasswordWorker) {
+            EXPECT_EQ(param, post.pointer);  // the handler's to free
+            delete static_cast<PasswordChange*>(param);
+        } else if (c.proc == &DeviceListWorker) {
+            EXPECT_EQ(static_cast<const void*>(&DeviceList), post.pointer);
+        } else if (c.proc == &DeviceOfflineWorker) {
+            EXPECT_EQ(param, post.pointer);
+        } else if (c.proc == &ForgotPasswordWorker) {
+            EXPECT_EQ(L"好", post.text);  // the server's Message, whatever it says
+        } else {
+            EXPECT_FALSE(post.hasText);
+        }
+
+        struct Failure {
+            const char* rule;  // null: no host answers
+            const char* handler;
+            int code;
+            std::wstring text;
+        } failures[] = {
+            {R"("ret": 300, "message": "不行")", c.failHandler, 0, c.prefix + L"不行"},
+            {R"("ret": 404, "message": "登录已失效")", c.expiredHandler, c.expiredCode, c.prefix + L"登录已失效"},
+            {R"("ret": 405, "omit": ["Message"])", c.expiredHandler, c.expiredCode, c.prefix},
+            {R"("body": "<html>busy</html>")", c.failHandler, 0, c.prefix + L"数据解析异常"},
+            {nullptr, c.failHandler, 0, c.prefix + L"网络错误"},
+        };
+        for (const Failure& f : failures) {
+            SCOPED_TRACE(f.rule ? f.rule : "no host");
+            UpdateUserInfo([](UserInfo& u) { u.accessToken = "tok"; });
+            if (f.rule) {
+                UseService();
+                ASSERT_TRUE(vexatest::ApiScript(
+                    svc, std::string(R"({"path": ")") + c.path + R"(", "times": 1, )" + f.rule + "}"));
+            } else {
+                UseNoHost();
+            }
+            ASSERT_TRUE(Run(c.target, c.proc, c.param(), post)) << Window(c.target).Describe();
+            EXPECT_EQ(f.handler, post.handler);
+            EXPECT_EQ(f.code, post.code);
+            EXPECT_TRUE(post.hasText);
+            EXPECT_EQ(f.text, post.text);
+        }
     }
-  }
 }
 
 // The operations against the service's own account model, one after another.
-TEST_F(AccountWorkersTest, AccountJourneyAgainstTheService) {
-  ASSERT_NO_FATAL_FAILURE(SignInGuest());
-  vexatest::PortPost post;
+TEST_F(AccountWorkersTest, AccountJourneyAgainstTheService)
+{
+    ASSERT_NO_FATAL_FAILURE(SignInGuest());
+    vexatest::PortPost post;
 
-  // No password yet: the old one goes as an empty text.
-  ASSERT_TRUE(Run(kPwd, &ChangePasswordWorker, new PasswordChange{L"", L"pw-1"}, post));
-  ASSERT_EQ("OnPasswordChanged", post.handler);
-  delete static_cast<const PasswordChange*>(post.pointer);
-  EXPECT_EQ("", RequestsTo("/v1/user/password")[0]["data"]["oldPassword"].asString());
-  EXPECT_TRUE(CopyUserInfo().passwordSet);
+    // No password yet: the old one goes as an empty text.
+    ASSERT_TRUE(Run(kPwd, &ChangePasswordWorker, new PasswordChange{L"", L"pw-1"}, post));
+    ASSERT_EQ("OnPasswordChanged", post.handler);
+    delete static_cast<const PasswordChange*>(post.pointer);
+    EXPECT_EQ("", RequestsTo("/v1/user/password")[0]["data"]["oldPassword"].asString());
+    EXPECT_TRUE(CopyUserInfo().passwordSet);
 
-  // A wrong old password is refused and changes nothing.
-  ASSERT_TRUE(Run(kPwd, &ChangePasswordWorker, new PasswordChange{L"nope", L"pw-2"}, post));
-  EXPECT_EQ("OnPasswordChangeFailed", post.handler);
-  EXPECT_EQ(L"设置失败：原密码错误", post.text);
+    // A wrong old password is refused and changes nothing.
+    ASSERT_TRUE(Run(kPwd, &ChangePasswordWorker, new PasswordChange{L"nope", L"pw-2"}, post));
+    EXPECT_EQ("OnPasswordChangeFailed", post.handler);
+    EXPECT_EQ(L"设置失败：原密码错误", post.text);
 
-  ASSERT_TRUE(Run(kEmail, &BindEmailWorker, new std::wstring(L"宾客@vexa.test"), post));
-  EXPECT_EQ("CloseWithOk", post.handler);
-  EXPECT_EQ("\xE5\xAE\xBE\xE5\xAE\xA2@vexa.test", CopyUserInfo().email);
+    ASSERT_TRUE(Run(kEmail, &BindEmailWorker, new std::wstring(L"宾客@vexa.test"), post));
+    EXPECT_EQ("CloseWithOk", post.handler);
+    EXPECT_EQ("\xE5\xAE\xBE\xE5\xAE\xA2@vexa.test", CopyUserInfo().email);
 
-  Json::Value state = vexatest::ApiCall(svc, "api_state");
-  ASSERT_EQ(1u, state["users"].size());
-  EXPECT_EQ("pw-1", state["users"][0]["password"].asString());
-  EXPECT_EQ("\xE5\xAE\xBE\xE5\xAE\xA2@vexa.test", state["users"][0]["email"].asString());
+    Json::Value state = vexatest::ApiCall(svc, "api_state");
+    ASSERT_EQ(1u, state["users"].size());
+    EXPECT_EQ("pw-1", state["users"][0]["password"].asString());
+    EXPECT_EQ("\xE5\xAE\xBE\xE5\xAE\xA2@vexa.test", state["users"][0]["email"].asString());
 
-  ASSERT_TRUE(Run(kLogin, &ForgotPasswordWorker, new std::wstring(L"宾客@vexa.test"), post));
-  EXPECT_EQ("OnForgotPasswordSent", post.handler);
-  EXPECT_EQ(L"重置密码邮件已发送，请查收", post.text);
-  ASSERT_TRUE(Run(kLogin, &ForgotPasswordWorker, new std::wstring(L"nobody@vexa.test"), post));
-  EXPECT_EQ("OnForgotPasswordFailed", post.handler);
-  EXPECT_EQ(0, post.code);
-  EXPECT_EQ(L"找回失败：账号不存在", post.text);
+    ASSERT_TRUE(Run(kLogin, &ForgotPasswordWorker, new std::wstring(L"宾客@vexa.test"), post));
+    EXPECT_EQ("OnForgotPasswordSent", post.handler);
+    EXPECT_EQ(L"重置密码邮件已发送，请查收", post.text);
+    ASSERT_TRUE(Run(kLogin, &ForgotPasswordWorker, new std::wstring(L"nobody@vexa.test"), post));
+    EXPECT_EQ("OnForgotPasswordFailed", post.handler);
+    EXPECT_EQ(0, post.code);
+    EXPECT_EQ(L"找回失败：账号不存在", post.text);
 
-  ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
-  EXPECT_EQ("OnDeviceListOk", post.handler);
-  DeviceInfoList devices = GetDeviceList();
-  ASSERT_EQ(1u, devices.size());
-  EXPECT_EQ(1, devices[0].current);
-  EXPECT_GT(devices[0].deviceId, 0);
+    ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
+    EXPECT_EQ("OnDeviceListOk", post.handler);
+    DeviceInfoList devices = GetDeviceList();
+    ASSERT_EQ(1u, devices.size());
+    EXPECT_EQ(1, devices[0].current);
+    EXPECT_GT(devices[0].deviceId, 0);
 
-  // Signing this very device out revokes its sign-in: the next call finds
-  // it expired.
-  ASSERT_TRUE(Run(kMain, &DeviceOfflineWorker, DeviceParam(devices[0].deviceId), post));
-  EXPECT_EQ("OnDeviceRemoved", post.handler);
-  EXPECT_TRUE(GetDeviceList().empty());
-  ASSERT_TRUE(Run(kMain, &DeviceOfflineWorker, DeviceParam(devices[0].deviceId), post));
-  EXPECT_EQ("ForceLogout", post.handler);
-  EXPECT_EQ(0, post.code);
-  EXPECT_EQ(L"删除设备失败：登录已失效，请重新登录", post.text);
-  ASSERT_TRUE(Run(kMain, &CancelAccountWorker, nullptr, post));
-  EXPECT_EQ("OnAccountCancelFailed", post.handler);
-  EXPECT_EQ(400, post.code);
+    // Signing this very device out revokes its sign-in: the next call finds
+    // it expired.
+    ASSERT_TRUE(Run(kMain, &DeviceOfflineWorker, DeviceParam(devices[0].deviceId), post));
+    EXPECT_EQ("OnDeviceRemoved", post.handler);
+    EXPECT_TRUE(GetDeviceList().empty());
+    ASSERT_TRUE(Run(kMain, &DeviceOfflineWorker, DeviceParam(devices[0].deviceId), post));
+    EXPECT_EQ("ForceLogout", post.handler);
+    EXPECT_EQ(0, post.code);
+    EXPECT_EQ(L"删除设备失败：登录已失效，请重新登录", post.text);
+    ASSERT_TRUE(Run(kMain, &CancelAccountWorker, nullptr, post));
+    EXPECT_EQ("OnAccountCancelFailed", post.handler);
+    EXPECT_EQ(400, post.code);
 }
 
-TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNext) {
-  // Each worker starts under account A; the service holds its request while
-  // A signs out and B signs in, then answers. Nothing may reach a handler,
-  // and B's lines, devices and token stay B's.
-  const char* const rejected = R"("ret": 404, "message": "登录已失效，请重新登录")";
-  const struct {
-    const char* name;
-    WorkerProc proc;
-    void* param;
-    const char* method;
-    const char* path;
-    const char* reply;
-  } cases[] = {
-      {"line list", &NodeListWorker, nullptr, "GET", "/v1/node",
-       R"("data": {"vip": [{"country_id": 3, "country_cn_name": "A", "country_sort": 1}]})"},
-      {"line list, A's token rejected", &NodeListWorker, nullptr, "GET", "/v1/node", rejected},
-      {"device list", &DeviceListWorker, nullptr, "GET", "/v1/device",
-       R"("data": {"device_list": [{"deviceId": 1, "deviceOs": "A"}]})"},
-      {"device list, A's token rejected", &DeviceListWorker, nullptr, "GET", "/v1/device", rejected},
-      {"device removal", &DeviceOfflineWorker, DeviceParam(9), "POST", "/v1/device", R"("ret": 200)"},
-      {"device removal, A's token rejected", &DeviceOfflineWorker, DeviceParam(9), "POST", "/v1/device", rejected},
-      {"account cancellation", &CancelAccountWorker, nullptr, "POST", "/v1/user/cancel", R"("ret": 200)"},
-      {"account cancellation, A's token rejected", &CancelAccountWorker, nullptr, "POST", "/v1/user/cancel",
-       rejected},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string hold = "held-" + std::to_string(++n);
-    ResetUserInfo();
-    UserInfo a;
-    a.userNumber = "A";
-    a.accessToken = "tok-a";
-    SetUserInfo(a);
-    ASSERT_TRUE(vexatest::ApiScript(svc, std::string(R"({"path": ")") + c.path + R"(", "method": ")" + c.method +
-                                             R"(", "times": 1, "hold": ")" + hold + R"(", )" + c.reply + "}"));
-    ASSERT_NE(0u, mainWnd->ThreadManager().StartThread(c.proc, c.param));
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["waiting"].asInt() == 1; }, 20000));
+TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNext)
+{
+    // Each worker starts under account A; the service holds its request while
+    // A signs out and B signs in, then answers. Nothing may reach a handler,
+    // and B's lines, devices and token stay B's.
+    const char* const rejected = R"("ret": 404, "message": "登录已失效，请重新登录")";
+    const struct {
+        const char* name;
+        WorkerProc proc;
+        void* param;
+        const char* method;
+        const char* path;
+        const char* reply;
+    } cases[] = {
+        {"line list", &NodeListWorker, nullptr, "GET", "/v1/node",
+         R"("data": {"vip": [{"country_id": 3, "country_cn_name": "A", "country_sort": 1}]})"},
+        {"line list, A's token rejected", &NodeListWorker, nullptr, "GET", "/v1/node", rejected},
+        {"device list", &DeviceListWorker, nullptr, "GET", "/v1/device",
+         R"("data": {"device_list": [{"deviceId": 1, "deviceOs": "A"}]})"},
+        {"device list, A's token rejected", &DeviceListWorker, nullptr, "GET", "/v1/device", rejected},
+        {"device removal", &DeviceOfflineWorker, DeviceParam(9), "POST", "/v1/device", R"("ret": 200)"},
+        {"device removal, A's token rejected", &DeviceOfflineWorker, DeviceParam(9), "POST", "/v1/device", rejected},
+        {"account cancellation", &CancelAccountWorker, nullptr, "POST", "/v1/user/cancel", R"("ret": 200)"},
+        {"account cancellation, A's token rejected", &CancelAccountWorker, nullptr, "POST", "/v1/user/cancel",
+         rejected},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string hold = "held-" + std::to_string(++n);
+        ResetUserInfo();
+        UserInfo a;
+        a.userNumber = "A";
+        a.accessToken = "tok-a";
+        SetUserInfo(a);
+        ASSERT_TRUE(vexatest::ApiScript(svc, std::string(R"({"path": ")") + c.path + R"(", "method": ")" + c.method +
+                                                 R"(", "times": 1, "hold": ")" + hold + R"(", )" + c.reply + "}"));
+        ASSERT_NE(0u, mainWnd->ThreadManager().StartThread(c.proc, c.param));
+        ASSERT_TRUE(vexatest::PumpUntil(
+            [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["waiting"].asInt() == 1; }, 20000));
 
-    ResetUserInfo();
-    UserInfo b;
-    b.userNumber = "B";
-    b.accessToken = "tok-b";
-    SetUserInfo(b);
-    NodeInfoList lines(1);
-    lines[0].country_id = 7;
-    SetFreeNodeList(lines);
-    SetVipNodeList(lines);
-    DeviceInfoList devices(1);
-    devices[0].deviceId = 9;
-    devices[0].deviceOs = "B";
-    SetDeviceList(devices);
+        ResetUserInfo();
+        UserInfo b;
+        b.userNumber = "B";
+        b.accessToken = "tok-b";
+        SetUserInfo(b);
+        NodeInfoList lines(1);
+        lines[0].country_id = 7;
+        SetFreeNodeList(lines);
+        SetVipNodeList(lines);
+        DeviceInfoList devices(1);
+        devices[0].deviceId = 9;
+        devices[0].deviceOs = "B";
+        SetDeviceList(devices);
 
-    Json::Value release;
-    release["hold"] = hold;
-    ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return mainWnd->ThreadManager().HandleCountForTest() == 0; }, 20000));
-    mainWnd->DrainTasks();  // whatever the worker queued runs now
-    EXPECT_TRUE(mainWnd->posts.empty()) << mainWnd->Describe();
-    EXPECT_EQ("tok-b", CopyUserInfo().accessToken);
-    ASSERT_EQ(1u, GetVipNodeList().size());
-    EXPECT_EQ(7, GetVipNodeList()[0].country_id);
-    ASSERT_EQ(1u, GetFreeNodeList().size());
-    EXPECT_EQ(7, GetFreeNodeList()[0].country_id);
-    ASSERT_EQ(1u, GetDeviceList().size());
-    EXPECT_EQ("B", GetDeviceList()[0].deviceOs);
-    // The request itself went out as A's, before the switch.
-    const Json::Value sent = RequestsTo(c.path, true);
-    ASSERT_EQ(1u, sent.size());
-    std::string token;
-    for (const Json::Value& header : sent[0]["headers"])
-      if (header[0].asString() == "accessToken") token = header[1].asString();
-    EXPECT_EQ("tok-a", token);
-    mainWnd->posts.clear();
-  }
+        Json::Value release;
+        release["hold"] = hold;
+        ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return mainWnd->ThreadManager().HandleCountForTest() == 0; }, 20000));
+        mainWnd->DrainTasks();  // whatever the worker queued runs now
+        EXPECT_TRUE(mainWnd->posts.empty()) << mainWnd->Describe();
+        EXPECT_EQ("tok-b", CopyUserInfo().accessToken);
+        ASSERT_EQ(1u, GetVipNodeList().size());
+        EXPECT_EQ(7, GetVipNodeList()[0].country_id);
+        ASSERT_EQ(1u, GetFreeNodeList().size());
+        EXPECT_EQ(7, GetFreeNodeList()[0].country_id);
+        ASSERT_EQ(1u, GetDeviceList().size());
+        EXPECT_EQ("B", GetDeviceList()[0].deviceOs);
+        // The request itself went out as A's, before the switch.
+        const Json::Value sent = RequestsTo(c.path, true);
+        ASSERT_EQ(1u, sent.size());
+        std::string token;
+        for (const Json::Value& header : sent[0]["headers"])
+            if (header[0].asString() == "accessToken") token = header[1].asString();
+        EXPECT_EQ("tok-a", token);
+        mainWnd->posts.clear();
+    }
 }
 
-TEST_F(AccountWorkersTest, DeviceListKeepsReplyOrderAndRemovalTakesTheFirstMatch) {
-  vexatest::PortPost post;
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "ret": 200, "times": 1,
+TEST_F(AccountWorkersTest, DeviceListKeepsReplyOrderAndRemovalTakesTheFirstMatch)
+{
+    vexatest::PortPost post;
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "ret": 200, "times": 1,
       "data": {"device_list": [
         {"deviceId": 42, "deviceOs": "win 10.0", "deviceDetail": "PC-1", "time": "2024-05-01 10:00:00", "current": 1},
         {"deviceId": 7, "deviceOs": "android", "deviceDetail": 9, "time": 1714557600},
         {"deviceId": 42, "deviceOs": "ios", "current": "1"}]}})"));
-  ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
-  ASSERT_EQ("OnDeviceListOk", post.handler);
-  struct Row {
-    int deviceId;
-    const char* os;
-    const char* detail;
-    const char* time;
-    int current;
-  } rows[] = {{42, "win 10.0", "PC-1", "2024-05-01 10:00:00", 1},
-              {7, "android", "9", "1714557600", 0},
-              {42, "ios", "", "", 0}};  // an integer given as a text reads as 0
-  DeviceInfoList devices = GetDeviceList();
-  ASSERT_EQ(3u, devices.size());
-  for (size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(rows[i].deviceId, devices[i].deviceId);
-    EXPECT_EQ(rows[i].os, devices[i].deviceOs);
-    EXPECT_EQ(rows[i].detail, devices[i].deviceDetail);
-    EXPECT_EQ(rows[i].time, devices[i].time);
-    EXPECT_EQ(rows[i].current, devices[i].current);
-  }
-
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "POST", "ret": 200})"));
-  ASSERT_TRUE(Run(kMain, &DeviceOfflineWorker, DeviceParam(42), post));
-  EXPECT_EQ("OnDeviceRemoved", post.handler);
-  devices = GetDeviceList();
-  ASSERT_EQ(2u, devices.size());
-  EXPECT_EQ("android", devices[0].deviceOs);
-  EXPECT_EQ("ios", devices[1].deviceOs);
-  // An identifier that is not listed: still a success, nothing removed.
-  ASSERT_TRUE(Run(kMain, &DeviceOfflineWorker, DeviceParam(-5), post));
-  EXPECT_EQ("OnDeviceRemoved", post.handler);
-  EXPECT_EQ(DeviceParam(-5), post.pointer);
-  EXPECT_EQ(2u, GetDeviceList().size());
-  const Json::Value sent = RequestsTo("/v1/device");
-  ASSERT_FALSE(sent.empty());
-  EXPECT_EQ("-5", sent[sent.size() - 1]["data"]["offline"].asString());
-
-  // No "device_list", or no "Data" at all: an empty list, still a success.
-  for (const char* reply : {R"("data": {})", R"("omit": ["Data"])"}) {
-    SCOPED_TRACE(reply);
-    SetDeviceList({DeviceInfo()});
-    ASSERT_TRUE(vexatest::ApiScript(
-        svc, std::string(R"({"path": "/v1/device", "method": "GET", "ret": 200, "times": 1, )") + reply + "}"));
     ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
-    EXPECT_EQ("OnDeviceListOk", post.handler);
-    EXPECT_TRUE(GetDeviceList().empty());
-  }
+    ASSERT_EQ("OnDeviceListOk", post.handler);
+    struct Row {
+        int deviceId;
+        const char* os;
+        const char* detail;
+        const char* time;
+        int current;
+    } rows[] = {{42, "win 10.0", "PC-1", "2024-05-01 10:00:00", 1},
+                {7, "android", "9", "1714557600", 0},
+                {42, "ios", "", "", 0}};  // an integer given as a text reads as 0
+    DeviceInfoList devices = GetDeviceList();
+    ASSERT_EQ(3u, devices.size());
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].deviceId, devices[i].deviceId);
+        EXPECT_EQ(rows[i].os, devices[i].deviceOs);
+        EXPECT_EQ(rows[i].detail, devices[i].deviceDetail);
+        EXPECT_EQ(rows[i].time, devices[i].time);
+        EXPECT_EQ(rows[i].current, devices[i].current);
+    }
+
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "POST", "ret": 200})"));
+    ASSERT_TRUE(Run(kMain, &DeviceOfflineWorker, DeviceParam(42), post));
+    EXPECT_EQ("OnDeviceRemoved", post.handler);
+    devices = GetDeviceList();
+    ASSERT_EQ(2u, devices.size());
+    EXPECT_EQ("android", devices[0].deviceOs);
+    EXPECT_EQ("ios", devices[1].deviceOs);
+    // An identifier that is not listed: still a success, nothing removed.
+    ASSERT_TRUE(Run(kMain, &DeviceOfflineWorker, DeviceParam(-5), post));
+    EXPECT_EQ("OnDeviceRemoved", post.handler);
+    EXPECT_EQ(DeviceParam(-5), post.pointer);
+    EXPECT_EQ(2u, GetDeviceList().size());
+    const Json::Value sent = RequestsTo("/v1/device");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ("-5", sent[sent.size() - 1]["data"]["offline"].asString());
+
+    // No "device_list", or no "Data" at all: an empty list, still a success.
+    for (const char* reply : {R"("data": {})", R"("omit": ["Data"])"}) {
+        SCOPED_TRACE(reply);
+        SetDeviceList({DeviceInfo()});
+        ASSERT_TRUE(vexatest::ApiScript(
+            svc, std::string(R"({"path": "/v1/device", "method": "GET", "ret": 200, "times": 1, )") + reply + "}"));
+        ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
+        EXPECT_EQ("OnDeviceListOk", post.handler);
+        EXPECT_TRUE(GetDeviceList().empty());
+    }
 }
 
-TEST_F(AccountWorkersTest, MalformedDeviceListIsReportedAndKeepsTheList) {
-  const char* const replies[] = {
-      R"("data_text": "{\"device_list\": [")",
-      R"("data_text": "not json at all")",
-      R"("data": [1, 2])",
-      R"("data": "device_list")",
-      R"("data": {"device_list": "none"})",
-      R"("data": {"device_list": {"a": {"deviceId": 1}}})",
-      R"("data": {"device_list": [{"deviceId": 1}, 5]})",
-      R"("data": {"device_list": [{"deviceId": 1}, null]})",
-      R"("data": {"device_list": [{"deviceId": 1099511627776}]})",
-  };
-  DeviceInfo kept;
-  kept.deviceId = 9;
-  kept.deviceOs = "kept";
-  for (const char* reply : replies) {
-    SCOPED_TRACE(reply);
-    SetDeviceList({kept});
-    ASSERT_TRUE(vexatest::ApiScript(
-        svc, std::string(R"({"path": "/v1/device", "ret": 200, "times": 1, )") + reply + "}"));
-    vexatest::PortPost post;
-    ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post)) << mainWnd->Describe();
-    EXPECT_EQ("OnDeviceListFailed", post.handler);
-    EXPECT_EQ(0, post.code);
-    EXPECT_EQ(L"设备列表获取失败：数据解析异常", post.text);
-    DeviceInfoList devices = GetDeviceList();
-    ASSERT_EQ(1u, devices.size());
-    EXPECT_EQ("kept", devices[0].deviceOs);
-  }
+TEST_F(AccountWorkersTest, MalformedDeviceListIsReportedAndKeepsTheList)
+{
+    const char* const replies[] = {
+        R"("data_text": "{\"device_list\": [")",
+        R"("data_text": "not json at all")",
+        R"("data": [1, 2])",
+        R"("data": "device_list")",
+        R"("data": {"device_list": "none"})",
+        R"("data": {"device_list": {"a": {"deviceId": 1}}})",
+        R"("data": {"device_list": [{"deviceId": 1}, 5]})",
+        R"("data": {"device_list": [{"deviceId": 1}, null]})",
+        R"("data": {"device_list": [{"deviceId": 1099511627776}]})",
+    };
+    DeviceInfo kept;
+    kept.deviceId = 9;
+    kept.deviceOs = "kept";
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        SetDeviceList({kept});
+        ASSERT_TRUE(
+            vexatest::ApiScript(svc, std::string(R"({"path": "/v1/device", "ret": 200, "times": 1, )") + reply + "}"));
+        vexatest::PortPost post;
+        ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post)) << mainWnd->Describe();
+        EXPECT_EQ("OnDeviceListFailed", post.handler);
+        EXPECT_EQ(0, post.code);
+        EXPECT_EQ(L"设备列表获取失败：数据解析异常", post.text);
+        DeviceInfoList devices = GetDeviceList();
+        ASSERT_EQ(1u, devices.size());
+        EXPECT_EQ("kept", devices[0].deviceOs);
+    }
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 
 namespace {
 
-TEST(ServiceRecords, EmptyBeforeAnyWorker) {
+TEST(ServiceRecords, EmptyBeforeAnyWorker)
+{
     const UserInfo* user = GetUserInfo();
     ASSERT_NE(nullptr, user);
     EXPECT_TRUE(user->userNumber.empty());
@@ -29,7 +30,8 @@ TEST(ServiceRecords, EmptyBeforeAnyWorker) {
     EXPECT_EQ(nullptr, CoreProcessHandle.load());
 }
 
-TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn) {
+TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn)
+{
     SetAdvertisement(L"C:\\Vexa\\cache\\ad.png", L"https://ad.example/");
     StatusInfo status;
     status.payUrl = "https://pay.example/";
@@ -76,9 +78,13 @@ TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn) {
 
 // Stands in for the registry's copy of the token.
 int g_tokenForgotten = 0;
-void ForgetStoredToken() { ++g_tokenForgotten; }
+void ForgetStoredToken()
+{
+    ++g_tokenForgotten;
+}
 
-TEST(ServiceRecords, AnEndedSignInWritesNothingMore) {
+TEST(ServiceRecords, AnEndedSignInWritesNothingMore)
+{
     UserInfo first;
     first.userNumber = "A";
     first.accessToken = "tok-a";
@@ -132,7 +138,8 @@ TEST(ServiceRecords, AnEndedSignInWritesNothingMore) {
 
 // Every field of a written record derives from one number; a reader that sees
 // two numbers in one copy saw a torn write.
-UserInfo MakeUser(int n) {
+UserInfo MakeUser(int n)
+{
     UserInfo u;
     const std::string s = std::to_string(n);
     u.userNumber = s;
@@ -145,7 +152,8 @@ UserInfo MakeUser(int n) {
     return u;
 }
 
-NodeInfoList MakeNodes(int n) {
+NodeInfoList MakeNodes(int n)
+{
     NodeInfoList nodes(static_cast<size_t>(1 + n % 7));
     for (auto& node : nodes) {
         node.country_id = n;
@@ -155,7 +163,8 @@ NodeInfoList MakeNodes(int n) {
     return nodes;
 }
 
-TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters) {
+TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters)
+{
     std::atomic<bool> stop(false);
     std::atomic<long> torn(0), reads(0);
     std::vector<std::thread> threads;
@@ -183,8 +192,9 @@ TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters) {
                 const UserInfo u = CopyUserInfo();
                 if (!u.userNumber.empty()) {
                     const UserInfo expect = MakeUser(std::stoi(u.userNumber));
-                    if (u.email != expect.email || u.accessToken != expect.accessToken || u.deviceNum != expect.deviceNum ||
-                        u.expire != expect.expire || u.passwordSet != expect.passwordSet)
+                    if (u.email != expect.email || u.accessToken != expect.accessToken ||
+                        u.deviceNum != expect.deviceNum || u.expire != expect.expire ||
+                        u.passwordSet != expect.passwordSet)
                         ++torn;
                 }
                 const NodeInfoList nodes = GetFreeNodeList();

@@ -21,360 +21,407 @@ const char kUserAgentLine[] = "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Wi
 
 // Host goes right after the request line (libcurl sends a custom Host there);
 // the other fixed headers follow in the client's order.
-std::vector<std::string> FixedHeaders(const std::string& host) {
-  return {"Host: " + host,        "Accept: */*", "Accept-Language: zh-CN", kUserAgentLine,
-          "Accept-Encoding: gzip, deflate", "Connection: Keep-Alive"};
+std::vector<std::string> FixedHeaders(const std::string& host)
+{
+    return {"Host: " + host,
+            "Accept: */*",
+            "Accept-Language: zh-CN",
+            kUserAgentLine,
+            "Accept-Encoding: gzip, deflate",
+            "Connection: Keep-Alive"};
 }
 
-bool ReadFile(const std::wstring& path, std::string& out) {
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return false;
-  out.clear();
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) out.append(buffer, n);
-  fclose(f);
-  return true;
+bool ReadFile(const std::wstring& path, std::string& out)
+{
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return false;
+    out.clear();
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) out.append(buffer, n);
+    fclose(f);
+    return true;
 }
 
-bool WriteFile(const std::wstring& path, const std::string& data) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return false;
-  bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-  return fclose(f) == 0 && ok;
+bool WriteFile(const std::wstring& path, const std::string& data)
+{
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return false;
+    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    return fclose(f) == 0 && ok;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 class HttpTransportTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(InitLibCurl()); }
-  static void TearDownTestSuite() { CleanupLibCurl(); }
-  void SetUp() override {
-    ASSERT_TRUE(svc.Start()) << svc.Error();
-    dir = vexatest::MakeTempDir(L"http");
-    ASSERT_FALSE(dir.empty());
-  }
-  void TearDown() override {
-    svc.Stop();
-    vexatest::RemoveTree(dir);
-  }
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(InitLibCurl()); }
+    static void TearDownTestSuite() { CleanupLibCurl(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(svc.Start()) << svc.Error();
+        dir = vexatest::MakeTempDir(L"http");
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override
+    {
+        svc.Stop();
+        vexatest::RemoveTree(dir);
+    }
 
-  TestService svc;
-  std::wstring dir;
+    TestService svc;
+    std::wstring dir;
 };
 
 enum Scheme { kHttps, kHttp, kNoScheme };
 
-TEST_F(HttpTransportTest, RequestsCarryTheFixedHeadersInOrder) {
-  std::string longBlock;
-  std::vector<std::string> longHeaders;
-  for (int i = 0; i < 40; ++i) {
-    std::string line = "X-Long-" + std::to_string(i) + ": " + std::string(50, static_cast<char>('a' + i % 26));
-    longBlock += line + "\r\n";
-    longHeaders.push_back(line);
-  }
-  longHeaders.push_back("Content-Length: 3");
-  longHeaders.push_back("Content-Type: application/x-www-form-urlencoded");
-
-  struct Case {
-    const char* name;
-    Scheme scheme;
-    int type;
-    std::string postData;
-    const char* extra;
-    const char* method;
-    std::vector<std::string> after;  // headers after the fixed ones
-    std::string sentBody;
-  } cases[] = {
-      {"GET never sends the post data", kHttps, 1, "{\"Data\":\"x\"}",
-       "deviceId: 0123456789abcdef0123456789abcdef\r\nappType: win\r\naccessToken: \r\nContent-Type: application/json",
-       "GET",
-       {"deviceId: 0123456789abcdef0123456789abcdef", "appType: win", "Content-Type: application/json"},
-       ""},
-      {"POST; ';' splits a header, short pieces dropped", kHttp, 0, "{\"Data\":\"abc\"}",
-       "X-One: 1\n\n\nX-Two: a;b=c\r\nZ;", "POST",
-       {"X-One: 1", "X-Two: a", "Content-Length: 14", "Content-Type: application/x-www-form-urlencoded"},
-       "{\"Data\":\"abc\"}"},
-      {"PATCH adds the override header", kHttps, 3, "{\"k\":1}", nullptr, "PATCH",
-       {"X-HTTP-Method-Override: PATCH", "Content-Length: 7", "Content-Type: application/x-www-form-urlencoded"},
-       "{\"k\":1}"},
-      {"an unknown type posts", kHttp, 7, "a=1", "", "POST",
-       {"Content-Length: 3", "Content-Type: application/x-www-form-urlencoded"}, "a=1"},
-      {"no scheme means http", kNoScheme, 1, "", "X-A: 1", "GET", {"X-A: 1"}, ""},
-      {"a block far over 1 KB is sent whole", kHttps, 0, "z=9", longBlock.c_str(), "POST", longHeaders, "z=9"},
-  };
-  ASSERT_TRUE(svc.Script(R"({"path": "/echo", "body": "pong"})")) << svc.Error();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string url = c.scheme == kHttps ? svc.HttpsUrl("/echo?r=1700000000")
-                                         : svc.HttpUrl("/echo?r=1700000000");
-    if (c.scheme == kNoScheme) url = url.substr(7);
-    const std::string host = "127.0.0.1:" + std::to_string(c.scheme == kHttps ? svc.HttpsPort() : svc.HttpPort());
-
-    CHttpClient client;
-    ASSERT_TRUE(client.Init(nullptr));
-    client.SetPostData(c.postData);
-    std::string body;
-    EXPECT_EQ(200, client.Request(url, c.type, body, c.extra, L""));
-    EXPECT_EQ("pong", body);
-
-    Json::Value journal = svc.Journal(true);
-    ASSERT_EQ(1u, journal.size());
-    const Json::Value& seen = journal[0];
-    EXPECT_EQ(c.scheme == kHttps ? "https" : "http", seen["kind"].asString());
-    EXPECT_EQ(c.method, seen["method"].asString());
-    EXPECT_EQ("/echo", seen["path"].asString());
-    EXPECT_EQ("r=1700000000", seen["query"].asString());
-    std::vector<std::string> expected = FixedHeaders(host);
-    expected.insert(expected.end(), c.after.begin(), c.after.end());
-    EXPECT_EQ(expected, TestService::HeaderLines(seen));
-    EXPECT_EQ(c.sentBody, seen["body"].asString());
-  }
-}
-
-TEST_F(HttpTransportTest, RepliesAndFailuresReachTheCaller) {
-  struct Case {
-    const char* name;
-    const char* rule;  // null: nothing scripted
-    std::string path;  // a full URL when it has a scheme
-    int status;
-    std::string body;
-  } cases[] = {
-      {"gzip", R"({"path": "/gz", "body": "压缩的回复 gzip", "encoding": "gzip"})", "/gz", 200, "压缩的回复 gzip"},
-      {"deflate", R"({"path": "/df", "body": "deflate 内容", "encoding": "deflate"})", "/df", 200, "deflate 内容"},
-      {"raw deflate", R"({"path": "/raw", "body": "raw deflate", "encoding": "deflate-raw"})", "/raw", 200,
-       "raw deflate"},
-      {"chunked", R"({"path": "/ch", "body": "in chunks", "chunked": true})", "/ch", 200, "in chunks"},
-      {"redirects are followed", R"({"path": "/r1", "redirect": "/r2"})", "/r1", 200, "arrived"},
-      {"HTTP errors are replies", R"({"path": "/missing", "status": 404, "body": "not here"})", "/missing", 404,
-       "not here"},
-      {"server error", R"({"path": "/boom", "status": 500, "body": "{\"Ret\":500}"})", "/boom", 500,
-       "{\"Ret\":500}"},
-      {"empty body", R"({"path": "/empty", "status": 204})", "/empty", 204, ""},
-      {"empty 200", R"({"path": "/nothing", "body": ""})", "/nothing", 200, ""},
-      // Failures after the status line: the status is dropped, the text is libcurl's.
-      {"body cut short", R"({"path": "/cut", "body": "0123456789abcdef", "partial": {"send": 4}})", "/cut", 0,
-       "Transferred a partial file"},
-      {"bad gzip", R"({"path": "/badgz", "body": "not gzip", "headers": [["Content-Encoding", "gzip"]]})",
-       "/badgz", 0, "Unrecognized or bad HTTP Content or Transfer-Encoding"},
-      {"nothing listening", nullptr, "http://127.0.0.1:1/", 0, "Couldn't connect to server"},
-  };
-  ASSERT_TRUE(svc.Script(R"({"path": "/r2", "status": 301, "redirect": "/final"})")) << svc.Error();
-  ASSERT_TRUE(svc.Script(R"({"path": "/final", "body": "arrived"})")) << svc.Error();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.rule) { ASSERT_TRUE(svc.Script(c.rule)) << svc.Error(); }
-    for (bool https : {true, false}) {
-      SCOPED_TRACE(https ? "https" : "http");
-      std::string url = c.path.find("://") != std::string::npos ? c.path
-                        : https                                ? svc.HttpsUrl(c.path)
-                                                               : svc.HttpUrl(c.path);
-      CHttpClient client;
-      ASSERT_TRUE(client.Init(nullptr));
-      std::string body = "stale";
-      EXPECT_EQ(c.status, client.Request(url, 1, body, nullptr, L""));
-      EXPECT_EQ(c.body, body);
+TEST_F(HttpTransportTest, RequestsCarryTheFixedHeadersInOrder)
+{
+    std::string longBlock;
+    std::vector<std::string> longHeaders;
+    for (int i = 0; i < 40; ++i) {
+        std::string line = "X-Long-" + std::to_string(i) + ": " + std::string(50, static_cast<char>('a' + i % 26));
+        longBlock += line + "\r\n";
+        longHeaders.push_back(line);
     }
-  }
-  // Both redirect hops went to the server.
-  int finals = 0;
-  for (const Json::Value& e : svc.Journal()) finals += e["path"].asString() == "/final";
-  EXPECT_EQ(2, finals);
+    longHeaders.push_back("Content-Length: 3");
+    longHeaders.push_back("Content-Type: application/x-www-form-urlencoded");
+
+    struct Case {
+        const char* name;
+        Scheme scheme;
+        int type;
+        std::string postData;
+        const char* extra;
+        const char* method;
+        std::vector<std::string> after;  // headers after the fixed ones
+        std::string sentBody;
+    } cases[] = {
+        {"GET never sends the post data",
+         kHttps,
+         1,
+         "{\"Data\":\"x\"}",
+         "deviceId: 0123456789abcdef0123456789abcdef\r\nappType: win\r\naccessToken: \r\nContent-Type: application/json",
+         "GET",
+         {"deviceId: 0123456789abcdef0123456789abcdef", "appType: win", "Content-Type: application/json"},
+         ""},
+        {"POST; ';' splits a header, short pieces dropped",
+         kHttp,
+         0,
+         "{\"Data\":\"abc\"}",
+         "X-One: 1\n\n\nX-Two: a;b=c\r\nZ;",
+         "POST",
+         {"X-One: 1", "X-Two: a", "Content-Length: 14", "Content-Type: application/x-www-form-urlencoded"},
+         "{\"Data\":\"abc\"}"},
+        {"PATCH adds the override header",
+         kHttps,
+         3,
+         "{\"k\":1}",
+         nullptr,
+         "PATCH",
+         {"X-HTTP-Method-Override: PATCH", "Content-Length: 7", "Content-Type: application/x-www-form-urlencoded"},
+         "{\"k\":1}"},
+        {"an unknown type posts",
+         kHttp,
+         7,
+         "a=1",
+         "",
+         "POST",
+         {"Content-Length: 3", "Content-Type: application/x-www-form-urlencoded"},
+         "a=1"},
+        {"no scheme means http", kNoScheme, 1, "", "X-A: 1", "GET", {"X-A: 1"}, ""},
+        {"a block far over 1 KB is sent whole", kHttps, 0, "z=9", longBlock.c_str(), "POST", longHeaders, "z=9"},
+    };
+    ASSERT_TRUE(svc.Script(R"({"path": "/echo", "body": "pong"})")) << svc.Error();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string url = c.scheme == kHttps ? svc.HttpsUrl("/echo?r=1700000000") : svc.HttpUrl("/echo?r=1700000000");
+        if (c.scheme == kNoScheme) url = url.substr(7);
+        const std::string host = "127.0.0.1:" + std::to_string(c.scheme == kHttps ? svc.HttpsPort() : svc.HttpPort());
+
+        CHttpClient client;
+        ASSERT_TRUE(client.Init(nullptr));
+        client.SetPostData(c.postData);
+        std::string body;
+        EXPECT_EQ(200, client.Request(url, c.type, body, c.extra, L""));
+        EXPECT_EQ("pong", body);
+
+        Json::Value journal = svc.Journal(true);
+        ASSERT_EQ(1u, journal.size());
+        const Json::Value& seen = journal[0];
+        EXPECT_EQ(c.scheme == kHttps ? "https" : "http", seen["kind"].asString());
+        EXPECT_EQ(c.method, seen["method"].asString());
+        EXPECT_EQ("/echo", seen["path"].asString());
+        EXPECT_EQ("r=1700000000", seen["query"].asString());
+        std::vector<std::string> expected = FixedHeaders(host);
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(expected, TestService::HeaderLines(seen));
+        EXPECT_EQ(c.sentBody, seen["body"].asString());
+    }
 }
 
-TEST_F(HttpTransportTest, RequestWithoutTransfer) {
-  std::string body = "untouched";
-  {
-    CHttpClient client;  // never initialised
-    EXPECT_EQ(0, client.Request(svc.HttpUrl("/x"), 1, body, nullptr, L""));
-    EXPECT_EQ("InitLibCurl is not invoked", body);
-  }
-  {
-    const std::wstring out = dir + L"old.txt";
-    ASSERT_TRUE(WriteFile(out, "old"));
+TEST_F(HttpTransportTest, RepliesAndFailuresReachTheCaller)
+{
+    struct Case {
+        const char* name;
+        const char* rule;  // null: nothing scripted
+        std::string path;  // a full URL when it has a scheme
+        int status;
+        std::string body;
+    } cases[] = {
+        {"gzip", R"({"path": "/gz", "body": "压缩的回复 gzip", "encoding": "gzip"})", "/gz", 200, "压缩的回复 gzip"},
+        {"deflate", R"({"path": "/df", "body": "deflate 内容", "encoding": "deflate"})", "/df", 200, "deflate 内容"},
+        {"raw deflate", R"({"path": "/raw", "body": "raw deflate", "encoding": "deflate-raw"})", "/raw", 200,
+         "raw deflate"},
+        {"chunked", R"({"path": "/ch", "body": "in chunks", "chunked": true})", "/ch", 200, "in chunks"},
+        {"redirects are followed", R"({"path": "/r1", "redirect": "/r2"})", "/r1", 200, "arrived"},
+        {"HTTP errors are replies", R"({"path": "/missing", "status": 404, "body": "not here"})", "/missing", 404,
+         "not here"},
+        {"server error", R"({"path": "/boom", "status": 500, "body": "{\"Ret\":500}"})", "/boom", 500, "{\"Ret\":500}"},
+        {"empty body", R"({"path": "/empty", "status": 204})", "/empty", 204, ""},
+        {"empty 200", R"({"path": "/nothing", "body": ""})", "/nothing", 200, ""},
+        // Failures after the status line: the status is dropped, the text is libcurl's.
+        {"body cut short", R"({"path": "/cut", "body": "0123456789abcdef", "partial": {"send": 4}})", "/cut", 0,
+         "Transferred a partial file"},
+        {"bad gzip", R"({"path": "/badgz", "body": "not gzip", "headers": [["Content-Encoding", "gzip"]]})", "/badgz",
+         0, "Unrecognized or bad HTTP Content or Transfer-Encoding"},
+        {"nothing listening", nullptr, "http://127.0.0.1:1/", 0, "Couldn't connect to server"},
+    };
+    ASSERT_TRUE(svc.Script(R"({"path": "/r2", "status": 301, "redirect": "/final"})")) << svc.Error();
+    ASSERT_TRUE(svc.Script(R"({"path": "/final", "body": "arrived"})")) << svc.Error();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rule) {
+            ASSERT_TRUE(svc.Script(c.rule)) << svc.Error();
+        }
+        for (bool https : {true, false}) {
+            SCOPED_TRACE(https ? "https" : "http");
+            std::string url = c.path.find("://") != std::string::npos ? c.path
+                              : https                                 ? svc.HttpsUrl(c.path)
+                                                                      : svc.HttpUrl(c.path);
+            CHttpClient client;
+            ASSERT_TRUE(client.Init(nullptr));
+            std::string body = "stale";
+            EXPECT_EQ(c.status, client.Request(url, 1, body, nullptr, L""));
+            EXPECT_EQ(c.body, body);
+        }
+    }
+    // Both redirect hops went to the server.
+    int finals = 0;
+    for (const Json::Value& e : svc.Journal()) finals += e["path"].asString() == "/final";
+    EXPECT_EQ(2, finals);
+}
+
+TEST_F(HttpTransportTest, RequestWithoutTransfer)
+{
+    std::string body = "untouched";
+    {
+        CHttpClient client;  // never initialised
+        EXPECT_EQ(0, client.Request(svc.HttpUrl("/x"), 1, body, nullptr, L""));
+        EXPECT_EQ("InitLibCurl is not invoked", body);
+    }
+    {
+        const std::wstring out = dir + L"old.txt";
+        ASSERT_TRUE(WriteFile(out, "old"));
+        CHttpClient client;
+        ASSERT_TRUE(client.Init(nullptr));
+        body = "untouched";
+        EXPECT_EQ(0, client.Request("", 1, body, nullptr, out));
+        EXPECT_EQ("untouched", body);
+        EXPECT_FALSE(Exists(out));
+    }
+    EXPECT_TRUE(svc.Journal().empty());
+}
+
+TEST_F(HttpTransportTest, RequestCopiesTheReplyToAnOutputFile)
+{
+    ASSERT_TRUE(svc.Script(R"({"path": "/page", "body": "第一行\r\nsecond line", "chunked": true})"));
+    const std::wstring out = dir + L"a\\b/c\\reply.txt";  // folders made on the way
     CHttpClient client;
     ASSERT_TRUE(client.Init(nullptr));
-    body = "untouched";
-    EXPECT_EQ(0, client.Request("", 1, body, nullptr, out));
-    EXPECT_EQ("untouched", body);
-    EXPECT_FALSE(Exists(out));
-  }
-  EXPECT_TRUE(svc.Journal().empty());
-}
-
-TEST_F(HttpTransportTest, RequestCopiesTheReplyToAnOutputFile) {
-  ASSERT_TRUE(svc.Script(R"({"path": "/page", "body": "第一行\r\nsecond line", "chunked": true})"));
-  const std::wstring out = dir + L"a\\b/c\\reply.txt";  // folders made on the way
-  CHttpClient client;
-  ASSERT_TRUE(client.Init(nullptr));
-  std::string body;
-  EXPECT_EQ(200, client.Request(svc.HttpsUrl("/page"), 1, body, nullptr, out));
-  std::string saved;
-  ASSERT_TRUE(ReadFile(out, saved));
-  EXPECT_EQ("第一行\r\nsecond line", saved);
-  EXPECT_EQ(saved, body);
+    std::string body;
+    EXPECT_EQ(200, client.Request(svc.HttpsUrl("/page"), 1, body, nullptr, out));
+    std::string saved;
+    ASSERT_TRUE(ReadFile(out, saved));
+    EXPECT_EQ("第一行\r\nsecond line", saved);
+    EXPECT_EQ(saved, body);
 }
 
 struct Progress {
-  int calls = 0;
-  int64_t lastTotal = 0;
-  int64_t lastNow = 0;
-  bool allow = true;
+    int calls = 0;
+    int64_t lastTotal = 0;
+    int64_t lastNow = 0;
+    bool allow = true;
 };
 
-bool OnProgress(void* user, int64_t total, int64_t now, double speed) {
-  Progress* p = static_cast<Progress*>(user);
-  ++p->calls;
-  p->lastTotal = total;
-  p->lastNow = now;
-  return p->allow;
+bool OnProgress(void* user, int64_t total, int64_t now, double speed)
+{
+    Progress* p = static_cast<Progress*>(user);
+    ++p->calls;
+    p->lastTotal = total;
+    p->lastNow = now;
+    return p->allow;
 }
 
-TEST_F(HttpTransportTest, Downloads) {
-  // Data made here, served from disk by the service.
-  std::string data(300 * 1024, '\0');
-  std::mt19937 random(7);
-  for (char& ch : data) ch = static_cast<char>(random());
-  const std::wstring source = dir + L"source.bin";
-  ASSERT_TRUE(WriteFile(source, data));
-  const std::string sourceJson = "\"" + TestService::UnixPath(source) + "\"";
-  ASSERT_TRUE(svc.Script(R"({"path": "/flag.png", "redirect": "/files/flag.png"})"));
-  ASSERT_TRUE(svc.Script(R"({"path": "/files/flag.png", "body_file": )" + sourceJson + "}"));
-  ASSERT_TRUE(svc.Script(R"({"path": "/gone.png", "status": 404, "body": "no such image"})"));
+TEST_F(HttpTransportTest, Downloads)
+{
+    // Data made here, served from disk by the service.
+    std::string data(300 * 1024, '\0');
+    std::mt19937 random(7);
+    for (char& ch : data) ch = static_cast<char>(random());
+    const std::wstring source = dir + L"source.bin";
+    ASSERT_TRUE(WriteFile(source, data));
+    const std::string sourceJson = "\"" + TestService::UnixPath(source) + "\"";
+    ASSERT_TRUE(svc.Script(R"({"path": "/flag.png", "redirect": "/files/flag.png"})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/files/flag.png", "body_file": )" + sourceJson + "}"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/gone.png", "status": 404, "body": "no such image"})"));
 
-  struct Case {
-    const char* name;
-    const char* path;
-    bool withProgress;
-    bool allow;
-    bool ok;
-  } cases[] = {
-      {"302 to a file", "/flag.png", false, true, true},
-      {"with progress reports", "/flag.png", true, true, true},
-      {"404", "/gone.png", false, true, false},
-      {"404 with progress reports", "/gone.png", true, true, false},
-      {"aborted by the callback", "/flag.png", true, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // The first case makes the folders; later ones find an old file in place.
-    const std::wstring target = dir + L"cache\\flags\\image.png";
-    if (Exists(dir + L"cache\\flags")) { ASSERT_TRUE(WriteFile(target, "stale")); }
-    Progress progress;
-    progress.allow = c.allow;
-    CHttpClient client;
-    EXPECT_EQ(c.ok, client.DownloadFile(&progress, svc.HttpsUrl(c.path).c_str(), target,
-                                        c.withProgress ? &OnProgress : nullptr));
-    std::string saved;
-    EXPECT_EQ(c.ok, ReadFile(target, saved));
-    if (c.ok) { EXPECT_TRUE(saved == data) << "downloaded " << saved.size() << " bytes"; }
-    if (c.withProgress) { EXPECT_GT(progress.calls, 0); }
-    if (c.ok && c.withProgress) {
-      EXPECT_EQ(static_cast<int64_t>(data.size()), progress.lastTotal);
-      EXPECT_EQ(static_cast<int64_t>(data.size()), progress.lastNow);
+    struct Case {
+        const char* name;
+        const char* path;
+        bool withProgress;
+        bool allow;
+        bool ok;
+    } cases[] = {
+        {"302 to a file", "/flag.png", false, true, true},
+        {"with progress reports", "/flag.png", true, true, true},
+        {"404", "/gone.png", false, true, false},
+        {"404 with progress reports", "/gone.png", true, true, false},
+        {"aborted by the callback", "/flag.png", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first case makes the folders; later ones find an old file in place.
+        const std::wstring target = dir + L"cache\\flags\\image.png";
+        if (Exists(dir + L"cache\\flags")) {
+            ASSERT_TRUE(WriteFile(target, "stale"));
+        }
+        Progress progress;
+        progress.allow = c.allow;
+        CHttpClient client;
+        EXPECT_EQ(c.ok, client.DownloadFile(&progress, svc.HttpsUrl(c.path).c_str(), target,
+                                            c.withProgress ? &OnProgress : nullptr));
+        std::string saved;
+        EXPECT_EQ(c.ok, ReadFile(target, saved));
+        if (c.ok) {
+            EXPECT_TRUE(saved == data) << "downloaded " << saved.size() << " bytes";
+        }
+        if (c.withProgress) {
+            EXPECT_GT(progress.calls, 0);
+        }
+        if (c.ok && c.withProgress) {
+            EXPECT_EQ(static_cast<int64_t>(data.size()), progress.lastTotal);
+            EXPECT_EQ(static_cast<int64_t>(data.size()), progress.lastNow);
+        }
+        DeleteFileW(target.c_str());
     }
-    DeleteFileW(target.c_str());
-  }
-  CHttpClient client;
-  EXPECT_FALSE(client.DownloadFile(nullptr, "", dir + L"x.png", nullptr));
-  EXPECT_FALSE(client.DownloadFile(nullptr, nullptr, dir + L"x.png", nullptr));
-}
-
-TEST_F(HttpTransportTest, DownloadFromAStalledServerEnds) {
-  // Headers and a first piece, then a minute of silence.
-  ASSERT_TRUE(svc.Script(
-      R"({"path": "/slow.png", "body_b64": "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "partial": {"send": 8, "stall_ms": 60000}})"));
-  const std::wstring target = dir + L"slow.png";
-  CHttpClient client;
-  const ULONGLONG start = GetTickCount64();
-  EXPECT_FALSE(client.DownloadFile(nullptr, svc.HttpUrl("/slow.png").c_str(), target, nullptr));
-  const ULONGLONG elapsed = GetTickCount64() - start;
-  EXPECT_LT(elapsed, 30000u);
-  EXPECT_FALSE(Exists(target));
-}
-
-TEST_F(HttpTransportTest, ProbeViaProxy) {
-  const std::string target = "https://probe-target.example";
-  struct Case {
-    const char* name;
-    const char* proxyMode;
-    std::string proxy;
-    std::string target;
-    int result;
-    bool reachesProxy;
-  } cases[] = {
-      {"tunnel works", R"({"mode": "accept"})", svc.ProxyUrl(), target, 0, true},
-      {"proxy refuses", R"({"mode": "refuse", "status": 503})", svc.ProxyUrl(), target, 56 /*CURLE_RECV_ERROR*/,
-       true},
-      {"nothing listens", R"({"mode": "accept"})", "http://127.0.0.1:1", target, 7, false},
-      {"no proxy", R"({"mode": "accept"})", "", target, 0, false},
-      {"no target", R"({"mode": "accept"})", svc.ProxyUrl(), "", -1, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(svc.SetProxy(c.proxyMode)) << svc.Error();
     CHttpClient client;
-    EXPECT_EQ(c.result, client.ProbeViaProxy(c.proxy, c.target));
-    Json::Value journal = svc.Journal(true);
-    // Only the tunnel request: nothing is sent through the tunnel.
-    ASSERT_EQ(c.reachesProxy ? 1u : 0u, journal.size());
-    if (c.reachesProxy) {
-      EXPECT_EQ("proxy", journal[0]["kind"].asString());
-      EXPECT_EQ("CONNECT", journal[0]["method"].asString());
-      EXPECT_EQ("probe-target.example:443", journal[0]["target"].asString());
-    }
-  }
+    EXPECT_FALSE(client.DownloadFile(nullptr, "", dir + L"x.png", nullptr));
+    EXPECT_FALSE(client.DownloadFile(nullptr, nullptr, dir + L"x.png", nullptr));
 }
 
-TEST_F(HttpTransportTest, ProbeThroughAStalledProxyTimesOut) {
-  ASSERT_TRUE(svc.SetProxy(R"({"mode": "stall", "stall_ms": 60000})")) << svc.Error();
-  CHttpClient client;
-  const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(28 /*CURLE_OPERATION_TIMEDOUT*/, client.ProbeViaProxy(svc.ProxyUrl(), "https://probe-target.example"));
-  const ULONGLONG elapsed = GetTickCount64() - start;
-  EXPECT_GE(elapsed, 9000u);
-  EXPECT_LT(elapsed, 20000u);
+TEST_F(HttpTransportTest, DownloadFromAStalledServerEnds)
+{
+    // Headers and a first piece, then a minute of silence.
+    ASSERT_TRUE(svc.Script(
+        R"({"path": "/slow.png", "body_b64": "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "partial": {"send": 8, "stall_ms": 60000}})"));
+    const std::wstring target = dir + L"slow.png";
+    CHttpClient client;
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(client.DownloadFile(nullptr, svc.HttpUrl("/slow.png").c_str(), target, nullptr));
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    EXPECT_LT(elapsed, 30000u);
+    EXPECT_FALSE(Exists(target));
+}
+
+TEST_F(HttpTransportTest, ProbeViaProxy)
+{
+    const std::string target = "https://probe-target.example";
+    struct Case {
+        const char* name;
+        const char* proxyMode;
+        std::string proxy;
+        std::string target;
+        int result;
+        bool reachesProxy;
+    } cases[] = {
+        {"tunnel works", R"({"mode": "accept"})", svc.ProxyUrl(), target, 0, true},
+        {"proxy refuses", R"({"mode": "refuse", "status": 503})", svc.ProxyUrl(), target, 56 /*CURLE_RECV_ERROR*/,
+         true},
+        {"nothing listens", R"({"mode": "accept"})", "http://127.0.0.1:1", target, 7, false},
+        {"no proxy", R"({"mode": "accept"})", "", target, 0, false},
+        {"no target", R"({"mode": "accept"})", svc.ProxyUrl(), "", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(svc.SetProxy(c.proxyMode)) << svc.Error();
+        CHttpClient client;
+        EXPECT_EQ(c.result, client.ProbeViaProxy(c.proxy, c.target));
+        Json::Value journal = svc.Journal(true);
+        // Only the tunnel request: nothing is sent through the tunnel.
+        ASSERT_EQ(c.reachesProxy ? 1u : 0u, journal.size());
+        if (c.reachesProxy) {
+            EXPECT_EQ("proxy", journal[0]["kind"].asString());
+            EXPECT_EQ("CONNECT", journal[0]["method"].asString());
+            EXPECT_EQ("probe-target.example:443", journal[0]["target"].asString());
+        }
+    }
+}
+
+TEST_F(HttpTransportTest, ProbeThroughAStalledProxyTimesOut)
+{
+    ASSERT_TRUE(svc.SetProxy(R"({"mode": "stall", "stall_ms": 60000})")) << svc.Error();
+    CHttpClient client;
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(28 /*CURLE_OPERATION_TIMEDOUT*/, client.ProbeViaProxy(svc.ProxyUrl(), "https://probe-target.example"));
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    EXPECT_GE(elapsed, 9000u);
+    EXPECT_LT(elapsed, 20000u);
 }
 
 // One HTTPS request on a worker thread, as the client's workers make them.
 struct HttpsWorkerJob {
-  std::string url;
-  volatile LONG ok = 0;
+    std::string url;
+    volatile LONG ok = 0;
 };
 
-void HttpsWorker(void* param) {
-  auto* job = static_cast<HttpsWorkerJob*>(param);
-  CHttpClient client;
-  std::string body;
-  if (client.Init(nullptr) && client.Request(job->url, HTTP_REQUEST_GET, body, nullptr, L"") == 200)
-    InterlockedIncrement(&job->ok);
+void HttpsWorker(void* param)
+{
+    auto* job = static_cast<HttpsWorkerJob*>(param);
+    CHttpClient client;
+    std::string body;
+    if (client.Init(nullptr) && client.Request(job->url, HTTP_REQUEST_GET, body, nullptr, L"") == 200)
+        InterlockedIncrement(&job->ok);
 }
 
 // OpenSSL is linked statically and never hears of a thread's end: each
 // worker that made a TLS connection used to leave its random generators
 // and error queue behind (connect cycles grew by kilobytes each).
-TEST_F(HttpTransportTest, EndedWorkersLeaveNoTlsStateBehind) {
-  ASSERT_TRUE(svc.Script(R"({"path": "/tls", "body": "ok"})"));
-  HttpsWorkerJob job;
-  job.url = svc.HttpsUrl("/tls");
-  CWindowMultiThreadManager workers;
-  auto run = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      if (workers.StartThread(&HttpsWorker, &job) == 0 || !WaitForWorkerThreads(10000)) return false;
-    }
-    return true;
-  };
-  // First-use allocations (libcurl's and OpenSSL's global tables) come first.
-  ASSERT_TRUE(run(10));
-  const size_t before = vexatest::CommittedPrivateBytes();
-  const int kWorkers = 150;
-  ASSERT_TRUE(run(kWorkers));
-  const size_t after = vexatest::CommittedPrivateBytes();
-  EXPECT_EQ(10 + kWorkers, job.ok);
-  // About 4 KiB a worker before; now nothing but the heap's own slack.
-  EXPECT_LT(after, before + 150 * 1024) << "grew by " << (after - before) / 1024 << " KiB over " << kWorkers
-                                        << " workers";
+TEST_F(HttpTransportTest, EndedWorkersLeaveNoTlsStateBehind)
+{
+    ASSERT_TRUE(svc.Script(R"({"path": "/tls", "body": "ok"})"));
+    HttpsWorkerJob job;
+    job.url = svc.HttpsUrl("/tls");
+    CWindowMultiThreadManager workers;
+    auto run = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            if (workers.StartThread(&HttpsWorker, &job) == 0 || !WaitForWorkerThreads(10000)) return false;
+        }
+        return true;
+    };
+    // First-use allocations (libcurl's and OpenSSL's global tables) come first.
+    ASSERT_TRUE(run(10));
+    const size_t before = vexatest::CommittedPrivateBytes();
+    const int kWorkers = 150;
+    ASSERT_TRUE(run(kWorkers));
+    const size_t after = vexatest::CommittedPrivateBytes();
+    EXPECT_EQ(10 + kWorkers, job.ok);
+    // About 4 KiB a worker before; now nothing but the heap's own slack.
+    EXPECT_LT(after, before + 150 * 1024)
+        << "grew by " << (after - before) / 1024 << " KiB over " << kWorkers << " workers";
 }
 
 }  // namespace

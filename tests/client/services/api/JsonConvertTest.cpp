@@ -11,7 +11,8 @@
 
 namespace {
 
-Json::Value Parse(const std::string& text) {
+Json::Value Parse(const std::string& text)
+{
     Json::Value v;
     Json::Reader reader;
     EXPECT_TRUE(reader.parse(text, v)) << text;
@@ -25,7 +26,8 @@ struct ConvertCase {
     bool flag;
 };
 
-TEST(JsonConvert, LenientConversions) {
+TEST(JsonConvert, LenientConversions)
+{
     const ConvertCase cases[] = {
         {"null", "", 0, false},
         {"\"abc\"", "abc", 0, false},
@@ -57,7 +59,8 @@ TEST(JsonConvert, LenientConversions) {
     EXPECT_EQ(0, JsonToInt(reply["Data"]["deviceNum"]));
 }
 
-TEST(JsonConvert, StrictWhereRepliesMustFail) {
+TEST(JsonConvert, StrictWhereRepliesMustFail)
+{
     for (const char* json : {"2147483648", "-2147483649", "4000000000", "1e12"}) {
         SCOPED_TRACE(json);
         const Json::Value v = Parse(std::string("[") + json + "]")[0];

@@ -27,7 +27,8 @@ struct EncryptCase {
     std::string cipher;
 };
 
-TEST(PayloadCipher, EncryptsKnownAnswers) {
+TEST(PayloadCipher, EncryptsKnownAnswers)
+{
     const EncryptCase cases[] = {
         {false, "", ""},  // an empty plaintext is not padded into a block
         {false, "a", "Lg5ZRMiEQVeR58PEqjW54A=="},
@@ -64,7 +65,8 @@ TEST(PayloadCipher, EncryptsKnownAnswers) {
     }
 }
 
-TEST(PayloadCipher, RefusesWhatItCannotEncrypt) {
+TEST(PayloadCipher, RefusesWhatItCannotEncrypt)
+{
     EXPECT_EQ("", AesEncryptBase64("secret", "short key", ApiAesIv));
     EXPECT_EQ("", AesEncryptBase64("secret", ApiAesKey, nullptr));
 }
@@ -75,7 +77,8 @@ struct DecryptCase {
     std::string plain;
 };
 
-TEST(PayloadCipher, DecryptsDamagedInputAsTheServiceExpects) {
+TEST(PayloadCipher, DecryptsDamagedInputAsTheServiceExpects)
+{
     const DecryptCase cases[] = {
         {"empty", "", ""},
         // Shorter than a block: nothing to decrypt, never the input back.
@@ -88,8 +91,7 @@ TEST(PayloadCipher, DecryptsDamagedInputAsTheServiceExpects) {
         {"line break for /", "2ZP3\nbRly53TeobbHMWRsg==", "world"},
         // 24 stray characters decode to 18 bytes 0xff: one block, whose
         // decryption (openssl enc -d -nopad) ends in 0x41, more than a block.
-        {"stray block", std::string(24, '@'),
-         "\x72\xe2\x2e\x51\xc4\xfa\x8d\xaf\xb9\x7a\x6e\xb4\xbd\xd0\x31\x41"},
+        {"stray block", std::string(24, '@'), "\x72\xe2\x2e\x51\xc4\xfa\x8d\xaf\xb9\x7a\x6e\xb4\xbd\xd0\x31\x41"},
         // 32 bytes of ciphertext of "abcdefghijklmnopq" and 8 stray bytes.
         {"trailing part ignored", "w5cq52bpXwBGcbc3B6w78tWQT1nfk6Uj22x6UShQRI4BAgMEBQYHCA==", "abcdefghijklmnopq"},
         // Wrong last blocks: the last byte says how much to cut, unchecked.

@@ -17,7 +17,8 @@ struct Base64Case {
     std::string text;
 };
 
-TEST(Base64, EncodesAndDecodesKnownTexts) {
+TEST(Base64, EncodesAndDecodesKnownTexts)
+{
     const Base64Case cases[] = {
         {"", ""},
         {"f", "Zg=="},
@@ -43,16 +44,17 @@ TEST(Base64, EncodesAndDecodesKnownTexts) {
 
 // The service's texts are decoded leniently: a stray character is the value
 // 63 (like "/"), "=" in the third or fourth place ends the data.
-TEST(Base64, DecodesStrayCharactersAndPadding) {
+TEST(Base64, DecodesStrayCharactersAndPadding)
+{
     const Base64Case cases[] = {
         {"\xff\xff\xff", "@@@@"},
         {"\xff\xff\xff", "////"},
-        {"\xfe\x8b\xce", "!ovO"},                    // "!" read as "/": base64 -d of "/ovO"
-        {"f", "Zg=A"},                               // data ends at the third place
-        {"fo", "Zm8=Zm9v"},                          // ... and nothing after it counts
-        {"foob", "Zm9vYg"},                          // a last group of two characters
-        {"fooba", "Zm9vYmE"},                        // ... and of three
-        {"foo", "Zm9vY"},                            // a lone last character makes no byte
+        {"\xfe\x8b\xce", "!ovO"},  // "!" read as "/": base64 -d of "/ovO"
+        {"f", "Zg=A"},             // data ends at the third place
+        {"fo", "Zm8=Zm9v"},        // ... and nothing after it counts
+        {"foob", "Zm9vYg"},        // a last group of two characters
+        {"fooba", "Zm9vYmE"},      // ... and of three
+        {"foo", "Zm9vY"},          // a lone last character makes no byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -61,7 +63,8 @@ TEST(Base64, DecodesStrayCharactersAndPadding) {
 }
 
 // Whatever the length, the decoder stays inside a buffer as long as the text.
-TEST(Base64, DecodeStaysInsideTextSizedBuffer) {
+TEST(Base64, DecodeStaysInsideTextSizedBuffer)
+{
     const std::string source = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=@#\r\n";
     for (size_t len = 0; len <= source.size(); ++len) {
         SCOPED_TRACE(len);
@@ -79,13 +82,14 @@ struct Utf8Case {
     std::string utf8;
 };
 
-TEST(TextConversion, Utf8AndWideBothWays) {
+TEST(TextConversion, Utf8AndWideBothWays)
+{
     const Utf8Case cases[] = {
         {L"", ""},
         {L"Vexa VPN", "Vexa VPN"},
         {L"\u667a\u80fd\u8fde\u63a5", "\xe6\x99\xba\xe8\x83\xbd\xe8\xbf\x9e\xe6\x8e\xa5"},  // 智能连接
-        {L"Vexa VPN \u9999\u6e2f-01", "Vexa VPN \xe9\xa6\x99\xe6\xb8\xaf-01"},                 // 香港
-        {L"\xd83d\xde00", "\xf0\x9f\x98\x80"},                                                // outside the BMP
+        {L"Vexa VPN \u9999\u6e2f-01", "Vexa VPN \xe9\xa6\x99\xe6\xb8\xaf-01"},              // 香港
+        {L"\xd83d\xde00", "\xf0\x9f\x98\x80"},                                              // outside the BMP
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -96,7 +100,8 @@ TEST(TextConversion, Utf8AndWideBothWays) {
     EXPECT_EQ(L"ab", Utf8ToWide(std::string("ab\0cd", 5)));
 }
 
-TEST(TextUtil, ToLowerStringOnlyAsciiLetters) {
+TEST(TextUtil, ToLowerStringOnlyAsciiLetters)
+{
     const std::pair<std::wstring, std::wstring> cases[] = {
         {L"FLAG.PNG", L"flag.png"},
         {L"Flag.Svg", L"flag.svg"},
@@ -113,7 +118,8 @@ struct SplitCase {
     std::vector<std::string> pieces;
 };
 
-TEST(TextUtil, SplitString) {
+TEST(TextUtil, SplitString)
+{
     const SplitCase cases[] = {
         {"a.com|b.com", "|", {"a.com", "b.com"}},
         {"|a.com", "|", {"", "a.com"}},
@@ -133,12 +139,12 @@ TEST(TextUtil, SplitString) {
     }
 }
 
-TEST(TextUtil, UnixTimeStringIsNowInSeconds) {
+TEST(TextUtil, UnixTimeStringIsNowInSeconds)
+{
     FILETIME ft;
     GetSystemTimeAsFileTime(&ft);
-    const long long now =
-        static_cast<long long>((ULARGE_INTEGER{{ft.dwLowDateTime, ft.dwHighDateTime}}.QuadPart - 116444736000000000ULL) /
-                               10000000ULL);
+    const long long now = static_cast<long long>(
+        (ULARGE_INTEGER{{ft.dwLowDateTime, ft.dwHighDateTime}}.QuadPart - 116444736000000000ULL) / 10000000ULL);
     const std::string text = UnixTimeString();
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(std::string::npos, text.find_first_not_of("0123456789"));

@@ -20,70 +20,72 @@ namespace {
 
 const wchar_t kPrefix[] = L"加速信息获取失败：";
 
-::testing::AssertionResult Readable(const std::wstring& text) {
-  if (text.empty()) return ::testing::AssertionFailure() << "empty";
-  if (text.size() > 100) return ::testing::AssertionFailure() << text.size() << " characters";
-  for (wchar_t c : text) {
-    if (c == 0xFFFD || (c < 0x20 && c != L'\n') || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF))
-      return ::testing::AssertionFailure() << "character " << int(c) << " in " << WideToUtf8(text.substr(0, 60));
-  }
-  return ::testing::AssertionSuccess();
+::testing::AssertionResult Readable(const std::wstring& text)
+{
+    if (text.empty()) return ::testing::AssertionFailure() << "empty";
+    if (text.size() > 100) return ::testing::AssertionFailure() << text.size() << " characters";
+    for (wchar_t c : text) {
+        if (c == 0xFFFD || (c < 0x20 && c != L'\n') || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF))
+            return ::testing::AssertionFailure() << "character " << int(c) << " in " << WideToUtf8(text.substr(0, 60));
+    }
+    return ::testing::AssertionSuccess();
 }
 
 using ConnectFuzzTest = ConnectFixture;
 
-TEST_F(ConnectFuzzTest, ABrokenReplyFailsTheConnectAndTheNextOneWorks) {
-  const Json::Value names = vexatest::ApiCall(svc, "api_manglings");
-  std::vector<std::string> manglings;
-  for (const char* group : {"envelope", "data"})
-    for (const Json::Value& n : names[group]) manglings.push_back(n.asString());
-  ASSERT_GE(manglings.size(), 15u) << names.toStyledString();
+TEST_F(ConnectFuzzTest, ABrokenReplyFailsTheConnectAndTheNextOneWorks)
+{
+    const Json::Value names = vexatest::ApiCall(svc, "api_manglings");
+    std::vector<std::string> manglings;
+    for (const char* group : {"envelope", "data"})
+        for (const Json::Value& n : names[group]) manglings.push_back(n.asString());
+    ASSERT_GE(manglings.size(), 15u) << names.toStyledString();
 
-  for (const std::string& m : manglings) {
-    SCOPED_TRACE(m);
-    wnd->posts.clear();
-    DeleteFileW((report + L"process.txt").c_str());
-    Json::Value rule;
-    rule["path"] = "/v1/node/connect";
-    rule["mangle"] = m;
-    rule["times"] = 1;
-    ASSERT_TRUE(vexatest::ApiScript(svc, Json::FastWriter().write(rule)));
+    for (const std::string& m : manglings) {
+        SCOPED_TRACE(m);
+        wnd->posts.clear();
+        DeleteFileW((report + L"process.txt").c_str());
+        Json::Value rule;
+        rule["path"] = "/v1/node/connect";
+        rule["mangle"] = m;
+        rule["times"] = 1;
+        ASSERT_TRUE(vexatest::ApiScript(svc, Json::FastWriter().write(rule)));
 
-    StartConnect();
-    ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
-    vexatest::PumpFor(50);
-    ASSERT_EQ(1u, wnd->posts.size()) << wnd->Describe();
-    EXPECT_EQ("OnConnectFailed", wnd->posts[0].handler) << "a broken reply reported as success";
-    EXPECT_TRUE(Readable(wnd->posts[0].text));
-    EXPECT_EQ(0u, wnd->posts[0].text.find(kPrefix)) << WideToUtf8(wnd->posts[0].text.substr(0, 60));
-    EXPECT_EQ(0, GetCurrentConnection().connectid);
-    EXPECT_EQ(nullptr, CoreProcessHandle.load());
-    EXPECT_FALSE(IsConnected());
-    EXPECT_TRUE(QueryLanProxy().Direct());
-    EXPECT_FALSE(FileExists(report + L"process.txt")) << "a tunnel program was started";
+        StartConnect();
+        ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
+        vexatest::PumpFor(50);
+        ASSERT_EQ(1u, wnd->posts.size()) << wnd->Describe();
+        EXPECT_EQ("OnConnectFailed", wnd->posts[0].handler) << "a broken reply reported as success";
+        EXPECT_TRUE(Readable(wnd->posts[0].text));
+        EXPECT_EQ(0u, wnd->posts[0].text.find(kPrefix)) << WideToUtf8(wnd->posts[0].text.substr(0, 60));
+        EXPECT_EQ(0, GetCurrentConnection().connectid);
+        EXPECT_EQ(nullptr, CoreProcessHandle.load());
+        EXPECT_FALSE(IsConnected());
+        EXPECT_TRUE(QueryLanProxy().Direct());
+        EXPECT_FALSE(FileExists(report + L"process.txt")) << "a tunnel program was started";
 
-    // It goes on: a clean connect works, and a broken reply to its close
-    // request still brings the tunnel down.
-    StartConnect();
-    ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
-    ASSERT_EQ("OnConnected", wnd->posts[1].handler) << WideToUtf8(wnd->posts[1].text.substr(0, 60));
-    HANDLE core = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), ProcessHandleFromCode(wnd->posts[1].code), GetCurrentProcess(),
-                                &core, 0, FALSE, DUPLICATE_SAME_ACCESS));
-    ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[1].code));
-    ASSERT_TRUE(vexatest::ApiScript(svc, Json::FastWriter().write(rule)));
-    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
-    ASSERT_TRUE(WaitPosts(3)) << wnd->Describe();
-    EXPECT_EQ("OnDisconnected", wnd->posts[2].handler);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
-    CloseHandle(core);
-    EXPECT_TRUE(QueryLanProxy().Direct());
-    EXPECT_FALSE(IsConnected());
-    EXPECT_EQ(0, GetCurrentConnection().connectid);
-    vexatest::PumpFor(50);
-    EXPECT_EQ(3u, wnd->posts.size()) << wnd->Describe();
-    vexatest::ApiJournal(svc, true);
-  }
+        // It goes on: a clean connect works, and a broken reply to its close
+        // request still brings the tunnel down.
+        StartConnect();
+        ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
+        ASSERT_EQ("OnConnected", wnd->posts[1].handler) << WideToUtf8(wnd->posts[1].text.substr(0, 60));
+        HANDLE core = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), ProcessHandleFromCode(wnd->posts[1].code), GetCurrentProcess(),
+                                    &core, 0, FALSE, DUPLICATE_SAME_ACCESS));
+        ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[1].code));
+        ASSERT_TRUE(vexatest::ApiScript(svc, Json::FastWriter().write(rule)));
+        ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
+        ASSERT_TRUE(WaitPosts(3)) << wnd->Describe();
+        EXPECT_EQ("OnDisconnected", wnd->posts[2].handler);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
+        CloseHandle(core);
+        EXPECT_TRUE(QueryLanProxy().Direct());
+        EXPECT_FALSE(IsConnected());
+        EXPECT_EQ(0, GetCurrentConnection().connectid);
+        vexatest::PumpFor(50);
+        EXPECT_EQ(3u, wnd->posts.size()) << wnd->Describe();
+        vexatest::ApiJournal(svc, true);
+    }
 }
 
 }  // namespace

@@ -21,515 +21,538 @@ const std::string kExpectedProbeTarget = "www.google.com:443";
 
 // The client's document as the tunnel program must receive it: the global
 // trojan document, with the test service as the API host of the direct rule.
-std::string ExpectedDocument(int apiPort) {
-  std::string doc = ReadText(vexatest::SourcePath(L"tests/client/services/tunnel/data/tunnel/trojan_global.json"));
-  while (!doc.empty() && (doc.back() == '\n' || doc.back() == '\r')) doc.pop_back();
-  const std::string from = "\"domain:api.vexa.example\"";
-  const size_t at = doc.find(from);
-  if (at == std::string::npos) return "fixture without the API host rule";
-  doc.replace(at, from.size(), "\"domain:127.0.0.1:" + std::to_string(apiPort) + "\"");
-  return doc + "\n";
+std::string ExpectedDocument(int apiPort)
+{
+    std::string doc = ReadText(vexatest::SourcePath(L"tests/client/services/tunnel/data/tunnel/trojan_global.json"));
+    while (!doc.empty() && (doc.back() == '\n' || doc.back() == '\r')) doc.pop_back();
+    const std::string from = "\"domain:api.vexa.example\"";
+    const size_t at = doc.find(from);
+    if (at == std::string::npos) return "fixture without the API host rule";
+    doc.replace(at, from.size(), "\"domain:127.0.0.1:" + std::to_string(apiPort) + "\"");
+    return doc + "\n";
 }
 
 // Whether anything accepts connections on 127.0.0.1:10709.
-bool TunnelPortOpen() {
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in to = {};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(10709);
-  const bool open = connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
-  closesocket(s);
-  WSACleanup();
-  return open;
+bool TunnelPortOpen()
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(10709);
+    const bool open = connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+    closesocket(s);
+    WSACleanup();
+    return open;
 }
 
 // A handle on the stand-in of this test, from the id it records first.
-HANDLE OpenStandIn(const std::wstring& report) {
-  HANDLE process = nullptr;
-  vexatest::PumpUntil(
-      [&] {
-        const std::string pid = ReadText(report + L"process.txt");
-        if (!pid.empty()) process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, std::stoul(pid));
-        return process != nullptr;
-      },
-      10000);
-  return process;
+HANDLE OpenStandIn(const std::wstring& report)
+{
+    HANDLE process = nullptr;
+    vexatest::PumpUntil(
+        [&] {
+            const std::string pid = ReadText(report + L"process.txt");
+            if (!pid.empty())
+                process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, std::stoul(pid));
+            return process != nullptr;
+        },
+        10000);
+    return process;
 }
 
 using ConnectWorkerTest = ConnectFixture;
 
-TEST_F(ConnectWorkerTest, ConnectsThroughTheTunnelProgramThenStops) {
-  StartConnect();
-  ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
-  ASSERT_EQ("OnConnected", wnd->posts[0].handler) << wnd->Describe() << " " << wnd->posts[0].text;
-  EXPECT_EQ(nullptr, wnd->posts[0].pointer);
-  HANDLE core = KeepHandle(wnd->posts[0].code);
-  ASSERT_NE(nullptr, core);
-  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(core, 0));
+TEST_F(ConnectWorkerTest, ConnectsThroughTheTunnelProgramThenStops)
+{
+    StartConnect();
+    ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
+    ASSERT_EQ("OnConnected", wnd->posts[0].handler) << wnd->Describe() << " " << wnd->posts[0].text;
+    EXPECT_EQ(nullptr, wnd->posts[0].pointer);
+    HANDLE core = KeepHandle(wnd->posts[0].code);
+    ASSERT_NE(nullptr, core);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(core, 0));
 
-  // What the tunnel program received, decrypted with its own cipher.
-  EXPECT_EQ(ExpectedDocument(svc.HttpsPort()), ReadText(report + L"config.json"));
-  EXPECT_EQ(std::to_string(GetCurrentProcessId()), ReadText(report + L"pid.txt"));
-  // Started hidden (SW_HIDE), in the client's own current folder.
-  EXPECT_EQ("0", ReadText(report + L"show.txt"));
-  wchar_t folder[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, folder);
-  EXPECT_EQ(WideToUtf8(folder), ReadText(report + L"cwd.txt"));
-  // The probe went through the tunnel program's proxy.
-  const std::vector<std::string> tunnels = Lines(ReadText(report + L"connects.log"));
-  ASSERT_EQ(1u, tunnels.size());
-  EXPECT_EQ(kExpectedProbeTarget, tunnels[0]);
-  const LanProxy proxy = QueryLanProxy();
-  EXPECT_FALSE(proxy.Direct());
-  EXPECT_EQ(L"127.0.0.1:10709", proxy.server);
-  EXPECT_TRUE(IsConnected());
+    // What the tunnel program received, decrypted with its own cipher.
+    EXPECT_EQ(ExpectedDocument(svc.HttpsPort()), ReadText(report + L"config.json"));
+    EXPECT_EQ(std::to_string(GetCurrentProcessId()), ReadText(report + L"pid.txt"));
+    // Started hidden (SW_HIDE), in the client's own current folder.
+    EXPECT_EQ("0", ReadText(report + L"show.txt"));
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    EXPECT_EQ(WideToUtf8(folder), ReadText(report + L"cwd.txt"));
+    // The probe went through the tunnel program's proxy.
+    const std::vector<std::string> tunnels = Lines(ReadText(report + L"connects.log"));
+    ASSERT_EQ(1u, tunnels.size());
+    EXPECT_EQ(kExpectedProbeTarget, tunnels[0]);
+    const LanProxy proxy = QueryLanProxy();
+    EXPECT_FALSE(proxy.Direct());
+    EXPECT_EQ(L"127.0.0.1:10709", proxy.server);
+    EXPECT_TRUE(IsConnected());
 
-  std::vector<Json::Value> requests = ConnectRequests();
-  ASSERT_EQ(1u, requests.size());
-  Json::Value open;
-  open["type"] = 1;
-  open["deviceId"] = GetDeviceId();
-  open["nodeid"] = 0;
-  open["group"] = "free";
-  open["country_id"] = kLineId;
-  EXPECT_EQ(open, requests[0]);
-  const Json::Value state = vexatest::ApiCall(svc, "api_state");
-  ASSERT_EQ(1u, state["connections"].size());
-  const int connectid = state["connections"][0]["connectid"].asInt();
-  EXPECT_EQ(connectid, GetCurrentConnection().connectid);
-  EXPECT_EQ(kLineId, GetCurrentConnection().nodeid);
-  EXPECT_EQ(tunneltest::kTrojanLink, GetCurrentConnection().linkURL);
+    std::vector<Json::Value> requests = ConnectRequests();
+    ASSERT_EQ(1u, requests.size());
+    Json::Value open;
+    open["type"] = 1;
+    open["deviceId"] = GetDeviceId();
+    open["nodeid"] = 0;
+    open["group"] = "free";
+    open["country_id"] = kLineId;
+    EXPECT_EQ(open, requests[0]);
+    const Json::Value state = vexatest::ApiCall(svc, "api_state");
+    ASSERT_EQ(1u, state["connections"].size());
+    const int connectid = state["connections"][0]["connectid"].asInt();
+    EXPECT_EQ(connectid, GetCurrentConnection().connectid);
+    EXPECT_EQ(kLineId, GetCurrentConnection().nodeid);
+    EXPECT_EQ(tunneltest::kTrojanLink, GetCurrentConnection().linkURL);
 
-  // The user stops: the watcher ends first and reports nothing.
-  ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
-  vexatest::PumpFor(300);
-  ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
-  ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
-  vexatest::PumpFor(300);
-  ASSERT_EQ(2u, wnd->posts.size()) << wnd->Describe();
-  EXPECT_EQ("OnDisconnected", wnd->posts[1].handler);
-  EXPECT_EQ(0, wnd->posts[1].code);
-  EXPECT_EQ(nullptr, wnd->posts[1].pointer);
+    // The user stops: the watcher ends first and reports nothing.
+    ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
+    vexatest::PumpFor(300);
+    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
+    ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
+    vexatest::PumpFor(300);
+    ASSERT_EQ(2u, wnd->posts.size()) << wnd->Describe();
+    EXPECT_EQ("OnDisconnected", wnd->posts[1].handler);
+    EXPECT_EQ(0, wnd->posts[1].code);
+    EXPECT_EQ(nullptr, wnd->posts[1].pointer);
 
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
-  EXPECT_EQ(99u, ExitCodeOf(core));
-  CloseHandle(core);
-  EXPECT_TRUE(QueryLanProxy().Direct());
-  EXPECT_FALSE(IsConnected());
-  EXPECT_EQ(0, GetCurrentConnection().connectid);
-  EXPECT_TRUE(GetCurrentConnection().linkURL.empty());
-  requests = ConnectRequests();
-  ASSERT_EQ(2u, requests.size());
-  Json::Value close;
-  close["type"] = 2;
-  close["deviceId"] = GetDeviceId();
-  close["connectid"] = connectid;
-  EXPECT_EQ(close, requests[1]);
-  EXPECT_FALSE(vexatest::ApiCall(svc, "api_state")["connections"][0]["open"].asBool());
-  // A probe that passes logs nothing.
-  std::vector<std::string> entries;
-  ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
-  EXPECT_TRUE(entries.empty()) << entries[0];
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
+    EXPECT_EQ(99u, ExitCodeOf(core));
+    CloseHandle(core);
+    EXPECT_TRUE(QueryLanProxy().Direct());
+    EXPECT_FALSE(IsConnected());
+    EXPECT_EQ(0, GetCurrentConnection().connectid);
+    EXPECT_TRUE(GetCurrentConnection().linkURL.empty());
+    requests = ConnectRequests();
+    ASSERT_EQ(2u, requests.size());
+    Json::Value close;
+    close["type"] = 2;
+    close["deviceId"] = GetDeviceId();
+    close["connectid"] = connectid;
+    EXPECT_EQ(close, requests[1]);
+    EXPECT_FALSE(vexatest::ApiCall(svc, "api_state")["connections"][0]["open"].asBool());
+    // A probe that passes logs nothing.
+    std::vector<std::string> entries;
+    ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
+    EXPECT_TRUE(entries.empty()) << entries[0];
 }
 
-TEST_F(ConnectWorkerTest, ReportsAnUnexpectedEndOfTheTunnelProgram) {
-  const struct {
-    const wchar_t* end;
-    const wchar_t* report;
-  } cases[] = {
-      {L"exit:1:3500", L"加速被意外终止：1,0"},
-      // STATUS_ACCESS_VIOLATION read as a signed number.
-      {L"crash:3500", L"加速被意外终止：-1073741819,0"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.end);
-    wnd->posts.clear();
-    SetCoreEnv(L"VEXA_CORE_END", c.end);
+TEST_F(ConnectWorkerTest, ReportsAnUnexpectedEndOfTheTunnelProgram)
+{
+    const struct {
+        const wchar_t* end;
+        const wchar_t* report;
+    } cases[] = {
+        {L"exit:1:3500", L"加速被意外终止：1,0"},
+        // STATUS_ACCESS_VIOLATION read as a signed number.
+        {L"crash:3500", L"加速被意外终止：-1073741819,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        wnd->posts.clear();
+        SetCoreEnv(L"VEXA_CORE_END", c.end);
+        StartConnect();
+        ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
+        ASSERT_EQ("OnConnected", wnd->posts[0].handler) << wnd->posts[0].text;
+        ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
+
+        ASSERT_TRUE(WaitPosts(2, 10000)) << wnd->Describe();
+        EXPECT_EQ("OnCoreExited", wnd->posts[1].handler);
+        // The report names the program it watched by the code OnConnected had.
+        EXPECT_EQ(wnd->posts[0].code, wnd->posts[1].code);
+        EXPECT_EQ(std::wstring(c.report), wnd->posts[1].text);
+        // The watcher's id goes with it: ids are reused.
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd->CoreWatcherThreadId() == 0; }, 5000));
+
+        // The main window's answer: the unexpected-stop disconnection.
+        ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerCoreExited, nullptr));
+        ASSERT_TRUE(WaitPosts(3)) << wnd->Describe();
+        EXPECT_EQ("ShowErrorBox", wnd->posts[2].handler);
+        EXPECT_TRUE(wnd->posts[2].hasText);
+        EXPECT_EQ(L"加速模块异常退出", wnd->posts[2].text);
+        EXPECT_TRUE(QueryLanProxy().Direct());
+        EXPECT_FALSE(IsConnected());
+        EXPECT_EQ(nullptr, CoreProcessHandle.load());
+    }
+}
+
+TEST_F(ConnectWorkerTest, ANewConnectReplacesTheRunningTunnelProgram)
+{
     StartConnect();
     ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
     ASSERT_EQ("OnConnected", wnd->posts[0].handler) << wnd->posts[0].text;
+    HANDLE first = KeepHandle(wnd->posts[0].code);
     ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
+    vexatest::PumpFor(300);
 
-    ASSERT_TRUE(WaitPosts(2, 10000)) << wnd->Describe();
-    EXPECT_EQ("OnCoreExited", wnd->posts[1].handler);
-    // The report names the program it watched by the code OnConnected had.
-    EXPECT_EQ(wnd->posts[0].code, wnd->posts[1].code);
-    EXPECT_EQ(std::wstring(c.report), wnd->posts[1].text);
-    // The watcher's id goes with it: ids are reused.
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd->CoreWatcherThreadId() == 0; }, 5000));
+    StartConnect();
+    ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
+    vexatest::PumpFor(300);
+    // The old watcher was stopped and reported nothing.
+    ASSERT_EQ(2u, wnd->posts.size()) << wnd->Describe();
+    ASSERT_EQ("OnConnected", wnd->posts[1].handler) << wnd->posts[1].text;
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, 5000));
+    EXPECT_EQ(111u, ExitCodeOf(first));
+    CloseHandle(first);
+    HANDLE second = ProcessHandleFromCode(wnd->posts[1].code);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(second, 0));
+    EXPECT_TRUE(IsConnected());
+    CloseHandle(second);  // no watcher took it
+}
 
-    // The main window's answer: the unexpected-stop disconnection.
-    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerCoreExited, nullptr));
-    ASSERT_TRUE(WaitPosts(3)) << wnd->Describe();
-    EXPECT_EQ("ShowErrorBox", wnd->posts[2].handler);
-    EXPECT_TRUE(wnd->posts[2].hasText);
-    EXPECT_EQ(L"加速模块异常退出", wnd->posts[2].text);
+TEST_F(ConnectWorkerTest, AFailedProbeEndsTheProgramAndResetsTheProxyBeforeReporting)
+{
+    // Every CONNECT the stand-in relays hits a closed port: 502, the probe fails.
+    SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(vexatest::ApiClosedPort(svc)));
+    StartConnect();
+    HANDLE core = OpenStandIn(report);
+    ASSERT_NE(nullptr, core);
+    ASSERT_TRUE(WaitPosts(1, 40000)) << wnd->Describe();
+    EXPECT_EQ("OnConnectFailed", wnd->posts[0].handler);
+    EXPECT_EQ(0, wnd->posts[0].code);
+    EXPECT_EQ(L"当前节点不可用，请选择更换其他节点", wnd->posts[0].text);
+    // By the time the failure arrives: three probes, program gone, proxy reset.
+    EXPECT_EQ(3u, Lines(ReadText(report + L"connects.log")).size());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 0));
+    EXPECT_EQ(99u, ExitCodeOf(core));
+    CloseHandle(core);
     EXPECT_TRUE(QueryLanProxy().Direct());
     EXPECT_FALSE(IsConnected());
-    EXPECT_EQ(nullptr, CoreProcessHandle.load());
-  }
-}
+    const int failedId = GetCurrentConnection().connectid;
+    EXPECT_GT(failedId, 0);
+    std::vector<std::string> entries;
+    ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
+    ASSERT_EQ(3u, entries.size());
+    for (const std::string& entry : entries) EXPECT_EQ(0u, entry.find("user:U700001, proxy probe err:")) << entry;
 
-TEST_F(ConnectWorkerTest, ANewConnectReplacesTheRunningTunnelProgram) {
-  StartConnect();
-  ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
-  ASSERT_EQ("OnConnected", wnd->posts[0].handler) << wnd->posts[0].text;
-  HANDLE first = KeepHandle(wnd->posts[0].code);
-  ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
-  vexatest::PumpFor(300);
-
-  StartConnect();
-  ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
-  vexatest::PumpFor(300);
-  // The old watcher was stopped and reported nothing.
-  ASSERT_EQ(2u, wnd->posts.size()) << wnd->Describe();
-  ASSERT_EQ("OnConnected", wnd->posts[1].handler) << wnd->posts[1].text;
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, 5000));
-  EXPECT_EQ(111u, ExitCodeOf(first));
-  CloseHandle(first);
-  HANDLE second = ProcessHandleFromCode(wnd->posts[1].code);
-  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(second, 0));
-  EXPECT_TRUE(IsConnected());
-  CloseHandle(second);  // no watcher took it
-}
-
-TEST_F(ConnectWorkerTest, AFailedProbeEndsTheProgramAndResetsTheProxyBeforeReporting) {
-  // Every CONNECT the stand-in relays hits a closed port: 502, the probe fails.
-  SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(vexatest::ApiClosedPort(svc)));
-  StartConnect();
-  HANDLE core = OpenStandIn(report);
-  ASSERT_NE(nullptr, core);
-  ASSERT_TRUE(WaitPosts(1, 40000)) << wnd->Describe();
-  EXPECT_EQ("OnConnectFailed", wnd->posts[0].handler);
-  EXPECT_EQ(0, wnd->posts[0].code);
-  EXPECT_EQ(L"当前节点不可用，请选择更换其他节点", wnd->posts[0].text);
-  // By the time the failure arrives: three probes, program gone, proxy reset.
-  EXPECT_EQ(3u, Lines(ReadText(report + L"connects.log")).size());
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 0));
-  EXPECT_EQ(99u, ExitCodeOf(core));
-  CloseHandle(core);
-  EXPECT_TRUE(QueryLanProxy().Direct());
-  EXPECT_FALSE(IsConnected());
-  const int failedId = GetCurrentConnection().connectid;
-  EXPECT_GT(failedId, 0);
-  std::vector<std::string> entries;
-  ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
-  ASSERT_EQ(3u, entries.size());
-  for (const std::string& entry : entries) EXPECT_EQ(0u, entry.find("user:U700001, proxy probe err:")) << entry;
-
-  // The failure handler's background Disconnect starts after the user's next
-  // connect here, and its close request is slow; the connect must wait for it.
-  ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "stall_ms": 1500})"));
-  SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort()));
-  StartConnect();
-  ASSERT_NE(0u, wnd->ThreadManager().StartThread(&Disconnect, nullptr));
-  ASSERT_TRUE(WaitPosts(2, 40000)) << wnd->Describe();
-  ASSERT_EQ("OnConnected", wnd->posts[1].handler) << wnd->posts[1].text;
-  const std::vector<Json::Value> requests = ConnectRequests();
-  ASSERT_EQ(3u, requests.size());
-  EXPECT_EQ(2, requests[1]["type"].asInt());
-  EXPECT_EQ(failedId, requests[1]["connectid"].asInt());
-  EXPECT_EQ(1, requests[2]["type"].asInt());
-  EXPECT_TRUE(IsConnected());
-  EXPECT_GT(GetCurrentConnection().connectid, failedId);
-  EXPECT_FALSE(QueryLanProxy().Direct());
-  CloseHandle(ProcessHandleFromCode(wnd->posts[1].code));
+    // The failure handler's background Disconnect starts after the user's next
+    // connect here, and its close request is slow; the connect must wait for it.
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "stall_ms": 1500})"));
+    SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort()));
+    StartConnect();
+    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&Disconnect, nullptr));
+    ASSERT_TRUE(WaitPosts(2, 40000)) << wnd->Describe();
+    ASSERT_EQ("OnConnected", wnd->posts[1].handler) << wnd->posts[1].text;
+    const std::vector<Json::Value> requests = ConnectRequests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(2, requests[1]["type"].asInt());
+    EXPECT_EQ(failedId, requests[1]["connectid"].asInt());
+    EXPECT_EQ(1, requests[2]["type"].asInt());
+    EXPECT_TRUE(IsConnected());
+    EXPECT_GT(GetCurrentConnection().connectid, failedId);
+    EXPECT_FALSE(QueryLanProxy().Direct());
+    CloseHandle(ProcessHandleFromCode(wnd->posts[1].code));
 }
 
 // A connect stopped by its window (the window resets the proxy itself) never
 // sets the proxy afterwards and probes no more: it ends its program, leaves
 // the proxy direct and posts nothing.
-TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain) {
-  struct Row {
-    const char* what;
-    bool stopDuringRequest;  // else after the first probe
-  };
-  for (const Row row : {Row{"stopped while the service answers", true}, Row{"stopped after the first probe", false}}) {
-    SCOPED_TRACE(row.what);
-    DeleteFileW((report + L"connects.log").c_str());
-    DeleteFileW((report + L"process.txt").c_str());
-    if (row.stopDuringRequest) {
-      // The line's reply, slow to come.
-      Json::Value rule;
-      rule["path"] = "/v1/node/connect";
-      rule["times"] = 1;
-      rule["stall_ms"] = 1500;
-      rule["data"]["connectid"] = "77";
-      rule["data"]["nodeid"] = kLineId;
-      rule["data"]["linkURL"] = tunneltest::kTrojanLink;
-      ASSERT_TRUE(vexatest::ApiScript(svc, Json::FastWriter().write(rule)));
-      SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort()));
-    } else {
-      // Every probe fails (502), so without a stop there would be three.
-      SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(vexatest::ApiClosedPort(svc)));
+TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
+{
+    struct Row {
+        const char* what;
+        bool stopDuringRequest;  // else after the first probe
+    };
+    for (const Row row :
+         {Row{"stopped while the service answers", true}, Row{"stopped after the first probe", false}}) {
+        SCOPED_TRACE(row.what);
+        DeleteFileW((report + L"connects.log").c_str());
+        DeleteFileW((report + L"process.txt").c_str());
+        if (row.stopDuringRequest) {
+            // The line's reply, slow to come.
+            Json::Value rule;
+            rule["path"] = "/v1/node/connect";
+            rule["times"] = 1;
+            rule["stall_ms"] = 1500;
+            rule["data"]["connectid"] = "77";
+            rule["data"]["nodeid"] = kLineId;
+            rule["data"]["linkURL"] = tunneltest::kTrojanLink;
+            ASSERT_TRUE(vexatest::ApiScript(svc, Json::FastWriter().write(rule)));
+            SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort()));
+        } else {
+            // Every probe fails (502), so without a stop there would be three.
+            SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(vexatest::ApiClosedPort(svc)));
+        }
+        StartConnect();
+        HANDLE core = nullptr;
+        if (row.stopDuringRequest) {
+            vexatest::PumpFor(400);
+        } else {
+            core = OpenStandIn(report);
+            ASSERT_NE(nullptr, core);
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }, 20000));
+        }
+        wnd->ThreadManager().TerminateAll();
+        if (core) {
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 10000));
+            EXPECT_EQ(99u, ExitCodeOf(core));
+            CloseHandle(core);
+        }
+        // The reply comes after 1.5 s; the stopped run ends its program (here
+        // before the program wrote anything) without setting the proxy.
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return CoreProcessHandle.load() == nullptr; }, 10000));
+        vexatest::PumpFor(row.stopDuringRequest ? 4000 : 800);
+        EXPECT_EQ(nullptr, CoreProcessHandle.load());
+        EXPECT_EQ(row.stopDuringRequest ? 0u : 1u, Lines(ReadText(report + L"connects.log")).size());
+        EXPECT_TRUE(QueryLanProxy().Direct());
+        EXPECT_FALSE(IsConnected());
+        EXPECT_TRUE(wnd->posts.empty()) << wnd->Describe();
     }
-    StartConnect();
-    HANDLE core = nullptr;
-    if (row.stopDuringRequest) {
-      vexatest::PumpFor(400);
-    } else {
-      core = OpenStandIn(report);
-      ASSERT_NE(nullptr, core);
-      ASSERT_TRUE(vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }, 20000));
-    }
-    wnd->ThreadManager().TerminateAll();
-    if (core) {
-      EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 10000));
-      EXPECT_EQ(99u, ExitCodeOf(core));
-      CloseHandle(core);
-    }
-    // The reply comes after 1.5 s; the stopped run ends its program (here
-    // before the program wrote anything) without setting the proxy.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return CoreProcessHandle.load() == nullptr; }, 10000));
-    vexatest::PumpFor(row.stopDuringRequest ? 4000 : 800);
-    EXPECT_EQ(nullptr, CoreProcessHandle.load());
-    EXPECT_EQ(row.stopDuringRequest ? 0u : 1u, Lines(ReadText(report + L"connects.log")).size());
-    EXPECT_TRUE(QueryLanProxy().Direct());
-    EXPECT_FALSE(IsConnected());
-    EXPECT_TRUE(wnd->posts.empty()) << wnd->Describe();
-  }
 }
 
-TEST_F(ConnectWorkerTest, AProbeWithNothingListeningFailsAtOnceAndLogsOneLine) {
-  const ULONGLONG start = GetTickCount64();
-  EXPECT_FALSE(TestProxyConnectivity());
-  EXPECT_LT(GetTickCount64() - start, 3000u);
-  std::vector<std::string> entries;
-  ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
-  ASSERT_EQ(1u, entries.size());
-  EXPECT_EQ("user:U700001, proxy probe err:7", entries[0]);
+TEST_F(ConnectWorkerTest, AProbeWithNothingListeningFailsAtOnceAndLogsOneLine)
+{
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(TestProxyConnectivity());
+    EXPECT_LT(GetTickCount64() - start, 3000u);
+    std::vector<std::string> entries;
+    ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("user:U700001, proxy probe err:7", entries[0]);
 }
 
 // 1: the worker ran to its end; 2: it was stopped.
 std::atomic<int> g_workerEnd{0};
 
 // A worker that finds its own id stored as the watcher's and stops the watcher.
-void NamesItselfTheWatcher(void*) {
-  MainWndInstance->SetCoreWatcherThreadId(GetCurrentThreadId());
-  StopCoreWatcher();
-  g_workerEnd = WorkerStopRequested() ? 2 : 1;
+void NamesItselfTheWatcher(void*)
+{
+    MainWndInstance->SetCoreWatcherThreadId(GetCurrentThreadId());
+    StopCoreWatcher();
+    g_workerEnd = WorkerStopRequested() ? 2 : 1;
 }
 
 // Any other worker of the main window, waiting for 1.5 s unless stopped.
-void WaitsAWhile(void*) {
-  g_workerEnd = WaitForSingleObject(WorkerStopEvent(), 1500) == WAIT_OBJECT_0 ? 2 : 1;
+void WaitsAWhile(void*)
+{
+    g_workerEnd = WaitForSingleObject(WorkerStopEvent(), 1500) == WAIT_OBJECT_0 ? 2 : 1;
 }
 
-TEST_F(ConnectWorkerTest, AStaleWatcherIdStopsNeitherTheCallerNorAnotherWorker) {
-  // Thread ids are reused: the stored id may name the caller itself ...
-  g_workerEnd = 0;
-  ASSERT_NE(0u, wnd->ThreadManager().StartThread(&NamesItselfTheWatcher, nullptr));
-  ASSERT_TRUE(vexatest::PumpUntil([] { return g_workerEnd != 0; }, 5000));
-  EXPECT_EQ(1, g_workerEnd.load());
+TEST_F(ConnectWorkerTest, AStaleWatcherIdStopsNeitherTheCallerNorAnotherWorker)
+{
+    // Thread ids are reused: the stored id may name the caller itself ...
+    g_workerEnd = 0;
+    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&NamesItselfTheWatcher, nullptr));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return g_workerEnd != 0; }, 5000));
+    EXPECT_EQ(1, g_workerEnd.load());
 
-  // ... or another worker of the window.
-  g_workerEnd = 0;
-  const unsigned other = wnd->ThreadManager().StartThread(&WaitsAWhile, nullptr);
-  ASSERT_NE(0u, other);
-  wnd->SetCoreWatcherThreadId(other);
-  ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
-  ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
-  EXPECT_EQ("OnDisconnected", wnd->posts[0].handler);
-  ASSERT_TRUE(vexatest::PumpUntil([] { return g_workerEnd != 0; }, 5000));
-  EXPECT_EQ(1, g_workerEnd.load()) << "Disconnect stopped a worker that is not the watcher";
+    // ... or another worker of the window.
+    g_workerEnd = 0;
+    const unsigned other = wnd->ThreadManager().StartThread(&WaitsAWhile, nullptr);
+    ASSERT_NE(0u, other);
+    wnd->SetCoreWatcherThreadId(other);
+    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
+    ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
+    EXPECT_EQ("OnDisconnected", wnd->posts[0].handler);
+    ASSERT_TRUE(vexatest::PumpUntil([] { return g_workerEnd != 0; }, 5000));
+    EXPECT_EQ(1, g_workerEnd.load()) << "Disconnect stopped a worker that is not the watcher";
 }
 
-TEST_F(ConnectWorkerTest, AMissingTunnelProgramFailsWithFileNotFound) {
-  ASSERT_TRUE(DeleteFileW((dir + L"core.exe").c_str()));
-  StartConnect();
-  ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
-  EXPECT_EQ("OnConnectFailed", wnd->posts[0].handler);
-  EXPECT_EQ(0, wnd->posts[0].code);
-  EXPECT_EQ(L"core启动失败:2", wnd->posts[0].text);
-  EXPECT_TRUE(QueryLanProxy().Direct());
-  EXPECT_EQ(nullptr, CoreProcessHandle.load());
-  // The connection the service opened stays for the window's handler to close.
-  EXPECT_GT(GetCurrentConnection().connectid, 0);
-  std::vector<std::string> entries;
-  ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
-  ASSERT_EQ(1u, entries.size());
-  EXPECT_EQ("start failed: user:U700001,msg:core启动失败:2", entries[0]);
+TEST_F(ConnectWorkerTest, AMissingTunnelProgramFailsWithFileNotFound)
+{
+    ASSERT_TRUE(DeleteFileW((dir + L"core.exe").c_str()));
+    StartConnect();
+    ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
+    EXPECT_EQ("OnConnectFailed", wnd->posts[0].handler);
+    EXPECT_EQ(0, wnd->posts[0].code);
+    EXPECT_EQ(L"core启动失败:2", wnd->posts[0].text);
+    EXPECT_TRUE(QueryLanProxy().Direct());
+    EXPECT_EQ(nullptr, CoreProcessHandle.load());
+    // The connection the service opened stays for the window's handler to close.
+    EXPECT_GT(GetCurrentConnection().connectid, 0);
+    std::vector<std::string> entries;
+    ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("start failed: user:U700001,msg:core启动失败:2", entries[0]);
 }
 
 // Reply data without a link: the program gets a document of routing alone,
 // in the mode configuration.ini holds at each connect. (Data that cannot be
 // read is refused: ConnectFuzzTest.)
-TEST_F(ConnectWorkerTest, DataWithoutALinkGivesARoutingOnlyDocumentInTheModeReadAfresh) {
-  auto routingOf = [&](const char* fixture) {
-    std::string doc = ReadText(vexatest::SourcePath((std::wstring(L"tests/client/services/tunnel/data/tunnel/") +
-                                                     Widen(fixture)).c_str()));
-    const std::string from = "\"domain:api.vexa.example\"";
-    const size_t at = doc.find(from);
-    if (at != std::string::npos) doc.replace(at, from.size(), "\"domain:127.0.0.1:" + std::to_string(svc.HttpsPort()) + "\"");
-    Json::Value root;
-    Json::Reader().parse(doc, root);
-    return root["routing"];
-  };
-  struct Row {
-    bool global;
-    const char* fixture;
-  };
-  size_t posts = 0;
-  for (const Row row : {Row{true, "trojan_global.json"}, Row{false, "trojan_smart.json"}}) {
-    SCOPED_TRACE(row.fixture);
-    SetGlobalMode(row.global);
-    DeleteFileW((report + L"config.json").c_str());
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "data_text": "{}"})"));
-    StartConnect();
-    ASSERT_TRUE(WaitPosts(++posts)) << wnd->Describe();
-    ASSERT_EQ("OnConnected", wnd->posts.back().handler) << wnd->posts.back().text;
-    CloseHandle(ProcessHandleFromCode(wnd->posts.back().code));  // no watcher takes it
-    Json::Value doc;
-    ASSERT_TRUE(Json::Reader().parse(ReadText(report + L"config.json"), doc)) << ReadText(report + L"config.json");
-    for (const Json::Value& outbound : doc["outbounds"])
-      EXPECT_TRUE(outbound["protocol"] != "trojan" && outbound["protocol"] != "vmess") << outbound;
-    EXPECT_EQ(routingOf(row.fixture), doc["routing"]);
-    EXPECT_EQ(0, GetCurrentConnection().connectid) << "the connection stays cleared";
-  }
+TEST_F(ConnectWorkerTest, DataWithoutALinkGivesARoutingOnlyDocumentInTheModeReadAfresh)
+{
+    auto routingOf = [&](const char* fixture) {
+        std::string doc = ReadText(vexatest::SourcePath(
+            (std::wstring(L"tests/client/services/tunnel/data/tunnel/") + Widen(fixture)).c_str()));
+        const std::string from = "\"domain:api.vexa.example\"";
+        const size_t at = doc.find(from);
+        if (at != std::string::npos)
+            doc.replace(at, from.size(), "\"domain:127.0.0.1:" + std::to_string(svc.HttpsPort()) + "\"");
+        Json::Value root;
+        Json::Reader().parse(doc, root);
+        return root["routing"];
+    };
+    struct Row {
+        bool global;
+        const char* fixture;
+    };
+    size_t posts = 0;
+    for (const Row row : {Row{true, "trojan_global.json"}, Row{false, "trojan_smart.json"}}) {
+        SCOPED_TRACE(row.fixture);
+        SetGlobalMode(row.global);
+        DeleteFileW((report + L"config.json").c_str());
+        ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "data_text": "{}"})"));
+        StartConnect();
+        ASSERT_TRUE(WaitPosts(++posts)) << wnd->Describe();
+        ASSERT_EQ("OnConnected", wnd->posts.back().handler) << wnd->posts.back().text;
+        CloseHandle(ProcessHandleFromCode(wnd->posts.back().code));  // no watcher takes it
+        Json::Value doc;
+        ASSERT_TRUE(Json::Reader().parse(ReadText(report + L"config.json"), doc)) << ReadText(report + L"config.json");
+        for (const Json::Value& outbound : doc["outbounds"])
+            EXPECT_TRUE(outbound["protocol"] != "trojan" && outbound["protocol"] != "vmess") << outbound;
+        EXPECT_EQ(routingOf(row.fixture), doc["routing"]);
+        EXPECT_EQ(0, GetCurrentConnection().connectid) << "the connection stays cleared";
+    }
 }
 
 // Each variant of the disconnection worker closes the connection, restores
 // direct access and posts its own next step.
-TEST_F(ConnectWorkerTest, DisconnectVariantsPostTheirNextStep) {
-  struct Row {
-    WorkerProc worker;
-    const char* handler;
-    bool text;
-  };
-  const Row rows[] = {
-      {&DisconnectWorkerStop, "OnDisconnected", false},
-      {&DisconnectWorkerLogout, "LogoutToLogin", false},
-      {&DisconnectWorkerSwitchLine, "Reconnect", false},
-      {&DisconnectWorkerExit, "ExitAfterDisconnect", false},
-      {&DisconnectWorkerUpdate, "UpdateAfterDisconnect", false},
-      {&DisconnectWorkerCoreExited, "ShowErrorBox", true},
-      {&DisconnectWorkerAfterFailure, "OnBackgroundDisconnected", false},
-  };
-  int connectid = 40;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.handler);
-    ConnectInfo open;
-    open.connectid = ++connectid;
-    SetCurrentConnection(open);
-    SetConnected(true);
-    wnd->posts.clear();
-    vexatest::ApiJournal(svc, true);
-    ASSERT_NE(0u, wnd->ThreadManager().StartThread(row.worker, nullptr));
-    ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
-    vexatest::PumpFor(100);
-    ASSERT_EQ(1u, wnd->posts.size()) << wnd->Describe();
-    EXPECT_EQ(row.handler, wnd->posts[0].handler);
-    EXPECT_EQ(0, wnd->posts[0].code);
-    EXPECT_EQ(row.text, wnd->posts[0].hasText);
-    EXPECT_EQ(row.text ? L"加速模块异常退出" : L"", wnd->posts[0].text);
-    const std::vector<Json::Value> requests = ConnectRequests();
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ(2, requests[0]["type"].asInt());
-    EXPECT_EQ(connectid, requests[0]["connectid"].asInt());
-    EXPECT_EQ(0, GetCurrentConnection().connectid);
-    EXPECT_FALSE(IsConnected());
-    EXPECT_TRUE(QueryLanProxy().Direct());
-  }
+TEST_F(ConnectWorkerTest, DisconnectVariantsPostTheirNextStep)
+{
+    struct Row {
+        WorkerProc worker;
+        const char* handler;
+        bool text;
+    };
+    const Row rows[] = {
+        {&DisconnectWorkerStop, "OnDisconnected", false},
+        {&DisconnectWorkerLogout, "LogoutToLogin", false},
+        {&DisconnectWorkerSwitchLine, "Reconnect", false},
+        {&DisconnectWorkerExit, "ExitAfterDisconnect", false},
+        {&DisconnectWorkerUpdate, "UpdateAfterDisconnect", false},
+        {&DisconnectWorkerCoreExited, "ShowErrorBox", true},
+        {&DisconnectWorkerAfterFailure, "OnBackgroundDisconnected", false},
+    };
+    int connectid = 40;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.handler);
+        ConnectInfo open;
+        open.connectid = ++connectid;
+        SetCurrentConnection(open);
+        SetConnected(true);
+        wnd->posts.clear();
+        vexatest::ApiJournal(svc, true);
+        ASSERT_NE(0u, wnd->ThreadManager().StartThread(row.worker, nullptr));
+        ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
+        vexatest::PumpFor(100);
+        ASSERT_EQ(1u, wnd->posts.size()) << wnd->Describe();
+        EXPECT_EQ(row.handler, wnd->posts[0].handler);
+        EXPECT_EQ(0, wnd->posts[0].code);
+        EXPECT_EQ(row.text, wnd->posts[0].hasText);
+        EXPECT_EQ(row.text ? L"加速模块异常退出" : L"", wnd->posts[0].text);
+        const std::vector<Json::Value> requests = ConnectRequests();
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ(2, requests[0]["type"].asInt());
+        EXPECT_EQ(connectid, requests[0]["connectid"].asInt());
+        EXPECT_EQ(0, GetCurrentConnection().connectid);
+        EXPECT_FALSE(IsConnected());
+        EXPECT_TRUE(QueryLanProxy().Direct());
+    }
 }
 
 // The line's server (testbed/core/line_server.py) for the real v2ray mode;
 // it lives while the test holds its lease connection.
 class LineServer {
- public:
-  ~LineServer() {
-    if (lease_ != INVALID_SOCKET) closesocket(lease_);
-    WSACleanup();
-  }
-  bool Start(const std::wstring& runDir) {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    runDir_ = runDir;
-    const std::string script = vexatest::TestService::UnixPath(vexatest::SourcePath(L"testbed/core/line_server.py"));
-    const std::string unixDir = vexatest::TestService::UnixPath(runDir);
-    if (script.empty() || unixDir.empty()) return false;
-    if (!SpawnLinux(L"Z:\\usr\\bin\\python3 -E -s \"" + Widen(script) + L"\" --dir \"" + Widen(unixDir) + L"\""))
-      return false;
-    if (!vexatest::PumpUntil([&] { return FileExists(runDir + L"line.json"); }, 20000)) return false;
-    if (!Json::Reader().parse(ReadText(runDir + L"line.json"), state)) return false;
-    lease_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<u_short>(state["lease_port"].asInt()));
-    return connect(lease_, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
-  }
-  size_t Handshakes() const { return Lines(ReadText(runDir_ + L"handshakes.log")).size(); }
-  Json::Value state;
+public:
+    ~LineServer()
+    {
+        if (lease_ != INVALID_SOCKET) closesocket(lease_);
+        WSACleanup();
+    }
+    bool Start(const std::wstring& runDir)
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        runDir_ = runDir;
+        const std::string script =
+            vexatest::TestService::UnixPath(vexatest::SourcePath(L"testbed/core/line_server.py"));
+        const std::string unixDir = vexatest::TestService::UnixPath(runDir);
+        if (script.empty() || unixDir.empty()) return false;
+        if (!SpawnLinux(L"Z:\\usr\\bin\\python3 -E -s \"" + Widen(script) + L"\" --dir \"" + Widen(unixDir) + L"\""))
+            return false;
+        if (!vexatest::PumpUntil([&] { return FileExists(runDir + L"line.json"); }, 20000)) return false;
+        if (!Json::Reader().parse(ReadText(runDir + L"line.json"), state)) return false;
+        lease_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<u_short>(state["lease_port"].asInt()));
+        return connect(lease_, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+    }
+    size_t Handshakes() const { return Lines(ReadText(runDir_ + L"handshakes.log")).size(); }
+    Json::Value state;
 
- private:
-  std::wstring runDir_;
-  SOCKET lease_ = INVALID_SOCKET;
+private:
+    std::wstring runDir_;
+    SOCKET lease_ = INVALID_SOCKET;
 };
 
-TEST_F(ConnectWorkerTest, ConnectsThroughARealV2rayToTheLinesServer) {
-  LineServer line;
-  ASSERT_TRUE(line.Start(dir + L"line\\")) << "line server did not come up";
-  // The client-side v2ray trusts the test's CA only.
-  SetCoreEnv(L"SSL_CERT_FILE", Widen(line.state["ca"].asString()));
-  SetCoreEnv(L"SSL_CERT_DIR", Widen(line.state["no_certs"].asString()));
-  SetCoreEnv(L"VEXA_CORE_MODE", L"v2ray");
+TEST_F(ConnectWorkerTest, ConnectsThroughARealV2rayToTheLinesServer)
+{
+    LineServer line;
+    ASSERT_TRUE(line.Start(dir + L"line\\")) << "line server did not come up";
+    // The client-side v2ray trusts the test's CA only.
+    SetCoreEnv(L"SSL_CERT_FILE", Widen(line.state["ca"].asString()));
+    SetCoreEnv(L"SSL_CERT_DIR", Widen(line.state["no_certs"].asString()));
+    SetCoreEnv(L"VEXA_CORE_MODE", L"v2ray");
 
-  StartConnect();
-  ASSERT_TRUE(WaitPosts(1, 40000)) << wnd->Describe();
-  ASSERT_EQ("OnConnected", wnd->posts[0].handler)
-      << wnd->Describe() << " " << wnd->posts[0].text << "\n" << ReadText(report + L"v2ray.log");
-  EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() >= 1; }, 5000))
-      << "the probe's TLS handshake did not reach the server behind the line";
-  EXPECT_TRUE(TunnelPortOpen());
+    StartConnect();
+    ASSERT_TRUE(WaitPosts(1, 40000)) << wnd->Describe();
+    ASSERT_EQ("OnConnected", wnd->posts[0].handler) << wnd->Describe() << " " << wnd->posts[0].text << "\n"
+                                                    << ReadText(report + L"v2ray.log");
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() >= 1; }, 5000))
+        << "the probe's TLS handshake did not reach the server behind the line";
+    EXPECT_TRUE(TunnelPortOpen());
 
-  ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
-  ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
-  ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
-  EXPECT_EQ("OnDisconnected", wnd->posts[1].handler);
-  // core.exe was terminated; the v2ray it started follows it.
-  EXPECT_TRUE(vexatest::PumpUntil([] { return !TunnelPortOpen(); }, 10000)) << "v2ray outlived core.exe";
-  EXPECT_TRUE(QueryLanProxy().Direct());
+    ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
+    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
+    ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
+    EXPECT_EQ("OnDisconnected", wnd->posts[1].handler);
+    // core.exe was terminated; the v2ray it started follows it.
+    EXPECT_TRUE(vexatest::PumpUntil([] { return !TunnelPortOpen(); }, 10000)) << "v2ray outlived core.exe";
+    EXPECT_TRUE(QueryLanProxy().Direct());
 }
 
 // The window goes away while the probe hangs inside the tunnel: the stopped
 // worker leaves libcurl at once, ends the tunnel program and clears the
 // proxy itself, and reports nothing.
-TEST_F(ConnectWorkerTest, AConnectStoppedMidwayEndsTheTunnelProgramAndLeavesNoProxy) {
-  // Behind the tunnel a port that accepts and never answers: the probe's TLS
-  // handshake would wait for its full time-out.
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in at = {};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof(at)));
-  ASSERT_EQ(0, listen(silent, 4));
-  int length = sizeof(at);
-  getsockname(silent, reinterpret_cast<sockaddr*>(&at), &length);
-  SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(ntohs(at.sin_port)));
+TEST_F(ConnectWorkerTest, AConnectStoppedMidwayEndsTheTunnelProgramAndLeavesNoProxy)
+{
+    // Behind the tunnel a port that accepts and never answers: the probe's TLS
+    // handshake would wait for its full time-out.
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof(at)));
+    ASSERT_EQ(0, listen(silent, 4));
+    int length = sizeof(at);
+    getsockname(silent, reinterpret_cast<sockaddr*>(&at), &length);
+    SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(ntohs(at.sin_port)));
 
-  StartConnect();
-  HANDLE core = OpenStandIn(report);
-  ASSERT_NE(nullptr, core);
-  ASSERT_TRUE(vexatest::PumpUntil([] { return !QueryLanProxy().Direct(); }, 10000));
-  vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }, 5000);
+    StartConnect();
+    HANDLE core = OpenStandIn(report);
+    ASSERT_NE(nullptr, core);
+    ASSERT_TRUE(vexatest::PumpUntil([] { return !QueryLanProxy().Direct(); }, 10000));
+    vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }, 5000);
 
-  const DWORD t0 = GetTickCount();
-  wnd->ThreadManager().TerminateAll();
-  EXPECT_TRUE(WaitForWorkerThreads(5000));
-  EXPECT_LT(GetTickCount() - t0, 3000u) << "the stopped worker waited for the probe's time-out";
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
-  CloseHandle(core);
-  EXPECT_TRUE(QueryLanProxy().Direct());
-  EXPECT_FALSE(IsConnected());
-  vexatest::PumpFor(300);
-  EXPECT_TRUE(wnd->posts.empty()) << wnd->Describe();
-  closesocket(silent);
-  WSACleanup();
+    const DWORD t0 = GetTickCount();
+    wnd->ThreadManager().TerminateAll();
+    EXPECT_TRUE(WaitForWorkerThreads(5000));
+    EXPECT_LT(GetTickCount() - t0, 3000u) << "the stopped worker waited for the probe's time-out";
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
+    CloseHandle(core);
+    EXPECT_TRUE(QueryLanProxy().Direct());
+    EXPECT_FALSE(IsConnected());
+    vexatest::PumpFor(300);
+    EXPECT_TRUE(wnd->posts.empty()) << wnd->Describe();
+    closesocket(silent);
+    WSACleanup();
 }
 
 }  // namespace

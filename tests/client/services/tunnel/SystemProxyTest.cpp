@@ -33,7 +33,8 @@ struct LanProxy {
     std::wstring bypass;
 };
 
-LanProxy QueryLanProxy() {
+LanProxy QueryLanProxy()
+{
     INTERNET_PER_CONN_OPTIONW options[3] = {};
     options[0].dwOption = INTERNET_PER_CONN_FLAGS;
     options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
@@ -56,7 +57,8 @@ LanProxy QueryLanProxy() {
 }
 
 // What another program (or the user) would set: the platform call, not ours.
-void SetLanProxyDirectly(DWORD flags, const wchar_t* server) {
+void SetLanProxyDirectly(DWORD flags, const wchar_t* server)
+{
     INTERNET_PER_CONN_OPTIONW options[2] = {};
     options[0].dwOption = INTERNET_PER_CONN_FLAGS;
     options[0].Value.dwValue = flags;
@@ -69,14 +71,16 @@ void SetLanProxyDirectly(DWORD flags, const wchar_t* server) {
     ASSERT_TRUE(InternetSetOptionW(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, sizeof(list)));
 }
 
-DWORD RegProxyEnable() {
+DWORD RegProxyEnable()
+{
     DWORD value = 0xFFFF, size = sizeof(value);
     EXPECT_EQ(ERROR_SUCCESS,
               RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, L"ProxyEnable", RRF_RT_REG_DWORD, nullptr, &value, &size));
     return value;
 }
 
-std::wstring RegProxyServer() {
+std::wstring RegProxyServer()
+{
     wchar_t buffer[512] = {};
     DWORD size = sizeof(buffer);
     if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, L"ProxyServer", RRF_RT_REG_SZ, nullptr, buffer, &size) !=
@@ -87,10 +91,14 @@ std::wstring RegProxyServer() {
 
 class SystemProxy : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = {{kSettingsKey, L"ProxyEnable"},  {kSettingsKey, L"ProxyServer"},
-                  {kSettingsKey, L"ProxyOverride"}, {kSettingsKey, L"AutoConfigURL"},
-                  {kConnectionsKey, L"DefaultConnectionSettings"}, {kConnectionsKey, L"SavedLegacySettings"}};
+    void SetUp() override
+    {
+        saved_ = {{kSettingsKey, L"ProxyEnable"},
+                  {kSettingsKey, L"ProxyServer"},
+                  {kSettingsKey, L"ProxyOverride"},
+                  {kSettingsKey, L"AutoConfigURL"},
+                  {kConnectionsKey, L"DefaultConnectionSettings"},
+                  {kConnectionsKey, L"SavedLegacySettings"}};
         for (auto& v : saved_) {
             DWORD size = 0;
             if (RegGetValueW(HKEY_CURRENT_USER, v.key, v.name, RRF_RT_ANY | RRF_NOEXPAND, &v.type, nullptr, &size) !=
@@ -104,7 +112,8 @@ protected:
         before_ = QueryLanProxy();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         for (const auto& v : saved_) {
             HKEY key;
             if (RegCreateKeyExW(HKEY_CURRENT_USER, v.key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
@@ -126,7 +135,8 @@ protected:
     LanProxy before_;
 };
 
-TEST_F(SystemProxy, SetAndResetAroundAConnection) {
+TEST_F(SystemProxy, SetAndResetAroundAConnection)
+{
     SetLanProxyDirectly(PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY, L"127.0.0.1:3128");  // the user's own
 
     ASSERT_NE(0, SetSystemProxy("127.0.0.1:10709"));
@@ -161,7 +171,8 @@ TEST_F(SystemProxy, SetAndResetAroundAConnection) {
 
 // The resets at start-up run before this process set any proxy: only a
 // leftover pointing at 127.0.0.1:10709 is cleared.
-TEST_F(SystemProxy, ResetBeforeAnySetClearsOnlyOurLeftover) {
+TEST_F(SystemProxy, ResetBeforeAnySetClearsOnlyOurLeftover)
+{
     struct Case {
         DWORD flags;
         const wchar_t* server;
@@ -170,7 +181,7 @@ TEST_F(SystemProxy, ResetBeforeAnySetClearsOnlyOurLeftover) {
         {PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY, L"127.0.0.1:10709", true},  // left by a crashed run
         {PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY, L"127.0.0.1:3128", false},  // the user's own
         {PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY, L"127.0.0.1:10708", false},
-        {PROXY_TYPE_DIRECT, L"127.0.0.1:10709", false},                     // already direct
+        {PROXY_TYPE_DIRECT, L"127.0.0.1:10709", false},  // already direct
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);

@@ -31,37 +31,33 @@ struct TrojanCase {
 
 const TrojanCase kGoodTrojanLinks[] = {
     // Every part present; the remark after "#" is dropped.
-    {"trojan://secret@line1.example.net:443?security=tls&type=tcp&headerType=none&host=cdn.example.net#HK 01",
-     "trojan", "secret", "line1.example.net", 443, "tls", "tcp", "none", "cdn.example.net"},
+    {"trojan://secret@line1.example.net:443?security=tls&type=tcp&headerType=none&host=cdn.example.net#HK 01", "trojan",
+     "secret", "line1.example.net", 443, "tls", "tcp", "none", "cdn.example.net"},
     // sni without host; no headerType.
-    {"trojan://pw@10.0.0.1:8443?security=tls&type=ws&sni=sni.example.org#x",
-     "trojan", "pw", "10.0.0.1", 8443, "tls", "ws", kAsPassed, "sni.example.org"},
+    {"trojan://pw@10.0.0.1:8443?security=tls&type=ws&sni=sni.example.org#x", "trojan", "pw", "10.0.0.1", 8443, "tls",
+     "ws", kAsPassed, "sni.example.org"},
     // host wins over sni wherever it stands.
-    {"trojan://pw@h:1?security=tls&type=ws&sni=s.example&host=h.example#r",
-     "trojan", "pw", "h", 1, "tls", "ws", kAsPassed, "h.example"},
+    {"trojan://pw@h:1?security=tls&type=ws&sni=s.example&host=h.example#r", "trojan", "pw", "h", 1, "tls", "ws",
+     kAsPassed, "h.example"},
     // Neither host nor sni; type, the last parameter, runs to the end, remark included.
-    {"trojan://pw@h.example:443?security=tls&type=tcp#remark",
-     "trojan", "pw", "h.example", 443, "tls", "tcp#remark", kAsPassed, kAsPassed},
+    {"trojan://pw@h.example:443?security=tls&type=tcp#remark", "trojan", "pw", "h.example", 443, "tls", "tcp#remark",
+     kAsPassed, kAsPassed},
     // security as the last parameter runs to the end as well.
-    {"trojan://pw@h:443?type=grpc&security=xtls#r",
-     "trojan", "pw", "h", 443, "xtls#r", "grpc", kAsPassed, kAsPassed},
+    {"trojan://pw@h:443?type=grpc&security=xtls#r", "trojan", "pw", "h", 443, "xtls#r", "grpc", kAsPassed, kAsPassed},
     // host= ends at "#" only, so "&" stays in it; letters after the port are ignored.
-    {"trojan://pw@h:443abc?security=tls&type=tcp&host=a.example&x=1#r",
-     "trojan", "pw", "h", 443, "tls", "tcp", kAsPassed, "a.example&x=1"},
+    {"trojan://pw@h:443abc?security=tls&type=tcp&host=a.example&x=1#r", "trojan", "pw", "h", 443, "tls", "tcp",
+     kAsPassed, "a.example&x=1"},
     // atoi-like port: leading blanks and a sign; a negative port is accepted.
-    {"trojan://pw@h: 80?security=tls&type=tcp", "trojan", "pw", "h", 80, "tls", "tcp",
-     kAsPassed, kAsPassed},
-    {"trojan://pw@h:-5?security=tls&type=tcp", "trojan", "pw", "h", -5, "tls", "tcp",
-     kAsPassed, kAsPassed},
+    {"trojan://pw@h: 80?security=tls&type=tcp", "trojan", "pw", "h", 80, "tls", "tcp", kAsPassed, kAsPassed},
+    {"trojan://pw@h:-5?security=tls&type=tcp", "trojan", "pw", "h", -5, "tls", "tcp", kAsPassed, kAsPassed},
     // Too large a port is clamped, not wrapped.
-    {"trojan://pw@h:99999999999?security=tls&type=tcp", "trojan", "pw", "h", 2147483647,
-     "tls", "tcp", kAsPassed, kAsPassed},
+    {"trojan://pw@h:99999999999?security=tls&type=tcp", "trojan", "pw", "h", 2147483647, "tls", "tcp", kAsPassed,
+     kAsPassed},
     // Percent-escapes stay as they are; the scheme is not checked.
-    {"trojan-go://p%40ss@h%2D1:443?security=tls&type=tcp&sni=a%2Eb#r",
-     "trojan-go", "p%40ss", "h%2D1", 443, "tls", "tcp", kAsPassed, "a%2Eb"},
+    {"trojan-go://p%40ss@h%2D1:443?security=tls&type=tcp&sni=a%2Eb#r", "trojan-go", "p%40ss", "h%2D1", 443, "tls",
+     "tcp", kAsPassed, "a%2Eb"},
     // "?" in the password: the port still follows the first ":".
-    {"trojan://p?w@h:443?security=tls&type=tcp", "trojan", "p?w", "h", 443, "tls", "tcp",
-     kAsPassed, kAsPassed},
+    {"trojan://p?w@h:443?security=tls&type=tcp", "trojan", "p?w", "h", 443, "tls", "tcp", kAsPassed, kAsPassed},
 };
 
 const char* const kBadTrojanLinks[] = {
@@ -97,8 +93,7 @@ TEST(ShareLink, TrojanLinks)
         std::string scheme, password, host, security, type;
         std::string headerType = kAsPassed, serverName = kAsPassed;
         int port = 0;
-        ASSERT_TRUE(ParseTrojanLink(c.link, scheme, password, host, port, security, type,
-                                    headerType, serverName));
+        ASSERT_TRUE(ParseTrojanLink(c.link, scheme, password, host, port, security, type, headerType, serverName));
         EXPECT_EQ(c.scheme, scheme);
         EXPECT_EQ(c.password, password);
         EXPECT_EQ(c.host, host);
@@ -112,8 +107,7 @@ TEST(ShareLink, TrojanLinks)
         SCOPED_TRACE(link);
         std::string scheme, password, host, security, type, headerType, serverName;
         int port = 0;
-        EXPECT_FALSE(ParseTrojanLink(link, scheme, password, host, port, security, type,
-                                     headerType, serverName));
+        EXPECT_FALSE(ParseTrojanLink(link, scheme, password, host, port, security, type, headerType, serverName));
     }
 }
 
@@ -130,8 +124,7 @@ TEST(ShareLink, VmessLinks)
         const char* expected;  // the decoded value, compactly written
     };
     const Case cases[] = {
-        {VmessLink(R"({"add":"h.example","port":"443"})"), true,
-         R"({"add":"h.example","port":"443"})"},
+        {VmessLink(R"({"add":"h.example","port":"443"})"), true, R"({"add":"h.example","port":"443"})"},
         // Any JSON value is accepted here; the builder checks for an object.
         {VmessLink("42"), true, "42"},
         {VmessLink(R"("text")"), true, R"("text")"},
@@ -154,8 +147,7 @@ TEST(ShareLink, VmessLinks)
         Json::Value value;
         const bool ok = ParseVmessLink(c.link, scheme, value);
         ASSERT_EQ(c.ok, ok);
-        if (!ok)
-            continue;
+        if (!ok) continue;
         EXPECT_EQ("vmess", scheme);
         Json::FastWriter writer;
         EXPECT_EQ(std::string(c.expected) + "\n", writer.write(value));
@@ -190,22 +182,22 @@ TEST(TunnelConfig, LinkFieldsInDocument)
     struct Case {
         std::string link;
         bool vmess;
-        const char* path;  // members separated by "/", array indexes as digits
+        const char* path;      // members separated by "/", array indexes as digits
         const char* expected;  // compact JSON of that member
     };
     const Case cases[] = {
         {"trojan://pw@h:443?security=tls&type=tcp&sni=s.example#r", false,
          "outbounds/0/streamSettings/tlsSettings/serverName", R"("s.example")"},
-        {"trojan://pw@h:443?security=tls&type=tcp", false,
-         "outbounds/0/streamSettings/tlsSettings/serverName", R"("")"},
-        {"trojan://pw@h:443?security=tls&type=tcp&headerType=http", false,
-         "outbounds/0/streamSettings", R"({"network":"tcp","security":"tls","tlsSettings":{"allowInsecure":false,"serverName":""}})"},
+        {"trojan://pw@h:443?security=tls&type=tcp", false, "outbounds/0/streamSettings/tlsSettings/serverName",
+         R"("")"},
+        {"trojan://pw@h:443?security=tls&type=tcp&headerType=http", false, "outbounds/0/streamSettings",
+         R"({"network":"tcp","security":"tls","tlsSettings":{"allowInsecure":false,"serverName":""}})"},
         // Number texts read like atoi.
-        {VmessLink(R"({"port":" 8443x","aid":"x"})"), true,
-         "outbounds/0/settings/vnext/0",
+        {VmessLink(R"({"port":" 8443x","aid":"x"})"), true, "outbounds/0/settings/vnext/0",
          R"({"address":"","port":8443,"users":[{"alterId":0,"email":"user@vexa.local","id":"","security":""}]})"},
         // Numbers and booleans read as their text; arrays, objects and null as empty.
-        {VmessLink(R"({"port":"1","aid":"-1","add":[1],"id":{"a":1},"scy":5,"net":null,"tls":true,"host":7,"path":false})"),
+        {VmessLink(
+             R"({"port":"1","aid":"-1","add":[1],"id":{"a":1},"scy":5,"net":null,"tls":true,"host":7,"path":false})"),
          true, "outbounds/0",
          R"({"mux":{"concurrency":-1,"enabled":false},"protocol":"vmess","settings":{"vnext":[{"address":"","port":1,"users":[{"alterId":-1,"email":"user@vexa.local","id":"","security":"5"}]}]},"streamSettings":{"network":"","security":"true","tlsSettings":{"allowInsecure":false,"serverName":"7"},"wsSettings":{"headers":{"Host":"7"},"path":"false"}},"tag":"proxy"})"},
     };

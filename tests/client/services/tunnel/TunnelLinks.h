@@ -13,10 +13,9 @@ const char kTrojanLink[] =
 // {"v":"2","ps":"HK 02","add":"127.0.0.1","port":"10712",
 //  "id":"b831381d-6324-4d53-ad4f-8cda48b30811","aid":"2","scy":"auto","net":"ws",
 //  "type":"none","host":"vexa.test","path":"/tunnel","tls":"tls"}
-const char kVmessLink[] =
-    "vmess://eyJ2IjoiMiIsInBzIjoiSEsgMDIiLCJhZGQiOiIxMjcuMC4wLjEiLCJwb3J0IjoiMTA3MTIiLCJpZCI6ImI4"
-    "MzEzODFkLTYzMjQtNGQ1My1hZDRmLThjZGE0OGIzMDgxMSIsImFpZCI6IjIiLCJzY3kiOiJhdXRvIiwibmV0Ijoid3Mi"
-    "LCJ0eXBlIjoibm9uZSIsImhvc3QiOiJ2ZXhhLnRlc3QiLCJwYXRoIjoiL3R1bm5lbCIsInRscyI6InRscyJ9";
+const char kVmessLink[] = "vmess://eyJ2IjoiMiIsInBzIjoiSEsgMDIiLCJhZGQiOiIxMjcuMC4wLjEiLCJwb3J0IjoiMTA3MTIiLCJpZCI6ImI4"
+                          "MzEzODFkLTYzMjQtNGQ1My1hZDRmLThjZGE0OGIzMDgxMSIsImFpZCI6IjIiLCJzY3kiOiJhdXRvIiwibmV0Ijoid3Mi"
+                          "LCJ0eXBlIjoibm9uZSIsImhvc3QiOiJ2ZXhhLnRlc3QiLCJwYXRoIjoiL3R1bm5lbCIsInRscyI6InRscyJ9";
 
 struct DocumentCase {
     const char* file;  // name in data/tunnel/ and in the writer's output folder

@@ -23,8 +23,7 @@ typedef HINSTANCE(WINAPI* ShellExecuteWProc)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LP
 typedef DWORD(WINAPI* GetTickCountProc)();
 typedef UINT_PTR(WINAPI* SetTimerProc)(HWND, UINT_PTR, UINT, TIMERPROC);
 typedef BOOL(WINAPI* KillTimerProc)(HWND, UINT_PTR);
-typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned,
-                                                 unsigned*);
+typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*);
 
 ShellExecuteWProc g_shellExecute = nullptr;
 GetTickCountProc g_getTickCount = nullptr;
@@ -42,143 +41,164 @@ std::mutex g_timerLock;
 std::map<std::pair<HWND, UINT_PTR>, UINT> g_timers;
 
 // Tabs, line breaks and backslashes escaped, so a record stays one line.
-std::wstring EscapeField(const wchar_t* text) {
-  std::wstring out;
-  for (const wchar_t* p = text ? text : L""; *p; ++p) {
-    if (*p == L'\\')
-      out += L"\\\\";
-    else if (*p == L'\n')
-      out += L"\\n";
-    else if (*p == L'\r')
-      out += L"\\r";
-    else if (*p == L'\t')
-      out += L"\\t";
-    else
-      out += *p;
-  }
-  return out;
+std::wstring EscapeField(const wchar_t* text)
+{
+    std::wstring out;
+    for (const wchar_t* p = text ? text : L""; *p; ++p) {
+        if (*p == L'\\')
+            out += L"\\\\";
+        else if (*p == L'\n')
+            out += L"\\n";
+        else if (*p == L'\r')
+            out += L"\\r";
+        else if (*p == L'\t')
+            out += L"\\t";
+        else
+            out += *p;
+    }
+    return out;
 }
 
-void AppendRecord(const std::wstring& line) {
-  wchar_t path[MAX_PATH] = {};
-  if (GetEnvironmentVariableW(probe::kShellLogVariable, path, MAX_PATH) == 0) return;
-  const int size = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &utf8[0], size, nullptr, nullptr);
-  HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
-  CloseHandle(file);
+void AppendRecord(const std::wstring& line)
+{
+    wchar_t path[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(probe::kShellLogVariable, path, MAX_PATH) == 0) return;
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &utf8[0], size, nullptr, nullptr);
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    CloseHandle(file);
 }
 
-bool EndsWithExe(const wchar_t* file) {
-  const size_t n = file ? wcslen(file) : 0;
-  return n > 4 && _wcsicmp(file + n - 4, L".exe") == 0;
+bool EndsWithExe(const wchar_t* file)
+{
+    const size_t n = file ? wcslen(file) : 0;
+    return n > 4 && _wcsicmp(file + n - 4, L".exe") == 0;
 }
 
 // Records the call; only programs that exist are really started (the
 // updater), so no web page ever opens during a test.
-HINSTANCE WINAPI RecordingShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
-                                       LPCWSTR directory, INT show) {
-  AppendRecord(EscapeField(verb) + L"\t" + EscapeField(file) + L"\t" + EscapeField(parameters) + L"\t" +
-               EscapeField(directory) + L"\t" + std::to_wstring(show) + L"\n");
-  if (file && EndsWithExe(file) && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES)
-    return g_shellExecute(owner, verb, file, parameters, directory, show);
-  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+HINSTANCE WINAPI RecordingShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                                       INT show)
+{
+    AppendRecord(EscapeField(verb) + L"\t" + EscapeField(file) + L"\t" + EscapeField(parameters) + L"\t" +
+                 EscapeField(directory) + L"\t" + std::to_wstring(show) + L"\n");
+    if (file && EndsWithExe(file) && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES)
+        return g_shellExecute(owner, verb, file, parameters, directory, show);
+    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
 }
 
-DWORD WINAPI FedGetTickCount() { return FedTickCount(); }
-
-UINT_PTR WINAPI RecordingSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC proc) {
-  const UINT_PTR result = g_setTimer(window, id, period, proc);
-  if (result && window) {
-    std::lock_guard<std::mutex> guard(g_timerLock);
-    g_timers[std::make_pair(window, id)] = period;
-  }
-  return result;
+DWORD WINAPI FedGetTickCount()
+{
+    return FedTickCount();
 }
 
-BOOL WINAPI RecordingKillTimer(HWND window, UINT_PTR id) {
-  {
-    std::lock_guard<std::mutex> guard(g_timerLock);
-    g_timers.erase(std::make_pair(window, id));
-  }
-  return g_killTimer(window, id);
+UINT_PTR WINAPI RecordingSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC proc)
+{
+    const UINT_PTR result = g_setTimer(window, id, period, proc);
+    if (result && window) {
+        std::lock_guard<std::mutex> guard(g_timerLock);
+        g_timers[std::make_pair(window, id)] = period;
+    }
+    return result;
+}
+
+BOOL WINAPI RecordingKillTimer(HWND window, UINT_PTR id)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_timerLock);
+        g_timers.erase(std::make_pair(window, id));
+    }
+    return g_killTimer(window, id);
 }
 
 uintptr_t __cdecl RefusingBeginThreadEx(void* security, unsigned stack, unsigned(__stdcall* entry)(void*), void* arg,
-                                        unsigned flags, unsigned* id) {
-  if (GetCurrentThreadId() == g_windowThread) {
-    int left = g_refusedStarts.load();
-    while (left > 0) {
-      if (g_refusedStarts.compare_exchange_weak(left, left - 1)) {
-        errno = EAGAIN;
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-      }
+                                        unsigned flags, unsigned* id)
+{
+    if (GetCurrentThreadId() == g_windowThread) {
+        int left = g_refusedStarts.load();
+        while (left > 0) {
+            if (g_refusedStarts.compare_exchange_weak(left, left - 1)) {
+                errno = EAGAIN;
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return 0;
+            }
+        }
     }
-  }
-  return g_beginThreadEx(security, stack, entry, arg, flags, id);
+    return g_beginThreadEx(security, stack, entry, arg, flags, id);
 }
 
 }  // namespace
 
-void Install() {
-  g_getTickCount = &::GetTickCount;
-  g_shellExecute = &::ShellExecuteW;
-  g_setTimer = &::SetTimer;
-  g_killTimer = &::KillTimer;
-  g_windowThread = GetCurrentThreadId();
-  PatchImport("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&RecordingShellExecute));
-  PatchImport("kernel32.dll", "GetTickCount", reinterpret_cast<void*>(&FedGetTickCount));
-  PatchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(&RecordingSetTimer));
-  PatchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(&RecordingKillTimer));
-  g_beginThreadEx = reinterpret_cast<BeginThreadExProc>(
-      PatchImport("msvcrt.dll", "_beginthreadex", reinterpret_cast<void*>(&RefusingBeginThreadEx)));
+void Install()
+{
+    g_getTickCount = &::GetTickCount;
+    g_shellExecute = &::ShellExecuteW;
+    g_setTimer = &::SetTimer;
+    g_killTimer = &::KillTimer;
+    g_windowThread = GetCurrentThreadId();
+    PatchImport("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&RecordingShellExecute));
+    PatchImport("kernel32.dll", "GetTickCount", reinterpret_cast<void*>(&FedGetTickCount));
+    PatchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(&RecordingSetTimer));
+    PatchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(&RecordingKillTimer));
+    g_beginThreadEx = reinterpret_cast<BeginThreadExProc>(
+        PatchImport("msvcrt.dll", "_beginthreadex", reinterpret_cast<void*>(&RefusingBeginThreadEx)));
 }
 
-void RefuseThreadStarts(int count) { g_refusedStarts.store(count > 0 ? count : 0); }
-
-DWORD FedTickCount() { return static_cast<DWORD>(static_cast<long long>(g_getTickCount()) + g_tickOffset.load()); }
-
-DWORD SetTickCount(DWORD tick) {
-  g_tickOffset.store(static_cast<long long>(tick) - static_cast<long long>(g_getTickCount()));
-  return FedTickCount();
+void RefuseThreadStarts(int count)
+{
+    g_refusedStarts.store(count > 0 ? count : 0);
 }
 
-DWORD AdvanceTickCount(DWORD ms) {
-  g_tickOffset.fetch_add(static_cast<long long>(ms));
-  return FedTickCount();
+DWORD FedTickCount()
+{
+    return static_cast<DWORD>(static_cast<long long>(g_getTickCount()) + g_tickOffset.load());
 }
 
-std::wstring DescribeTimers() {
-  std::lock_guard<std::mutex> guard(g_timerLock);
-  std::wstring out = L"count=" + std::to_wstring(g_timers.size());
-  int i = 0;
-  for (const auto& timer : g_timers) {
-    out += L"\ntimer" + std::to_wstring(i++) + L"=" +
-           std::to_wstring(reinterpret_cast<ULONG_PTR>(timer.first.first)) + L"," +
-           std::to_wstring(static_cast<unsigned long long>(timer.first.second)) + L"," +
-           std::to_wstring(timer.second);
-  }
-  return out;
+DWORD SetTickCount(DWORD tick)
+{
+    g_tickOffset.store(static_cast<long long>(tick) - static_cast<long long>(g_getTickCount()));
+    return FedTickCount();
 }
 
-int FireTimers(UINT period) {
-  std::map<std::pair<HWND, UINT_PTR>, UINT> timers;
-  {
+DWORD AdvanceTickCount(DWORD ms)
+{
+    g_tickOffset.fetch_add(static_cast<long long>(ms));
+    return FedTickCount();
+}
+
+std::wstring DescribeTimers()
+{
     std::lock_guard<std::mutex> guard(g_timerLock);
-    timers = g_timers;
-  }
-  int fired = 0;
-  for (const auto& timer : timers) {
-    if (timer.second != period) continue;
-    if (PostMessageW(timer.first.first, WM_TIMER, timer.first.second, 0)) ++fired;
-  }
-  return fired;
+    std::wstring out = L"count=" + std::to_wstring(g_timers.size());
+    int i = 0;
+    for (const auto& timer : g_timers) {
+        out += L"\ntimer" + std::to_wstring(i++) + L"=" +
+               std::to_wstring(reinterpret_cast<ULONG_PTR>(timer.first.first)) + L"," +
+               std::to_wstring(static_cast<unsigned long long>(timer.first.second)) + L"," +
+               std::to_wstring(timer.second);
+    }
+    return out;
+}
+
+int FireTimers(UINT period)
+{
+    std::map<std::pair<HWND, UINT_PTR>, UINT> timers;
+    {
+        std::lock_guard<std::mutex> guard(g_timerLock);
+        timers = g_timers;
+    }
+    int fired = 0;
+    for (const auto& timer : timers) {
+        if (timer.second != period) continue;
+        if (PostMessageW(timer.first.first, WM_TIMER, timer.first.second, 0)) ++fired;
+    }
+    return fired;
 }
 
 }  // namespace probeseams
