@@ -15,7 +15,7 @@ APT_PACKAGES=(
   libz-mingw-w64-dev libstb-dev googletest
   wine64 xvfb xauth x11-apps imagemagick fonts-noto-cjk
   zip unzip openssl python3-cryptography python3-pil apngasm v2ray xdotool iproute2
-  clang libclang-rt-14-dev libjsoncpp-dev libssl-dev libgtest-dev
+  clang clang-format libclang-rt-14-dev libjsoncpp-dev libssl-dev libgtest-dev
 )
 
 log() { printf '[deps] %s\n' "$*"; }

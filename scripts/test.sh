@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command. Installs what is missing (as root), builds the i686
-# deliverable and the x86_64 test build, runs the suite under wine64, each
+# deliverable and the x86_64 test build, checks the layout of every C++ file
+# (scripts/check-format.sh), runs the suite under wine64, each
 # test in an isolation slot (scripts/wine-tests.sh), the benchmark's smoke
 # run, then the native sanitizer tests and a bounded fuzz run. Exits non-zero
 # on any failure.
@@ -38,6 +39,9 @@ configure_and_build x86_64-w64-mingw32 "$BUILD/x86_64"
 status=0
 WORK=$(mktemp -d /tmp/vexa-test.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
+
+step "format check (.clang-format)"
+bash "$ROOT/scripts/check-format.sh" || status=1
 
 # Each Wine test runs in an isolation slot of its own (scripts/slots.sh):
 # its own Wine prefix, display and network namespace, so tests run side by
