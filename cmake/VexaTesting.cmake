@@ -11,7 +11,7 @@ set(VEXA_GTEST_PASSED "[[]  PASSED  []] 1 test[.]")
 
 # Every Wine test runs in an isolation slot of its own (scripts/slots.sh): its
 # own Wine prefix, Xvfb display and network namespace, handed over by CTest's
-# resource allocation (RESOURCE_GROUPS; scripts/wine-tests.sh writes the spec
+# resource allocation (RESOURCE_GROUPS; scripts/wine-tests.sh writes the resource file
 # naming the slots) and entered by scripts/slot-run.sh, the emulator of every
 # test program made from here on.
 if(CMAKE_CROSSCOMPILING_EMULATOR)
