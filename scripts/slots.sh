@@ -20,21 +20,39 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 vexa_slot_start_display() {
   local dir=$1 n=$2
   local slot="$dir/$n"
-  local display_arg=
-  [ -z "${VEXA_DISPLAY_BASE:-}" ] || display_arg=":$((VEXA_DISPLAY_BASE + n))"
-  # The Xvfb execs in place of the shell, so its process holds the namespace;
-  # it writes its display number to fd 3 once it accepts clients.
-  # shellcheck disable=SC2086
-  unshare -n sh -c 'ip link set lo up && exec Xvfb "$@"' xvfb $display_arg \
-    -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$slot/display" >"$slot/xvfb.log" 2>&1 &
-  local pid=$!
-  echo "$pid" > "$slot/xvfb.pid"
-  for _ in $(seq 300); do
-    [ -s "$slot/display" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+  # Xvfbs that pick their display numbers side by side race for them (seen:
+  # one of sixteen failing with "Failed to compile keymap"): the number is
+  # chosen and the server brought up under one machine-wide lock, so every
+  # slot of every run gets a number of its own.
+  local lock number= pid= tries
+  exec {lock}>/tmp/.vexa-xvfb.lock
+  flock "$lock"
+  local display=${VEXA_DISPLAY_BASE:+$((VEXA_DISPLAY_BASE + n))}
+  for tries in 1 2 3 4 5; do
+    if [ -z "${VEXA_DISPLAY_BASE:-}" ]; then
+      display=100
+      while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+    fi
+    : > "$slot/display"
+    # The Xvfb execs in place of the shell, so its process holds the
+    # namespace; it writes its display number to fd 3 once it accepts
+    # clients.
+    unshare -n sh -c 'ip link set lo up && exec Xvfb "$@"' xvfb ":$display" \
+      -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$slot/display" >"$slot/xvfb.log" 2>&1 {lock}>&- &
+    pid=$!
+    for _ in $(seq 300); do
+      [ -s "$slot/display" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    number=$(head -n1 "$slot/display" 2>/dev/null || true)
+    [ -z "$number" ] || break
+    kill "$pid" 2>/dev/null || true
+    # A fixed number taken by another server stays taken.
+    [ -z "${VEXA_DISPLAY_BASE:-}" ] || break
   done
-  local number; number=$(head -n1 "$slot/display" 2>/dev/null || true)
+  exec {lock}>&-
+  echo "$pid" > "$slot/xvfb.pid"
   if [ -z "$number" ]; then
     echo "slot $n: Xvfb did not start" >&2; cat "$slot/xvfb.log" >&2
     return 1
