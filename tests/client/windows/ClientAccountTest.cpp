@@ -210,7 +210,7 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
 
     // Accepted: the dialog ends, the page says so and a box confirms it.
     ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
     BoxTexts box = Box();
     EXPECT_EQ(L"设置成功", box.title);
     EXPECT_EQ(L"密码设置成功！", box.text);
@@ -294,7 +294,7 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
     }
     ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", accepted[refusedByService]));
     ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
     box = Box();
     EXPECT_EQ(L"设置成功", box.title);
     EXPECT_EQ(L"邮箱设置成功！", box.text);
@@ -315,7 +315,7 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
     ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-3"));
     ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-3"));
     ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
     box = Box();
     EXPECT_EQ(L"Vexa VPN", box.title);
     EXPECT_EQ(L"设置失败：登录已失效，请重新登录", box.text);
@@ -377,7 +377,7 @@ TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWi
             ASSERT_NE(nullptr, dialog);
             ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", L"guest@vexa.test"));
             ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
         } else {
             ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
             Box();

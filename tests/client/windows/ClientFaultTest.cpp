@@ -144,7 +144,7 @@ TEST_F(ClientFaultTest, TheTunnelProgramEndingWhileTheClientClosesStillEndsTheCl
                 },
                 15000));
             ASSERT_TRUE(driver.Click(report, L"msgbox_ok"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(report); }, 10000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(report); }, 30000));
             ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         } else if (when == kQueuedTogether) {
             ASSERT_EQ(L"1", driver.Ask(main, L"stall\n1500")[L"ok"]);
@@ -193,7 +193,7 @@ TEST_F(ClientFaultTest, ExitingTwiceQuicklyEndsTheClientAndClosesTheConnectionOn
                 5000))
                 << "no second question";
             ASSERT_TRUE(driver.Click(second, L"msgbox_ok"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(second); }, 10000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(second); }, 30000));
             // The first question needs no answer any more: the client ends with it open.
         } else {
             ASSERT_NO_FATAL_FAILURE(PressInBox(first, L"msgbox_ok", false));

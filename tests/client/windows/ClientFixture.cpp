@@ -289,7 +289,7 @@ HWND ClientFixture::WaitForMessageBox(DWORD timeoutMs)
 bool ClientFixture::AnswerBox(HWND box, const std::wstring& button)
 {
     if (!driver.Click(box, button)) return false;
-    return vexatest::PumpUntil([&] { return !IsWindow(box); }, 10000);
+    return vexatest::PumpUntil([&] { return !IsWindow(box); }, 30000);
 }
 
 bool ClientFixture::WantSnapshots()

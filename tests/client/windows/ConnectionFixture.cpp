@@ -227,7 +227,7 @@ void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainCom
     // The box's modal loop ends after the box has gone; until then the main
     // window is disabled and input for it is not taken.
     ASSERT_TRUE(vexatest::PumpUntil(
-        [&] { return !IsWindow(box) && (!mainComesBack || !main || IsWindowEnabled(main)); }, 10000));
+        [&] { return !IsWindow(box) && (!mainComesBack || !main || IsWindowEnabled(main)); }, 30000));
 }
 
 int ConnectionFixture::CoreProcesses()

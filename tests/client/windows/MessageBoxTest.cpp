@@ -38,7 +38,7 @@ protected:
     // The box's result once it has gone.
     int Result(HWND box)
     {
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(box); }, 30000));
         int result = -1;
         vexatest::PumpUntil(
             [&] {

@@ -417,9 +417,17 @@ TEST_F(HttpTransportTest, EndedWorkersLeaveNoTlsStateBehind)
     const size_t before = vexatest::CommittedPrivateBytes();
     const int kWorkers = 150;
     ASSERT_TRUE(run(kWorkers));
-    const size_t after = vexatest::CommittedPrivateBytes();
     EXPECT_EQ(10 + kWorkers, job.ok);
-    // About 4 KiB a worker before; now nothing but the heap's own slack.
+    // About 4 KiB a worker before; now nothing but the heap's own slack. A
+    // worker counts as ended before its thread is gone, and the system frees
+    // the last threads' stacks a moment later (longer on a loaded machine).
+    size_t after = 0;
+    vexatest::PumpUntil(
+        [&] {
+            after = vexatest::CommittedPrivateBytes();
+            return after < before + 150 * 1024;
+        },
+        10000);
     EXPECT_LT(after, before + 150 * 1024)
         << "grew by " << (after - before) / 1024 << " KiB over " << kWorkers << " workers";
 }
