@@ -7,6 +7,7 @@
 #include "client/services/api/ApiRequest.h"
 #include "client/services/common/Registry.h"
 #include "client/services/common/TextUtil.h"
+#include "client/services/system/Clipboard.h"
 
 const char kInviteCodeStartMarker[] = "*#*";
 const char kInviteCodeEndMarker[] = "#*#";
@@ -51,7 +52,7 @@ bool ReadClipboardAnsiText(std::string& text)
 {
     text.clear();
     if (!IsClipboardFormatAvailable(CF_TEXT)) return false;
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenClipboardWhenFree(nullptr)) return false;
     bool found = false;
     HANDLE data = GetClipboardData(CF_TEXT);
     const char* bytes = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;

@@ -4,9 +4,19 @@
 
 #include <cstring>
 
+bool OpenClipboardWhenFree(HWND owner)
+{
+    const DWORD start = GetTickCount();
+    while (!OpenClipboard(owner)) {
+        if (GetTickCount() - start >= 1000) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
 bool SetClipboardText(const std::wstring& text)
 {
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenClipboardWhenFree(nullptr)) return false;
     EmptyClipboard();
     const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);

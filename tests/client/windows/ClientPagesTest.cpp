@@ -198,8 +198,9 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
     ASSERT_TRUE(driver.WaitForControl(
         window, L"copy_accountid_btn", [](const vexatest::ControlState& s) { return !s.enabled; }, 5000));
     EXPECT_EQ(userNumber, vexatest::ClientDriver::ClipboardText());
-    // Meanwhile a second click copies nothing.
-    ASSERT_TRUE(OpenClipboard(nullptr));
+    // Meanwhile a second click copies nothing. (The system's clipboard sync
+    // may still hold the clipboard for a moment after the copy.)
+    ASSERT_TRUE(vexatest::PumpUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000));
     EmptyClipboard();
     CloseClipboard();
     ClickAndSettle(L"copy_accountid_btn", L"my_opt", L"my_page");

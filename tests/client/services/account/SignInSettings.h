@@ -10,6 +10,7 @@
 
 #include "client/services/api/ApiRequest.h"
 #include "client/services/common/Registry.h"
+#include "client/services/system/Clipboard.h"
 
 namespace signintest {
 
@@ -60,7 +61,7 @@ public:
     // yourself when the text should have one).
     bool SetClipboardBytes(const std::string& bytes)
     {
-        if (!OpenClipboard(owner_)) return false;
+        if (!OpenClipboardWhenFree(owner_)) return false;
         EmptyClipboard();
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
         void* target = block ? GlobalLock(block) : nullptr;
@@ -76,7 +77,7 @@ public:
 
     bool ClearClipboard()
     {
-        if (!OpenClipboard(owner_)) return false;
+        if (!OpenClipboardWhenFree(owner_)) return false;
         EmptyClipboard();
         CloseClipboard();
         return true;

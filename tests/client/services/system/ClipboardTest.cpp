@@ -14,7 +14,7 @@ namespace {
 std::wstring ClipboardText()
 {
     std::wstring text;
-    if (!OpenClipboard(nullptr)) return L"<cannot open>";
+    if (!OpenClipboardWhenFree(nullptr)) return L"<cannot open>";
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data))) {
             text = p;
@@ -40,23 +40,42 @@ TEST(Clipboard, TextRoundTrips)
         EXPECT_EQ(ClipboardText(), text);
     }
     // Leave the clipboard empty.
-    if (OpenClipboard(nullptr)) {
+    if (OpenClipboardWhenFree(nullptr)) {
         EmptyClipboard();
         CloseClipboard();
     }
 }
 
-TEST(Clipboard, BusyClipboardFails)
+// Another window of this process holds the clipboard open: for a moment
+// (as the system's clipboard sync does after every change) the text is set
+// once it is let go; for good, setting it fails.
+TEST(Clipboard, WaitsForAClipboardTakenForAMomentOnly)
 {
-    // Another window of this process holds it open.
     HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
-    ASSERT_TRUE(OpenClipboard(owner));
-    bool result = true;
-    std::thread([&result] { result = SetClipboardText(L"x"); }).join();
-    CloseClipboard();
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go after 200 ms" : "kept");
+        ASSERT_TRUE(OpenClipboard(owner));
+        HANDLE tried = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        bool result = !letGo;
+        std::thread setter([&] {
+            SetEvent(tried);
+            result = SetClipboardText(L"x");
+        });
+        WaitForSingleObject(tried, INFINITE);
+        if (letGo) {
+            Sleep(200);  // the setter is refused meanwhile
+            CloseClipboard();
+        }
+        setter.join();
+        if (!letGo) CloseClipboard();
+        CloseHandle(tried);
+        EXPECT_EQ(letGo, result);
+        if (letGo) {
+            EXPECT_EQ(L"x", ClipboardText());
+        }
+    }
     DestroyWindow(owner);
-    EXPECT_FALSE(result);
 }
 
 }  // namespace
