@@ -47,6 +47,14 @@ TEST(LayoutWindow, EveryLayoutBuiltPaintedAndResizedByItsSeparator)
     CWindowManagerUI& manager = window.manager;
     ASSERT_NE(nullptr, manager.GetRoot());
     window.CenterWindow();
+    // Aside from the pointer, which is left where it is: a window under it
+    // gets the pointer's real moves between the test's own, and one taken in
+    // the middle of the drag pulls the separator to wherever the pointer rests.
+    RECT placed = {};
+    ::GetWindowRect(window.GetHWND(), &placed);
+    const int left =
+        LeftClearOfThePointer(placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top);
+    ::SetWindowPos(window.GetHWND(), nullptr, left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     window.Show(true, false);
     ::UpdateWindow(window.GetHWND());
     Pump();
