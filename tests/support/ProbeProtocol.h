@@ -71,9 +71,14 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     both in 100-ns file-time units
 //   userdata <name> <text>   sets the control's user data (a state the
 //                     window keeps in its controls)
-//   failthreads <n>   the next n thread starts on the window's thread (every
-//                     worker starts there) fail as _beginthreadex fails when
-//                     the system has no resources left; 0 ends that: ok
+//   failthreads <n> <worker>  the next n thread starts of that worker of the
+//                     client fail as _beginthreadex fails when the system has
+//                     no resources left; every other thread starts as ever.
+//                     worker: nodelist, devicelist, status, checkupdate,
+//                     connect, corewatch, closerequest, or the disconnection
+//                     before stop, logout, switchline, coreexited, exit,
+//                     update, afterfailure. "failthreads 0" ends the refusal:
+//                     ok (0 for an unknown worker)
 const wchar_t kCmdControl[] = L"control";
 const wchar_t kCmdWindow[] = L"window";
 const wchar_t kCmdMenu[] = L"menu";

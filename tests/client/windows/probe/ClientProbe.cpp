@@ -15,6 +15,9 @@
 #include "ProbeSeams.h"
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/NodeList.h"
+#include "client/services/api/StatusWorkers.h"
+#include "client/services/tunnel/ConnectWorker.h"
+#include "client/services/tunnel/TunnelWatch.h"
 #include "client/services/system/WindowPorts.h"
 #include "client/windows/ConnectClock.h"
 #include "client/windows/MsgBoxWnd.h"
@@ -65,6 +68,34 @@ unsigned long long FileTimeValue(const FILETIME& time)
 std::atomic<unsigned long long> g_fedClock{0};
 
 int g_lastBoxResult = -1;
+
+// The main window's workers by the names the worker and failthreads
+// commands take; null for any other name.
+WorkerProc WorkerNamed(const std::wstring& name)
+{
+    static const struct {
+        const wchar_t* name;
+        WorkerProc proc;
+    } workers[] = {
+        {L"nodelist", &NodeListWorker},
+        {L"devicelist", &DeviceListWorker},
+        {L"status", &StatusWorker},
+        {L"checkupdate", &CheckUpdateWorker},
+        {L"connect", &ConnectWorker},
+        {L"corewatch", &CoreWatchWorker},
+        {L"closerequest", &CloseRequestWorker},
+        {L"stop", &DisconnectWorkerStop},
+        {L"logout", &DisconnectWorkerLogout},
+        {L"switchline", &DisconnectWorkerSwitchLine},
+        {L"coreexited", &DisconnectWorkerCoreExited},
+        {L"exit", &DisconnectWorkerExit},
+        {L"update", &DisconnectWorkerUpdate},
+        {L"afterfailure", &DisconnectWorkerAfterFailure},
+    };
+    for (const auto& worker : workers)
+        if (name == worker.name) return worker.proc;
+    return nullptr;
+}
 
 std::vector<std::wstring> SplitLines(const std::wstring& text)
 {
@@ -224,9 +255,7 @@ private:
             return L"ok=1";
         }
         if (command == probe::kCmdWorker) {
-            WorkerProc proc = arg(1) == L"nodelist"     ? &NodeListWorker
-                              : arg(1) == L"devicelist" ? &DeviceListWorker
-                                                        : nullptr;
+            const WorkerProc proc = arg(1) == L"nodelist" || arg(1) == L"devicelist" ? WorkerNamed(arg(1)) : nullptr;
             if (!proc || !MainWndInstance) return L"ok=0";
             return L"ok=" + std::to_wstring(MainWndInstance->ThreadManager().StartThread(proc, nullptr) != 0 ? 1 : 0);
         }
@@ -307,7 +336,10 @@ private:
         }
         if (command == probe::kCmdTimers) return probeseams::DescribeTimers();
         if (command == probe::kCmdFailThreads) {
-            probeseams::RefuseThreadStarts(_wtoi(arg(1).c_str()));
+            const int count = _wtoi(arg(1).c_str());
+            const WorkerProc worker = WorkerNamed(arg(2));
+            if (count > 0 && !worker) return L"ok=0";
+            probeseams::RefuseThreadStarts(count, worker);
             return L"ok=1";
         }
         if (command == probe::kCmdFireTimer) {
