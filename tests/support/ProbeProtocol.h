@@ -32,6 +32,10 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     notification)
 //   stall <ms>        the window's thread sleeps that long, later (the request
 //                     returns first), so messages queue up behind it
+//   paintstall <ms>   the next window to paint for the first time (a box
+//                     opened next) stalls that long right after that paint,
+//                     so a request made meanwhile is answered before its
+//                     next paint
 //   worker <which>    starts a worker of the main window as its own code
 //                     does: nodelist (NodeListWorker) or devicelist
 //                     (DeviceListWorker)
@@ -95,6 +99,7 @@ const wchar_t kCmdChild[] = L"child";
 const wchar_t kCmdGroup[] = L"group";
 const wchar_t kCmdTab[] = L"tab";
 const wchar_t kCmdStall[] = L"stall";
+const wchar_t kCmdPaintStall[] = L"paintstall";
 const wchar_t kCmdWorker[] = L"worker";
 const wchar_t kCmdWorkers[] = L"workers";
 const wchar_t kCmdMark[] = L"mark";

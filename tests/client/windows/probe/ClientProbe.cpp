@@ -47,6 +47,9 @@ const UINT kFirstPaintDoneMessage = WM_APP + 0x3A2;
 // Posted on request behind what the window has queued; counted when handled.
 const UINT kMarkMessage = WM_APP + 0x3A3;
 std::atomic<unsigned> g_marksPosted{0};
+// Milliseconds the next window to paint for the first time stalls right
+// after that paint; 0: none.
+std::atomic<unsigned> g_paintStallMs{0};
 std::atomic<unsigned> g_marksDone{0};
 
 // The benchmark asks for the first frame's time through the environment;
@@ -194,6 +197,11 @@ public:
             return 1;
         }
         if (uMsg == WM_INITMENUPOPUP) RecordMenu(reinterpret_cast<HMENU>(wParam));
+        if (uMsg == WM_PAINT && !painted_) {
+            painted_ = true;
+            // Posted during the paint, so handled after it and before the next.
+            if (const unsigned stall = g_paintStallMs.exchange(0)) PostMessageW(window_, kStallMessage, stall, 0);
+        }
         if (uMsg == WM_PAINT && !paintSeen_ && TimesFirstPaint()) {
             paintSeen_ = true;
             PostMessageW(window_, kFirstPaintDoneMessage, 0, 0);
@@ -252,6 +260,10 @@ private:
         }
         if (command == probe::kCmdStall) {
             PostMessageW(window_, kStallMessage, static_cast<WPARAM>(_wtoi(arg(1).c_str())), 0);
+            return L"ok=1";
+        }
+        if (command == probe::kCmdPaintStall) {
+            g_paintStallMs = static_cast<unsigned>(_wtoi(arg(1).c_str()));
             return L"ok=1";
         }
         if (command == probe::kCmdWorker) {
@@ -478,6 +490,7 @@ private:
     std::wstring menu_ = L"count=0";
     std::unique_ptr<PendingBox> pending_;
     bool paintSeen_ = false;
+    bool painted_ = false;
     unsigned long long firstPaintDone_ = 0;
 };
 
