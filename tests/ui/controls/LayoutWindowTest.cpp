@@ -152,8 +152,9 @@ TEST(LayoutWindow, EveryLayoutBuiltPaintedAndResizedByItsSeparator)
     // first, the new layout at the release.
     ::SendMessageW(window.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(138, 150));
     ::SendMessageW(window.GetHWND(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(178, 150));
+    // Painted at once, and nothing queued is taken before the release: a real
+    // move of the pointer taken in between would drag the separator too.
     ::UpdateWindow(window.GetHWND());
-    Pump();
     EXPECT_EQ(140, manager.FindControlByName(L"sidebar")->GetPos().right) << "only the preview moved";
     HoldForALook();
     ::SendMessageW(window.GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(178, 150));
