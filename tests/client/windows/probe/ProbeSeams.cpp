@@ -156,7 +156,8 @@ void Install()
 
 void RefuseThreadStarts(int count, WorkerProc worker)
 {
-    // The count goes first, so a start in between refuses nothing too many.
+    // Cleared first and the worker named last: a start in between meets
+    // either no request or the whole new one.
     g_refusedWorker.store(nullptr);
     g_refusedStarts.store(count > 0 && worker ? count : 0);
     g_refusedWorker.store(count > 0 ? worker : nullptr);
