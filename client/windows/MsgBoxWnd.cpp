@@ -51,12 +51,17 @@ UINT CMsgBoxWnd::GetWndClassStyle() const
 
 LRESULT CMsgBoxWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    return HandleMessageBoxMessage(*this, manager_, L"msgbox.xml", this, uMsg, wParam, lParam);
+    const LRESULT result = HandleMessageBoxMessage(*this, manager_, L"msgbox.xml", this, uMsg, wParam, lParam);
+    // The texts and buttons go in as soon as the tree is built, so that the
+    // first layout is the last one. Put in at "windowinit", after that layout,
+    // they moved the first button once it had been placed and painted: a
+    // click at the place shown meanwhile missed it.
+    if (uMsg == WM_CREATE) FillIn();
+    return result;
 }
 
-void CMsgBoxWnd::OnWindowInit()
+void CMsgBoxWnd::FillIn()
 {
-    CenterWindow();
     SetControlText(manager_, L"msgbox_title", caption_);
     SetControlText(manager_, L"msgbox_text", text_);
     const bool first = type_ == kMessageBoxOneButton || type_ == kMessageBoxTwoButtons;
@@ -67,7 +72,7 @@ void CMsgBoxWnd::OnWindowInit()
 void CMsgBoxWnd::OnNotify(TNotifyMsg& msg)
 {
     if (msg.sType == L"windowinit") {
-        OnWindowInit();
+        CenterWindow();
         return;
     }
     if (msg.sType != L"click" || !msg.pSender) return;

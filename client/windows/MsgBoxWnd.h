@@ -29,7 +29,8 @@ public:
     void OnNotify(VexaUI::TNotifyMsg& msg) override;
 
 private:
-    void OnWindowInit();
+    // The caption, the text and the buttons the caller asked for.
+    void FillIn();
 
     VexaUI::CWindowManagerUI manager_;
     std::wstring caption_;

@@ -32,6 +32,10 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     notification)
 //   stall <ms>        the window's thread sleeps that long, later (the request
 //                     returns first), so messages queue up behind it
+//   paintstall <ms>   the next window to paint for the first time (a box
+//                     opened next) stalls that long right after that paint,
+//                     so a request made meanwhile is answered before its
+//                     next paint
 //   worker <which>    starts a worker of the main window as its own code
 //                     does: nodelist (NodeListWorker) or devicelist
 //                     (DeviceListWorker)
@@ -71,9 +75,14 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     both in 100-ns file-time units
 //   userdata <name> <text>   sets the control's user data (a state the
 //                     window keeps in its controls)
-//   failthreads <n>   the next n thread starts on the window's thread (every
-//                     worker starts there) fail as _beginthreadex fails when
-//                     the system has no resources left; 0 ends that: ok
+//   failthreads <n> <worker>  the next n thread starts of that worker of the
+//                     client fail as _beginthreadex fails when the system has
+//                     no resources left; every other thread starts as ever.
+//                     worker: nodelist, devicelist, status, checkupdate,
+//                     connect, corewatch, closerequest, or the disconnection
+//                     before stop, logout, switchline, coreexited, exit,
+//                     update, afterfailure. "failthreads 0" ends the refusal:
+//                     ok (0 for an unknown worker)
 const wchar_t kCmdControl[] = L"control";
 const wchar_t kCmdWindow[] = L"window";
 const wchar_t kCmdMenu[] = L"menu";
@@ -90,6 +99,7 @@ const wchar_t kCmdChild[] = L"child";
 const wchar_t kCmdGroup[] = L"group";
 const wchar_t kCmdTab[] = L"tab";
 const wchar_t kCmdStall[] = L"stall";
+const wchar_t kCmdPaintStall[] = L"paintstall";
 const wchar_t kCmdWorker[] = L"worker";
 const wchar_t kCmdWorkers[] = L"workers";
 const wchar_t kCmdMark[] = L"mark";

@@ -35,11 +35,6 @@ volatile LONG g_liveWorkers = 0;
 
 void (*volatile g_threadEndHook)() = nullptr;
 
-struct StartRecord {
-    CWindowMultiThreadManager* manager;
-    std::shared_ptr<WorkerStopToken> token;
-};
-
 // Called with the gate held.
 void MarkStopped(WorkerStopToken* token)
 {
@@ -92,7 +87,7 @@ unsigned CWindowMultiThreadManager::StartThread(WorkerProc proc, void* param)
 {
     auto token = std::make_shared<WorkerStopToken>();
     if (!token->event) return 0;
-    auto* start = new StartRecord{this, token};
+    auto* start = new WorkerStartRecord{this, token, proc, param};
     unsigned id = 0;
     InterlockedIncrement(&g_liveWorkers);
     HANDLE handle = reinterpret_cast<HANDLE>(
@@ -206,20 +201,18 @@ size_t CWindowMultiThreadManager::HandleCountForTest()
 
 unsigned __stdcall CWindowMultiThreadManager::ThreadEntry(void* arg)
 {
-    std::unique_ptr<StartRecord> start(static_cast<StartRecord*>(arg));
+    std::unique_ptr<WorkerStartRecord> start(static_cast<WorkerStartRecord*>(arg));
     t_token = start->token.get();
     const unsigned id = GetCurrentThreadId();
-    WorkerProc proc = nullptr;
-    void* param = nullptr;
+    // A worker stopped before it ran does nothing at all. The record holds
+    // what it runs, so the manager is not read here; the gate orders the
+    // check after a stop made under it.
+    bool run = false;
     {
-        // A worker stopped before it ran must not read the manager any more.
         WorkerPostGate gate;
-        if (gate.MayPost()) {
-            proc = start->manager->FindThreadProc(id);
-            param = start->manager->FindThreadParam(id);
-        }
+        run = start->proc && gate.MayPost();
     }
-    if (proc) proc(param);
+    if (run) start->proc(start->param);
     if (void (*hook)() = g_threadEndHook) hook();
     {
         // The finished worker forgets itself, unless it was stopped: then its

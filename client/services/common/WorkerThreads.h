@@ -25,6 +25,19 @@ typedef void (*WorkerProc)(void* param);
 // Shared between a worker thread and its manager; outlives whichever goes first.
 struct WorkerStopToken;
 
+class CWindowMultiThreadManager;
+
+// What a worker thread is started with: the argument of its start routine
+// (CWindowMultiThreadManager::ThreadEntry), owned by the thread once it runs.
+// It carries the procedure and its parameter itself, so the thread reads
+// nothing of its manager before the procedure begins.
+struct WorkerStartRecord {
+    CWindowMultiThreadManager* manager;
+    std::shared_ptr<WorkerStopToken> token;
+    WorkerProc proc;
+    void* param;
+};
+
 class CWindowMultiThreadManager {
 public:
     CWindowMultiThreadManager();
@@ -59,7 +72,7 @@ public:
     WorkerProc FindThreadProc(unsigned id);
     void* FindThreadParam(unsigned id);
 
-    // Start routine of every worker thread; arg is a heap start record.
+    // Start routine of every worker thread; arg is a heap WorkerStartRecord.
     static unsigned __stdcall ThreadEntry(void* arg);
 
     // Number of live handles held (for tests and diagnostics).
@@ -75,7 +88,9 @@ private:
     // go of those whose threads have ended. Called under handleLock_.
     void KeepStopped(HANDLE handle);
 
-    // Locks are always taken in the order handle, procedure, parameter.
+    // Locks are always taken in the order handle, procedure, parameter. The
+    // procedure and parameter maps answer FindThreadProc and FindThreadParam;
+    // the threads themselves run from their start records.
     CRITICAL_SECTION handleLock_;
     std::map<unsigned, Worker> handles_;
     std::vector<HANDLE> stopped_;  // under handleLock_

@@ -277,8 +277,8 @@ HWND ClientFixture::WaitForMessageBox(DWORD timeoutMs)
 {
     HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, timeoutMs);
     if (!box) return nullptr;
-    // Up once "windowinit" has given it its texts: the buttons have theirs
-    // from the layout already, the caption only then.
+    // Up once it has its texts: the buttons have theirs from the layout
+    // already, the caption only from the box itself.
     if (!driver.WaitForControl(
             box, L"msgbox_title", [](const vexatest::ControlState& s) { return s.found && !s.text.empty(); },
             timeoutMs))

@@ -58,7 +58,12 @@ protected:
         return count;
     }
 
-    void RefuseNextThread() { ASSERT_EQ(L"1", driver.Ask(main, L"failthreads\n1")[L"ok"]); }
+    // The next thread start of that worker (a name the probe knows) fails;
+    // every other worker of the window starts as ever.
+    void RefuseNextThread(const std::wstring& worker)
+    {
+        ASSERT_EQ(L"1", driver.Ask(main, L"failthreads\n1\n" + worker)[L"ok"]);
+    }
 
     // The service announces a newer version than the client's.
     void AnnounceUpdate() { ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})")); }
@@ -200,7 +205,7 @@ TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSays
     // the user is told, and the same step then works.
     {
         SCOPED_TRACE("connect");
-        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"connect"));
         ASSERT_TRUE(driver.Click(main, L"start_btn"));
         HWND box = BoxSaying(kNotStarted);
         ASSERT_NE(nullptr, box);
@@ -212,7 +217,7 @@ TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSays
     }
     {
         SCOPED_TRACE("version check");
-        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"checkupdate"));
         ASSERT_NO_FATAL_FAILURE(CheckVersion());
         HWND box = BoxSaying(kNotStarted);
         ASSERT_NE(nullptr, box);
@@ -230,7 +235,7 @@ TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSays
         ASSERT_NO_FATAL_FAILURE(CheckVersion());
         HWND box = BoxSaying(L"发现新版本，是否立即更新？");
         ASSERT_NE(nullptr, box);
-        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"update"));
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         box = BoxSaying(kNotStarted);
         ASSERT_NE(nullptr, box);
@@ -247,7 +252,7 @@ TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSays
         ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
         HWND box = BoxSaying(L"退出登录将停止加速，确定退出吗？");
         ASSERT_NE(nullptr, box);
-        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"logout"));
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         box = BoxSaying(kNotStarted);
         ASSERT_NE(nullptr, box);
@@ -264,7 +269,7 @@ TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSays
         ASSERT_NO_FATAL_FAILURE(ExitFromTray());
         HWND box = BoxSaying(L"退出程序将停止加速，确定退出吗？");
         ASSERT_NE(nullptr, box);
-        ASSERT_NO_FATAL_FAILURE(RefuseNextThread());
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"exit"));
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         box = BoxSaying(kNotStarted);
         ASSERT_NE(nullptr, box);

@@ -206,7 +206,9 @@ void ConnectionFixture::ClickLine(int lineId)
 HWND ConnectionFixture::WaitBox(const wchar_t* cls, DWORD ms)
 {
     HWND box = vexatest::ClientDriver::WaitForOwnBox(cls, client.dwProcessId, ms);
-    // The box is up once its texts are in (set at "windowinit").
+    // The box is up once its texts are in (a message box has them from its
+    // creation, the membership prompt from "windowinit"); a click then waits
+    // for its button's place.
     if (box)
         vexatest::PumpUntil(
             [&] {

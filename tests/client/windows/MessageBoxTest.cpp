@@ -24,7 +24,8 @@ protected:
         EXPECT_EQ(L"1", driver.Ask(main, request)[L"ok"]);
         HWND box = vexatest::ClientDriver::WaitForOwnBox(cls, client.dwProcessId, 10000);
         EXPECT_NE(nullptr, box);
-        // The box is up once it has its texts (set at "windowinit").
+        // The box has its texts from its creation; its controls are placed
+        // at its first layout (Shown).
         return box;
     }
 
@@ -92,6 +93,29 @@ TEST_F(MessageBoxTest, OneButtonAnswersOneOrZero)
         EXPECT_EQ(c.result, Result(box));
         EXPECT_TRUE(IsWindowEnabled(main));
     }
+}
+
+// A box is laid out once, with the buttons it was asked for: where it first
+// places a button the button stays, so a click there reaches it however
+// late the box paints again. The box's thread is held right after its first
+// paint, so the place is asked before any later paint.
+TEST_F(MessageBoxTest, AButtonStaysWhereTheBoxFirstPlacesIt)
+{
+    ASSERT_EQ(L"1", driver.Ask(main, L"paintstall\n1000")[L"ok"]);
+    HWND box = OpenBox(1, L"Vexa VPN", L"一个按钮");
+    ASSERT_NE(nullptr, box);
+    vexatest::ControlState first;
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Shown(first = driver.Query(box, L"msgbox_ok")); }, 10000));
+    // Whatever paint the box still owes is done before the click.
+    RedrawWindow(box, nullptr, nullptr, RDW_UPDATENOW);
+    const RECT now = driver.Query(box, L"msgbox_ok").pos;
+    EXPECT_TRUE(EqualRect(&first.pos, &now)) << "the button moved from " << first.pos.left << ".." << first.pos.right
+                                             << " to " << now.left << ".." << now.right;
+    const LPARAM at = MAKELPARAM((first.pos.left + first.pos.right) / 2, (first.pos.top + first.pos.bottom) / 2);
+    PostMessageW(box, WM_MOUSEMOVE, 0, at);
+    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(box, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(1, Result(box));
 }
 
 TEST_F(MessageBoxTest, TwoButtonsTakeOnlyEscapeFromTheKeyboard)

@@ -47,6 +47,14 @@ TEST(LayoutWindow, EveryLayoutBuiltPaintedAndResizedByItsSeparator)
     CWindowManagerUI& manager = window.manager;
     ASSERT_NE(nullptr, manager.GetRoot());
     window.CenterWindow();
+    // Aside from the pointer, which is left where it is: a window under it
+    // gets the pointer's real moves between the test's own, and one taken in
+    // the middle of the drag pulls the separator to wherever the pointer rests.
+    RECT placed = {};
+    ::GetWindowRect(window.GetHWND(), &placed);
+    const int left =
+        LeftClearOfThePointer(placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top);
+    ::SetWindowPos(window.GetHWND(), nullptr, left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     window.Show(true, false);
     ::UpdateWindow(window.GetHWND());
     Pump();
@@ -144,8 +152,9 @@ TEST(LayoutWindow, EveryLayoutBuiltPaintedAndResizedByItsSeparator)
     // first, the new layout at the release.
     ::SendMessageW(window.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(138, 150));
     ::SendMessageW(window.GetHWND(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(178, 150));
+    // Painted at once, and nothing queued is taken before the release: a real
+    // move of the pointer taken in between would drag the separator too.
     ::UpdateWindow(window.GetHWND());
-    Pump();
     EXPECT_EQ(140, manager.FindControlByName(L"sidebar")->GetPos().right) << "only the preview moved";
     HoldForALook();
     ::SendMessageW(window.GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(178, 150));

@@ -15,6 +15,9 @@
 #include "ProbeSeams.h"
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/NodeList.h"
+#include "client/services/api/StatusWorkers.h"
+#include "client/services/tunnel/ConnectWorker.h"
+#include "client/services/tunnel/TunnelWatch.h"
 #include "client/services/system/WindowPorts.h"
 #include "client/windows/ConnectClock.h"
 #include "client/windows/MsgBoxWnd.h"
@@ -44,6 +47,9 @@ const UINT kFirstPaintDoneMessage = WM_APP + 0x3A2;
 // Posted on request behind what the window has queued; counted when handled.
 const UINT kMarkMessage = WM_APP + 0x3A3;
 std::atomic<unsigned> g_marksPosted{0};
+// Milliseconds the next window to paint for the first time stalls right
+// after that paint; 0: none.
+std::atomic<unsigned> g_paintStallMs{0};
 std::atomic<unsigned> g_marksDone{0};
 
 // The benchmark asks for the first frame's time through the environment;
@@ -65,6 +71,34 @@ unsigned long long FileTimeValue(const FILETIME& time)
 std::atomic<unsigned long long> g_fedClock{0};
 
 int g_lastBoxResult = -1;
+
+// The main window's workers by the names the worker and failthreads
+// commands take; null for any other name.
+WorkerProc WorkerNamed(const std::wstring& name)
+{
+    static const struct {
+        const wchar_t* name;
+        WorkerProc proc;
+    } workers[] = {
+        {L"nodelist", &NodeListWorker},
+        {L"devicelist", &DeviceListWorker},
+        {L"status", &StatusWorker},
+        {L"checkupdate", &CheckUpdateWorker},
+        {L"connect", &ConnectWorker},
+        {L"corewatch", &CoreWatchWorker},
+        {L"closerequest", &CloseRequestWorker},
+        {L"stop", &DisconnectWorkerStop},
+        {L"logout", &DisconnectWorkerLogout},
+        {L"switchline", &DisconnectWorkerSwitchLine},
+        {L"coreexited", &DisconnectWorkerCoreExited},
+        {L"exit", &DisconnectWorkerExit},
+        {L"update", &DisconnectWorkerUpdate},
+        {L"afterfailure", &DisconnectWorkerAfterFailure},
+    };
+    for (const auto& worker : workers)
+        if (name == worker.name) return worker.proc;
+    return nullptr;
+}
 
 std::vector<std::wstring> SplitLines(const std::wstring& text)
 {
@@ -163,6 +197,11 @@ public:
             return 1;
         }
         if (uMsg == WM_INITMENUPOPUP) RecordMenu(reinterpret_cast<HMENU>(wParam));
+        if (uMsg == WM_PAINT && !painted_) {
+            painted_ = true;
+            // Posted during the paint, so handled after it and before the next.
+            if (const unsigned stall = g_paintStallMs.exchange(0)) PostMessageW(window_, kStallMessage, stall, 0);
+        }
         if (uMsg == WM_PAINT && !paintSeen_ && TimesFirstPaint()) {
             paintSeen_ = true;
             PostMessageW(window_, kFirstPaintDoneMessage, 0, 0);
@@ -223,10 +262,12 @@ private:
             PostMessageW(window_, kStallMessage, static_cast<WPARAM>(_wtoi(arg(1).c_str())), 0);
             return L"ok=1";
         }
+        if (command == probe::kCmdPaintStall) {
+            g_paintStallMs = static_cast<unsigned>(_wtoi(arg(1).c_str()));
+            return L"ok=1";
+        }
         if (command == probe::kCmdWorker) {
-            WorkerProc proc = arg(1) == L"nodelist"     ? &NodeListWorker
-                              : arg(1) == L"devicelist" ? &DeviceListWorker
-                                                        : nullptr;
+            const WorkerProc proc = arg(1) == L"nodelist" || arg(1) == L"devicelist" ? WorkerNamed(arg(1)) : nullptr;
             if (!proc || !MainWndInstance) return L"ok=0";
             return L"ok=" + std::to_wstring(MainWndInstance->ThreadManager().StartThread(proc, nullptr) != 0 ? 1 : 0);
         }
@@ -307,7 +348,10 @@ private:
         }
         if (command == probe::kCmdTimers) return probeseams::DescribeTimers();
         if (command == probe::kCmdFailThreads) {
-            probeseams::RefuseThreadStarts(_wtoi(arg(1).c_str()));
+            const int count = _wtoi(arg(1).c_str());
+            const WorkerProc worker = WorkerNamed(arg(2));
+            if (count > 0 && !worker) return L"ok=0";
+            probeseams::RefuseThreadStarts(count, worker);
             return L"ok=1";
         }
         if (command == probe::kCmdFireTimer) {
@@ -446,6 +490,7 @@ private:
     std::wstring menu_ = L"count=0";
     std::unique_ptr<PendingBox> pending_;
     bool paintSeen_ = false;
+    bool painted_ = false;
     unsigned long long firstPaintDone_ = 0;
 };
 

@@ -31,8 +31,8 @@ SetTimerProc g_setTimer = nullptr;
 KillTimerProc g_killTimer = nullptr;
 BeginThreadExProc g_beginThreadEx = nullptr;
 
-// The thread the windows run on, and how many of its thread starts fail.
-DWORD g_windowThread = 0;
+// The worker whose thread starts fail, and how many of them still do.
+std::atomic<WorkerProc> g_refusedWorker{nullptr};
 std::atomic<int> g_refusedStarts{0};
 
 std::atomic<long long> g_tickOffset{0};
@@ -117,10 +117,15 @@ BOOL WINAPI RecordingKillTimer(HWND window, UINT_PTR id)
     return g_killTimer(window, id);
 }
 
+// Only the thread of the worker asked for is refused: the record the
+// manager hands to its start routine says which procedure the thread runs.
+// Threads of anything else (other workers, libraries) start as ever.
 uintptr_t __cdecl RefusingBeginThreadEx(void* security, unsigned stack, unsigned(__stdcall* entry)(void*), void* arg,
                                         unsigned flags, unsigned* id)
 {
-    if (GetCurrentThreadId() == g_windowThread) {
+    const WorkerProc refused = g_refusedWorker.load();
+    if (refused && entry == &CWindowMultiThreadManager::ThreadEntry && arg &&
+        static_cast<const WorkerStartRecord*>(arg)->proc == refused) {
         int left = g_refusedStarts.load();
         while (left > 0) {
             if (g_refusedStarts.compare_exchange_weak(left, left - 1)) {
@@ -141,7 +146,6 @@ void Install()
     g_shellExecute = &::ShellExecuteW;
     g_setTimer = &::SetTimer;
     g_killTimer = &::KillTimer;
-    g_windowThread = GetCurrentThreadId();
     PatchImport("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&RecordingShellExecute));
     PatchImport("kernel32.dll", "GetTickCount", reinterpret_cast<void*>(&FedGetTickCount));
     PatchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(&RecordingSetTimer));
@@ -150,9 +154,13 @@ void Install()
         PatchImport("msvcrt.dll", "_beginthreadex", reinterpret_cast<void*>(&RefusingBeginThreadEx)));
 }
 
-void RefuseThreadStarts(int count)
+void RefuseThreadStarts(int count, WorkerProc worker)
 {
-    g_refusedStarts.store(count > 0 ? count : 0);
+    // Cleared first and the worker named last: a start in between meets
+    // either no request or the whole new one.
+    g_refusedWorker.store(nullptr);
+    g_refusedStarts.store(count > 0 && worker ? count : 0);
+    g_refusedWorker.store(count > 0 ? worker : nullptr);
 }
 
 DWORD FedTickCount()

@@ -1,13 +1,16 @@
 // Seams of the client's test build in the program's own import table: the
 // shell's ShellExecuteW (every call recorded; web addresses never opened),
 // the tick count (a clock the tests can move) and the window timers
-// (recorded, so a test can fire one without waiting for it). The
+// (recorded, so a test can fire one without waiting for it), and the
+// worker threads' start (refused for a chosen worker on request). The
 // deliverable has none of this: the seams are installed by the probe only.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "client/services/common/WorkerThreads.h"
 
 namespace probeseams {
 
@@ -29,8 +32,10 @@ std::wstring DescribeTimers();
 // the number of timers fired.
 int FireTimers(UINT period);
 
-// The next count thread starts made on the window's thread (every worker of
-// a window starts there) fail as _beginthreadex fails; 0 ends the refusal.
-void RefuseThreadStarts(int count);
+// The next count thread starts of workers running worker (started through
+// any window's CWindowMultiThreadManager) fail as _beginthreadex fails;
+// other threads start as ever. A count of 0 or a null worker ends the
+// refusal.
+void RefuseThreadStarts(int count, WorkerProc worker);
 
 }  // namespace probeseams
