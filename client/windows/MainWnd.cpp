@@ -87,6 +87,13 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case UM_TRAY_NOTIFY:
         OnTrayMessage(lParam);
         break;
+    case WM_CANCELMODE:
+        // The default processing closes an open menu. A cancel that finds this
+        // window still in the foreground does not take the tray menu away: it
+        // is a focus change that has already been undone (Wine delivers the
+        // focus-out of a closed box or of the hidden window after it).
+        if (!trayMenuOpen_ || GetForegroundWindow() != m_hWnd) handled = false;
+        break;
     default:
         if (uMsg == trayIcon_.TaskbarCreatedMessage()) trayIcon_.Readd();
         handled = false;
@@ -200,7 +207,12 @@ void CMainWnd::ShowTrayMenu()
     AppendMenuW(menu, MF_STRING, TRAY_CMD_SHOW, L"显示主窗口");
     AppendMenuW(menu, MF_STRING, TRAY_CMD_EXIT, L"退出程序");
     SetForegroundWindow(m_hWnd);
+    trayMenuOpen_ = true;
     const UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, pt.x, pt.y, 0, m_hWnd, nullptr));
+    trayMenuOpen_ = false;
+    // The menu closes properly at the next click elsewhere only once a message
+    // has reached the window after it.
+    ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
     DestroyMenu(menu);
     switch (command) {
     case TRAY_CMD_SHOW:

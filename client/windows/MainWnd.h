@@ -248,6 +248,8 @@ private:
 
     VexaUI::CWindowManagerUI manager_;
     TrayIcon trayIcon_;
+    // True while the tray icon's menu is open.
+    bool trayMenuOpen_ = false;
     CWindowMultiThreadManager workers_;
     VexaUI::CTabLayoutUI* mainTab_ = nullptr;
     VexaUI::COptionUI* defaultLineItem_ = nullptr;

@@ -118,6 +118,29 @@ bool DropTrayIcon(HWND window, UINT id)
     return Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
 }
 
+HWND OpenTrayMenu(HWND window, DWORD pid)
+{
+    // The icon's callback message and id, as the shell sends them.
+    const UINT trayMessage = 2034;
+    const UINT trayId = 1000;
+    if (!PostMessageW(window, trayMessage, trayId, WM_RBUTTONDOWN)) return nullptr;
+    // A loaded machine may take a while to open it.
+    return vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, pid, 15000);
+}
+
+bool PickFromTrayMenu(HWND window, HWND menu, int index)
+{
+    // The menu's loop takes the keys from the thread's queue, whatever window
+    // they were posted to.
+    if (index < 0) {
+        vexatest::ClientDriver::PostKey(window, VK_ESCAPE);
+    } else {
+        for (int i = 0; i <= index; ++i) vexatest::ClientDriver::PostKey(window, VK_DOWN);
+        vexatest::ClientDriver::PostKey(window, VK_RETURN);
+    }
+    return vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000);
+}
+
 ::testing::AssertionResult DecryptLog(const std::wstring& log, std::vector<std::string>& entries)
 {
     entries.clear();

@@ -37,6 +37,13 @@ int TrayIconCount();
 // have lost it.
 bool DropTrayIcon(HWND window, UINT id);
 
+// Opens the client's tray menu as a right click on its icon does and waits
+// until the menu shows; nullptr if it did not.
+HWND OpenTrayMenu(HWND window, DWORD pid);
+// Picks the item at index of the open tray menu by keys, as a user would, or
+// closes it with -1, and waits until the menu has gone.
+bool PickFromTrayMenu(HWND window, HWND menu, int index);
+
 // The entries of a client log decrypted by the Linux helper, independent of
 // the client's cipher; fails when the log is malformed.
 ::testing::AssertionResult DecryptLog(const std::wstring& log, std::vector<std::string>& entries);

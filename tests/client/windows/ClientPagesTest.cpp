@@ -370,14 +370,12 @@ TEST_F(ClientPagesTest, TheRoutingSwitchAndTheTrayMenuWriteTheSameSetting)
     ExpectSwitch(L"proxy_mode_opt", false, L"global_mode");
 
     // The tray menu's "全局代理" (its first item) while the switch is off.
-    ASSERT_TRUE(PostMessageW(window, kTrayMessage, kTrayId, WM_RBUTTONDOWN));
-    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
+    HWND menu = OpenTrayMenu(window, client.dwProcessId);
     ASSERT_NE(nullptr, menu);
     const std::vector<vexatest::MenuItem> items = driver.LastMenu(window);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(L"全局代理", items[0].text);
-    vexatest::ClientDriver::PostKey(window, VK_DOWN);
-    vexatest::ClientDriver::PostKey(window, VK_RETURN);
+    ASSERT_TRUE(PickFromTrayMenu(window, menu, 0));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"proxy_mode_opt").selected; }, 5000));
     ExpectSwitch(L"proxy_mode_opt", true, L"global_mode");
     EXPECT_EQ(byOption, vexatest::ReadFileBytes(Installed(L"configuration.ini")));
@@ -435,10 +433,10 @@ TEST_F(ClientPagesTest, StartingWithWindowsFollowsTheSettingAndTheSwitch)
     // The next start with the setting off and the layout's switch off as
     // well: they agree, so nothing is written, not even another program's
     // value is touched.
-    ASSERT_TRUE(PostMessageW(window, kTrayMessage, kTrayId, WM_RBUTTONDOWN));
-    ASSERT_NE(nullptr, vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000));
-    for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(window, VK_DOWN);
-    vexatest::ClientDriver::PostKey(window, VK_RETURN);
+    HWND menu = OpenTrayMenu(window, client.dwProcessId);
+    ASSERT_NE(nullptr, menu);
+    // "退出程序", the last item.
+    ASSERT_TRUE(PickFromTrayMenu(window, menu, 3));
     ASSERT_EQ(0u, WaitForExit(15000));
     CloseHandle(client.hProcess);
     CloseHandle(client.hThread);

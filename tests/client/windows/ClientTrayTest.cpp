@@ -12,27 +12,15 @@ const UINT kTrayId = 1000;
 
 using ClientTrayTest = ClientFixture;
 
-// A loaded machine may take a while to open it.
-HWND WaitForMenu(DWORD pid)
-{
-    return vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, pid, 15000);
-}
-
 // Opens the tray menu as a right click on the icon does, reads it through
 // the probe and picks the item at index (or cancels with -1) by keys.
 std::vector<vexatest::MenuItem> UseTrayMenu(vexatest::ClientDriver& driver, HWND window, DWORD pid, int index)
 {
-    PostMessageW(window, kTrayMessage, kTrayId, WM_RBUTTONDOWN);
-    HWND menu = WaitForMenu(pid);
+    HWND menu = OpenTrayMenu(window, pid);
     EXPECT_NE(nullptr, menu);
+    if (!menu) return {};
     std::vector<vexatest::MenuItem> items = driver.LastMenu(window);
-    if (index < 0) {
-        vexatest::ClientDriver::PostKey(window, VK_ESCAPE);
-    } else {
-        for (int i = 0; i <= index; ++i) vexatest::ClientDriver::PostKey(window, VK_DOWN);
-        vexatest::ClientDriver::PostKey(window, VK_RETURN);
-    }
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
+    EXPECT_TRUE(PickFromTrayMenu(window, menu, index));
     return items;
 }
 
@@ -157,6 +145,28 @@ TEST_F(ClientTrayTest, TheMenuFollowsTheRoutingSwitchAndEndsTheProgram)
     EXPECT_EQ(0u, WaitForExit(15000));
     EXPECT_EQ(0, TrayIconCount());
     EXPECT_FALSE(QueryLanProxy().enabled);
+}
+
+TEST_F(ClientTrayTest, TheMenuOutlastsACancelWhileTheWindowKeepsTheForeground)
+{
+    ASSERT_TRUE(StartClient());
+    HWND window = MainWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitForMainPage(window));
+    ASSERT_FALSE(driver.Query(window, L"proxy_mode_opt").selected);
+
+    // Wine hands the window the focus-out of a box that has just closed (or of
+    // its own hiding) only after the menu opened, as a cancel while the window
+    // is the foreground window again: the menu stays and takes the choice.
+    HWND menu = OpenTrayMenu(window, client.dwProcessId);
+    ASSERT_NE(nullptr, menu);
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return GetForegroundWindow() == window; }, 5000));
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(window, WM_CANCELMODE, 0, 0, SMTO_NORMAL, 10000, &result));
+    // "全局代理", picked after the cancel.
+    EXPECT_TRUE(PickFromTrayMenu(window, menu, 0));
+    EXPECT_TRUE(driver.WaitForControl(
+        window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.selected; }, 5000));
 }
 
 }  // namespace

@@ -335,12 +335,10 @@ void ConnectionFixture::Connect()
 
 void ConnectionFixture::ExitFromTray()
 {
-    PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
-    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
+    HWND menu = OpenTrayMenu(main, client.dwProcessId);
     ASSERT_NE(nullptr, menu);
-    for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
-    vexatest::ClientDriver::PostKey(main, VK_RETURN);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
+    // "退出程序", the last item.
+    ASSERT_TRUE(PickFromTrayMenu(main, menu, 3));
 }
 
 }  // namespace clienttest

@@ -69,12 +69,7 @@ TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMad
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 3000})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
-    PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
-    HWND menu = vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 15000);
-    ASSERT_NE(nullptr, menu);
-    for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
-    vexatest::ClientDriver::PostKey(main, VK_RETURN);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(ExitFromTray());
     vexatest::PumpFor(1500);
     EXPECT_TRUE(Running()) << "the exit did not wait";
     EXPECT_EQ(L"正在启动", Control(L"start_btn").text);
