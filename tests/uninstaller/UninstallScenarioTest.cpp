@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScenarioSupport.h"
@@ -34,6 +35,10 @@ const char kUsualList[] = R"([
 class UninstallScenario : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(::FindWindowW(L"CMainWnd", kTitle) == nullptr); }
+    void TearDown() override
+    {
+        for (const auto& entry : answered_) ::CloseHandle(entry.second);
+    }
 
     // The usual installation under "C:\Program Files\Vexa VPN\".
     void PrepareUsual(const std::wstring& program, const char* list = kUsualList)
@@ -76,8 +81,25 @@ protected:
         wchar_t cls[32] = {};
         ::GetClassNameW(window, cls, 32);
         EXPECT_STREQ(cls, L"CMainWnd") << "the box is owned by the uninstall window";
+        // Opened before the answer: a cancelled uninstall ends at once, and
+        // its window with it.
+        if (HANDLE process = ProcessOf(window)) answered_.emplace_back(window, process);
         EXPECT_TRUE(PressBoxButton(box, button));
         return window;
+    }
+
+    // The process of the uninstall window, whether or not it is still there:
+    // a new handle that the caller closes; null when it is not known.
+    HANDLE UninstallProcess(HWND window)
+    {
+        // The newest first: a window handle may come again in a later round.
+        for (auto entry = answered_.rbegin(); entry != answered_.rend(); ++entry) {
+            HANDLE copy = nullptr;
+            if (entry->first == window && ::DuplicateHandle(::GetCurrentProcess(), entry->second, ::GetCurrentProcess(),
+                                                            &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+                return copy;
+        }
+        return ProcessOf(window);
     }
 
     // Polls the percentage until the window is gone; the distinct values
@@ -85,7 +107,7 @@ protected:
     std::vector<std::wstring> WatchToTheEnd(HWND window, DWORD ms = 60000)
     {
         std::vector<std::wstring> seen;
-        HANDLE process = ProcessOf(window);
+        HANDLE process = UninstallProcess(window);
         EXPECT_NE(process, nullptr);
         HWND probe = ProbeOf(window);
         EXPECT_NE(probe, nullptr) << "the test build's probe window";
@@ -103,6 +125,7 @@ protected:
     }
 
     Install in;
+    std::vector<std::pair<HWND, HANDLE>> answered_;
 };
 
 int PercentValue(const std::wstring& text)
@@ -173,7 +196,7 @@ TEST_F(UninstallScenario, CancelChangesNothing)
     StartFromInstallFolder();
     HWND window = Answer(kAskRunning, IDCANCEL);
     ASSERT_NE(window, nullptr);
-    HANDLE process = ProcessOf(window);
+    HANDLE process = UninstallProcess(window);
     EXPECT_EQ(WaitExit(process, 60000), 0);
     ::CloseHandle(process);
 
@@ -201,7 +224,7 @@ TEST_F(UninstallScenario, EverythingListedRemovesTheFolder)
     StartFromInstallFolder();
     HWND window = Answer(kAskRunning, IDOK);
     ASSERT_NE(window, nullptr);
-    HANDLE process = ProcessOf(window);
+    HANDLE process = UninstallProcess(window);
     EXPECT_EQ(WaitExit(process, 30000), 0);
     ::CloseHandle(process);
     EXPECT_FALSE(IsRunning(client));
@@ -259,7 +282,7 @@ TEST_F(UninstallScenario, NamesUnderVexaVpnSubfolder)
     StartFromInstallFolder();
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
-    HANDLE process = ProcessOf(window);
+    HANDLE process = UninstallProcess(window);
     EXPECT_EQ(WaitExit(process, 30000), 0);
     ::CloseHandle(process);
     EXPECT_FALSE(Exists(clientFolder + L"libcurl.dll"));
@@ -302,7 +325,7 @@ TEST_F(UninstallScenario, ListEndsAndHostileNames)
         StartFromInstallFolder();
         HWND window = Answer(kAskIdle, IDOK);
         ASSERT_NE(window, nullptr);
-        HANDLE process = ProcessOf(window);
+        HANDLE process = UninstallProcess(window);
         EXPECT_EQ(WaitExit(process, 30000), 0);
         ::CloseHandle(process);
         for (const wchar_t* f : c.gone) EXPECT_FALSE(Exists(installFolder + f)) << std::string(f, f + wcslen(f));
@@ -325,7 +348,7 @@ TEST_F(UninstallScenario, UnreadableUninstallStringSkipsTheList)
     StartFromInstallFolder();
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
-    HANDLE process = ProcessOf(window);
+    HANDLE process = UninstallProcess(window);
     EXPECT_EQ(WaitExit(process, 30000), 0);
     ::CloseHandle(process);
     EXPECT_TRUE(Exists(decoy));
@@ -345,7 +368,7 @@ TEST_F(UninstallScenario, ExtraFileKeepsStartMenuFolder)
     StartFromInstallFolder();
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
-    HANDLE process = ProcessOf(window);
+    HANDLE process = UninstallProcess(window);
     EXPECT_EQ(WaitExit(process, 30000), 0);
     ::CloseHandle(process);
     EXPECT_FALSE(Exists(in.startMenu + L"启动Vexa VPN.lnk"));
@@ -443,7 +466,7 @@ TEST_F(UninstallScenario, EarlyCloseStopsPartWay)
     ASSERT_NE(window, nullptr);
     HWND probe = ProbeOf(window);
     ASSERT_NE(probe, nullptr);
-    HANDLE process = ProcessOf(window);
+    HANDLE process = UninstallProcess(window);
     ASSERT_NE(process, nullptr);
 
     // Wait until the removal is under way, then click the close button.
@@ -672,7 +695,7 @@ TEST_F(UninstallScenario, HostileEntriesTouchNothingOutside)
         StartFromInstallFolder();
         HWND window = Answer(kAskIdle, IDOK);
         ASSERT_NE(window, nullptr);
-        HANDLE process = ProcessOf(window);
+        HANDLE process = UninstallProcess(window);
         EXPECT_EQ(WaitExit(process, 60000), 0);
         ::CloseHandle(process);
 
@@ -745,7 +768,7 @@ TEST_F(UninstallScenario, AWorkerThatCannotStartIsReportedAndChangesNothing)
     ASSERT_NE(window, nullptr);
     HWND probe = ProbeOf(window);
     ASSERT_NE(probe, nullptr);
-    HANDLE process = ProcessOf(window);
+    HANDLE process = UninstallProcess(window);
     ASSERT_NE(process, nullptr);
 
     HWND box = WaitForBoxText(L"卸载未能开始，没有删除任何文件，请稍后重试。", 20000);
@@ -771,7 +794,7 @@ TEST_F(UninstallScenario, AWorkerStoppedBeforeItRanLetsTheProgramEnd)
     ASSERT_NE(window, nullptr);
     HWND probe = ProbeOf(window);
     ASSERT_NE(probe, nullptr);
-    HANDLE process = ProcessOf(window);
+    HANDLE process = UninstallProcess(window);
     ASSERT_NE(process, nullptr);
 
     // The held worker reports nothing, so the bar waits at 55 %.
@@ -835,7 +858,7 @@ TEST_F(UninstallScenario, OnlyAPlainShortcutFileIsDeleted)
         StartFromInstallFolder();
         HWND window = Answer(kAskIdle, IDOK);
         ASSERT_NE(window, nullptr);
-        HANDLE process = ProcessOf(window);
+        HANDLE process = UninstallProcess(window);
         EXPECT_EQ(WaitExit(process, 60000), 0);
         ::CloseHandle(process);
 
