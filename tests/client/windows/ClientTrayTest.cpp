@@ -53,15 +53,25 @@ TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts
     ASSERT_TRUE(PostMessageW(window, vexatest::ClientDriver::TaskbarCreated(), 0, 0));
     ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000));
 
-    // The minimise button minimises; restored, the window goes on.
+    // The minimise button minimises; restored, the window goes on, laid out
+    // as before. (Minimised, its client area is 160 by 24 and the close
+    // button is laid out at x 275; a click before the next layout lands there.)
+    const RECT closeAt = driver.Query(window, L"close_btn").pos;
     ASSERT_TRUE(driver.Click(window, L"min_btn"));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return IsIconic(window) != FALSE; }, 5000));
     ShowWindow(window, SW_RESTORE);
     ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsIconic(window); }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil(
+        [&] {
+            const RECT now = driver.Query(window, L"close_btn").pos;
+            return EqualRect(&closeAt, &now) != FALSE;
+        },
+        20000));
 
     // Hidden to the tray by the close button or the close command, a click or
     // a double click on the icon shows it again.
     for (UINT click : {WM_LBUTTONUP, WM_LBUTTONDBLCLK}) {
+        SCOPED_TRACE(click == WM_LBUTTONUP ? "close button, click" : "close command, double click");
         if (click == WM_LBUTTONUP)
             ASSERT_TRUE(driver.Click(window, L"close_btn"));
         else
