@@ -43,6 +43,13 @@ struct THeaderWindow {
     CListWindow w;
 };
 
+// Puts the real pointer back where it was.
+struct TCursorBack {
+    TCursorBack() { ::GetCursorPos(&pt); }
+    ~TCursorBack() { ::SetCursorPos(pt.x, pt.y); }
+    POINT pt;
+};
+
 }  // namespace
 
 TEST(ListHeaderItem, DragAtTheRightEdgeResizesWithoutHeaderClick)
@@ -127,11 +134,7 @@ TEST(ListHeaderItem, ResizeCursorOnlyOverADraggableSeparator)
     // open, and back where it was afterwards, so that no neighbour finds one
     // of its rows hot.
     ::SetWindowPos(h.w.Hwnd(), nullptr, 900, 760, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    struct TCursorBack {
-        TCursorBack() { ::GetCursorPos(&pt); }
-        ~TCursorBack() { ::SetCursorPos(pt.x, pt.y); }
-        POINT pt;
-    } cursorBack;
+    TCursorBack cursorBack;
     auto cursorAt = [&](int x) {
         POINT pt = {x, h.MidY()};
         ::ClientToScreen(h.w.Hwnd(), &pt);
@@ -178,6 +181,13 @@ TEST(ListHeaderItem, ColoursLinesAndStateImages)
     // Normal, hot under the pointer, pushed while pressed.
     const int x3 = h.Item(L"h3")->GetPos().left + 20;
     EXPECT_EQ(0xCCCCCCu, at(x3, y));
+    // The real pointer goes there too: the system's leave tracking looks at
+    // it, and on a slow machine its check came before the paint and ended
+    // the hot state.
+    TCursorBack cursorBack;
+    POINT over = {x3, y};
+    ::ClientToScreen(h.w.Hwnd(), &over);
+    ::SetCursorPos(over.x, over.y);
     h.w.Send(WM_MOUSEMOVE, 0, x3, y);
     h.w.Relayout();
     px = h.w.Pixels(width, height);
