@@ -2,7 +2,8 @@
 # vexa_make_prefix, which prepares the Wine prefix named by WINEPREFIX.
 # scripts/wine-env.sh and scripts/slots.sh build on it.
 
-WINELOADER=/usr/lib/wine/wine64
+# wine64 by way of scripts/wine-loader.sh (address randomisation off).
+WINELOADER=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-loader.sh
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8
