@@ -26,6 +26,10 @@ void CWindowManagerUI::SetFocusControl(CControlUI* pControl, bool bFocusWnd)
     if (!pControl) return;
     if (pControl->GetManager() == this && pControl->IsVisible() && pControl->IsEnabled()) {
         m_pFocus = pControl;
+        // A Tab stop still to be chosen at the next paint was only a default:
+        // a control given the focus before (a click into a window that is
+        // just being laid out) keeps it.
+        m_bFocusNeeded = false;
         SendEvent(pControl, UIEVENT_SETFOCUS, pControl, m_ptLastMousePos, 0, 0, 0);
         RaiseNotification(pControl, L"setfocus", 0, 0, false, true);
     }

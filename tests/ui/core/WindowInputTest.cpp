@@ -302,6 +302,16 @@ TEST_F(InputWindow, TabAsksTheFocusSkipsHiddenAndDisabledStopsAndWaitsForTheLayo
     window.manager.FocusOnNextPaint(d);
     EXPECT_EQ(c, window.manager.GetFocus()) << "the stop before it, until the paint";
     EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == d; }, 2000));
+
+    // A control focused while a stop is still to be chosen (a click into a
+    // window being laid out) keeps the focus through the paints that follow.
+    window.manager.FocusOnNextPaint(b);
+    c->SetFocus();
+    for (int paint = 0; paint < 3; ++paint) {
+        ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+    }
+    EXPECT_EQ(c, window.manager.GetFocus());
 }
 
 TEST_F(InputWindow, WheelDirectionTooltipOnlyWithTextAndReflection)
