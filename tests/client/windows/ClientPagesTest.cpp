@@ -6,6 +6,7 @@
 // machine's Run value and configuration.ini, at start-up and by the switch).
 #include <aclapi.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,30 +192,6 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
     const std::wstring verify = L"verify=" + QueryValue(token);
     const std::wstring userNumber = Widen(state["users"][0]["userNumber"].asString());
 
-    // The copy buttons first: their 5 s run while the other rows are checked.
-    // (The times are taken before the clicks: the rests start after them.)
-    const DWORD accountCopied = GetTickCount();
-    ASSERT_TRUE(driver.Click(window, L"copy_accountid_btn"));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"copy_accountid_btn", [](const vexatest::ControlState& s) { return !s.enabled; }, 5000));
-    EXPECT_EQ(userNumber, vexatest::ClientDriver::ClipboardText());
-    // Meanwhile a second click copies nothing. (The system's clipboard sync
-    // may still hold the clipboard for a moment after the copy.)
-    ASSERT_TRUE(vexatest::PumpUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000));
-    EmptyClipboard();
-    CloseClipboard();
-    ClickAndSettle(L"copy_accountid_btn", L"my_opt", L"my_page");
-    EXPECT_EQ(L"", vexatest::ClientDriver::ClipboardText());
-    EXPECT_FALSE(driver.Query(window, L"copy_accountid_btn").enabled);
-    EXPECT_LT(GetTickCount() - accountCopied, 4000u) << "the check took too long to see the rest";
-    Show(L"lost_opt", L"lost_page");
-    const DWORD addressCopied = GetTickCount();
-    ASSERT_TRUE(driver.Click(window, L"go_connect_email"));
-    ASSERT_TRUE(driver.WaitForControl(window, L"copy_successed_tip", &Shown, 5000));
-    EXPECT_FALSE(driver.Query(window, L"go_connect_email").visible);
-    EXPECT_EQ(kSupportAddress, vexatest::ClientDriver::ClipboardText());
-    EXPECT_EQ(kSupportAddress, driver.Query(window, L"connect_email_lab").text);
-
     // Links: the control clicked (on the page shown first) and what the shell
     // was asked to open; empty when nothing may be opened. Every row is
     // followed by the official web site's button, so a refused link shows as
@@ -268,25 +245,49 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
         EXPECT_EQ(SW_SHOWNORMAL, call.show);
     }
 
-    // The copy buttons come back after their 5 s: watched from before that
-    // (on the lost page, where the support address's button is) until both
-    // are back.
-    Show(L"lost_opt", L"lost_page");
-    const DWORD watchFrom = GetTickCount();
-    EXPECT_LT(watchFrom - accountCopied, 4500u) << "the checks took too long to see the rest";
-    DWORD accountBack = 0, addressBack = 0;
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] {
-            if (!accountBack && driver.Query(window, L"copy_accountid_btn").enabled) accountBack = GetTickCount();
-            if (!addressBack && driver.Query(window, L"go_connect_email").visible) {
-                addressBack = GetTickCount();
-                EXPECT_FALSE(driver.Query(window, L"copy_successed_tip").visible);
-            }
-            return accountBack && addressBack;
-        },
-        8000));
+    // The copy buttons rest for 5 s after a copy, each watched from its click
+    // until it is back. (The times are taken before the clicks: the rests
+    // start after them.)
+    const auto BackAt = [](const std::function<bool()>& back) {
+        DWORD at = 0;
+        vexatest::PumpUntil(
+            [&] {
+                if (back()) at = GetTickCount();
+                return at != 0;
+            },
+            8000);
+        return at;
+    };
+    Show(L"home_opt", L"home_page");
+    const DWORD accountCopied = GetTickCount();
+    ASSERT_TRUE(driver.Click(window, L"copy_accountid_btn"));
+    ASSERT_TRUE(driver.WaitForControl(
+        window, L"copy_accountid_btn", [](const vexatest::ControlState& s) { return !s.enabled; }, 5000));
+    EXPECT_EQ(userNumber, vexatest::ClientDriver::ClipboardText());
+    // Meanwhile a second click copies nothing. (The system's clipboard sync
+    // may still hold the clipboard for a moment after the copy.)
+    ASSERT_TRUE(vexatest::PumpUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000));
+    EmptyClipboard();
+    CloseClipboard();
+    ClickAndSettle(L"copy_accountid_btn", L"my_opt", L"my_page");
+    EXPECT_EQ(L"", vexatest::ClientDriver::ClipboardText());
+    EXPECT_FALSE(driver.Query(window, L"copy_accountid_btn").enabled);
+    EXPECT_LT(GetTickCount() - accountCopied, 4000u) << "the check took too long to see the rest";
+    const DWORD accountBack = BackAt([&] { return driver.Query(window, L"copy_accountid_btn").enabled; });
+    ASSERT_NE(0u, accountBack) << "the account button stayed disabled";
     EXPECT_GE(accountBack - accountCopied, 4900u);
     EXPECT_LE(accountBack - accountCopied, 5600u);
+
+    Show(L"lost_opt", L"lost_page");
+    const DWORD addressCopied = GetTickCount();
+    ASSERT_TRUE(driver.Click(window, L"go_connect_email"));
+    ASSERT_TRUE(driver.WaitForControl(window, L"copy_successed_tip", &Shown, 5000));
+    EXPECT_FALSE(driver.Query(window, L"go_connect_email").visible);
+    EXPECT_EQ(kSupportAddress, vexatest::ClientDriver::ClipboardText());
+    EXPECT_EQ(kSupportAddress, driver.Query(window, L"connect_email_lab").text);
+    const DWORD addressBack = BackAt([&] { return driver.Query(window, L"go_connect_email").visible; });
+    ASSERT_NE(0u, addressBack) << "the address button stayed hidden";
+    EXPECT_FALSE(driver.Query(window, L"copy_successed_tip").visible);
     EXPECT_GE(addressBack - addressCopied, 4900u);
     EXPECT_LE(addressBack - addressCopied, 5600u);
 
