@@ -184,6 +184,13 @@ cached() {
 
 main() {
   [ "$(id -u)" = 0 ] || { echo "run as root" >&2; exit 1; }
+  # Test runs side by side on one machine share the cache: one at a time
+  # here, so that none reads a prefix, or the prefixes file, that another is
+  # still writing (seen: two runs' lists cut into one file naming one
+  # triplet).
+  mkdir -p "$CACHE"
+  exec 9>"$CACHE/.lock"
+  flock 9
   ensure_deb_src
   install_apt
   if [ -z "$(src_versions openssl)" ]; then apt_update_once; fi
