@@ -1,7 +1,9 @@
 #include "ui/core/UIPtrArray.h"
 
-#include <stdlib.h>
+#include <stdint.h>
 #include <string.h>
+
+#include "ui/core/UIStorage.h"
 
 namespace VexaUI {
 
@@ -9,7 +11,7 @@ CUIPtrArray::CUIPtrArray(int initialCapacity)
     : m_ppVoid(nullptr), m_nCount(0), m_nAllocated(initialCapacity > 0 ? initialCapacity : 0)
 {
     if (m_nAllocated > 0) {
-        m_ppVoid = static_cast<void**>(malloc(m_nAllocated * sizeof(void*)));
+        m_ppVoid = static_cast<void**>(AllocStorage(m_nAllocated * sizeof(void*)));
         if (m_ppVoid == nullptr) m_nAllocated = 0;
     }
 }
@@ -30,12 +32,12 @@ CUIPtrArray& CUIPtrArray::operator=(const CUIPtrArray& src)
 
 CUIPtrArray::~CUIPtrArray()
 {
-    free(m_ppVoid);
+    FreeStorage(m_ppVoid);
 }
 
 void CUIPtrArray::Empty()
 {
-    free(m_ppVoid);
+    FreeStorage(m_ppVoid);
     m_ppVoid = nullptr;
     m_nCount = 0;
     m_nAllocated = 0;
@@ -45,8 +47,11 @@ void CUIPtrArray::Resize(int n)
 {
     Empty();
     if (n <= 0) return;
-    m_ppVoid = static_cast<void**>(calloc(n, sizeof(void*)));
+    // calloc's refusal of a size that overflows.
+    if (size_t(n) > SIZE_MAX / sizeof(void*)) return;
+    m_ppVoid = static_cast<void**>(AllocStorage(size_t(n) * sizeof(void*)));
     if (m_ppVoid == nullptr) return;
+    memset(m_ppVoid, 0, size_t(n) * sizeof(void*));
     m_nCount = n;
     m_nAllocated = n;
 }
@@ -56,7 +61,7 @@ bool CUIPtrArray::Grow()
     // Grow as soon as the count reaches the capacity: 0, 11, 22, 44 ...
     if (m_nCount + 1 < m_nAllocated) return true;
     const int capacity = m_nAllocated > 0 ? m_nAllocated * 2 : 11;
-    void** block = static_cast<void**>(realloc(m_ppVoid, capacity * sizeof(void*)));
+    void** block = static_cast<void**>(ReallocStorage(m_ppVoid, capacity * sizeof(void*)));
     if (block == nullptr) return false;
     m_ppVoid = block;
     m_nAllocated = capacity;

@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ui/core/UIStorage.h"
+
 namespace VexaUI {
 
 namespace {
@@ -39,7 +41,7 @@ CUIString::CUIString(const CUIString& src) : m_pstr(m_szBuffer)
 
 CUIString::~CUIString()
 {
-    if (!IsInline()) free(m_pstr);
+    if (!IsInline()) FreeStorage(m_pstr);
 }
 
 int CUIString::GetLength() const
@@ -49,7 +51,7 @@ int CUIString::GetLength() const
 
 void CUIString::Empty()
 {
-    if (!IsInline()) free(m_pstr);
+    if (!IsInline()) FreeStorage(m_pstr);
     m_pstr = m_szBuffer;
     m_szBuffer[0] = L'\0';
 }
@@ -73,12 +75,12 @@ int CUIString::Assign(const wchar_t* text, int length)
     }
     if (length <= MAX_LOCAL_STRING_LEN) {
         if (!IsInline()) {
-            free(m_pstr);
+            FreeStorage(m_pstr);
             m_pstr = m_szBuffer;
         }
     } else if (IsInline() || length > GetLength()) {
         const size_t bytes = (static_cast<size_t>(length) + 1) * sizeof(wchar_t);
-        wchar_t* block = static_cast<wchar_t*>(IsInline() ? malloc(bytes) : realloc(m_pstr, bytes));
+        wchar_t* block = static_cast<wchar_t*>(IsInline() ? AllocStorage(bytes) : ReallocStorage(m_pstr, bytes));
         if (block == nullptr) {
             Empty();
             return 0;
@@ -102,12 +104,12 @@ void CUIString::Append(const wchar_t* text, int length)
     if (newLength > MAX_LOCAL_STRING_LEN) {
         const size_t bytes = (static_cast<size_t>(newLength) + 1) * sizeof(wchar_t);
         if (IsInline()) {
-            wchar_t* block = static_cast<wchar_t*>(malloc(bytes));
+            wchar_t* block = static_cast<wchar_t*>(AllocStorage(bytes));
             if (block == nullptr) return;
             memcpy(block, m_szBuffer, (oldLength + 1) * sizeof(wchar_t));
             m_pstr = block;
         } else {
-            wchar_t* block = static_cast<wchar_t*>(realloc(m_pstr, bytes));
+            wchar_t* block = static_cast<wchar_t*>(ReallocStorage(m_pstr, bytes));
             if (block == nullptr) return;
             m_pstr = block;
         }

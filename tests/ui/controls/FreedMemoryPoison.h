@@ -1,10 +1,11 @@
 // While a TFreedMemoryPoison is alive, every block given back through the
-// C++ operator delete of the test program is overwritten with 0xDD and never
-// reused: code that still reads a freed object then meets 0xDD bytes (a
-// virtual call jumps to 0xDDDD... and the test process dies) instead of
-// whatever the heap put there. The program's operator new and delete are
-// replaced for this (FreedMemoryPoison.cpp); outside the scope they are the
-// C runtime's malloc and free.
+// test program's operator delete, or freed by the framework's containers
+// (a CUIPtrArray's slots, a CUIString's long text), is made unreadable and
+// never reused: code that still reads a freed object, its count as much as
+// its virtual functions, then takes the test process down instead of
+// reading whatever the heap put there. The program's operator new and
+// delete and the containers' storage functions are replaced for this
+// (FreedMemoryPoison.cpp); outside the scope a freed block is reused.
 #pragma once
 
 namespace poisontest {
@@ -16,6 +17,8 @@ struct TFreedMemoryPoison {
     TFreedMemoryPoison& operator=(const TFreedMemoryPoison&) = delete;
     // Blocks poisoned so far in this scope.
     static int Poisoned();
+    // Whether a read at the address would succeed.
+    static bool Readable(const void* address);
 };
 
 }  // namespace poisontest
