@@ -105,12 +105,17 @@ public:
     bool HasHandlers() const { return m_aDelegates.GetSize() > 0; }
     // Calls the delegates in order until one answers false (then false);
     // true when all answered true or the list is empty. Delegates added by a
-    // handler during the walk are not called in that walk.
+    // handler during the walk are not called in that walk. A handler that
+    // deletes the list (its control destroyed) ends the walk with false:
+    // nothing of the list or its owner may be used after that.
     bool Invoke(void* param);
     bool operator()(void* param) { return Invoke(param); }
 
 private:
     CUIPtrArray m_aDelegates;
+    // The flag of the innermost walk under way, or null; the destructor
+    // sets it.
+    bool* m_pWalkDeleted = nullptr;
 };
 
 }  // namespace VexaUI

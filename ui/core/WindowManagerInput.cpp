@@ -189,13 +189,20 @@ void CWindowManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
     if (!m_bMouseCapture) {
         if (control != m_pEventHover && m_pEventHover) {
             CControlUI* hover = m_pEventHover;
-            // Listeners may unregister themselves while they are called.
+            CDestroyWatch hoverWatch(hover);
+            // Listeners may unregister themselves while they are called, and
+            // may destroy other listeners (a control unregisters as it goes):
+            // a listener that left the list meanwhile is skipped. Once the
+            // control left is gone, the rest get their leave without a sender,
+            // as a queued notification of a destroyed control comes.
             const CUIPtrArray listeners = m_aNeedMouseLeaveNeeded;
-            for (int i = 0; i < listeners.GetSize(); ++i)
-                SendEvent(static_cast<CControlUI*>(listeners[i]), UIEVENT_MOUSELEAVE, hover, m_ptLastMousePos, wParam,
-                          lParam, keyState);
-            // A listener may have destroyed the hovered control.
-            if (m_pEventHover == hover)
+            for (int i = 0; i < listeners.GetSize(); ++i) {
+                auto* listener = static_cast<CControlUI*>(listeners[i]);
+                if (m_aNeedMouseLeaveNeeded.Find(listener) < 0) continue;
+                SendEvent(listener, UIEVENT_MOUSELEAVE, hoverWatch.Destroyed() ? nullptr : hover, m_ptLastMousePos,
+                          wParam, lParam, keyState);
+            }
+            if (!hoverWatch.Destroyed() && m_pEventHover == hover)
                 SendEvent(hover, UIEVENT_MOUSELEAVE, hover, m_ptLastMousePos, wParam, lParam, keyState);
             m_pEventHover = nullptr;
             if (m_hwndTooltip) ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, LPARAM(&m_ToolTip));

@@ -3,6 +3,7 @@
 #include "ui/core/WindowManager.h"
 
 #include "ui/core/Control.h"
+#include "ui/core/DestroyWatch.h"
 
 namespace VexaUI {
 
@@ -51,10 +52,13 @@ void CWindowManagerUI::DispatchNotification(TNotifyMsg& Msg, bool bAsync, bool b
 
 void CWindowManagerUI::DeliverNotification(TNotifyMsg& Msg)
 {
+    // A receiver may destroy the sender: the receivers after it would be
+    // handed a freed control, so they are not called.
+    CDestroyWatch sender(Msg.pSender);
     if (Msg.pSender && Msg.pSender->NotifyHandlers.HasHandlers()) Msg.pSender->NotifyHandlers(&Msg);
     // A listener may add listeners; those are not called for this one.
     const int count = m_aNotifiers.GetSize();
-    for (int i = 0; i < count && i < m_aNotifiers.GetSize(); ++i)
+    for (int i = 0; i < count && i < m_aNotifiers.GetSize() && !sender.Destroyed(); ++i)
         static_cast<INotifyUI*>(m_aNotifiers[i])->OnNotify(Msg);
 }
 

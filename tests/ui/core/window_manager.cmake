@@ -29,3 +29,10 @@ vexa_add_gtest(test_dialog_builder SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogBuild
 target_include_directories(test_dialog_builder PRIVATE ${CMAKE_CURRENT_LIST_DIR}/data/builder)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/DialogBuilderTest.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_CURRENT_LIST_DIR}/data/builder/outer.xml;${CMAKE_CURRENT_LIST_DIR}/data/builder/inner.xml")
+
+# Receivers that destroy the control they were called for; the program's
+# operator new and delete and the containers' storage poison freed memory on
+# request (tests/ui/controls/FreedMemoryPoison.cpp).
+vexa_add_gtest(test_window_listeners
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowListenersTest.cpp ${CMAKE_SOURCE_DIR}/tests/ui/controls/FreedMemoryPoison.cpp
+  LIBS vexaui_controls)
