@@ -544,6 +544,71 @@ TEST(TreeNode, RefusesItselfItsAncestorsAndItsOwnChildren)
     }
 }
 
+// A node the view shows already cannot be moved under another node: the
+// move is refused before anything changes, so the node keeps its parent
+// and its row, and destroying the node it was offered to leaves nothing
+// behind that names it (before, the refused node named that freed node as
+// its parent and was in no child list, and removing it read the freed node).
+// A node outside the view moves whole: it leaves its old parent.
+TEST(TreeNode, AMoveCompletesOrChangesNothing)
+{
+    struct TRow {
+        const char* name;
+        const wchar_t* parent;
+        const wchar_t* child;
+        bool at;
+    };
+    const TRow refused[] = {
+        {"E (B's child) under D", L"D", L"E", false},
+        {"E (B's child) under D, at the front", L"D", L"E", true},
+        {"D (A's child) under E", L"E", L"D", false},
+        {"D (A's child) under E, at the front", L"E", L"D", true},
+    };
+    for (const TRow& row : refused) {
+        SCOPED_TRACE(row.name);
+        poisontest::TFreedMemoryPoison poison;
+        CListWindow w(kTree);
+        CTreeViewUI* tree = Tree(w);
+        ASSERT_NE(nullptr, tree);
+        CTreeNodeUI* parent = Node(w, row.parent);
+        CTreeNodeUI* child = Node(w, row.child);
+        CTreeNodeUI* oldParent = child->GetParentNode();
+        ASSERT_TRUE(parent && child && oldParent);
+        EXPECT_FALSE(row.at ? parent->AddAt(child, 0) : parent->Add(child));
+        EXPECT_EQ(L"A,B,E,D", Order(*tree));
+        EXPECT_EQ(oldParent, child->GetParentNode()) << "the refused node keeps its parent";
+        EXPECT_EQ(L"B,D", ChildNames(*Node(w, L"A")));
+        EXPECT_EQ(L"E", ChildNames(*Node(w, L"B")));
+        EXPECT_EQ(0, parent->GetChildNodeCount());
+        // The node it was offered to goes; the refused one is removed after.
+        ASSERT_TRUE(tree->Remove(parent));
+        ASSERT_TRUE(tree->Remove(child));
+        EXPECT_EQ(2, tree->GetCount());
+        EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned());
+        w.Relayout();
+    }
+
+    // X (X1) outside the view: X1 moves under D, into the view after D.
+    poisontest::TFreedMemoryPoison poison;
+    CListWindow w(kTree);
+    CTreeViewUI* tree = Tree(w);
+    ASSERT_NE(nullptr, tree);
+    CTreeNodeUI* xNode = NewNode(L"X");
+    ControlPtr x(xNode);
+    CTreeNodeUI* x1 = NewNode(L"X1");
+    ASSERT_TRUE(xNode->Add(x1));
+    ASSERT_TRUE(Node(w, L"D")->Add(x1));
+    EXPECT_EQ(L"A,B,E,D,X1", Order(*tree));
+    EXPECT_EQ(0, xNode->GetChildNodeCount()) << "X1 left X";
+    EXPECT_EQ(Node(w, L"D"), x1->GetParentNode());
+    EXPECT_EQ(34, x1->GetDottedLine()->GetFixedWidth());
+    x.reset();
+    EXPECT_EQ(Node(w, L"D"), x1->GetParentNode()) << "X's going does not touch its former child";
+    ASSERT_TRUE(tree->Remove(Node(w, L"D")));
+    EXPECT_EQ(nullptr, x1->GetParentNode());
+    w.Relayout();
+}
+
 // Checking the top of a 20-level chain checks every node below it once,
 // with one "selectchanged" per box (the deepest first, as the hooks nest),
 // and walks each node's subtree once: the walk that changed a box finds the
