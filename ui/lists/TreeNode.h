@@ -65,6 +65,7 @@ public:
     CTreeNodeUI* GetChildNodeAt(int iIndex) const;
     bool HasChildNodes() const { return !m_aChildNodes.IsEmpty(); }
     CUIPtrArray CopyChildNodes() const { return m_aChildNodes; }
+    bool HasChildNode(CTreeNodeUI* pChild) const { return m_aChildNodes.Find(pChild) >= 0; }
     // The node whose child this one is, or null.
     CTreeNodeUI* GetParentNode() const { return m_pParentNode; }
     // Takes this node out of its parent node's child list.

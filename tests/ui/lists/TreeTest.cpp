@@ -5,7 +5,9 @@
 // and the nodes' colours.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ListControlTestSupport.h"
@@ -140,6 +142,32 @@ public:
     }
     int folderCalls = 0;
     int checkCalls = 0;
+};
+
+// Runs a removal on the first notification of one type from one sender.
+// Added after the window's recorder, it is the last listener: no listener
+// reads a sender after the removal has destroyed it.
+class CRemoveOnNotify : public INotifyUI {
+public:
+    void Arm(CControlUI* sender, const wchar_t* type, std::function<void()> remove)
+    {
+        m_sender = sender;
+        m_type = type;
+        m_remove = std::move(remove);
+    }
+    void OnNotify(TNotifyMsg& msg) override
+    {
+        if (!m_remove || msg.pSender != m_sender || msg.sType != m_type.c_str()) return;
+        const std::function<void()> remove = std::move(m_remove);
+        m_remove = nullptr;
+        remove();
+    }
+    bool Armed() const { return bool(m_remove); }
+
+private:
+    CControlUI* m_sender = nullptr;
+    std::wstring m_type;
+    std::function<void()> m_remove;
 };
 
 }  // namespace
@@ -607,6 +635,79 @@ TEST(TreeNode, AMoveCompletesOrChangesNothing)
     ASSERT_TRUE(tree->Remove(Node(w, L"D")));
     EXPECT_EQ(nullptr, x1->GetParentNode());
     w.Relayout();
+}
+
+// The receivers of the changes that a check walk or a double click makes
+// remove a node whose subtree is being walked, or the whole view: the walk
+// touches only what is still there and ends with its node or its view
+// (before, it read the removed node and the destroyed view). B is checked
+// and E unchecked first, by clicks, so that A's walk finds B's box as it is
+// and walks B's subtree itself.
+TEST(TreeView, WalksEndWithWhatTheirReceiversRemove)
+{
+    enum Start { ClickOnA, CallOnA, DoubleClickHookOnA };
+    struct TRow {
+        const char* name;
+        Start start;
+        const wchar_t* sender;  // the node whose part notifies
+        bool folder;            // that part: the folder button, else the check box
+        bool removeView;        // else the sender's parent node, else (top) the node
+        const wchar_t* order;   // the view's items afterwards; null: the view is gone
+        const wchar_t* checked;
+    };
+    const TRow rows[] = {
+        {"click on A's box; E's change removes B", ClickOnA, L"E", false, false, L"A,E,D", L"A,E,D"},
+        {"A's subtree checked by a call; E's change removes the view", CallOnA, L"E", false, true, nullptr, nullptr},
+        {"double click hook on A; A's folder change removes A", DoubleClickHookOnA, L"A", true, false, L"B,E,D", L"B"},
+    };
+    CRemoveOnNotify remover;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        poisontest::TFreedMemoryPoison poison;
+        CListWindow w(kTree);
+        w.Manager().AddListener(&remover);
+        CTreeViewUI* tree = Tree(w);
+        CTreeNodeUI* a = Node(w, L"A");
+        CTreeNodeUI* sender = Node(w, row.sender);
+        ASSERT_TRUE(tree && a && sender);
+        Click(w, Node(w, L"B")->GetCheckBox());
+        Click(w, Node(w, L"E")->GetCheckBox());
+        ASSERT_EQ(L"B", Checked(*tree));
+        CControlUI* part = row.folder ? static_cast<CControlUI*>(sender->GetFolderButton()) : sender->GetCheckBox();
+        CContainerUI* log = w.log;
+        if (row.removeView)
+            remover.Arm(part, L"selectchanged", [log, tree] { log->Remove(tree); });
+        else if (CTreeNodeUI* parent = sender->GetParentNode())
+            remover.Arm(part, L"selectchanged", [tree, parent] { tree->Remove(parent); });
+        else
+            remover.Arm(part, L"selectchanged", [tree, sender] { tree->Remove(sender); });
+        w.Take();
+        switch (row.start) {
+        case ClickOnA:
+            Click(w, a->GetCheckBox());
+            break;
+        case CallOnA:
+            EXPECT_TRUE(tree->CheckSubtree(true, a));
+            break;
+        case DoubleClickHookOnA: {
+            TNotifyMsg msg = {};
+            msg.sType = L"itemdbclick";
+            msg.pSender = a;
+            EXPECT_FALSE(tree->OnNodeDoubleClick(&msg)) << "the node is gone: no handler of it is left to call";
+            break;
+        }
+        }
+        EXPECT_FALSE(remover.Armed());
+        EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned());
+        if (!row.order) {
+            EXPECT_EQ(nullptr, w.Find(L"tree"));
+            EXPECT_EQ(nullptr, w.Find(L"A"));
+        } else {
+            EXPECT_EQ(row.order, Order(*tree));
+            EXPECT_EQ(row.checked, Checked(*tree));
+        }
+        w.Relayout();
+    }
 }
 
 // Checking the top of a 20-level chain checks every node below it once,
