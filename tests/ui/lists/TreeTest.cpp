@@ -12,6 +12,7 @@
 
 #include "ListControlTestSupport.h"
 #include "tests/ui/controls/FreedMemoryPoison.h"
+#include "ui/core/DestroyWatch.h"
 #include "ui/lists/ListItem.h"
 #include "ui/lists/TreeNode.h"
 #include "ui/lists/TreeView.h"
@@ -635,6 +636,52 @@ TEST(TreeNode, AMoveCompletesOrChangesNothing)
     ASSERT_TRUE(tree->Remove(Node(w, L"D")));
     EXPECT_EQ(nullptr, x1->GetParentNode());
     w.Relayout();
+}
+
+// A node deleted by the receiver of its row's "itemclick": the row's watch
+// over that notification runs inside the node's own watch over its event
+// handling, and every watch further out hears of the deletion too (here the
+// test's own, held around the press). The row is not selected, and the
+// window goes on working.
+TEST(TreeNode, DeletedByTheReceiverOfItsRowsClick)
+{
+    struct TRow {
+        const char* name;
+        const wchar_t* node;
+        bool right;
+        const wchar_t* order;  // the view's items afterwards
+    };
+    const TRow rows[] = {
+        {"left press on B, which has a child", L"B", false, L"A,E,D"},
+        {"right press on E", L"E", true, L"A,B,D"},
+        {"left press on A, the top", L"A", false, L"B,E,D"},
+    };
+    CRemoveOnNotify remover;  // outlives the windows
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        poisontest::TFreedMemoryPoison poison;
+        CListWindow w(kTree);
+        w.Manager().AddListener(&remover);
+        CTreeViewUI* tree = Tree(w);
+        CTreeNodeUI* node = Node(w, row.node);
+        ASSERT_TRUE(tree && node);
+        remover.Arm(node, L"itemclick", [tree, node] { tree->Remove(node); });
+        const POINT pt = Middle(node->GetItemButton());
+        w.Send(WM_MOUSEMOVE, 0, pt.x, pt.y);
+        {
+            CDestroyWatch watch(node);
+            w.Send(row.right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, row.right ? MK_RBUTTON : MK_LBUTTON, pt.x, pt.y);
+            EXPECT_TRUE(watch.Destroyed()) << "the outermost watch hears of it";
+        }
+        w.Send(row.right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, pt.x, pt.y);
+        EXPECT_FALSE(remover.Armed());
+        EXPECT_EQ(Lines{std::wstring(row.node) + L":itemclick"}, w.Take()) << "no selection followed";
+        EXPECT_EQ(-1, tree->GetCurSel());
+        EXPECT_EQ(row.order, Order(*tree));
+        w.Relayout();
+        Click(w, Node(w, L"D")->GetItemButton());
+        EXPECT_EQ(tree->GetItemIndex(Node(w, L"D")), tree->GetCurSel());
+    }
 }
 
 // The receivers of the changes that a check walk or a double click makes
