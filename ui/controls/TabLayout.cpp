@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "ui/controls/LayoutSizing.h"
+#include "ui/core/DestroyWatch.h"
 #include "ui/core/WindowManager.h"
 
 namespace VexaUI {
@@ -81,6 +82,9 @@ bool CTabLayoutUI::SelectItem(int iIndex, bool bNotify)
     if (iIndex == m_iCurSel) return true;
     const int old = m_iCurSel;
     m_iCurSel = iIndex;
+    // The focus changes below tell the window's listeners ("killfocus",
+    // "setfocus"), and one of them may destroy this layout.
+    CDestroyWatch watch(this);
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* page = GetItemAt(i);
         if (i == iIndex) {
@@ -89,11 +93,13 @@ bool CTabLayoutUI::SelectItem(int iIndex, bool bNotify)
         } else {
             page->SetVisible(false);
         }
+        if (watch.Destroyed()) return true;
     }
     RequestParentLayout();
     Invalidate();
     if (m_pManager) {
         m_pManager->SetNextTabControl(true);
+        if (watch.Destroyed()) return true;
         if (bNotify) m_pManager->RaiseNotification(this, L"tabselect", WPARAM(iIndex), LPARAM(old));
     }
     return true;
@@ -135,7 +141,12 @@ void CTabLayoutUI::Arrange(RECT rc, bool bNeedInvalidate)
 
 void CTabLayoutUI::SetAttribute(LPCWSTR pstrName, LPCWSTR pstrValue)
 {
-    if (pstrName && wcscmp(pstrName, L"selectedid") == 0) SelectItem(_wtoi(pstrValue ? pstrValue : L""), true);
+    if (pstrName && wcscmp(pstrName, L"selectedid") == 0) {
+        // "tabselect" and the focus change reach the listeners first.
+        CDestroyWatch watch(this);
+        SelectItem(_wtoi(pstrValue ? pstrValue : L""), true);
+        if (watch.Destroyed()) return;
+    }
     CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 

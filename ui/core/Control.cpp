@@ -1,6 +1,7 @@
 // The control base: data, tree operations, events and layout.
 #include "ui/core/Control.h"
 
+#include "ui/core/DestroyWatch.h"
 #include "ui/core/Renderer.h"
 #include "ui/core/WindowManager.h"
 
@@ -238,9 +239,12 @@ void CControlUI::Arrange(RECT rc, bool bNeedInvalidate)
 
     if (!m_pManager) return;
 
-    if (!m_bSetPos) {
+    if (!m_bSetPos && SizeHandlers.HasHandlers()) {
+        // A size handler may destroy the control: nothing of it is touched then.
+        CDestroyWatch watch(this);
         m_bSetPos = true;
-        if (SizeHandlers.HasHandlers()) SizeHandlers(this);
+        SizeHandlers(this);
+        if (watch.Destroyed()) return;
         m_bSetPos = false;
     }
     m_bUpdateNeeded = false;
@@ -579,7 +583,9 @@ void CControlUI::OnInit() {}
 
 void CControlUI::DispatchEvent(TUIEvent& event)
 {
-    if (EventHandlers(&event)) HandleEvent(event);
+    // An event handler may destroy the control; it then handles nothing.
+    CDestroyWatch watch(this);
+    if (EventHandlers(&event) && !watch.Destroyed()) HandleEvent(event);
 }
 
 void CControlUI::HandleEvent(TUIEvent& event)

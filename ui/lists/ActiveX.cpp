@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <new>
 
+#include "ui/core/DestroyWatch.h"
 #include "ui/lists/ActiveXSite.h"
 #include "ui/lists/ActiveXWnd.h"
 
@@ -47,7 +48,8 @@ CActiveXUI::CActiveXUI()
       m_pUnk(nullptr),
       m_pControl(nullptr),
       m_hwndHost(nullptr),
-      m_bComInitialized(false)
+      m_bComInitialized(false),
+      m_nCreation(0)
 {
     m_bComInitialized = SUCCEEDED(::CoInitialize(nullptr));
 }
@@ -100,7 +102,12 @@ HWND CActiveXUI::ObjectWindow() const
 void CActiveXUI::Arrange(RECT rc, bool bNeedInvalidate)
 {
     CControlUI::Arrange(rc, bNeedInvalidate);
-    if (!m_bCreated) CreateHostedObject();
+    if (!m_bCreated) {
+        // The creation's "showactivex" may destroy this control.
+        CDestroyWatch watch(this);
+        CreateHostedObject();
+        if (watch.Destroyed()) return;
+    }
     if (!m_pUnk || !m_pControl) return;
     SIZEL extent = ItemExtent();
     m_pUnk->SetExtent(DVASPECT_CONTENT, &extent);
@@ -233,6 +240,7 @@ bool CActiveXUI::CreateHostedObject()
 {
     ReleaseHostedObject();
     m_bCreated = true;
+    ++m_nCreation;
 
     IUnknown* created = nullptr;
     HRESULT hr = E_FAIL;
@@ -292,11 +300,16 @@ bool CActiveXUI::CreateHostedObject()
     if (view) view->Release();
 
     m_pUnk->SetHostNames(L"UIActiveX", nullptr);
-    if (m_pManager) m_pManager->RaiseNotification(this, L"showactivex", 0, 0, false);
-    // The notification's receiver may have released or re-created the object.
-    if (!m_pUnk || !m_pControl) {
-        if (clientSite) clientSite->Release();
-        return false;
+    if (m_pManager) {
+        // The notification's receiver may destroy this control, or release
+        // or re-create the object; this creation then ends here.
+        const unsigned creation = m_nCreation;
+        CDestroyWatch watch(this);
+        m_pManager->RaiseNotification(this, L"showactivex", 0, 0, false);
+        if (watch.Destroyed() || m_nCreation != creation || !m_pUnk || !m_pControl) {
+            if (clientSite) clientSite->Release();
+            return false;
+        }
     }
     if ((status & OLEMISC_INVISIBLEATRUNTIME) == 0) {
         RECT rcItem = m_rcItem;

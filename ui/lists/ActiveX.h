@@ -87,6 +87,9 @@ protected:
     HWND m_hwndHost;
     // CoInitialize succeeded, so the destructor owes a CoUninitialize.
     bool m_bComInitialized;
+    // Counts the creations, so that one interrupted by its own notification
+    // learns that another has run meanwhile.
+    unsigned m_nCreation;
 };
 
 }  // namespace VexaUI

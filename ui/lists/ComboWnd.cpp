@@ -136,16 +136,29 @@ void CComboWnd::ReleaseItems()
     m_pBody->RemoveAll();
 }
 
+void CComboWnd::ReturnItem(CControlUI* pControl)
+{
+    // The item's clicks were passed on to the combo box's manager, whose
+    // queue may still name it: bound there again, the item is forgotten
+    // there when the combo box destroys it.
+    if (m_pOwner) pControl->SetManager(m_pOwner->GetManager(), m_pOwner, false);
+}
+
 void CComboWnd::DropItem(CControlUI* pControl)
 {
     if (!m_pBody || m_pBody->GetItemIndex(pControl) < 0) return;
     pControl->FindControl(ForgetVisitor, &m_pm, 0);
     m_pBody->Remove(pControl, true);
+    ReturnItem(pControl);
 }
 
 void CComboWnd::DropAllItems()
 {
+    if (!m_pBody) return;
+    CUIPtrArray items;
+    for (int i = 0; i < m_pBody->GetCount(); ++i) items.Add(m_pBody->GetItemAt(i));
     ReleaseItems();
+    for (int i = 0; i < items.GetSize(); ++i) ReturnItem(static_cast<CControlUI*>(items[i]));
 }
 
 void CComboWnd::CloseForOwner()

@@ -37,7 +37,8 @@ public:
     // popup forgets it and its window is destroyed (this object is deleted
     // with the window, once no message of it is being handled).
     void CloseForOwner();
-    // The body lets go of an item that the combo box removes while open.
+    // The body lets go of an item that the combo box removes while open,
+    // and the item belongs to the combo box's manager again.
     void DropItem(CControlUI* pControl);
     void DropAllItems();
 
@@ -65,6 +66,8 @@ private:
     // The popup's manager and body forget the items, which belong to the
     // combo box again.
     void ReleaseItems();
+    // Binds a dropped item to the combo box's manager again.
+    void ReturnItem(CControlUI* pControl);
     // The control under the mouse pointer, or null.
     CControlUI* ControlUnderCursor();
 

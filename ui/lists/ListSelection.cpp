@@ -2,6 +2,7 @@
 // scrolling an item into view.
 #include "ui/lists/List.h"
 
+#include "ui/core/DestroyWatch.h"
 #include "ui/lists/ListBody.h"
 #include "ui/lists/ListItem.h"
 #include "ui/core/WindowManager.h"
@@ -100,7 +101,13 @@ bool CListUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent)
         return false;
     }
     EnsureVisible(iIndex);
-    if (bTakeFocus) control->SetFocus();
+    if (bTakeFocus) {
+        // The focus change tells the window's listeners ("killfocus",
+        // "setfocus"), and one of them may destroy the list.
+        CDestroyWatch watch(this);
+        control->SetFocus();
+        if (watch.Destroyed()) return true;
+    }
     if (m_pManager && bTriggerEvent)
         m_pManager->RaiseNotification(this, L"itemselect", WPARAM(iIndex), LPARAM(previous));
     return true;

@@ -186,16 +186,37 @@ bool CTreeNodeUI::MayAdopt(CTreeNodeUI* pChild) const
     return true;
 }
 
+bool CTreeNodeUI::ViewTakes(CTreeNodeUI* pChild, CTreeNodeUI* pBefore) const
+{
+    if (!m_pTreeView) return true;
+    // The view holds every item once: a node it shows already (under
+    // another parent, or left behind by a removed one) is refused, and it
+    // must be refused before the node leaves its present parent.
+    if (m_pTreeView->GetItemIndex(pChild) >= 0) return false;
+    return !pBefore || m_pTreeView->GetItemIndex(pBefore) >= 0;
+}
+
+bool CTreeNodeUI::PlaceChildNode(CTreeNodeUI* pChild, CTreeNodeUI* pBefore)
+{
+    // The subtree's end as it is before the new child joins it.
+    CTreeNodeUI* anchor = HasChildNodes() ? GetChildNodeAt(GetChildNodeCount() - 1)->GetLastDescendant() : this;
+    const int at = pBefore ? m_aChildNodes.Find(pBefore) : -1;
+    if (!(at >= 0 ? m_aChildNodes.InsertAt(at, pChild) : m_aChildNodes.Add(pChild))) return false;
+    AdoptChildNode(pChild);
+    if (!m_pTreeView) return true;
+    const bool shown = pBefore ? m_pTreeView->InsertNodeBefore(pChild, pBefore) : InsertIntoViewAfter(anchor, pChild);
+    // Only memory can fail here; the child then belongs nowhere rather than
+    // naming a parent that does not list it.
+    if (!shown) pChild->LeaveParentNode();
+    return shown;
+}
+
 bool CTreeNodeUI::AppendChildNode(CControlUI* pControl)
 {
     if (!IsTreeNodeClass(pControl)) return false;
     auto* child = static_cast<CTreeNodeUI*>(pControl->QueryByName(L"TreeNode"));
-    if (!child || !MayAdopt(child)) return false;
-    AdoptChildNode(child);
-    if (!m_pTreeView) return m_aChildNodes.Add(child);
-    CTreeNodeUI* anchor = HasChildNodes() ? GetChildNodeAt(GetChildNodeCount() - 1)->GetLastDescendant() : this;
-    if (!InsertIntoViewAfter(anchor, child)) return false;
-    return m_aChildNodes.Add(child);
+    if (!child || !MayAdopt(child) || !ViewTakes(child, nullptr)) return false;
+    return PlaceChildNode(child, nullptr);
 }
 
 bool CTreeNodeUI::Add(CControlUI* pControl)
@@ -209,16 +230,9 @@ bool CTreeNodeUI::Add(CControlUI* pControl)
 bool CTreeNodeUI::AddAt(CControlUI* pControl, int iIndex)
 {
     auto* child = pControl ? static_cast<CTreeNodeUI*>(pControl->QueryByName(L"TreeNode")) : nullptr;
-    if (!child || !MayAdopt(child)) return false;
     CTreeNodeUI* before = GetChildNodeAt(iIndex);
-    // The subtree's end as it is before the new child joins it.
-    CTreeNodeUI* anchor = HasChildNodes() ? GetChildNodeAt(GetChildNodeCount() - 1)->GetLastDescendant() : this;
-    const bool recorded = before ? m_aChildNodes.InsertAt(iIndex, child) : m_aChildNodes.Add(child);
-    if (!recorded) return false;
-    AdoptChildNode(child);
-    if (!m_pTreeView) return true;
-    if (before) return m_pTreeView->InsertNodeBefore(child, before);
-    return InsertIntoViewAfter(anchor, child);
+    if (!child || !MayAdopt(child) || !ViewTakes(child, before)) return false;
+    return PlaceChildNode(child, before);
 }
 
 // --- Text, parts and colours ---

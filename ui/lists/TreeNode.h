@@ -43,9 +43,10 @@ public:
     bool Add(CControlUI* pControl) override;
     // Tree nodes only: inserted before the child node at iIndex (appended
     // when there is none) and, with a tree view, into the view right before
-    // that node or after this node's whole subtree. A child the view
-    // refuses stays recorded. False for this node itself, one of its
-    // ancestors and a node that is its child already.
+    // that node or after this node's whole subtree. False for this node
+    // itself, one of its ancestors, a node that is its child already and,
+    // with a tree view, a node the view holds already; a refused node keeps
+    // its place and its parent.
     bool AddAt(CControlUI* pControl, int iIndex) override;
 
     // --- IListItemUI ---
@@ -55,14 +56,16 @@ public:
 
     // Appends a child node; with a tree view it goes into the view after
     // this node's subtree. False for a control that is no tree node, for
-    // this node itself, one of its ancestors and a node that is its child
-    // already, or when the view refuses it (it is not recorded then).
+    // this node itself, one of its ancestors, a node that is its child
+    // already and, with a tree view, a node the view holds already; a
+    // refused node keeps its place and its parent.
     bool AppendChildNode(CControlUI* pControl);
     int GetChildNodeCount() const { return m_aChildNodes.GetSize(); }
     // Null outside 0..count-1.
     CTreeNodeUI* GetChildNodeAt(int iIndex) const;
     bool HasChildNodes() const { return !m_aChildNodes.IsEmpty(); }
     CUIPtrArray CopyChildNodes() const { return m_aChildNodes; }
+    bool HasChildNode(CTreeNodeUI* pChild) const { return m_aChildNodes.Find(pChild) >= 0; }
     // The node whose child this one is, or null.
     CTreeNodeUI* GetParentNode() const { return m_pParentNode; }
     // Takes this node out of its parent node's child list.
@@ -103,6 +106,12 @@ private:
     bool MayAdopt(CTreeNodeUI* pChild) const;
     // Indent, option group and tree view of a node that becomes a child.
     void AdoptChildNode(CTreeNodeUI* pChild);
+    // False when the view would refuse the child (or the node to insert it
+    // before): decided before anything changes.
+    bool ViewTakes(CTreeNodeUI* pChild, CTreeNodeUI* pBefore) const;
+    // Records and adopts the child before pBefore (appended for null) and
+    // puts it into the view there.
+    bool PlaceChildNode(CTreeNodeUI* pChild, CTreeNodeUI* pBefore);
     // Puts a new child (with its subtree) into the view after the anchor.
     bool InsertIntoViewAfter(CTreeNodeUI* pAnchor, CTreeNodeUI* pChild);
 

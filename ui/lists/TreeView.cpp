@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "ui/core/DestroyWatch.h"
 #include "ui/core/ValueParsing.h"
 #include "ui/lists/ListHeader.h"
 #include "ui/lists/TreeNode.h"
@@ -166,9 +167,33 @@ bool CTreeViewUI::OnNodeDoubleClick(void* param)
     CTreeNodeUI* node = AsTreeNode(msg->pSender);
     if (!node) return true;
     CCheckBoxUI* folder = node->GetFolderButton();
+    // The folder's "selectchanged" reaches the window's listeners too, and
+    // one of them may remove the node or the view.
+    CDestroyWatch viewWatch(this);
+    CDestroyWatch nodeWatch(node);
     folder->Select(!folder->IsSelected(), true);
+    // A node that is gone has no handlers left to call.
+    if (viewWatch.Destroyed() || nodeWatch.Destroyed()) return false;
     ExpandSubtree(!folder->IsSelected(), node);
     return true;
+}
+
+CUIPtrArray CTreeViewUI::TakeWalkAside(CTreeNodeUI* pNode) const
+{
+    if (pNode) return pNode->CopyChildNodes();
+    CUIPtrArray items;
+    for (int i = 0; i < GetCount(); ++i)
+        if (CTreeNodeUI* item = NodeAt(i)) items.Add(item);
+    return items;
+}
+
+CTreeNodeUI* CTreeViewUI::StillWalked(CTreeNodeUI* pNode, void* pStep) const
+{
+    // A node that was destroyed is neither a child nor an item any more;
+    // one that is still either is alive. The pointer is only compared.
+    auto* step = static_cast<CTreeNodeUI*>(pStep);
+    const bool there = pNode ? pNode->HasChildNode(step) : GetItemIndex(step) >= 0;
+    return there ? step : nullptr;
 }
 
 bool CTreeViewUI::CheckSubtree(bool bChecked, CTreeNodeUI* pNode)
@@ -184,19 +209,26 @@ bool CTreeViewUI::CheckSubtree(bool bChecked, CTreeNodeUI* pNode)
         m_pCheckWalked = &walked;
         m_bCheckWalkedState = bChecked;
     }
+    CDestroyWatch viewWatch(this);
     if (pNode) {
         if (m_pCheckWalked->Find(pNode) < 0) {
             m_pCheckWalked->Add(pNode);
             CheckChildren(bChecked, pNode);
         }
     } else {
-        for (int i = 0; i < GetCount(); ++i) {
-            CTreeNodeUI* item = NodeAt(i);
+        const CUIPtrArray items = TakeWalkAside(nullptr);
+        for (int i = 0; i < items.GetSize(); ++i) {
+            CTreeNodeUI* item = StillWalked(nullptr, items[i]);
             if (!item) continue;
             item->GetCheckBox()->Select(bChecked, true);
-            if (item->HasChildNodes()) CheckSubtree(bChecked, item);
+            if (viewWatch.Destroyed()) return true;
+            item = StillWalked(nullptr, items[i]);
+            if (item && item->HasChildNodes()) CheckSubtree(bChecked, item);
+            if (viewWatch.Destroyed()) return true;
         }
     }
+    // A receiver of a box's change may have destroyed the view.
+    if (viewWatch.Destroyed()) return true;
     m_pCheckWalked = outer;
     m_bCheckWalkedState = outerChecked;
     return true;
@@ -204,12 +236,20 @@ bool CTreeViewUI::CheckSubtree(bool bChecked, CTreeNodeUI* pNode)
 
 void CTreeViewUI::CheckChildren(bool bChecked, CTreeNodeUI* pNode)
 {
-    for (int i = 0; i < pNode->GetChildNodeCount(); ++i) {
-        CTreeNodeUI* child = pNode->GetChildNodeAt(i);
-        // A handler of the change may have removed it: look again.
+    // Taken aside and each looked up again before it is touched: the
+    // receivers of the boxes' changes may remove nodes, this one included,
+    // and the view itself.
+    const CUIPtrArray children = TakeWalkAside(pNode);
+    CDestroyWatch viewWatch(this);
+    CDestroyWatch nodeWatch(pNode);
+    for (int i = 0; i < children.GetSize(); ++i) {
+        CTreeNodeUI* child = StillWalked(pNode, children[i]);
+        if (!child) continue;
         child->GetCheckBox()->Select(bChecked, true);
-        if (i < pNode->GetChildNodeCount() && pNode->GetChildNodeAt(i) == child && child->HasChildNodes())
-            CheckSubtree(bChecked, child);
+        if (viewWatch.Destroyed() || nodeWatch.Destroyed()) return;
+        child = StillWalked(pNode, children[i]);
+        if (child && child->HasChildNodes()) CheckSubtree(bChecked, child);
+        if (viewWatch.Destroyed() || nodeWatch.Destroyed()) return;
     }
 }
 

@@ -92,6 +92,12 @@ private:
     CTreeNodeUI* NodeAt(int iIndex) const;
     // The boxes of the node's children, and the subtrees below them.
     void CheckChildren(bool bChecked, CTreeNodeUI* pNode);
+    // What a walk visits, taken aside: the node's children, or every node
+    // item of the view for null.
+    CUIPtrArray TakeWalkAside(CTreeNodeUI* pNode) const;
+    // The step of such a walk when it is still a child of the node (an item
+    // of the view for null), else null: it has been removed or destroyed.
+    CTreeNodeUI* StillWalked(CTreeNodeUI* pNode, void* pStep) const;
 
     UINT m_uItemMinWidth;
     bool m_bVisibleFolderBtn;

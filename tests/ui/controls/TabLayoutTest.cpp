@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../core/WindowTestSupport.h"
+#include "FreedMemoryPoison.h"
 #include "LayoutTestSupport.h"
 #include "ui/controls/TabLayout.h"
 #include "ui/core/DialogBuilder.h"
@@ -192,6 +193,73 @@ TEST_F(TabWindow, SelectionNotifiesMovesTheFocusAndArrangesThePage)
     EXPECT_EQ("10", Shown(*tabs));
     EXPECT_EQ(Describe(RECT{0, 0, 200, 100}), Describe(window.manager.FindControlByName(L"p0")->GetPos()));
     EXPECT_EQ((std::vector<std::string>{"2<-1"}), recorder.seen);
+}
+
+// The receiver of the new page's "setfocus", or of "tabselect" when the
+// page is chosen by "selectedid", destroys the tab layout: the selection
+// ends there (before, the layout went on through its freed page list, or
+// stored the attribute in the freed layout). The window goes on working.
+TEST_F(TabWindow, LayoutDestroyedByTheReceiverOfItsSelection)
+{
+    struct TRow {
+        const char* what;
+        const wchar_t* sender;  // null: the tab layout
+        const wchar_t* type;
+        bool byAttribute;
+    };
+    const TRow rows[] = {
+        {"setfocus of the page chosen by SelectItem", L"p1", L"setfocus", false},
+        {"setfocus of the page chosen by selectedid", L"p1", L"setfocus", true},
+        {"tabselect of selectedid", nullptr, L"tabselect", true},
+    };
+    struct TDestroyer : INotifyUI {
+        void OnNotify(TNotifyMsg& msg) override
+        {
+            if (!box || msg.pSender != sender || msg.sType != type.c_str()) return;
+            CContainerUI* once = box;
+            box = nullptr;
+            once->Remove(tabs);
+        }
+        CContainerUI* box = nullptr;
+        CControlUI* tabs = nullptr;
+        CControlUI* sender = nullptr;
+        std::wstring type;
+    } destroyer;  // outlives the window
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        poisontest::TFreedMemoryPoison poison;
+        CTestWindow window;
+        CWindowManagerUI::SetInstance(::GetModuleHandleW(nullptr));
+        window.build = [](CWindowManagerUI& manager) {
+            CDialogBuilder builder;
+            return builder.Create(L"<Window><VerticalLayout name=\"box\"><TabLayout name=\"tabs\">"
+                                  L"<Container name=\"p0\"/><Container name=\"p1\"/></TabLayout>"
+                                  L"<Container name=\"after\"/></VerticalLayout></Window>",
+                                  nullptr, nullptr, &manager);
+        };
+        ASSERT_NE(nullptr, window.CreateAt(nullptr, L"tabs", WS_POPUP | WS_VISIBLE, 0, 60, 60, 200, 100));
+        window.manager.AddListener(&destroyer);
+        ::UpdateWindow(window.GetHWND());
+        Pump();
+        auto* tabs = static_cast<CTabLayoutUI*>(window.manager.FindControlByName(L"tabs"));
+        ASSERT_NE(nullptr, tabs);
+        destroyer.box = static_cast<CContainerUI*>(window.manager.FindControlByName(L"box"));
+        destroyer.tabs = tabs;
+        destroyer.sender = row.sender ? window.manager.FindControlByName(row.sender) : tabs;
+        destroyer.type = row.type;
+        if (row.byAttribute)
+            tabs->SetAttribute(L"selectedid", L"1");
+        else
+            EXPECT_TRUE(tabs->SelectItem(1));
+        EXPECT_EQ(nullptr, destroyer.box) << "the receiver ran";
+        EXPECT_EQ(nullptr, window.manager.FindControlByName(L"tabs"));
+        EXPECT_EQ(nullptr, window.manager.FindControlByName(L"p1"));
+        EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned());
+        ::InvalidateRect(window.GetHWND(), nullptr, FALSE);
+        ::UpdateWindow(window.GetHWND());
+        Pump();
+        EXPECT_NE(nullptr, window.manager.FindControlByName(L"after"));
+    }
 }
 
 TEST_F(TabWindow, SelectedIdOutOfRangeKeepsTheFirstVisiblePage)

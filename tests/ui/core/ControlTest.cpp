@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ControlTestTree.h"
+#include "tests/ui/controls/FreedMemoryPoison.h"
 
 using namespace VexaUI;
 using controltest::CTestParent;
@@ -441,6 +442,67 @@ TEST(ControlBase, EventRoutingAndSwallowing)
     EXPECT_EQ(nullptr, manager.GetFocus());
     EXPECT_FALSE(child->IsFocused());
     EXPECT_TRUE(root->received.empty());
+}
+
+namespace {
+
+// Takes a control out of its test parent and destroys it.
+void DestroyInParent(CControlUI* control)
+{
+    static_cast<CTestParent*>(control->GetParent())->Remove(control);
+    control->Destroy();
+}
+
+bool DestroySizedControl(void* param)
+{
+    DestroyInParent(static_cast<CControlUI*>(param));
+    return true;
+}
+
+bool DestroyEventTarget(void* param)
+{
+    DestroyInParent(static_cast<TUIEvent*>(param)->pSender);
+    return true;
+}
+
+}  // namespace
+
+// A size or event handler that destroys its own control, answering "go on":
+// the control's arrangement and its event path end there (before, the
+// arrangement went on with the freed control's flags, parent and cover, and
+// the event went on to the freed control's HandleEvent).
+TEST(ControlBase, HandlersThatDestroyTheirControl)
+{
+    struct TRow {
+        const char* what;
+        bool size;
+    };
+    const TRow rows[] = {{"a size handler", true}, {"an event handler", false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        poisontest::TFreedMemoryPoison poison;
+        CWindowManagerUI manager;
+        auto* root = new CTestParent;
+        auto* child = new CControlUI;
+        child->SetName(L"child");
+        root->Add(child);
+        manager.AttachRoot(root);
+        root->Arrange(RECT{0, 0, 100, 100});
+        ASSERT_EQ(child, manager.FindControlByName(L"child"));
+        if (row.size) {
+            child->SizeHandlers += MakeStaticDelegate(DestroySizedControl);
+            child->Arrange(RECT{10, 10, 60, 60});
+        } else {
+            child->EventHandlers += MakeStaticDelegate(DestroyEventTarget);
+            TUIEvent event = {};
+            event.Type = UIEVENT_BUTTONDOWN;
+            event.pSender = child;
+            child->DispatchEvent(event);
+        }
+        EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned()) << "the child is gone";
+        EXPECT_EQ(nullptr, manager.FindControlByName(L"child"));
+        EXPECT_TRUE(root->received.empty()) << "nothing bubbled up from the destroyed control";
+    }
 }
 
 TEST(ControlBase, NamesCoversAndVirtualWindowsWithoutAndWithManager)

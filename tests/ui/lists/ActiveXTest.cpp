@@ -7,9 +7,12 @@
 #include <ocidl.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "ActiveXTestObjects.h"
+#include "tests/ui/controls/FreedMemoryPoison.h"
 #include "ListTestSupport.h"
 #include "ui/lists/ActiveX.h"
 
@@ -241,6 +244,82 @@ TEST_F(ActiveXHost, DelayCreateOffCreatesWhenTheClassOrTheFlagArrivesAndShowActi
     third->SetAttribute(L"clsid", TEST_WINDOWLESS_CLSID_TEXT);
     EXPECT_TRUE(objects.Take().empty());
     ASSERT_TRUE(vexatest::PumpUntil([&] { return Count(objects.Take(), L"wl:create") == 1; }, 3000));
+}
+
+// The receiver of "showactivex" removes the control, or gives it its class
+// once more (a creation inside the creation): the creation that raised the
+// notification ends there. Before, it went on to activate through the freed
+// control, or activated the new object a second time.
+TEST_F(ActiveXHost, CreationEndsWhenTheShowActiveXReceiverRemovesOrRecreates)
+{
+    struct Row {
+        const char* what;
+        bool remove;    // else created again
+        bool atLayout;  // else created by the class attribute
+    };
+    const Row rows[] = {
+        {"removed, created by the class attribute", true, false},
+        {"removed, created at the first layout", true, true},
+        {"created again", false, false},
+    };
+    struct Receiver : INotifyUI {
+        void OnNotify(TNotifyMsg& msg) override
+        {
+            if (!act || msg.sType != L"showactivex") return;
+            const std::function<void(CActiveXUI*)> once = std::move(act);
+            act = nullptr;
+            once(static_cast<CActiveXUI*>(msg.pSender));
+        }
+        std::function<void(CActiveXUI*)> act;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Receiver receiver;  // outlives the window
+        poisontest::TFreedMemoryPoison poison;
+        CLayoutWindow window;
+        ASSERT_TRUE(window.Open(L"<Window size=\"200,120\"><Container name=\"root\"/></Window>"));
+        ASSERT_TRUE(window.WaitForPaint());
+        window.manager.AddListener(&receiver);
+        auto* root = window.Find<CContainerUI>(L"root");
+        ASSERT_NE(nullptr, root);
+        auto* ax = new CActiveXUI;
+        ax->SetName(L"ax");
+        ASSERT_TRUE(root->Add(ax));
+        ax->SetAttribute(L"modulename", objects.path.c_str());
+        if (row.remove)
+            receiver.act = [root](CActiveXUI* sender) { root->Remove(sender); };
+        else
+            receiver.act = [](CActiveXUI* sender) {
+                sender->SetDelayCreate(false);
+                sender->SetAttribute(L"clsid", TEST_WINDOWLESS_CLSID_TEXT);
+            };
+        if (row.atLayout) {
+            ax->SetAttribute(L"clsid", TEST_WINDOWLESS_CLSID_TEXT);
+            ::InvalidateRect(window.GetHWND(), nullptr, FALSE);
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !receiver.act; }, 3000));
+        } else {
+            ax->SetAttribute(L"delaycreate", L"false");
+            ax->SetAttribute(L"clsid", TEST_WINDOWLESS_CLSID_TEXT);
+        }
+        EXPECT_FALSE(receiver.act) << "the receiver ran";
+        const Lines journal = objects.Take();
+        if (row.remove) {
+            EXPECT_EQ(nullptr, window.Find<CActiveXUI>(L"ax"));
+            EXPECT_EQ(1, Count(journal, L"wl:create"));
+            EXPECT_EQ(0, Count(journal, L"wl:DoVerb(-5)")) << "never activated";
+            EXPECT_EQ(1, Count(journal, L"wl:destroyed"));
+            EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned());
+        } else {
+            EXPECT_EQ(2, Count(journal, L"wl:create"));
+            EXPECT_EQ(1, Count(journal, L"wl:destroyed")) << "the first object";
+            EXPECT_EQ(1, Count(journal, L"wl:DoVerb(-5)")) << "only the object that stays is activated, once";
+            IOleObject* object = nullptr;
+            EXPECT_TRUE(SUCCEEDED(ax->QueryHostedInterface(IID_IOleObject, reinterpret_cast<void**>(&object))));
+            if (object) object->Release();
+        }
+        ::InvalidateRect(window.GetHWND(), nullptr, FALSE);
+        ::UpdateWindow(window.GetHWND());
+    }
 }
 
 TEST_F(ActiveXHost, WindowlessObjectIsDrawnInThePaintAndGetsInputOnlyWhereItIsHit)

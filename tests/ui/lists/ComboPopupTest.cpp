@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ComboTestSupport.h"
+#include "tests/ui/controls/FreedMemoryPoison.h"
 #include "ui/controls/ButtonState.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/lists/ListItem.h"
@@ -313,6 +314,51 @@ TEST(ComboPopup, BodyTakesTheDropLookAndDrawsItemLines)
     w.Key(VK_ESCAPE, popup->GetHWND());
     ASSERT_TRUE(WaitClosed(w));
     ExpectItemsBack(w);
+}
+
+// An item pressed in the open drop-down whose selection's receiver removes
+// it from the combo box: its "itemclick", queued on the combo box's window
+// behind the selection, arrives without a sender (before, it still named the
+// item destroyed meanwhile, and the window's listener read freed memory).
+TEST(ComboPopup, ItemRemovedByTheReceiverOfItsSelection)
+{
+    TCursorBack cursorBack;
+    struct TRemover : INotifyUI {
+        void OnNotify(TNotifyMsg& msg) override
+        {
+            if (!combo || msg.sType != L"itemselect" || msg.pSender != combo) return;
+            CComboUI* once = combo;
+            combo = nullptr;
+            once->RemoveAt(int(msg.wParam));
+        }
+        CComboUI* combo = nullptr;
+    } remover;
+    poisontest::TFreedMemoryPoison poison;
+    {
+        CComboWindow w(ComboOf(3));
+        w.Manager().AddListener(&remover);
+        CComboWnd* popup = Open(w);
+        ASSERT_NE(nullptr, popup);
+        const HWND hPopup = popup->GetHWND();
+        POINT pt = {50, 30};
+        CControlUI* target = popup->GetWindowManager().FindControlAt(pt);
+        ASSERT_NE(nullptr, target);
+        ASSERT_EQ(L"i1", std::wstring(target->GetName().GetData()));
+        w.Take();
+        remover.combo = w.Combo();
+        Mouse(hPopup, WM_LBUTTONDOWN, pt.x, pt.y);
+        Mouse(hPopup, WM_LBUTTONUP, pt.x, pt.y);
+        ASSERT_TRUE(WaitClosed(w));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return w.notes.size() >= 3; }, 5000)) << w.notes.size();
+        EXPECT_EQ((Lines{L"combo:itemselect:1:-1", L"combo:itemselect:1:-1", L"?:itemclick"}), w.Take())
+            << "i1 selected and removed, i2 in its place selected, then i1's click without its sender";
+        ASSERT_EQ(2, w.Combo()->GetCount());
+        EXPECT_EQ(L"i0", std::wstring(w.Combo()->GetItemAt(0)->GetName().GetData()));
+        EXPECT_EQ(L"i2", std::wstring(w.Combo()->GetItemAt(1)->GetName().GetData()));
+        EXPECT_EQ(nullptr, w.Find(L"i1"));
+        EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned());
+        ExpectItemsBack(w);
+    }
 }
 
 TEST(ComboPopup, DestroyingTheComboWithItsPopupOpen)

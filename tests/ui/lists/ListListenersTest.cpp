@@ -63,8 +63,10 @@ std::wstring RowNames(CListUI& list)
 }
 
 // Presses at a client point by window messages: a left press and release, a
-// right press and release, or the messages of a double click.
-enum TPress { LeftPress, RightPress, DoublePress };
+// right press and release, the messages of a double click, or a left press
+// and release followed by the Down key, which moves the selection and the
+// focus to the next row.
+enum TPress { LeftPress, RightPress, DoublePress, PressThenDown };
 
 void Press(CListWindow& w, TPress press, POINT pt)
 {
@@ -77,6 +79,11 @@ void Press(CListWindow& w, TPress press, POINT pt)
     case RightPress:
         w.Send(WM_RBUTTONDOWN, MK_RBUTTON, pt.x, pt.y);
         w.Send(WM_RBUTTONUP, 0, pt.x, pt.y);
+        break;
+    case PressThenDown:
+        w.Send(WM_LBUTTONDOWN, MK_LBUTTON, pt.x, pt.y);
+        w.Send(WM_LBUTTONUP, 0, pt.x, pt.y);
+        w.Key(VK_DOWN);
         break;
     case DoublePress:
         w.Send(WM_LBUTTONDOWN, MK_LBUTTON, pt.x, pt.y);
@@ -130,6 +137,14 @@ TEST(ListListeners, RowsAndListsRemovedByTheirOwnNotifications)
          RightPress,
          L"list",
          L"itemselect",
+         TheList,
+         {L"r1:itemclick", L"list:itemselect:1:-1"},
+         nullptr},
+        // The focus moves before "itemselect": its receivers come first.
+        {"the list destroyed on the next row's setfocus",
+         PressThenDown,
+         L"r2",
+         L"setfocus",
          TheList,
          {L"r1:itemclick", L"list:itemselect:1:-1"},
          nullptr},

@@ -5,11 +5,14 @@
 // and the nodes' colours.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ListControlTestSupport.h"
 #include "tests/ui/controls/FreedMemoryPoison.h"
+#include "ui/core/DestroyWatch.h"
 #include "ui/lists/ListItem.h"
 #include "ui/lists/TreeNode.h"
 #include "ui/lists/TreeView.h"
@@ -140,6 +143,32 @@ public:
     }
     int folderCalls = 0;
     int checkCalls = 0;
+};
+
+// Runs a removal on the first notification of one type from one sender.
+// Added after the window's recorder, it is the last listener: no listener
+// reads a sender after the removal has destroyed it.
+class CRemoveOnNotify : public INotifyUI {
+public:
+    void Arm(CControlUI* sender, const wchar_t* type, std::function<void()> remove)
+    {
+        m_sender = sender;
+        m_type = type;
+        m_remove = std::move(remove);
+    }
+    void OnNotify(TNotifyMsg& msg) override
+    {
+        if (!m_remove || msg.pSender != m_sender || msg.sType != m_type.c_str()) return;
+        const std::function<void()> remove = std::move(m_remove);
+        m_remove = nullptr;
+        remove();
+    }
+    bool Armed() const { return bool(m_remove); }
+
+private:
+    CControlUI* m_sender = nullptr;
+    std::wstring m_type;
+    std::function<void()> m_remove;
 };
 
 }  // namespace
@@ -541,6 +570,190 @@ TEST(TreeNode, RefusesItselfItsAncestorsAndItsOwnChildren)
             }
             EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned()) << "the tree was deleted";
         }
+    }
+}
+
+// A node the view shows already cannot be moved under another node: the
+// move is refused before anything changes, so the node keeps its parent
+// and its row, and destroying the node it was offered to leaves nothing
+// behind that names it (before, the refused node named that freed node as
+// its parent and was in no child list, and removing it read the freed node).
+// A node outside the view moves whole: it leaves its old parent.
+TEST(TreeNode, AMoveCompletesOrChangesNothing)
+{
+    struct TRow {
+        const char* name;
+        const wchar_t* parent;
+        const wchar_t* child;
+        bool at;
+    };
+    const TRow refused[] = {
+        {"E (B's child) under D", L"D", L"E", false},
+        {"E (B's child) under D, at the front", L"D", L"E", true},
+        {"D (A's child) under E", L"E", L"D", false},
+        {"D (A's child) under E, at the front", L"E", L"D", true},
+    };
+    for (const TRow& row : refused) {
+        SCOPED_TRACE(row.name);
+        poisontest::TFreedMemoryPoison poison;
+        CListWindow w(kTree);
+        CTreeViewUI* tree = Tree(w);
+        ASSERT_NE(nullptr, tree);
+        CTreeNodeUI* parent = Node(w, row.parent);
+        CTreeNodeUI* child = Node(w, row.child);
+        CTreeNodeUI* oldParent = child->GetParentNode();
+        ASSERT_TRUE(parent && child && oldParent);
+        EXPECT_FALSE(row.at ? parent->AddAt(child, 0) : parent->Add(child));
+        EXPECT_EQ(L"A,B,E,D", Order(*tree));
+        EXPECT_EQ(oldParent, child->GetParentNode()) << "the refused node keeps its parent";
+        EXPECT_EQ(L"B,D", ChildNames(*Node(w, L"A")));
+        EXPECT_EQ(L"E", ChildNames(*Node(w, L"B")));
+        EXPECT_EQ(0, parent->GetChildNodeCount());
+        // The node it was offered to goes; the refused one is removed after.
+        ASSERT_TRUE(tree->Remove(parent));
+        ASSERT_TRUE(tree->Remove(child));
+        EXPECT_EQ(2, tree->GetCount());
+        EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned());
+        w.Relayout();
+    }
+
+    // X (X1) outside the view: X1 moves under D, into the view after D.
+    poisontest::TFreedMemoryPoison poison;
+    CListWindow w(kTree);
+    CTreeViewUI* tree = Tree(w);
+    ASSERT_NE(nullptr, tree);
+    CTreeNodeUI* xNode = NewNode(L"X");
+    ControlPtr x(xNode);
+    CTreeNodeUI* x1 = NewNode(L"X1");
+    ASSERT_TRUE(xNode->Add(x1));
+    ASSERT_TRUE(Node(w, L"D")->Add(x1));
+    EXPECT_EQ(L"A,B,E,D,X1", Order(*tree));
+    EXPECT_EQ(0, xNode->GetChildNodeCount()) << "X1 left X";
+    EXPECT_EQ(Node(w, L"D"), x1->GetParentNode());
+    EXPECT_EQ(34, x1->GetDottedLine()->GetFixedWidth());
+    x.reset();
+    EXPECT_EQ(Node(w, L"D"), x1->GetParentNode()) << "X's going does not touch its former child";
+    ASSERT_TRUE(tree->Remove(Node(w, L"D")));
+    EXPECT_EQ(nullptr, x1->GetParentNode());
+    w.Relayout();
+}
+
+// A node deleted by the receiver of its row's "itemclick": the row's watch
+// over that notification runs inside the node's own watch over its event
+// handling, and every watch further out hears of the deletion too (here the
+// test's own, held around the press). The row is not selected, and the
+// window goes on working.
+TEST(TreeNode, DeletedByTheReceiverOfItsRowsClick)
+{
+    struct TRow {
+        const char* name;
+        const wchar_t* node;
+        bool right;
+        const wchar_t* order;  // the view's items afterwards
+    };
+    const TRow rows[] = {
+        {"left press on B, which has a child", L"B", false, L"A,E,D"},
+        {"right press on E", L"E", true, L"A,B,D"},
+        {"left press on A, the top", L"A", false, L"B,E,D"},
+    };
+    CRemoveOnNotify remover;  // outlives the windows
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        poisontest::TFreedMemoryPoison poison;
+        CListWindow w(kTree);
+        w.Manager().AddListener(&remover);
+        CTreeViewUI* tree = Tree(w);
+        CTreeNodeUI* node = Node(w, row.node);
+        ASSERT_TRUE(tree && node);
+        remover.Arm(node, L"itemclick", [tree, node] { tree->Remove(node); });
+        const POINT pt = Middle(node->GetItemButton());
+        w.Send(WM_MOUSEMOVE, 0, pt.x, pt.y);
+        {
+            CDestroyWatch watch(node);
+            w.Send(row.right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, row.right ? MK_RBUTTON : MK_LBUTTON, pt.x, pt.y);
+            EXPECT_TRUE(watch.Destroyed()) << "the outermost watch hears of it";
+        }
+        w.Send(row.right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, pt.x, pt.y);
+        EXPECT_FALSE(remover.Armed());
+        EXPECT_EQ(Lines{std::wstring(row.node) + L":itemclick"}, w.Take()) << "no selection followed";
+        EXPECT_EQ(-1, tree->GetCurSel());
+        EXPECT_EQ(row.order, Order(*tree));
+        w.Relayout();
+        Click(w, Node(w, L"D")->GetItemButton());
+        EXPECT_EQ(tree->GetItemIndex(Node(w, L"D")), tree->GetCurSel());
+    }
+}
+
+// The receivers of the changes that a check walk or a double click makes
+// remove a node whose subtree is being walked, or the whole view: the walk
+// touches only what is still there and ends with its node or its view
+// (before, it read the removed node and the destroyed view). B is checked
+// and E unchecked first, by clicks, so that A's walk finds B's box as it is
+// and walks B's subtree itself.
+TEST(TreeView, WalksEndWithWhatTheirReceiversRemove)
+{
+    enum Start { ClickOnA, CallOnA, DoubleClickHookOnA };
+    struct TRow {
+        const char* name;
+        Start start;
+        const wchar_t* sender;  // the node whose part notifies
+        bool folder;            // that part: the folder button, else the check box
+        bool removeView;        // else the sender's parent node, else (top) the node
+        const wchar_t* order;   // the view's items afterwards; null: the view is gone
+        const wchar_t* checked;
+    };
+    const TRow rows[] = {
+        {"click on A's box; E's change removes B", ClickOnA, L"E", false, false, L"A,E,D", L"A,E,D"},
+        {"A's subtree checked by a call; E's change removes the view", CallOnA, L"E", false, true, nullptr, nullptr},
+        {"double click hook on A; A's folder change removes A", DoubleClickHookOnA, L"A", true, false, L"B,E,D", L"B"},
+    };
+    CRemoveOnNotify remover;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        poisontest::TFreedMemoryPoison poison;
+        CListWindow w(kTree);
+        w.Manager().AddListener(&remover);
+        CTreeViewUI* tree = Tree(w);
+        CTreeNodeUI* a = Node(w, L"A");
+        CTreeNodeUI* sender = Node(w, row.sender);
+        ASSERT_TRUE(tree && a && sender);
+        Click(w, Node(w, L"B")->GetCheckBox());
+        Click(w, Node(w, L"E")->GetCheckBox());
+        ASSERT_EQ(L"B", Checked(*tree));
+        CControlUI* part = row.folder ? static_cast<CControlUI*>(sender->GetFolderButton()) : sender->GetCheckBox();
+        CContainerUI* log = w.log;
+        if (row.removeView)
+            remover.Arm(part, L"selectchanged", [log, tree] { log->Remove(tree); });
+        else if (CTreeNodeUI* parent = sender->GetParentNode())
+            remover.Arm(part, L"selectchanged", [tree, parent] { tree->Remove(parent); });
+        else
+            remover.Arm(part, L"selectchanged", [tree, sender] { tree->Remove(sender); });
+        w.Take();
+        switch (row.start) {
+        case ClickOnA:
+            Click(w, a->GetCheckBox());
+            break;
+        case CallOnA:
+            EXPECT_TRUE(tree->CheckSubtree(true, a));
+            break;
+        case DoubleClickHookOnA: {
+            TNotifyMsg msg = {};
+            msg.sType = L"itemdbclick";
+            msg.pSender = a;
+            EXPECT_FALSE(tree->OnNodeDoubleClick(&msg)) << "the node is gone: no handler of it is left to call";
+            break;
+        }
+        }
+        EXPECT_FALSE(remover.Armed());
+        EXPECT_LT(0, poisontest::TFreedMemoryPoison::Poisoned());
+        if (!row.order) {
+            EXPECT_EQ(nullptr, w.Find(L"tree"));
+            EXPECT_EQ(nullptr, w.Find(L"A"));
+        } else {
+            EXPECT_EQ(row.order, Order(*tree));
+            EXPECT_EQ(row.checked, Checked(*tree));
+        }
+        w.Relayout();
     }
 }
 

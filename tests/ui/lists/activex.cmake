@@ -11,7 +11,10 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   target_link_options(activex_test_objects PRIVATE -Wl,--enable-stdcall-fixup)
 endif()
 
-vexa_add_gtest(test_activex SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActiveXTest.cpp LIBS vexaui_lists)
+# The host's program poisons freed memory on request (FreedMemoryPoison.cpp).
+vexa_add_gtest(test_activex
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActiveXTest.cpp ${CMAKE_SOURCE_DIR}/tests/ui/controls/FreedMemoryPoison.cpp
+  LIBS vexaui_lists)
 add_dependencies(test_activex activex_test_objects)
 
 vexa_add_gtest(test_web_browser
