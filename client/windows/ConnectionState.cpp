@@ -52,6 +52,11 @@ ConnectionStep Wait(ConnectionState state, unsigned ask)
 ConnectionStep ToLoginWindow(ConnectionState state)
 {
     state.logout = LogoutStep::LoginWindow;
+    // What the signed-out account asked for goes with it; the next account
+    // must not be signed out or switched by it. Only leaving the program
+    // outlives the account.
+    state.pending &= kPendingExit | kPendingUpdate;
+    state.forcedText.clear();
     ConnectionStep step{state, ConnectionEffects()};
     step.effects.look = StartLook::Disconnected;
     step.effects.action = ConnectionAction::ReturnToLogin;
@@ -157,10 +162,14 @@ ConnectionState TakeWaiting(const ConnectionState& state, const ConnectionEvent&
         ask = ConnectionEvent(Kind::ForcedLogout);
         ask.text = next.forcedText;
         next.forcedText.clear();
-    } else {
+    } else if (next.pending & kPendingSwitchAccount) {
         next.pending &= ~kPendingSwitchAccount;
         ask = ConnectionEvent(Kind::SwitchAccountAsked);
         ask.guest = tick.guest;
+    } else {
+        // Last: a logout or a leave ends the tunnel anyway.
+        next.pending &= ~kPendingSwitchLine;
+        ask = ConnectionEvent(Kind::LineSwitched);
     }
     return next;
 }
@@ -237,6 +246,8 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         ConnectionState next = state;
         next.phase = Phase::Connecting;
         next.answered = false;
+        // The connect takes the line chosen now.
+        next.pending &= ~kPendingSwitchLine;
         ConnectionStep step{next, ConnectionEffects()};
         step.effects.worker = ConnectionWorker::Connect;
         step.effects.look = StartLook::Starting;
@@ -343,11 +354,11 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         case Teardown::Logout:
             next.phase = Phase::Idle;
             next.teardown = Teardown::None;
-            // An exit asked for meanwhile wins: it runs on the next poll.
+            // An exit asked for meanwhile closes the window instead of the
+            // login window, but the sign-out the user confirmed still happens.
             if (next.pending & kPendingExit) {
-                ConnectionStep step = Stay(next);
-                step.effects.look = StartLook::Disconnected;
-                return step;
+                next.pending &= ~kPendingExit;
+                return Close(next, ConnectionAction::SignOutAndClose);
             }
             return ToLoginWindow(next);
         case Teardown::None:
@@ -363,10 +374,18 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         return step;
     }
 
-    case Kind::LineSwitched:
-        // A disconnection already under way ends on the line now chosen.
-        if (state.phase != Phase::Connected || !IsSettled(state) || IsLoggingOut(state)) return Stay(state);
-        return BeginTeardown(state, Teardown::SwitchLine, ConnectionWorker::SwitchLine, StartLook::Stopping);
+    case Kind::LineSwitched: {
+        // With the tunnel gone the new line simply applies to the next
+        // connect, and a line switch under way ends on the line now chosen.
+        if (IsLoggingOut(state) || IsLeaving(state) || !IsTunnelUp(state)) return Stay(state);
+        if (state.phase == Phase::Disconnecting && state.teardown == Teardown::SwitchLine) return Stay(state);
+        // The line is written already: the tunnel must follow it once the
+        // ring has finished or the stop has run.
+        if (!IsSettled(state)) return Wait(state, kPendingSwitchLine);
+        ConnectionState next = state;
+        next.pending &= ~kPendingSwitchLine;
+        return BeginTeardown(next, Teardown::SwitchLine, ConnectionWorker::SwitchLine, StartLook::Stopping);
+    }
 
     case Kind::ExitAsked:
         return OnExitAsked(state);
@@ -387,7 +406,13 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
     case Kind::LogoutConfirmed:
         // The answer took a while: another logout, an exit or a connection
         // being made or taken down may have come meanwhile.
-        if (IsLoggingOut(state) || IsLeaving(state) || !IsSettled(state)) return Stay(state);
+        if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
+        // Confirmed all the same: it runs once the connection has settled.
+        if (!IsSettled(state)) {
+            ConnectionState next = state;
+            next.logout = LogoutStep::Waiting;
+            return Stay(next);
+        }
         return ProceedWithLogout(state);
 
     case Kind::ForcedLogout:
@@ -461,8 +486,9 @@ ConnectionStep StepConnectionRefused(const ConnectionState& state, const Connect
     }
     ConnectionStep step = Box(state, ConnectionBox::NotStarted);
     // The exit is asked again next time; a logout whose rejection was seen is
-    // not under way any more.
+    // not under way any more; a waiting line switch is not tried again.
     if (planned.effects.worker == ConnectionWorker::Exit) step.next.exitConfirmed = false;
+    if (planned.effects.worker == ConnectionWorker::SwitchLine) step.next.pending &= ~kPendingSwitchLine;
     if (event.kind == Kind::ForcedLogoutSeen) step.next.logout = LogoutStep::None;
     return step;
 }

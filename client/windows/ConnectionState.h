@@ -31,19 +31,22 @@ enum class LogoutStep {
     None,
     // The box of a sign-in the service rejected is open.
     Told,
-    // That box was closed while a connection was being made or taken down.
+    // That box was closed, or a logout confirmed, while a connection was
+    // being made or taken down.
     Waiting,
     // The login window is open.
     LoginWindow,
 };
 
 // Asks that wait until the connection has settled; several may wait, and
-// the highest runs first.
+// the highest runs first, but a line switch runs last.
 enum PendingAsk : unsigned {
     kPendingSwitchAccount = 1u << 0,
     kPendingForceLogout = 1u << 1,
     kPendingUpdate = 1u << 2,
     kPendingExit = 1u << 3,
+    // A line confirmed while the tunnel was still coming up or going down.
+    kPendingSwitchLine = 1u << 4,
 };
 
 struct ConnectionState {
@@ -197,6 +200,8 @@ enum class ConnectionAction {
     PostForcedLogout,
     // End the tunnel now, on this thread and bounded: the session ends.
     EndTunnel,
+    // Sign out as a logout does, then hide, remove the tray icon and close.
+    SignOutAndClose,
 };
 
 struct ConnectionEffects {

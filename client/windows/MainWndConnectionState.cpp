@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/api/ApiRequest.h"
 #include "client/services/tunnel/ConnectWorker.h"
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/tunnel/TunnelWatch.h"
@@ -147,6 +148,10 @@ void CMainWnd::RunConnectionAction(const ConnectionEffects& effects)
     case ConnectionAction::EndTunnel:
         EndTunnelForSessionEnd();
         break;
+    case ConnectionAction::SignOutAndClose:
+        Logout();
+        HideAndClose();
+        break;
     }
 }
 
@@ -160,16 +165,24 @@ void CMainWnd::ShowConnectionBox(ConnectionBox box, const std::wstring& text)
                            L"取消") == kMessageBoxFirst)
             Dispatch(ConnectionEvent(Kind::ExitConfirmed));
         break;
-    case ConnectionBox::AskLogout:
+    case ConnectionBox::AskLogout: {
+        // The question is about the account signed in when it was asked: a
+        // sign-out (and maybe the next sign-in) under it ends it.
+        const unsigned signIn = SignInGeneration();
         if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出登录将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
-                           L"取消") == kMessageBoxFirst)
+                           L"取消") == kMessageBoxFirst &&
+            signIn == SignInGeneration())
             Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
         break;
-    case ConnectionBox::AskGuestLogout:
+    }
+    case ConnectionBox::AskGuestLogout: {
+        const unsigned signIn = SignInGeneration();
         if (ShowMessageBox(m_hWnd, L"切换账户", L"退出匿名账户之后，需要重新授权一键登录", kMessageBoxTwoButtons,
-                           L"确定", L"取消") == kMessageBoxFirst)
+                           L"确定", L"取消") == kMessageBoxFirst &&
+            signIn == SignInGeneration())
             Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
         break;
+    }
     case ConnectionBox::ForcedLogout:
         ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
         Dispatch(ConnectionEvent(Kind::ForcedLogoutSeen));

@@ -65,6 +65,9 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //   firetimer <ms> [times]  posts WM_TIMER for every live timer of that
 //                     period as if it had expired, times times (default once):
 //                     fired (messages posted)
+//   holdtimers <ms>   window timers of that period set from now on are
+//                     recorded but never expire by themselves: only
+//                     firetimer moves them ("holdtimers 0" ends it): ok
 //   counters          the process's own counters: private (committed private
 //                     bytes, summed over its address space), handles (every
 //                     handle value tried), windows (its top-level windows and
@@ -94,6 +97,7 @@ const wchar_t kCmdCrash[] = L"crash";
 const wchar_t kCmdClock[] = L"clock";
 const wchar_t kCmdTimers[] = L"timers";
 const wchar_t kCmdFireTimer[] = L"firetimer";
+const wchar_t kCmdHoldTimers[] = L"holdtimers";
 const wchar_t kCmdUserData[] = L"userdata";
 const wchar_t kCmdChild[] = L"child";
 const wchar_t kCmdGroup[] = L"group";

@@ -81,7 +81,7 @@ std::vector<NamedEvent> Events()
 const char* const kPhases[] = {"Idle", "Connecting", "Connected", "Disconnecting", "Closing"};
 const char* const kTeardowns[] = {"", "Stop", "SwitchLine", "CoreExited", "Exit", "Logout", "Update"};
 const char* const kLogouts[] = {"", "told", "waiting", "login"};
-const char* const kAsks[] = {"+switch", "+forced", "+update", "+exit"};
+const char* const kAsks[] = {"+switch", "+forced", "+update", "+exit", "+line"};
 
 // A state written as words: the phase, then what is set.
 std::string Name(const ConnectionState& s)
@@ -94,7 +94,7 @@ std::string Name(const ConnectionState& s)
     if (s.background) word("background");
     if (s.logout != LogoutStep::None) word(kLogouts[static_cast<int>(s.logout)]);
     if (s.exitConfirmed) word("confirmed");
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         if (s.pending & (1u << i)) word(kAsks[i]);
     if (!s.forcedText.empty()) word(s.forcedText == kText ? "text" : "?text");
     return out;
@@ -115,7 +115,7 @@ ConnectionState Parse(const std::string& name)
             if (w == kTeardowns[i]) s.teardown = static_cast<Teardown>(i);
         for (int i = 1; i < 4; ++i)
             if (w == kLogouts[i]) s.logout = static_cast<LogoutStep>(i);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             if (w == kAsks[i]) s.pending |= 1u << i;
         if (w == "answered") s.answered = true;
         if (w == "reported") s.reported = true;
@@ -132,8 +132,8 @@ const char* const kLooks[] = {"",         "Disconnected",  "Starting", "Connecte
                               "Stopping", "RingFinishing", "RingHeld", "Restarting"};
 const char* const kBoxes[] = {"", "AskExit", "AskLogout", "AskGuestLogout", "ForcedLogout", "Message", "NotStarted"};
 const char* const kActions[] = {
-    "",          "CheckLine",        "Close",    "UpdateAndClose", "LaunchUpdater", "ReturnToLogin",
-    "ApplyUser", "PostForcedLogout", "EndTunnel"};
+    "",          "CheckLine",        "Close",     "UpdateAndClose", "LaunchUpdater", "ReturnToLogin",
+    "ApplyUser", "PostForcedLogout", "EndTunnel", "SignOutAndClose"};
 
 // What the window does, as words.
 std::string Describe(const ConnectionEffects& e)
@@ -180,6 +180,10 @@ const char* const kStates[] = {
     "Idle +switch",
     "Idle +forced text",
     "Connected +switch +forced +update +exit text",
+    "Connecting answered +line",
+    "Connected +line",
+    "Idle +line",
+    "Idle told +switch +forced +update +exit text",
 };
 struct Row {
     const char* state;
@@ -210,6 +214,7 @@ const Row kTable[] = {
     {"Idle background", "SwitchAccountAsked", "Idle background +switch", ""},
     {"Idle background", "SwitchAccountAsked(guest)", "Idle background +switch", ""},
     {"Idle background", "ForcedLogout", "Idle background +forced text", ""},
+    {"Idle background", "LogoutConfirmed", "Idle background waiting", ""},
     {"Idle background", "UpdateAccepted", "Idle background", "action=LaunchUpdater"},
     {"Idle background", "SessionEnding", "Closing background", ""},
     {"Connecting", "ConnectSucceeded", "Connecting answered", "look=RingFinishing watch"},
@@ -222,6 +227,7 @@ const Row kTable[] = {
     {"Connecting", "SwitchAccountAsked", "Connecting +switch", ""},
     {"Connecting", "SwitchAccountAsked(guest)", "Connecting +switch", ""},
     {"Connecting", "ForcedLogout", "Connecting +forced text", ""},
+    {"Connecting", "LogoutConfirmed", "Connecting waiting", ""},
     {"Connecting", "UpdateAccepted", "Connecting", "action=LaunchUpdater"},
     {"Connecting", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connecting answered", "ConnectFailed", "Idle", "look=Disconnected box=Message text"},
@@ -231,9 +237,11 @@ const Row kTable[] = {
     {"Connecting answered", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Connecting answered", "box=NotStarted"},
     {"Connecting answered", "ExitAsked", "Connecting answered +exit", ""},
     {"Connecting answered", "ExitConfirmed", "Connecting answered confirmed +exit", ""},
+    {"Connecting answered", "LineSwitched", "Connecting answered +line", ""},
     {"Connecting answered", "SwitchAccountAsked", "Connecting answered +switch", ""},
     {"Connecting answered", "SwitchAccountAsked(guest)", "Connecting answered +switch", ""},
     {"Connecting answered", "ForcedLogout", "Connecting answered +forced text", ""},
+    {"Connecting answered", "LogoutConfirmed", "Connecting answered waiting", ""},
     {"Connecting answered", "UpdateAccepted", "Connecting answered +update", ""},
     {"Connecting answered", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connected", "StartClicked", "Disconnecting Stop", "worker=Stop look=Stopping forget", "Connected", "box=NotStarted"},
@@ -251,9 +259,11 @@ const Row kTable[] = {
     {"Disconnecting Stop", "DisconnectReported", "Disconnecting Stop reported", "look=RingFinishing"},
     {"Disconnecting Stop", "ExitAsked", "Disconnecting Stop +exit", ""},
     {"Disconnecting Stop", "ExitConfirmed", "Disconnecting Stop confirmed +exit", ""},
+    {"Disconnecting Stop", "LineSwitched", "Disconnecting Stop +line", ""},
     {"Disconnecting Stop", "SwitchAccountAsked", "Disconnecting Stop +switch", ""},
     {"Disconnecting Stop", "SwitchAccountAsked(guest)", "Disconnecting Stop +switch", ""},
     {"Disconnecting Stop", "ForcedLogout", "Disconnecting Stop +forced text", ""},
+    {"Disconnecting Stop", "LogoutConfirmed", "Disconnecting Stop waiting", ""},
     {"Disconnecting Stop", "UpdateAccepted", "Disconnecting Stop +update", ""},
     {"Disconnecting Stop", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting Stop reported", "RingTurned", "Idle", "look=Disconnected"},
@@ -262,6 +272,7 @@ const Row kTable[] = {
     {"Disconnecting Stop reported", "SwitchAccountAsked", "Disconnecting Stop reported +switch", ""},
     {"Disconnecting Stop reported", "SwitchAccountAsked(guest)", "Disconnecting Stop reported +switch", ""},
     {"Disconnecting Stop reported", "ForcedLogout", "Disconnecting Stop reported +forced text", ""},
+    {"Disconnecting Stop reported", "LogoutConfirmed", "Disconnecting Stop reported waiting", ""},
     {"Disconnecting Stop reported", "UpdateAccepted", "Disconnecting Stop reported", "action=LaunchUpdater"},
     {"Disconnecting Stop reported", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting SwitchLine", "RingTurned", "Disconnecting SwitchLine", "look=RingHeld"},
@@ -271,15 +282,18 @@ const Row kTable[] = {
     {"Disconnecting SwitchLine", "SwitchAccountAsked", "Disconnecting SwitchLine +switch", ""},
     {"Disconnecting SwitchLine", "SwitchAccountAsked(guest)", "Disconnecting SwitchLine +switch", ""},
     {"Disconnecting SwitchLine", "ForcedLogout", "Disconnecting SwitchLine +forced text", ""},
+    {"Disconnecting SwitchLine", "LogoutConfirmed", "Disconnecting SwitchLine waiting", ""},
     {"Disconnecting SwitchLine", "UpdateAccepted", "Disconnecting SwitchLine +update", ""},
     {"Disconnecting SwitchLine", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting CoreExited", "RingTurned", "Disconnecting CoreExited", "look=RingHeld"},
     {"Disconnecting CoreExited", "DisconnectReported", "Disconnecting CoreExited reported", "look=RingFinishing box=Message text"},
     {"Disconnecting CoreExited", "ExitAsked", "Disconnecting CoreExited +exit", ""},
     {"Disconnecting CoreExited", "ExitConfirmed", "Disconnecting CoreExited confirmed +exit", ""},
+    {"Disconnecting CoreExited", "LineSwitched", "Disconnecting CoreExited +line", ""},
     {"Disconnecting CoreExited", "SwitchAccountAsked", "Disconnecting CoreExited +switch", ""},
     {"Disconnecting CoreExited", "SwitchAccountAsked(guest)", "Disconnecting CoreExited +switch", ""},
     {"Disconnecting CoreExited", "ForcedLogout", "Disconnecting CoreExited +forced text", ""},
+    {"Disconnecting CoreExited", "LogoutConfirmed", "Disconnecting CoreExited waiting", ""},
     {"Disconnecting CoreExited", "UpdateAccepted", "Disconnecting CoreExited +update", ""},
     {"Disconnecting CoreExited", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting CoreExited reported", "RingTurned", "Idle", "look=Disconnected"},
@@ -288,6 +302,7 @@ const Row kTable[] = {
     {"Disconnecting CoreExited reported", "SwitchAccountAsked", "Disconnecting CoreExited reported +switch", ""},
     {"Disconnecting CoreExited reported", "SwitchAccountAsked(guest)", "Disconnecting CoreExited reported +switch", ""},
     {"Disconnecting CoreExited reported", "ForcedLogout", "Disconnecting CoreExited reported +forced text", ""},
+    {"Disconnecting CoreExited reported", "LogoutConfirmed", "Disconnecting CoreExited reported waiting", ""},
     {"Disconnecting CoreExited reported", "UpdateAccepted", "Disconnecting CoreExited reported", "action=LaunchUpdater"},
     {"Disconnecting CoreExited reported", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting Exit", "DisconnectReported", "Closing", "action=Close"},
@@ -350,9 +365,10 @@ const Row kTable[] = {
     {"Connecting +exit", "SwitchAccountAsked", "Connecting +switch +exit", ""},
     {"Connecting +exit", "SwitchAccountAsked(guest)", "Connecting +switch +exit", ""},
     {"Connecting +exit", "ForcedLogout", "Connecting +forced +exit text", ""},
+    {"Connecting +exit", "LogoutConfirmed", "Connecting waiting +exit", ""},
     {"Connecting +exit", "UpdateAccepted", "Connecting +exit", "action=LaunchUpdater"},
     {"Connecting +exit", "SessionEnding", "Closing", "action=EndTunnel"},
-    {"Disconnecting Logout +exit", "DisconnectReported", "Idle +exit", "look=Disconnected"},
+    {"Disconnecting Logout +exit", "DisconnectReported", "Closing", "action=SignOutAndClose"},
     {"Disconnecting Logout +exit", "ExitConfirmed", "Disconnecting Logout confirmed +exit", ""},
     {"Disconnecting Logout +exit", "UpdateAccepted", "Disconnecting Logout +update +exit", ""},
     {"Disconnecting Logout +exit", "SessionEnding", "Closing", "action=EndTunnel"},
@@ -361,9 +377,9 @@ const Row kTable[] = {
     {"Idle +switch", "BackgroundDone", "Idle +switch", "enable"},
     {"Idle +switch", "ExitAsked", "Closing +switch", "action=Close"},
     {"Idle +switch", "ExitConfirmed", "Closing confirmed +switch", "action=Close"},
-    {"Idle +switch", "SwitchAccountAsked", "Idle login +switch", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +switch", "SwitchAccountAsked", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle +switch", "SwitchAccountAsked(guest)", "Idle +switch", "box=AskGuestLogout"},
-    {"Idle +switch", "LogoutConfirmed", "Idle login +switch", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +switch", "LogoutConfirmed", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle +switch", "ForcedLogout", "Idle told +switch", "box=ForcedLogout text"},
     {"Idle +switch", "UpdateAccepted", "Idle +switch", "action=LaunchUpdater"},
     {"Idle +switch", "WaitTick", "Idle login", "look=Disconnected action=ReturnToLogin"},
@@ -374,9 +390,9 @@ const Row kTable[] = {
     {"Idle +forced text", "BackgroundDone", "Idle +forced text", "enable"},
     {"Idle +forced text", "ExitAsked", "Closing +forced text", "action=Close"},
     {"Idle +forced text", "ExitConfirmed", "Closing confirmed +forced text", "action=Close"},
-    {"Idle +forced text", "SwitchAccountAsked", "Idle login +forced text", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +forced text", "SwitchAccountAsked", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle +forced text", "SwitchAccountAsked(guest)", "Idle +forced text", "box=AskGuestLogout"},
-    {"Idle +forced text", "LogoutConfirmed", "Idle login +forced text", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +forced text", "LogoutConfirmed", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle +forced text", "ForcedLogout", "Idle told +forced text", "box=ForcedLogout text"},
     {"Idle +forced text", "UpdateAccepted", "Idle +forced text", "action=LaunchUpdater"},
     {"Idle +forced text", "WaitTick", "Idle told", "box=ForcedLogout text"},
@@ -395,6 +411,53 @@ const Row kTable[] = {
     {"Connected +switch +forced +update +exit text", "WaitTick", "Connected +switch +forced +update text", "box=AskExit"},
     {"Connected +switch +forced +update +exit text", "WaitTick(guest)", "Connected +switch +forced +update text", "box=AskExit"},
     {"Connected +switch +forced +update +exit text", "SessionEnding", "Closing text", "action=EndTunnel"},
+    {"Connecting answered +line", "ConnectFailed", "Idle +line", "look=Disconnected box=Message text"},
+    {"Connecting answered +line", "ConnectFailed(open)", "Idle background +line", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +line", "look=Disconnected clearProxy settle box=Message text"},
+    {"Connecting answered +line", "ConnectFailed(rejected)", "Idle +line", "look=Disconnected action=PostForcedLogout text"},
+    {"Connecting answered +line", "RingTurned", "Connected +line", "look=Connected"},
+    {"Connecting answered +line", "CoreEnded", "Disconnecting CoreExited +line", "worker=CoreExited look=Stopping forget watcherEnded", "Connecting answered +line", "box=NotStarted"},
+    {"Connecting answered +line", "ExitAsked", "Connecting answered +exit +line", ""},
+    {"Connecting answered +line", "ExitConfirmed", "Connecting answered confirmed +exit +line", ""},
+    {"Connecting answered +line", "SwitchAccountAsked", "Connecting answered +switch +line", ""},
+    {"Connecting answered +line", "SwitchAccountAsked(guest)", "Connecting answered +switch +line", ""},
+    {"Connecting answered +line", "LogoutConfirmed", "Connecting answered waiting +line", ""},
+    {"Connecting answered +line", "ForcedLogout", "Connecting answered +forced +line text", ""},
+    {"Connecting answered +line", "UpdateAccepted", "Connecting answered +update +line", ""},
+    {"Connecting answered +line", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Connected +line", "StartClicked", "Disconnecting Stop +line", "worker=Stop look=Stopping forget", "Connected +line", "box=NotStarted"},
+    {"Connected +line", "CoreEnded", "Disconnecting CoreExited +line", "worker=CoreExited look=Stopping forget watcherEnded", "Connected +line", "box=NotStarted"},
+    {"Connected +line", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
+    {"Connected +line", "ExitAsked", "Connected +line", "box=AskExit"},
+    {"Connected +line", "ExitConfirmed", "Disconnecting Exit confirmed +line", "worker=Exit forget", "Connected +line", "box=NotStarted"},
+    {"Connected +line", "SwitchAccountAsked", "Connected +line", "box=AskLogout"},
+    {"Connected +line", "SwitchAccountAsked(guest)", "Connected +line", "box=AskLogout"},
+    {"Connected +line", "LogoutConfirmed", "Disconnecting Logout +line", "worker=Logout forget", "Connected +line", "box=NotStarted"},
+    {"Connected +line", "ForcedLogout", "Connected told +line", "box=ForcedLogout text"},
+    {"Connected +line", "UpdateAccepted", "Disconnecting Update +line", "worker=Update forget", "Connected +line", "box=NotStarted"},
+    {"Connected +line", "WaitTick", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
+    {"Connected +line", "WaitTick(guest)", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
+    {"Connected +line", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Idle +line", "StartClicked", "Idle +line", "action=CheckLine"},
+    {"Idle +line", "LineChecked", "Connecting", "worker=Connect look=Starting", "Idle +line", "box=NotStarted"},
+    {"Idle +line", "BackgroundDone", "Idle +line", "enable"},
+    {"Idle +line", "ExitAsked", "Closing +line", "action=Close"},
+    {"Idle +line", "ExitConfirmed", "Closing confirmed +line", "action=Close"},
+    {"Idle +line", "SwitchAccountAsked", "Idle login", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +line", "SwitchAccountAsked(guest)", "Idle +line", "box=AskGuestLogout"},
+    {"Idle +line", "LogoutConfirmed", "Idle login", "look=Disconnected action=ReturnToLogin"},
+    {"Idle +line", "ForcedLogout", "Idle told +line", "box=ForcedLogout text"},
+    {"Idle +line", "UpdateAccepted", "Idle +line", "action=LaunchUpdater"},
+    {"Idle +line", "WaitTick", "Idle", ""},
+    {"Idle +line", "WaitTick(guest)", "Idle", ""},
+    {"Idle +line", "SessionEnding", "Closing", ""},
+    {"Idle told +switch +forced +update +exit text", "BackgroundDone", "Idle told +switch +forced +update +exit text", "enable"},
+    {"Idle told +switch +forced +update +exit text", "ExitAsked", "Closing told +switch +forced +update +exit text", "action=Close"},
+    {"Idle told +switch +forced +update +exit text", "ExitConfirmed", "Closing told confirmed +switch +forced +update +exit text", "action=Close"},
+    {"Idle told +switch +forced +update +exit text", "ForcedLogoutSeen", "Idle login +update +exit", "look=Disconnected action=ReturnToLogin"},
+    {"Idle told +switch +forced +update +exit text", "UpdateAccepted", "Idle told +switch +forced +update +exit text", "action=LaunchUpdater"},
+    {"Idle told +switch +forced +update +exit text", "WaitTick", "Closing told +switch +forced +update text", "action=Close"},
+    {"Idle told +switch +forced +update +exit text", "WaitTick(guest)", "Closing told +switch +forced +update text", "action=Close"},
+    {"Idle told +switch +forced +update +exit text", "SessionEnding", "Closing text", ""},
 };
 // clang-format on
 
@@ -477,6 +540,42 @@ TEST(ConnectionStateTest, AnExitAskedAndConfirmedWhileTheTunnelEndsIsNotAskedAga
     const ConnectionStep step = StepConnection(state, tick);
     EXPECT_EQ("Closing confirmed", Name(step.next));
     EXPECT_EQ("action=Close", Describe(step.effects));
+}
+
+TEST(ConnectionStateTest, ASwitchAskedWhileConnectingEndsWithTheRejectedSignIn)
+{
+    typedef ConnectionEventKind K;
+    ConnectionEvent rejected(K::ConnectFailed);
+    rejected.rejected = true;
+    rejected.text = kText;
+    ConnectionEvent forced(K::ForcedLogout);
+    forced.text = kText;
+    ConnectionEvent signedIn(K::LoginClosed);
+    signedIn.signedIn = true;
+    const ConnectionState state = Walk(Parse("Connecting"), {ConnectionEvent(K::SwitchAccountAsked), rejected, forced,
+                                                             ConnectionEvent(K::ForcedLogoutSeen), signedIn});
+    EXPECT_EQ("Idle", Name(state)) << "nothing of the old account waits for the next one";
+    ConnectionEvent tick(K::WaitTick);
+    tick.input = true;
+    EXPECT_EQ("", Describe(StepConnection(state, tick).effects));
+}
+
+TEST(ConnectionStateTest, ALineConfirmedWhileTheRingFinishesIsSwitchedToOnceConnected)
+{
+    typedef ConnectionEventKind K;
+    // The line page asks as soon as the connect worker has answered.
+    ConnectionState state =
+        Walk(Parse("Connecting answered"), {ConnectionEvent(K::LineSwitched), ConnectionEvent(K::RingTurned)});
+    EXPECT_EQ("Connected +line", Name(state));
+    ConnectionEvent tick(K::WaitTick);
+    tick.input = true;
+    const ConnectionStep step = StepConnection(state, tick);
+    EXPECT_EQ("Disconnecting SwitchLine", Name(step.next));
+    EXPECT_EQ("worker=SwitchLine look=Stopping forget", Describe(step.effects));
+    // Once on the new line, it is not switched again.
+    state = Walk(step.next, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::ConnectSucceeded),
+                             ConnectionEvent(K::RingTurned)});
+    EXPECT_EQ("Connected", Name(state));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // A sign-in the service rejects, and the program's exit, while a connection
 // is still being made: both wait until it has settled, so the late result
 // of the connection never leaves a signed-out user, or a closed program,
-// with a tunnel and the system proxy behind it.
+// with a tunnel and the system proxy behind it. So do a line switch and a
+// logout confirmed while the tunnel comes up or goes down; what an account
+// asked for ends with its sign-out, and an exit asked for during a logout
+// still signs out.
 #include "ConnectionFixture.h"
 
 #include "ApiService.h"
+#include "SignInScenario.h"
 
 namespace clienttest {
 namespace {
@@ -21,6 +25,61 @@ protected:
         const bool runs = WaitForSingleObject(core, 0) == WAIT_TIMEOUT;
         CloseHandle(core);
         return runs;
+    }
+
+    // Closing requests (type 2) the service received.
+    size_t CloseRequests()
+    {
+        size_t count = 0;
+        for (const Json::Value& request : ConnectRequests()) count += request["type"].asInt() == 2;
+        return count;
+    }
+
+    // Window timers of the client that run every millisecond (the ring
+    // finishing once the connect worker has answered).
+    int FastTimers()
+    {
+        int count = 0;
+        for (const auto& entry : driver.Ask(main, L"timers"))
+            if (entry.first.compare(0, 5, L"timer") == 0 && entry.second.size() > 2 &&
+                entry.second.compare(entry.second.size() - 2, 2, L",1") == 0)
+                ++count;
+        return count;
+    }
+
+    // A box of the client whose text holds part, once it shows.
+    HWND BoxHolding(const std::wstring& part, DWORD ms = 15000)
+    {
+        HWND found = nullptr;
+        vexatest::PumpUntil(
+            [&] {
+                for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
+                     box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(box, &pid);
+                    if (pid == client.dwProcessId && IsWindowVisible(box) &&
+                        BoxText(box).find(part) != std::wstring::npos) {
+                        found = box;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            ms);
+        return found;
+    }
+
+    // Connected, then the logout's question from the home page.
+    HWND AskLogout()
+    {
+        if (!driver.Click(main, L"home_opt")) return nullptr;
+        if (!driver.WaitForControl(
+                main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000))
+            return nullptr;
+        if (!driver.Click(main, L"go_switch_user")) return nullptr;
+        HWND box = WaitBox();
+        if (box && BoxText(box) != L"退出登录将停止加速，确定退出吗？") return nullptr;
+        return box;
     }
 };
 
@@ -82,6 +141,183 @@ TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMad
     requests = ConnectRequests();
     ASSERT_EQ(4u, requests.size());
     EXPECT_EQ(2, requests[3]["type"].asInt());
+}
+
+TEST_F(ConnectionWaitTest, ASwitchAskedWhileConnectingEndsWithTheRejectedSignInNotWithTheNextAccount)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"users": [{"userName": "next@vexa.test", "password": "pw-456",
+      "userType": "vip", "expire": "30"}]})"));
+    // The connect is rejected (the sign-in is no longer valid) a while after
+    // the click, so the switch is asked for while it runs.
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "stall_ms": 3000,
+      "ret": 404, "message": "登录已失效，请重新登录"})"));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_TRUE(driver.Click(main, L"start_btn"));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+    ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+        << "the switch did not wait for the connect";
+
+    // The rejection is told, and its logout leads to the login window.
+    HWND box = WaitBox(L"CMsgBoxWnd", 30000);
+    ASSERT_NE(nullptr, box);
+    EXPECT_NE(std::wstring::npos, BoxText(box).find(L"登录已失效，请重新登录")) << Utf8(BoxText(box));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    ASSERT_NE(nullptr, login);
+    EXPECT_EQ(L"<none>", ClientValue(L"token"));
+
+    // Another account signs in; the switch the old account asked for is
+    // over and does not sign the new one out.
+    ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"next@vexa.test"));
+    ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
+    ASSERT_TRUE(driver.Click(login, L"login_btn"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    // The new account's lines come (unless it is signed out again at once).
+    vexatest::PumpUntil(
+        [&] { return Control(L"line_tile").count == 3 || CountWindows(L"CLoginWnd", client.dwProcessId) > 0; }, 20000);
+    vexatest::PumpFor(2000);  // ten polls of what waits
+    EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the login window opened again";
+    EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
+    EXPECT_EQ(3, Control(L"line_tile").count);
+    EXPECT_EQ(L"next@vexa.test", ClientValue(L"account"));
+    EXPECT_EQ(L"pw-456", ClientValue(L"pwd")) << "the new account was signed out";
+    EXPECT_NE(L"<none>", ClientValue(L"token")) << "the new account was signed out";
+    EXPECT_TRUE(Control(L"main_page").visible);
+    EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+    EXPECT_TRUE(Running());
+}
+
+TEST_F(ConnectionWaitTest, ALineConfirmedWhileTheRingFinishesIsSwitchedToOnceConnected)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
+    WriteSetting(L"line", L"3");
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    // The ring that finishes after the connect worker's answer moves only
+    // when the test says so.
+    ASSERT_EQ(L"1", driver.Ask(main, L"holdtimers\n1")[L"ok"]);
+    ASSERT_TRUE(driver.Click(main, L"start_btn"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return FastTimers() > 0; }, 60000)) << "the connect did not answer";
+    ASSERT_EQ(L"正在启动", Control(L"start_btn").text);
+
+    // Already counted as connected, so the line page asks; confirmed while
+    // the ring still finishes.
+    ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
+    HWND box = WaitBox();
+    ASSERT_NE(nullptr, box);
+    ASSERT_EQ(L"正在加速中，是否切换线路重新加速？", BoxText(box));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+    EXPECT_EQ(L"美国", Control(L"line_name").text);
+    EXPECT_EQ(L"正在启动", Control(L"start_btn").text);
+    ASSERT_EQ(L"1", driver.Ask(main, L"holdtimers\n0")[L"ok"]);
+    ASSERT_NE(L"0", driver.Ask(main, L"firetimer\n1\n360")[L"fired"]);
+
+    // Once connected on the old line, the tunnel follows the line shown.
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() == 3; }, 30000))
+        << "connect requests: " << ConnectRequests().size() << "; the line shown is not the one in use";
+    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功", 60000));
+    const std::vector<Json::Value> requests = ConnectRequests();
+    EXPECT_EQ(kHongKong, requests[0]["country_id"].asInt());
+    EXPECT_EQ(2, requests[1]["type"].asInt());
+    EXPECT_EQ(1, requests[2]["type"].asInt());
+    EXPECT_EQ(kUnitedStates, requests[2]["country_id"].asInt());
+    EXPECT_EQ(ExpectedDocument(L"vmess_global.json"), CoreReport(L"config.json"));
+    EXPECT_EQ(L"美国", Control(L"line_name").text);
+    EXPECT_EQ(1, CoreProcesses());
+}
+
+TEST_F(ConnectionWaitTest, ALogoutConfirmedWhileTheTunnelEndsUnderItsQuestionRunsOnceSettled)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    HANDLE core = OpenCore(SYNCHRONIZE | PROCESS_TERMINATE);
+    ASSERT_NE(nullptr, core);
+    // The close of the tunnel that ends is slow.
+    ASSERT_TRUE(
+        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
+    const size_t closes = CloseRequests();
+    HWND ask = AskLogout();
+    ASSERT_NE(nullptr, ask);
+
+    // The tunnel program ends while the question is open; the logout is
+    // confirmed while that disconnection runs.
+    ASSERT_TRUE(TerminateProcess(core, 7));
+    CloseHandle(core);
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok", false));
+
+    // The end is reported, then the logout runs.
+    HWND ended = WaitBox(L"CMsgBoxWnd", 20000);
+    ASSERT_NE(nullptr, ended);
+    EXPECT_EQ(L"加速模块异常退出", BoxText(ended));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(ended, L"msgbox_ok", false));
+    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 20000);
+    EXPECT_NE(nullptr, login) << "the confirmed logout was dropped";
+    EXPECT_EQ(L"<none>", ClientValue(L"token"));
+    EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
+    EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+    EXPECT_TRUE(NothingLeftBehind(false));
+}
+
+TEST_F(ConnectionWaitTest, AnExitAskedDuringTheLogoutsDisconnectionSignsOutThenEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NE(L"<none>", ClientValue(L"token"));
+    // The logout's close request is slow: the exit is asked while it runs.
+    ASSERT_TRUE(
+        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
+    const size_t closes = CloseRequests();
+    HWND ask = AskLogout();
+    ASSERT_NE(nullptr, ask);
+    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(ExitFromTray());
+
+    // The program ends without a login window, signed out as the logout
+    // was confirmed.
+    EXPECT_EQ(0u, WaitForExit(20000));
+    EXPECT_TRUE(NothingLeftBehind(true));
+    EXPECT_EQ(L"<none>", ClientValue(L"token")) << "the next start would sign the old account back in";
+    EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
+    EXPECT_EQ(closes + 1, CloseRequests());
+}
+
+TEST_F(ConnectionWaitTest, ALogoutQuestionLeftOpenWhileAnotherSignInCameIsOver)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    HWND ask = AskLogout();
+    ASSERT_NE(nullptr, ask);
+
+    // Under the open question the service rejects the sign-in: its logout
+    // runs and the user signs in again.
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+      "message": "登录已失效，请重新登录"})"));
+    ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
+    HWND told = BoxHolding(L"登录已失效，请重新登录");
+    ASSERT_NE(nullptr, told);
+    ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    ASSERT_NE(nullptr, login);
+    ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+    const std::wstring token = ClientValue(L"token");
+    ASSERT_NE(L"<none>", token);
+
+    // The old account's question, answered now, signs nobody out.
+    ASSERT_TRUE(IsWindow(ask));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
+    vexatest::PumpFor(2000);  // ten polls of what waits
+    EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the new sign-in was logged out";
+    EXPECT_EQ(token, ClientValue(L"token"));
+    EXPECT_TRUE(Control(L"main_page").visible);
+    EXPECT_TRUE(Running());
 }
 
 }  // namespace

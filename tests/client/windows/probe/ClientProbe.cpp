@@ -360,6 +360,10 @@ private:
             for (int i = 0; i < times; ++i) fired += probeseams::FireTimers(static_cast<UINT>(_wtoi(arg(1).c_str())));
             return L"fired=" + std::to_wstring(fired);
         }
+        if (command == probe::kCmdHoldTimers) {
+            probeseams::HoldTimers(static_cast<UINT>(_wtoi(arg(1).c_str())));
+            return L"ok=1";
+        }
         if (command == probe::kCmdUserData) {
             CControlUI* control = manager_->FindControlByName(arg(1).c_str());
             if (!control) return L"found=0";

@@ -37,6 +37,9 @@ std::atomic<int> g_refusedStarts{0};
 
 std::atomic<long long> g_tickOffset{0};
 
+// Timers of this period are recorded but not started (0: none).
+std::atomic<UINT> g_heldPeriod{0};
+
 std::mutex g_timerLock;
 std::map<std::pair<HWND, UINT_PTR>, UINT> g_timers;
 
@@ -100,7 +103,11 @@ DWORD WINAPI FedGetTickCount()
 
 UINT_PTR WINAPI RecordingSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC proc)
 {
-    const UINT_PTR result = g_setTimer(window, id, period, proc);
+    // A window's timer keeps its id; replacing it by a held one stops the
+    // running one.
+    const bool held = window && id != 0 && period != 0 && period == g_heldPeriod.load();
+    if (held) g_killTimer(window, id);
+    const UINT_PTR result = held ? id : g_setTimer(window, id, period, proc);
     if (result && window) {
         std::lock_guard<std::mutex> guard(g_timerLock);
         g_timers[std::make_pair(window, id)] = period;
@@ -207,6 +214,11 @@ int FireTimers(UINT period)
         if (PostMessageW(timer.first.first, WM_TIMER, timer.first.second, 0)) ++fired;
     }
     return fired;
+}
+
+void HoldTimers(UINT period)
+{
+    g_heldPeriod.store(period);
 }
 
 }  // namespace probeseams

@@ -31,6 +31,9 @@ std::wstring DescribeTimers();
 // Posts WM_TIMER for every live timer of that period, as if it had expired;
 // the number of timers fired.
 int FireTimers(UINT period);
+// Timers of that period set from now on are recorded without starting, so
+// they expire only through FireTimers; 0 ends the hold for later timers.
+void HoldTimers(UINT period);
 
 // The next count thread starts of workers running worker (started through
 // any window's CWindowMultiThreadManager) fail as _beginthreadex fails;
