@@ -6,13 +6,15 @@
 #include <windows.h>
 
 // Installs WriteCrashDump as the unhandled-exception filter when enable is
-// true; nothing otherwise.
+// true, with the thread that will write the dump; nothing otherwise.
 void InstallCrashFilter(bool enable);
 
-// The filter: writes the dump, shows where it went (or that it could not be
-// written) with FatalAppExitW, which ends the process.
+// The filter: has the dump written (waiting a few seconds at most), shows
+// where it went (or that none was recorded) with FatalAppExitW, which ends
+// the process.
 LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception);
 
-// Creates dumpPath and writes a minidump of the whole process into it.
-// True only when the file was created and the dump written.
-bool WriteMiniDumpFile(const wchar_t* dumpPath, EXCEPTION_POINTERS* exception);
+// Creates dumpPath and writes a minidump of the whole process into it, with
+// the exception raised on thread threadId. True only when the file was
+// created and the dump written.
+bool WriteMiniDumpFile(const wchar_t* dumpPath, DWORD threadId, EXCEPTION_POINTERS* exception);

@@ -57,7 +57,10 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //   pixel <x> <y>     painted (the manager's last picture) and shown (the
 //                     window's DC) colour at a client point, RRGGBB or none
 //   boxresult         the last result of a box opened so: result (-1: none yet)
-//   crash             faults on a new thread (the crash dump's trigger)
+//   crash [held]      faults on a new thread (the crash dump's trigger);
+//                     held: the dump's writing first waits for a lock a
+//                     thread of the probe holds for good, so it never ends:
+//                     ok (0 when the dump could not be held)
 //   clock set <ms> | clock add <ms>   moves the tick count the client reads
 //                     (GetTickCount) to ms, or forward by ms: tick
 //   timers            the window timers set and not killed: count, then

@@ -1,6 +1,7 @@
 // The crash dump, through the fault that only the client's test build can
 // raise: the dump in the current folder and the system's message naming it;
-// no dump, and a message that claims none, when it cannot be written.
+// no dump, and a message that claims none, when it cannot be written or
+// cannot finish.
 #include "ClientFixture.h"
 #include "test_support.h"
 
@@ -71,6 +72,32 @@ TEST_F(CrashDumpTest, NoDumpIsClaimedWhenNoneCouldBeWritten)
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((deep + L"\\Vexa.dmp").c_str()));
     }
     vexatest::RemoveTree(base);
+}
+
+// A dump that cannot finish (its writing waits for a lock that another
+// thread holds for good) must not keep the user from the box: it comes
+// within seconds, claims no dump, and the process ends.
+TEST_F(CrashDumpTest, ADumpThatCannotFinishStillEndsInTheBox)
+{
+    const std::wstring folder = vexatest::MakeTempDir(L"crash");
+    ASSERT_FALSE(folder.empty());
+    std::wstring current = folder;
+    current.pop_back();
+    HoldStatus();
+    ASSERT_TRUE(StartClient(current));
+    HWND window = MainWindow();
+    ASSERT_NE(nullptr, window);
+    const DWORD asked = GetTickCount();
+    ASSERT_EQ(L"1", driver.Ask(window, L"crash\nheld")[L"ok"]);
+    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
+    ASSERT_NE(nullptr, box);
+    // Well within the minute the wait allows: the dump is given 20 s, and a
+    // loaded machine adds some.
+    EXPECT_LT(GetTickCount() - asked, 40000u);
+    EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
+    ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
+    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), WaitForExit(15000));
+    vexatest::RemoveTree(folder);
 }
 
 }  // namespace

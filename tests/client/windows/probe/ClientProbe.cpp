@@ -371,6 +371,7 @@ private:
             return L"found=1";
         }
         if (command == probe::kCmdCrash) {
+            if (arg(1) == L"held" && !probeseams::HoldCrashDumps()) return L"ok=0";
             HANDLE thread = CreateThread(nullptr, 0, &FaultingThread, nullptr, 0, nullptr);
             if (thread) CloseHandle(thread);
             return L"ok=1";

@@ -1,5 +1,6 @@
 #include "ProbeSeams.h"
 
+#include <dbghelp.h>
 #include <shellapi.h>
 
 #include <atomic>
@@ -23,6 +24,8 @@ typedef HINSTANCE(WINAPI* ShellExecuteWProc)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LP
 typedef DWORD(WINAPI* GetTickCountProc)();
 typedef UINT_PTR(WINAPI* SetTimerProc)(HWND, UINT_PTR, UINT, TIMERPROC);
 typedef BOOL(WINAPI* KillTimerProc)(HWND, UINT_PTR);
+typedef BOOL(WINAPI* MiniDumpWriteDumpProc)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
+                                            PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*);
 
 ShellExecuteWProc g_shellExecute = nullptr;
@@ -30,6 +33,11 @@ GetTickCountProc g_getTickCount = nullptr;
 SetTimerProc g_setTimer = nullptr;
 KillTimerProc g_killTimer = nullptr;
 BeginThreadExProc g_beginThreadEx = nullptr;
+MiniDumpWriteDumpProc g_miniDumpWriteDump = nullptr;
+
+// The lock a held dump waits for; a thread of the probe takes it and never
+// gives it back.
+CRITICAL_SECTION g_dumpLock;
 
 // The worker whose thread starts fail, and how many of them still do.
 std::atomic<WorkerProc> g_refusedWorker{nullptr};
@@ -145,6 +153,22 @@ uintptr_t __cdecl RefusingBeginThreadEx(void* security, unsigned stack, unsigned
     return g_beginThreadEx(security, stack, entry, arg, flags, id);
 }
 
+BOOL WINAPI HeldMiniDumpWriteDump(HANDLE process, DWORD pid, HANDLE file, MINIDUMP_TYPE type,
+                                  PMINIDUMP_EXCEPTION_INFORMATION exception, PMINIDUMP_USER_STREAM_INFORMATION streams,
+                                  PMINIDUMP_CALLBACK_INFORMATION callback)
+{
+    EnterCriticalSection(&g_dumpLock);
+    LeaveCriticalSection(&g_dumpLock);
+    return g_miniDumpWriteDump(process, pid, file, type, exception, streams, callback);
+}
+
+DWORD WINAPI HoldDumpLock(void* taken)
+{
+    EnterCriticalSection(&g_dumpLock);
+    SetEvent(static_cast<HANDLE>(taken));
+    for (;;) Sleep(INFINITE);
+}
+
 }  // namespace
 
 void Install()
@@ -159,6 +183,23 @@ void Install()
     PatchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(&RecordingKillTimer));
     g_beginThreadEx = reinterpret_cast<BeginThreadExProc>(
         PatchImport("msvcrt.dll", "_beginthreadex", reinterpret_cast<void*>(&RefusingBeginThreadEx)));
+}
+
+bool HoldCrashDumps()
+{
+    static bool held = false;
+    if (held) return true;
+    InitializeCriticalSection(&g_dumpLock);
+    HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!taken) return false;
+    HANDLE holder = CreateThread(nullptr, 0, &HoldDumpLock, taken, 0, nullptr);
+    held = holder && WaitForSingleObject(taken, INFINITE) == WAIT_OBJECT_0;
+    if (holder) CloseHandle(holder);
+    CloseHandle(taken);
+    if (held)
+        g_miniDumpWriteDump = reinterpret_cast<MiniDumpWriteDumpProc>(
+            PatchImport("dbghelp.dll", "MiniDumpWriteDump", reinterpret_cast<void*>(&HeldMiniDumpWriteDump)));
+    return held && g_miniDumpWriteDump;
 }
 
 void RefuseThreadStarts(int count, WorkerProc worker)

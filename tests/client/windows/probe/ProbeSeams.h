@@ -2,7 +2,8 @@
 // shell's ShellExecuteW (every call recorded; web addresses never opened),
 // the tick count (a clock the tests can move) and the window timers
 // (recorded, so a test can fire one without waiting for it), and the
-// worker threads' start (refused for a chosen worker on request). The
+// worker threads' start (refused for a chosen worker on request), and the
+// crash dump's writing (held on a lock on request). The
 // deliverable has none of this: the seams are installed by the probe only.
 #pragma once
 
@@ -34,6 +35,12 @@ int FireTimers(UINT period);
 // Timers of that period set from now on are recorded without starting, so
 // they expire only through FireTimers; 0 ends the hold for later timers.
 void HoldTimers(UINT period);
+
+// From now on the crash dump's MiniDumpWriteDump first waits for a lock that
+// a thread of the probe holds for good, as a dump does when a thread it
+// stopped holds what it needs: the dump never finishes. False when the
+// program imports no MiniDumpWriteDump.
+bool HoldCrashDumps();
 
 // The next count thread starts of workers running worker (started through
 // any window's CWindowMultiThreadManager) fail as _beginthreadex fails;
