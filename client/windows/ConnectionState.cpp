@@ -418,7 +418,10 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
 
     case Kind::SessionEnding: {
         const bool tunnel = state.phase != Phase::Idle;
-        ConnectionStep step = Close(state, tunnel ? ConnectionAction::EndTunnel : ConnectionAction::None);
+        // The window closes as well: the process may outlive the session's
+        // end (an application restart, a harness), and a window left open
+        // would swallow every later event.
+        ConnectionStep step = Close(state, tunnel ? ConnectionAction::EndTunnel : ConnectionAction::Close);
         step.next.pending = 0;
         step.next.logout = LogoutStep::None;
         return step;

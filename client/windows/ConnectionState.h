@@ -195,7 +195,8 @@ enum class ConnectionAction {
     ApplyUser,
     // ForceLogout with the effects' text, queued behind what is queued.
     PostForcedLogout,
-    // End the tunnel now, on this thread and bounded: the session ends.
+    // End the tunnel now, on this thread and bounded, then close: the
+    // session ends.
     EndTunnel,
 };
 

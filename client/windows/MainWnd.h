@@ -85,7 +85,8 @@ public:
     // stays until ExitAfterDisconnect). Code and message are not read.
     void ConfirmExit(int code, std::wstring* message);
     // WM_ENDSESSION: the session ends now and the process with it; the tunnel
-    // and the proxy go first, on this thread.
+    // and the proxy go first, on this thread, then the window closes (the
+    // process may outlive the session's end).
     void OnSessionEnding();
 
     void OnStatusOk(int code, std::wstring* message) override;

@@ -146,6 +146,7 @@ void CMainWnd::RunConnectionAction(const ConnectionEffects& effects)
         break;
     case ConnectionAction::EndTunnel:
         EndTunnelForSessionEnd();
+        HideAndClose();
         break;
     }
 }

@@ -65,6 +65,22 @@ protected:
         ASSERT_EQ(L"1", driver.Ask(main, L"failthreads\n1\n" + worker)[L"ok"]);
     }
 
+    // A request has come to the service's hold of that name.
+    bool HoldArrived(const std::string& name)
+    {
+        return vexatest::ApiCall(svc, "api_holds")["holds"][name]["arrived"].asInt() > 0;
+    }
+    bool ReleaseHold(const std::string& name)
+    {
+        Json::Value args;
+        args["hold"] = name;
+        return vexatest::ApiCall(svc, "api_release", args)["ok"].asBool();
+    }
+
+    // The connect has probed its tunnel: the tunnel program was asked for a
+    // tunnel to the probe's host.
+    bool TunnelProbed() { return CoreReport(L"connects.log").find("www.google.com") != std::string::npos; }
+
     // The service announces a newer version than the client's.
     void AnnounceUpdate() { ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})")); }
 
@@ -87,19 +103,71 @@ protected:
     }
 };
 
-TEST_F(ClientLifecycleTest, TheSessionEndingWhileConnectedTakesTheTunnelAndTheProxyAlong)
+TEST_F(ClientLifecycleTest, TheSessionEndingTakesTheTunnelAndTheProxyAlongAndTheClientEnds)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-    // Wine's own end of the session, and the two messages in the system's
-    // order sent by hand: the question to every window, then the end, then
-    // the process goes whether or not it has finished.
-    for (const bool wineboot : {true, false}) {
-        SCOPED_TRACE(wineboot ? "wineboot --end-session" : "the two messages");
+    enum class When { Connected, ConnectHeld, ConnectAnswered, ProxyWrittenLate };
+    // When the session ends, how it ends (Wine's own end of the session, or
+    // the two messages in the system's order sent by hand, after which the
+    // process is left to end by itself), and the close requests the service
+    // hears: one for a connection the client knew of, none for one whose
+    // answer it never read.
+    const struct {
+        const char* name;
+        When when;
+        bool wineboot;
+        size_t closes;
+    } rows[] = {
+        {"connected, wineboot --end-session", When::Connected, true, 1},
+        {"connected, the two messages", When::Connected, false, 1},
+        {"the connect held at the service, the two messages", When::ConnectHeld, false, 0},
+        {"the connect held at the service, wineboot --end-session", When::ConnectHeld, true, 0},
+        {"the connect worker has answered, the ring still turns", When::ConnectAnswered, false, 1},
+        {"the connect's proxy is written just after the session's end cleared it", When::ProxyWrittenLate, false, 1},
+    };
+    int holds = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-        ASSERT_NO_FATAL_FAILURE(Connect());
-        ASSERT_TRUE(QueryLanProxy().enabled);
         const size_t closes = CloseRequests();
-        if (wineboot) {
+        const std::string hold = "connect" + std::to_string(++holds);
+        if (row.when == When::Connected) {
+            ASSERT_NO_FATAL_FAILURE(Connect());
+            ASSERT_TRUE(QueryLanProxy().enabled);
+        } else if (row.when == When::ProxyWrittenLate) {
+            // A slow connect: the tunnel program runs and its proxy write is
+            // held until the session's end has reset the proxy.
+            ASSERT_EQ(L"1", driver.Ask(main, L"proxyhold\narm")[L"ok"]);
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"proxyhold")[L"held"] == L"1"; }, 20000))
+                << "the connect never set the proxy";
+        } else {
+            ASSERT_TRUE(vexatest::ApiScript(
+                svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+            ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); }, 20000)) << "the connect never came";
+        }
+        if (row.when == When::ConnectAnswered) {
+            // The window's thread is kept busy while the connect goes on: the
+            // tunnel program starts, the proxy is set and the tunnel is
+            // probed, and the worker's report waits in the queue. A second
+            // stall queued behind the report holds back the session's end
+            // until the window has read it; the ring has not turned since.
+            DeleteFileW((report + L"connects.log").c_str());
+            ASSERT_EQ(L"1", driver.Ask(main, L"stall\n9000")[L"ok"]);
+            ASSERT_TRUE(ReleaseHold(hold));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return TunnelProbed(); }, 9000)) << "the tunnel was not probed";
+            ASSERT_EQ(L"1", driver.Ask(main, L"stall\n3000")[L"ok"]);
+        }
+        if (row.when == When::ConnectHeld && !row.wineboot) {
+            // The window closes later than usual, as on a busy machine: a
+            // connect still on its way meanwhile must not bring the tunnel
+            // back, for the system may end the process at any moment.
+            ASSERT_EQ(L"1", driver.Ask(main, L"closestall\n8000")[L"ok"]);
+        }
+        const int cores = CoreProcesses();
+        if (row.wineboot) {
             std::wstring cmd = L"wineboot.exe --end-session";
             STARTUPINFOW si = {};
             si.cb = sizeof(si);
@@ -110,18 +178,35 @@ TEST_F(ClientLifecycleTest, TheSessionEndingWhileConnectedTakesTheTunnelAndThePr
             CloseHandle(pi.hProcess);
         } else {
             DWORD_PTR answer = 0;
-            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer));
             EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the client refused the end of the session";
-            EXPECT_EQ(1, CoreProcesses()) << "the question alone ended the tunnel";
+            EXPECT_EQ(cores, CoreProcesses()) << "the question alone ended the tunnel";
+            if (row.when == When::ConnectAnswered) {
+                EXPECT_EQ(1, FastTimers()) << "the report was not read";
+            }
             const DWORD start = GetTickCount();
             ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
             const DWORD took = GetTickCount() - start;
             EXPECT_LT(took, 3000u) << "the session's end waited " << took << " ms for the client";
-            ASSERT_TRUE(TerminateProcess(client.hProcess, 0));
+            EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy outlived the session's end";
         }
+        if (row.when == When::ConnectHeld) {
+            // The service answers the connect now.
+            ASSERT_TRUE(ReleaseHold(hold));
+            bool proxyBack = false;
+            vexatest::PumpUntil(
+                [&] {
+                    proxyBack = QueryLanProxy().enabled;
+                    return proxyBack || WaitForExit(0) != STILL_ACTIVE;
+                },
+                30000);
+            EXPECT_FALSE(proxyBack) << "the connect set the proxy again after the session's end";
+            // Where the system ends the process now.
+            if (proxyBack) TerminateProcess(client.hProcess, 0);
+        }
+        // The client ends by itself once the tunnel has gone.
         EXPECT_TRUE(NothingLeftBehind(true));
-        // The service answered at once, so it heard of the end as well.
-        EXPECT_EQ(closes + 1, CloseRequests());
+        EXPECT_EQ(closes + row.closes, CloseRequests());
         ASSERT_NO_FATAL_FAILURE(StopClient());
     }
 }
