@@ -247,6 +247,7 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         ConnectionStep step = Stay(state);
         if (state.phase != Phase::Connecting || state.answered) return step;
         step.next.answered = true;
+        step.effects.worker = ConnectionWorker::CoreWatch;
         step.effects.look = StartLook::RingFinishing;
         step.effects.watchCore = true;
         return step;
@@ -459,6 +460,23 @@ ConnectionStep StepConnectionRefused(const ConnectionState& state, const Connect
             return step;
         }
         break;
+    case ConnectionWorker::CoreWatch:
+    case ConnectionWorker::CoreExited: {
+        // Nobody would watch the tunnel program, or take the tunnel down after
+        // the program's end: it is taken down at once, as after a failed
+        // connect, rather than shown connected over a program nobody minds.
+        ConnectionState next = state;
+        next.phase = Phase::Idle;
+        next.answered = false;
+        next.teardown = Teardown::None;
+        next.reported = false;
+        ConnectionStep step = Box(next, ConnectionBox::NotStarted);
+        step.effects.look = StartLook::Disconnected;
+        step.effects.forgetCore = true;
+        step.effects.watcherEnded = planned.effects.watcherEnded;
+        step.effects.endTunnel = true;
+        return step;
+    }
     default:
         break;
     }

@@ -146,7 +146,19 @@ struct ConnectionEvent {
     int code = 0;
 };
 
-enum class ConnectionWorker { None, Connect, Stop, SwitchLine, CoreExited, Exit, Logout, Update, AfterFailure };
+enum class ConnectionWorker {
+    None,
+    Connect,
+    Stop,
+    SwitchLine,
+    CoreExited,
+    Exit,
+    Logout,
+    Update,
+    AfterFailure,
+    // The watcher of the reported tunnel program.
+    CoreWatch,
+};
 
 // The start button's look (and the labels with it).
 enum class StartLook {
@@ -214,6 +226,10 @@ struct ConnectionEffects {
     bool watcherEnded = false;
     // Direct access restored at once.
     bool clearProxy = false;
+    // Nobody watches the tunnel program or takes the tunnel down any more:
+    // the program, the proxy and the connected flag go now, on this thread
+    // and bounded, and the service's connection is closed in the background.
+    bool endTunnel = false;
     // The owed background disconnection will not run after all.
     bool settleOwed = false;
     bool enableStart = false;

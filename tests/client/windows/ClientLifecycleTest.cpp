@@ -7,6 +7,8 @@
 // stays behind.
 #include "ApiService.h"
 #include "ConnectionFixture.h"
+#include "ProbeProtocol.h"
+#include "SignInScenario.h"
 
 namespace clienttest {
 namespace {
@@ -369,6 +371,202 @@ TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSays
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         EXPECT_TRUE(NothingLeftBehind(true));
         EXPECT_EQ(closes + 1, CloseRequests());
+    }
+}
+
+TEST_F(ClientLifecycleTest, ATunnelWhoseWatcherOrDisconnectionCannotStartIsTakenDownAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    // Nobody would watch the tunnel program, or nobody would take down the
+    // tunnel whose program has ended: either way the user is told, the
+    // tunnel is taken down like a failed connect (the program ended, the
+    // proxy cleared, the service's connection closed) and a connect works
+    // again.
+    const struct {
+        const char* name;
+        const wchar_t* worker;
+        bool coreEnds;
+    } rows[] = {
+        {"the watcher of a connect that succeeded", L"corewatch", false},
+        {"the disconnection after the tunnel program ended", L"coreexited", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t closes = CloseRequests();
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread(row.worker));
+        if (row.coreEnds) {
+            ASSERT_NO_FATAL_FAILURE(Connect());
+            HANDLE core = OpenCore(SYNCHRONIZE | PROCESS_TERMINATE);
+            ASSERT_NE(nullptr, core);
+            ASSERT_TRUE(TerminateProcess(core, 7));
+            CloseHandle(core);
+        } else {
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        }
+        HWND box = BoxSaying(kNotStarted, 30000);
+        ASSERT_NE(nullptr, box);
+        // Taken down before the user is told.
+        EXPECT_FALSE(QueryLanProxy().enabled);
+        EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+        EXPECT_EQ(L"已断开", Control(L"connect_status_lab").text);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+        EXPECT_TRUE(NothingLeftBehind(false));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000))
+            << "close requests: " << CloseRequests() - closes;
+        EXPECT_EQ(0, FastTimers()) << "the ring's timer outlived the connection";
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        ASSERT_TRUE(WaitText(L"start_btn", L"点击连接"));
+    }
+    EXPECT_TRUE(NothingLeftBehind(false));
+}
+
+TEST_F(ClientLifecycleTest, AStartUpWorkerThatCannotStartSaysSoAndLeavesAWayOn)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    // What the user can do once the box is closed.
+    enum class Then { Ends, SignsIn, MainPage };
+    // The worker's first thread start is refused from the program's start.
+    const struct {
+        const char* name;
+        const wchar_t* worker;
+        Then then;
+    } rows[] = {
+        // As when the status request fails: the client ends.
+        {"the status request", L"status", Then::Ends},
+        // The login window, whose guest sign-in works.
+        {"the guest sign-in", L"autologin", Then::SignsIn},
+        // The main page; the line page says why it has no lines.
+        {"the line list", L"nodelist", Then::MainPage},
+        {"the device list", L"devicelist", Then::MainPage},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(StartClient(L"", {{probe::kRefuseThreadVariable, row.worker}}));
+        main = MainWindow();
+        ASSERT_NE(nullptr, main);
+        HWND box = BoxSaying(kNotStarted, 30000);
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        switch (row.then) {
+        case Then::Ends:
+            EXPECT_EQ(0u, WaitForExit(20000));
+            break;
+        case Then::SignsIn: {
+            HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+            ASSERT_NE(nullptr, login);
+            ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+            ASSERT_TRUE(WaitForMainPage(main));
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+            break;
+        }
+        case Then::MainPage:
+            ASSERT_TRUE(WaitForMainPage(main));
+            if (std::wstring(row.worker) == L"nodelist") {
+                EXPECT_TRUE(WaitText(L"no_line_tip", kNotStarted));
+                ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n5")[L"ok"]);
+                EXPECT_TRUE(Control(L"no_line_tip").visible);
+                EXPECT_EQ(0, Control(L"line_tile").count);
+            } else {
+                EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+            }
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(StopClient());
+    }
+}
+
+TEST_F(ClientLifecycleTest, AnAccountActionWhoseWorkerCannotStartSaysSoAndWorksWhenTriedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"userCancel": "1"}})"));
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "data": {"device_list": [
+      {"deviceId": 11, "deviceOs": "Windows 10", "deviceDetail": "Vexa-PC", "time": "2024-05-01", "current": 1},
+      {"deviceId": 12, "deviceOs": "IOS", "deviceDetail": "iPhone 15", "time": "2024-05-02", "current": 0}]}})"));
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "POST", "message": "删除成功"})"));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 2; }, 10000));
+    auto requests = [&](const char* path, const char* method) {
+        size_t count = 0;
+        for (const Json::Value& entry : vexatest::ApiJournal(svc))
+            count += entry["path"].asString() == path && entry["method"].asString() == method;
+        return count;
+    };
+    {
+        SCOPED_TRACE("cancelling the account");
+        ASSERT_TRUE(driver.Click(main, L"my_opt"));
+        ASSERT_TRUE(driver.WaitForControl(
+            main, L"go_unregist_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"cancelaccount"));
+        ASSERT_TRUE(driver.Click(main, L"go_unregist_user"));
+        HWND box = BoxSaying(L"注销后此账号将被删除，您确定注销吗？");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        box = BoxSaying(kNotStarted);
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+        EXPECT_EQ(0u, requests("/v1/user/cancel", "POST"));
+        EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId));
+    }
+    {
+        SCOPED_TRACE("removing a device");
+        ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n6")[L"ok"]);
+        const std::wstring remove = L"1/3";
+        ASSERT_TRUE(vexatest::PumpUntil(
+            [&] {
+                const vexatest::ControlState state = driver.QueryChild(main, L"device_list", remove);
+                return state.visible && state.pos.right > state.pos.left;
+            },
+            5000));
+        for (const bool refused : {true, false}) {
+            if (refused) {
+                ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"deviceoffline"));
+            }
+            ASSERT_TRUE(driver.ClickChild(main, L"device_list", remove));
+            HWND box = BoxSaying(L"是否确认删除设备，删除以后，原设备无法登录");
+            ASSERT_NE(nullptr, box);
+            ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+            box = BoxSaying(refused ? kNotStarted : L"设备删除成功！");
+            ASSERT_NE(nullptr, box);
+            ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+            EXPECT_EQ(refused ? 0u : 1u, requests("/v1/device", "POST"));
+            EXPECT_EQ(refused ? 2 : 1, Control(L"device_list").count);
+        }
+    }
+    {
+        SCOPED_TRACE("the login window's sign-in");
+        ASSERT_TRUE(driver.Click(main, L"home_opt"));
+        ASSERT_TRUE(driver.WaitForControl(
+            main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+        ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+        HWND box = BoxSaying(L"退出匿名账户之后，需要重新授权一键登录");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+        ASSERT_NE(nullptr, login);
+        const size_t signIns = requests("/v1/user", "POST");
+        // The account's sign-in, then the guest's: each refused once says so
+        // on the tip line and leaves both buttons as they were.
+        ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"someone@vexa.test"));
+        ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"secret-1"));
+        for (const wchar_t* button : {L"login_btn", L"device_login_btn"}) {
+            SCOPED_TRACE(Utf8(button));
+            ASSERT_NO_FATAL_FAILURE(RefuseNextThread(std::wstring(button) == L"login_btn" ? L"login" : L"devicelogin"));
+            ASSERT_TRUE(driver.Click(login, button));
+            EXPECT_TRUE(driver.WaitForControl(
+                login, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == kNotStarted; }, 10000));
+            const vexatest::ControlState account = driver.Query(login, L"login_btn");
+            const vexatest::ControlState guest = driver.Query(login, L"device_login_btn");
+            EXPECT_TRUE(account.enabled);
+            EXPECT_EQ(L"账户登录", account.text);
+            EXPECT_TRUE(guest.enabled);
+            EXPECT_EQ(L"匿名登录", guest.text);
+        }
+        EXPECT_EQ(signIns, requests("/v1/user", "POST"));
+        ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(WaitForMainPage(main));
     }
 }
 

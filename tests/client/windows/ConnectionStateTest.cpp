@@ -126,8 +126,8 @@ ConnectionState Parse(const std::string& name)
     return s;
 }
 
-const char* const kWorkers[] = {"",     "Connect", "Stop",   "SwitchLine",  "CoreExited",
-                                "Exit", "Logout",  "Update", "AfterFailure"};
+const char* const kWorkers[] = {"",     "Connect", "Stop",   "SwitchLine",   "CoreExited",
+                                "Exit", "Logout",  "Update", "AfterFailure", "CoreWatch"};
 const char* const kLooks[] = {"",         "Disconnected",  "Starting", "Connected",
                               "Stopping", "RingFinishing", "RingHeld", "Restarting"};
 const char* const kBoxes[] = {"", "AskExit", "AskLogout", "AskGuestLogout", "ForcedLogout", "Message", "NotStarted"};
@@ -146,6 +146,7 @@ std::string Describe(const ConnectionEffects& e)
     if (e.forgetCore) word("forget");
     if (e.watcherEnded) word("watcherEnded");
     if (e.clearProxy) word("clearProxy");
+    if (e.endTunnel) word("endTunnel");
     if (e.settleOwed) word("settle");
     if (e.enableStart) word("enable");
     if (e.action != ConnectionAction::None) word(std::string("action=") + kActions[static_cast<int>(e.action)]);
@@ -212,7 +213,7 @@ const Row kTable[] = {
     {"Idle background", "ForcedLogout", "Idle background +forced text", ""},
     {"Idle background", "UpdateAccepted", "Idle background", "action=LaunchUpdater"},
     {"Idle background", "SessionEnding", "Closing background", "action=Close"},
-    {"Connecting", "ConnectSucceeded", "Connecting answered", "look=RingFinishing watch"},
+    {"Connecting", "ConnectSucceeded", "Connecting answered", "worker=CoreWatch look=RingFinishing watch", "Idle", "look=Disconnected forget endTunnel box=NotStarted"},
     {"Connecting", "ConnectFailed", "Idle", "look=Disconnected box=Message text"},
     {"Connecting", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
@@ -228,7 +229,7 @@ const Row kTable[] = {
     {"Connecting answered", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting answered", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting answered", "RingTurned", "Connected", "look=Connected"},
-    {"Connecting answered", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Connecting answered", "box=NotStarted"},
+    {"Connecting answered", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Idle", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connecting answered", "ExitAsked", "Connecting answered +exit", ""},
     {"Connecting answered", "ExitConfirmed", "Connecting answered confirmed +exit", ""},
     {"Connecting answered", "SwitchAccountAsked", "Connecting answered +switch", ""},
@@ -237,7 +238,7 @@ const Row kTable[] = {
     {"Connecting answered", "UpdateAccepted", "Connecting answered +update", ""},
     {"Connecting answered", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connected", "StartClicked", "Disconnecting Stop", "worker=Stop look=Stopping forget", "Connected", "box=NotStarted"},
-    {"Connected", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Connected", "box=NotStarted"},
+    {"Connected", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Idle", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
     {"Connected", "ExitAsked", "Connected", "box=AskExit"},
     {"Connected", "ExitConfirmed", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
@@ -299,7 +300,7 @@ const Row kTable[] = {
     {"Disconnecting Logout", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting Update", "DisconnectReported", "Closing", "action=UpdateAndClose"},
     {"Disconnecting Update", "SessionEnding", "Closing", "action=EndTunnel"},
-    {"Connected told", "CoreEnded", "Disconnecting CoreExited told", "worker=CoreExited look=Stopping forget watcherEnded", "Connected told", "box=NotStarted"},
+    {"Connected told", "CoreEnded", "Disconnecting CoreExited told", "worker=CoreExited look=Stopping forget watcherEnded", "Idle told", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected told", "ExitAsked", "Connected told", "box=AskExit"},
     {"Connected told", "ExitConfirmed", "Disconnecting Exit told confirmed", "worker=Exit forget", "Connected told", "box=NotStarted"},
     {"Connected told", "ForcedLogoutSeen", "Disconnecting Logout", "worker=Logout forget", "Connected", "box=NotStarted"},
@@ -331,7 +332,7 @@ const Row kTable[] = {
     {"Idle waiting", "WaitTick(guest)", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle waiting", "SessionEnding", "Closing", "action=Close"},
     {"Connected confirmed", "StartClicked", "Disconnecting Stop confirmed", "worker=Stop look=Stopping forget", "Connected confirmed", "box=NotStarted"},
-    {"Connected confirmed", "CoreEnded", "Disconnecting CoreExited confirmed", "worker=CoreExited look=Stopping forget watcherEnded", "Connected confirmed", "box=NotStarted"},
+    {"Connected confirmed", "CoreEnded", "Disconnecting CoreExited confirmed", "worker=CoreExited look=Stopping forget watcherEnded", "Idle confirmed", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected confirmed", "LineSwitched", "Disconnecting SwitchLine confirmed", "worker=SwitchLine look=Stopping forget", "Connected confirmed", "box=NotStarted"},
     {"Connected confirmed", "ExitAsked", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
     {"Connected confirmed", "ExitConfirmed", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
@@ -341,7 +342,7 @@ const Row kTable[] = {
     {"Connected confirmed", "ForcedLogout", "Connected told confirmed", "box=ForcedLogout text"},
     {"Connected confirmed", "UpdateAccepted", "Disconnecting Update confirmed", "worker=Update forget", "Connected confirmed", "box=NotStarted"},
     {"Connected confirmed", "SessionEnding", "Closing confirmed", "action=EndTunnel"},
-    {"Connecting +exit", "ConnectSucceeded", "Connecting answered +exit", "look=RingFinishing watch"},
+    {"Connecting +exit", "ConnectSucceeded", "Connecting answered +exit", "worker=CoreWatch look=RingFinishing watch", "Idle +exit", "look=Disconnected forget endTunnel box=NotStarted"},
     {"Connecting +exit", "ConnectFailed", "Idle +exit", "look=Disconnected box=Message text"},
     {"Connecting +exit", "ConnectFailed(open)", "Idle background +exit", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +exit", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting +exit", "ConnectFailed(rejected)", "Idle +exit", "look=Disconnected action=PostForcedLogout text"},
@@ -383,7 +384,7 @@ const Row kTable[] = {
     {"Idle +forced text", "WaitTick(guest)", "Idle told", "box=ForcedLogout text"},
     {"Idle +forced text", "SessionEnding", "Closing text", "action=Close"},
     {"Connected +switch +forced +update +exit text", "StartClicked", "Disconnecting Stop +switch +forced +update +exit text", "worker=Stop look=Stopping forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
-    {"Connected +switch +forced +update +exit text", "CoreEnded", "Disconnecting CoreExited +switch +forced +update +exit text", "worker=CoreExited look=Stopping forget watcherEnded", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "CoreEnded", "Disconnecting CoreExited +switch +forced +update +exit text", "worker=CoreExited look=Stopping forget watcherEnded", "Idle +switch +forced +update +exit text", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "LineSwitched", "Disconnecting SwitchLine +switch +forced +update +exit text", "worker=SwitchLine look=Stopping forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "ExitAsked", "Connected +switch +forced +update +exit text", "box=AskExit"},
     {"Connected +switch +forced +update +exit text", "ExitConfirmed", "Disconnecting Exit confirmed +switch +forced +update +exit text", "worker=Exit forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
