@@ -258,6 +258,7 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         ConnectionStep step = Stay(state);
         if (state.phase != Phase::Connecting || state.answered) return step;
         step.next.answered = true;
+        step.effects.worker = ConnectionWorker::CoreWatch;
         step.effects.look = StartLook::RingFinishing;
         step.effects.watchCore = true;
         return step;
@@ -443,7 +444,10 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
 
     case Kind::SessionEnding: {
         const bool tunnel = state.phase != Phase::Idle;
-        ConnectionStep step = Close(state, tunnel ? ConnectionAction::EndTunnel : ConnectionAction::None);
+        // The window closes as well: the process may outlive the session's
+        // end (an application restart, a harness), and a window left open
+        // would swallow every later event.
+        ConnectionStep step = Close(state, tunnel ? ConnectionAction::EndTunnel : ConnectionAction::Close);
         step.next.pending = 0;
         step.next.logout = LogoutStep::None;
         return step;
@@ -481,6 +485,23 @@ ConnectionStep StepConnectionRefused(const ConnectionState& state, const Connect
             return step;
         }
         break;
+    case ConnectionWorker::CoreWatch:
+    case ConnectionWorker::CoreExited: {
+        // Nobody would watch the tunnel program, or take the tunnel down after
+        // the program's end: it is taken down at once, as after a failed
+        // connect, rather than shown connected over a program nobody minds.
+        ConnectionState next = state;
+        next.phase = Phase::Idle;
+        next.answered = false;
+        next.teardown = Teardown::None;
+        next.reported = false;
+        ConnectionStep step = Box(next, ConnectionBox::NotStarted);
+        step.effects.look = StartLook::Disconnected;
+        step.effects.forgetCore = true;
+        step.effects.watcherEnded = planned.effects.watcherEnded;
+        step.effects.endTunnel = true;
+        return step;
+    }
     default:
         break;
     }

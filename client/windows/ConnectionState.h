@@ -149,7 +149,19 @@ struct ConnectionEvent {
     int code = 0;
 };
 
-enum class ConnectionWorker { None, Connect, Stop, SwitchLine, CoreExited, Exit, Logout, Update, AfterFailure };
+enum class ConnectionWorker {
+    None,
+    Connect,
+    Stop,
+    SwitchLine,
+    CoreExited,
+    Exit,
+    Logout,
+    Update,
+    AfterFailure,
+    // The watcher of the reported tunnel program.
+    CoreWatch,
+};
 
 // The start button's look (and the labels with it).
 enum class StartLook {
@@ -198,7 +210,8 @@ enum class ConnectionAction {
     ApplyUser,
     // ForceLogout with the effects' text, queued behind what is queued.
     PostForcedLogout,
-    // End the tunnel now, on this thread and bounded: the session ends.
+    // End the tunnel now, on this thread and bounded, then close: the
+    // session ends.
     EndTunnel,
     // Sign out as a logout does, then hide, remove the tray icon and close.
     SignOutAndClose,
@@ -218,6 +231,10 @@ struct ConnectionEffects {
     bool watcherEnded = false;
     // Direct access restored at once.
     bool clearProxy = false;
+    // Nobody watches the tunnel program or takes the tunnel down any more:
+    // the program, the proxy and the connected flag go now, on this thread
+    // and bounded, and the service's connection is closed in the background.
+    bool endTunnel = false;
     // The owed background disconnection will not run after all.
     bool settleOwed = false;
     bool enableStart = false;

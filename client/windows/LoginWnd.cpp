@@ -7,6 +7,7 @@
 #include "client/services/common/MsgDispatch.h"
 #include "client/windows/ClientSettings.h"
 #include "client/windows/SmallDialog.h"
+#include "client/windows/WorkerNotStarted.h"
 #include "ui/core/Control.h"
 
 using namespace VexaUI;
@@ -165,7 +166,8 @@ void CLoginWnd::AccountLogin()
     WriteClientValue(L"pwd", password);
     SetButton(L"device_login_btn", false, nullptr);
     SetButton(L"login_btn", false, L"登录中...");
-    workers_.StartThread(&LoginWorker, nullptr);
+    // Refused, the sign-in fails at once instead of showing "登录中..." for ever.
+    if (workers_.StartThread(&LoginWorker, nullptr) == 0) OnLoginFailed(0, new std::wstring(kWorkerNotStartedText));
 }
 
 void CLoginWnd::DeviceLogin()
@@ -174,7 +176,8 @@ void CLoginWnd::DeviceLogin()
     DeleteClientValue(L"pwd");
     SetButton(L"device_login_btn", false, L"登录中...");
     SetButton(L"login_btn", false, nullptr);
-    workers_.StartThread(&AutoLoginWorkerForLogin, nullptr);
+    if (workers_.StartThread(&AutoLoginWorkerForLogin, nullptr) == 0)
+        OnLoginFailed(0, new std::wstring(kWorkerNotStartedText));
 }
 
 void CLoginWnd::ForgotPassword()
@@ -187,9 +190,15 @@ void CLoginWnd::ForgotPassword()
         ShowTip(true, L"账户不能为空");
         return;
     }
+    const DWORD previousTick = g_lastReminderTick;
     g_lastReminderTick = GetTickCount();
     std::wstring* request = new std::wstring(account);
-    if (workers_.StartThread(&ForgotPasswordWorker, request) == 0) delete request;
+    if (workers_.StartThread(&ForgotPasswordWorker, request) == 0) {
+        // Nothing was sent: the reminder may be asked for again at once.
+        delete request;
+        g_lastReminderTick = previousTick;
+        ShowTip(true, kWorkerNotStartedText);
+    }
 }
 
 void CLoginWnd::ShowTip(bool error, const std::wstring& text)

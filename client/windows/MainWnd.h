@@ -85,7 +85,8 @@ public:
     // stays until ExitAfterDisconnect). Code and message are not read.
     void ConfirmExit(int code, std::wstring* message);
     // WM_ENDSESSION: the session ends now and the process with it; the tunnel
-    // and the proxy go first, on this thread.
+    // and the proxy go first, on this thread, then the window closes (the
+    // process may outlive the session's end).
     void OnSessionEnding();
 
     void OnStatusOk(int code, std::wstring* message) override;
@@ -141,6 +142,10 @@ private:
     // The tunnel of a session that ends: no worker, bounded, nothing written
     // afterwards.
     void EndTunnelForSessionEnd();
+    // A tunnel nobody watches or takes down: its program and the proxy go
+    // now, on this thread and bounded; the service's connection is closed in
+    // the background, and the next connect waits for that.
+    void EndTunnelAtOnce();
 
     // --- Start-up, sign-in and the way back to the login window ---
     void OnWindowInit();
@@ -173,6 +178,8 @@ private:
     // A worker's thread could not be started: nothing changed, the user is
     // told.
     void ShowNotStartedBox();
+    // The same, queued behind what is queued already (the main page first).
+    void ShowNotStartedLater(int code, std::wstring* message);
 
     // --- Notifications, pages, settings and the account page ---
     void OnClick(VexaUI::TNotifyMsg& msg, const VexaUI::CUIString& name);

@@ -37,7 +37,7 @@ void CMainWnd::ConfirmCancelAccount()
                        L"取消") != kMessageBoxFirst)
         return;
     if (SignInGeneration() != signIn) return;
-    workers_.StartThread(&CancelAccountWorker, nullptr);
+    if (workers_.StartThread(&CancelAccountWorker, nullptr) == 0) ShowNotStartedBox();
 }
 
 void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/)

@@ -14,6 +14,7 @@
 #include "client/windows/ClientSettings.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
+#include "client/windows/WorkerNotStarted.h"
 #include "ui/core/Control.h"
 
 using namespace VexaUI;
@@ -27,10 +28,8 @@ typedef ConnectionEventKind Kind;
 // gives a few seconds in all.
 const DWORD kSessionEndCoreWaitMs = 500;
 const DWORD kSessionEndDrainMs = 1500;
-
-// A worker's thread could not be started (the system has no resources
-// left for one).
-const wchar_t kNotStartedText[] = L"操作未能启动，请稍后重试";
+// How long a tunnel program taken down at once may take to go.
+const DWORD kEndAtOnceCoreWaitMs = 1000;
 
 }  // namespace
 
@@ -82,29 +81,30 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
         proc = &DisconnectWorkerAfterFailure;
         param = nullptr;
         break;
+    case ConnectionWorker::CoreWatch: {
+        // The code carries the handle's low 32 bits; LONG_PTR takes it back
+        // sign-extended, which restores every kernel handle.
+        const LONG_PTR handle = reinterpret_cast<LONG_PTR>(ProcessHandleFromCode(event.code));
+        const unsigned watcher = workers_.StartThread(&CoreWatchWorker, reinterpret_cast<HANDLE>(handle));
+        if (watcher == 0) return false;
+        coreHandle_ = handle;
+        SetCoreWatcherThreadId(watcher);
+        return true;
+    }
     }
     return workers_.StartThread(proc, param) != 0;
 }
 
 void CMainWnd::ApplyConnectionEffects(const ConnectionEffects& effects, const ConnectionEvent& event)
 {
-    if (event.kind == Kind::ConnectSucceeded) {
-        // The code carries the handle's low 32 bits; LONG_PTR takes it back
-        // sign-extended, which restores every kernel handle.
-        const LONG_PTR handle = reinterpret_cast<LONG_PTR>(ProcessHandleFromCode(event.code));
-        const unsigned watcher =
-            effects.watchCore ? workers_.StartThread(&CoreWatchWorker, reinterpret_cast<HANDLE>(handle)) : 0;
-        if (watcher == 0) {
-            // Nobody will wait on the handle, so it is closed here, once.
-            CloseHandle(reinterpret_cast<HANDLE>(handle));
-            coreHandle_ = 0;
-        } else {
-            coreHandle_ = handle;
-        }
-        if (effects.watchCore) SetCoreWatcherThreadId(watcher);
+    if (event.kind == Kind::ConnectSucceeded && !effects.watchCore) {
+        // Nobody will wait on the handle, so it is closed here, once.
+        CloseHandle(ProcessHandleFromCode(event.code));
+        coreHandle_ = 0;
     }
     if (effects.forgetCore) coreHandle_ = 0;
     if (effects.watcherEnded) SetCoreWatcherThreadId(0);
+    if (effects.endTunnel) EndTunnelAtOnce();
     if (effects.clearProxy) DisableConnectionProxy();
     if (effects.settleOwed) SettleBackgroundDisconnect();
     ShowLook(effects.look);
@@ -147,6 +147,7 @@ void CMainWnd::RunConnectionAction(const ConnectionEffects& effects)
         break;
     case ConnectionAction::EndTunnel:
         EndTunnelForSessionEnd();
+        HideAndClose();
         break;
     case ConnectionAction::SignOutAndClose:
         Logout();
@@ -198,7 +199,12 @@ void CMainWnd::ShowConnectionBox(ConnectionBox box, const std::wstring& text)
 
 void CMainWnd::ShowNotStartedBox()
 {
-    ShowMessageBox(m_hWnd, L"Vexa VPN", kNotStartedText, kMessageBoxOneButton, L"我知道了", L"取消");
+    ShowMessageBox(m_hWnd, L"Vexa VPN", kWorkerNotStartedText, kMessageBoxOneButton, L"我知道了", L"取消");
+}
+
+void CMainWnd::ShowNotStartedLater(int /*code*/, std::wstring* /*message*/)
+{
+    ShowNotStartedBox();
 }
 
 void CMainWnd::OnConnectionWaitTimer()
@@ -231,4 +237,14 @@ void CMainWnd::EndTunnelForSessionEnd()
     // Whatever a stopped worker did meanwhile goes as well.
     EndTunnelNow(kSessionEndCoreWaitMs);
     trayIcon_.Remove();
+}
+
+void CMainWnd::EndTunnelAtOnce()
+{
+    EndTunnelNow(kEndAtOnceCoreWaitMs);
+    if (GetCurrentConnection().connectid <= 0) return;
+    // Owed like a failed connect's closing, so the next connect waits for it
+    // instead of being torn down by it.
+    ExpectBackgroundDisconnect();
+    if (workers_.StartThread(&DisconnectWorkerAfterFailure, nullptr) == 0) SettleBackgroundDisconnect();
 }

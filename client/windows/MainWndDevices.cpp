@@ -99,7 +99,7 @@ void CMainWnd::ConfirmRemoveDevice(CControlUI* button)
                        L"确定", L"取消") != kMessageBoxFirst)
         return;
     if (SignInGeneration() != signIn) return;
-    workers_.StartThread(&DeviceOfflineWorker, reinterpret_cast<void*>(deviceId));
+    if (workers_.StartThread(&DeviceOfflineWorker, reinterpret_cast<void*>(deviceId)) == 0) ShowNotStartedBox();
 }
 
 void CMainWnd::OnDeviceRemoved(int /*code*/, std::wstring* message)

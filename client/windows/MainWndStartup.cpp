@@ -22,6 +22,7 @@
 #include "client/windows/MsgBoxWnd.h"
 #include "client/windows/VersionCheck.h"
 #include "client/windows/WebLinks.h"
+#include "client/windows/WorkerNotStarted.h"
 #include "client/windows/resource.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Label.h"
@@ -86,7 +87,9 @@ void CMainWnd::OnWindowInit()
     const std::wstring lastId = Cut(ReadClientValue(L"lastid"));
     SetText(L"anonymityID_lab", lastId.c_str());
     SetText(L"accountid_lab", (L"Account ID：" + lastId).c_str());
-    workers_.StartThread(&StatusWorker, nullptr);
+    // Given up like a failed status request: the loading page would wait for
+    // ever.
+    if (workers_.StartThread(&StatusWorker, nullptr) == 0) OnStatusFailed(0, new std::wstring(kWorkerNotStartedText));
 }
 
 void CMainWnd::OnStatusOk(int /*code*/, std::wstring* /*message*/)
@@ -103,7 +106,11 @@ void CMainWnd::OnStatusOk(int /*code*/, std::wstring* /*message*/)
     }
     if (ReadClientValue(L"account").empty()) {
         SetText(L"loading_tip", L"正在进行游客登录");
-        workers_.StartThread(&AutoLoginWorker, nullptr);
+        if (workers_.StartThread(&AutoLoginWorker, nullptr) == 0) {
+            // On as after a failed guest sign-in: the login window.
+            ShowNotStartedBox();
+            OnAutoLoginFailed(0, new std::wstring(kWorkerNotStartedText));
+        }
         return;
     }
     SignInWithLoginWindow();
@@ -186,8 +193,11 @@ void CMainWnd::ApplyUserInfo()
     if (CControlUI* link = Find(L"go_contact_service")) link->SetUserData(Utf8ToWide(status.serviceUrl).c_str());
     if (CControlUI* link = Find(L"forever_url")) link->SetUserData(Utf8ToWide(status.lossUrl).c_str());
 
-    workers_.StartThread(&NodeListWorker, nullptr);
-    workers_.StartThread(&DeviceListWorker, nullptr);
+    const bool lines = workers_.StartThread(&NodeListWorker, nullptr) != 0;
+    const bool devices = workers_.StartThread(&DeviceListWorker, nullptr) != 0;
+    // Told once the main page is up; the line page says why it has no lines.
+    if (!lines) PostSelf(&CMainWnd::OnNodeListFailed, 0, new std::wstring(kWorkerNotStartedText));
+    if (!lines || !devices) PostSelf(&CMainWnd::ShowNotStartedLater);
 }
 
 void CMainWnd::EnterMainView()

@@ -36,6 +36,14 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     opened next) stalls that long right after that paint,
 //                     so a request made meanwhile is answered before its
 //                     next paint
+//   closestall <ms>   the next WM_CLOSE of a window of the client waits that
+//                     long before the window handles it (a machine too busy
+//                     to get to it)
+//   proxyhold arm | proxyhold   the next write that sets the system proxy
+//                     waits until another thread has reset the proxy, is
+//                     made then, and returns only after the next reset by
+//                     another thread (each wait at most 10 s); without
+//                     argument: held (1 while a write is held)
 //   worker <which>    starts a worker of the main window as its own code
 //                     does: nodelist (NodeListWorker) or devicelist
 //                     (DeviceListWorker)
@@ -87,8 +95,10 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     worker: nodelist, devicelist, status, checkupdate,
 //                     connect, corewatch, closerequest, or the disconnection
 //                     before stop, logout, switchline, coreexited, exit,
-//                     update, afterfailure. "failthreads 0" ends the refusal:
-//                     ok (0 for an unknown worker)
+//                     update, afterfailure; autologin, cancelaccount,
+//                     deviceoffline, and the login window's login,
+//                     devicelogin and forgotpassword. "failthreads 0" ends
+//                     the refusal: ok (0 for an unknown worker)
 const wchar_t kCmdControl[] = L"control";
 const wchar_t kCmdWindow[] = L"window";
 const wchar_t kCmdMenu[] = L"menu";
@@ -107,6 +117,8 @@ const wchar_t kCmdGroup[] = L"group";
 const wchar_t kCmdTab[] = L"tab";
 const wchar_t kCmdStall[] = L"stall";
 const wchar_t kCmdPaintStall[] = L"paintstall";
+const wchar_t kCmdCloseStall[] = L"closestall";
+const wchar_t kCmdProxyHold[] = L"proxyhold";
 const wchar_t kCmdWorker[] = L"worker";
 const wchar_t kCmdWorkers[] = L"workers";
 const wchar_t kCmdMark[] = L"mark";
@@ -126,6 +138,11 @@ const wchar_t kShellLogVariable[] = L"VEXA_PROBE_SHELL_LOG";
 // Set in the client's environment, the window of that class is refused at
 // creation (a forced failure to create the main window).
 const wchar_t kFailCreateVariable[] = L"VEXA_PROBE_FAIL_CREATE";
+
+// Set in the client's environment to a worker's name as failthreads takes
+// it, the first thread start of that worker fails (a worker the client
+// starts before a test can ask for it).
+const wchar_t kRefuseThreadVariable[] = L"VEXA_PROBE_REFUSE_THREAD";
 
 // Set in the client's environment, the probe times the first frame of each
 // window (the firstpaint command); otherwise it leaves paints alone.

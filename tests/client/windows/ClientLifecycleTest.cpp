@@ -7,6 +7,8 @@
 // stays behind.
 #include "ApiService.h"
 #include "ConnectionFixture.h"
+#include "ProbeProtocol.h"
+#include "SignInScenario.h"
 
 namespace clienttest {
 namespace {
@@ -65,6 +67,22 @@ protected:
         ASSERT_EQ(L"1", driver.Ask(main, L"failthreads\n1\n" + worker)[L"ok"]);
     }
 
+    // A request has come to the service's hold of that name.
+    bool HoldArrived(const std::string& name)
+    {
+        return vexatest::ApiCall(svc, "api_holds")["holds"][name]["arrived"].asInt() > 0;
+    }
+    bool ReleaseHold(const std::string& name)
+    {
+        Json::Value args;
+        args["hold"] = name;
+        return vexatest::ApiCall(svc, "api_release", args)["ok"].asBool();
+    }
+
+    // The connect has probed its tunnel: the tunnel program was asked for a
+    // tunnel to the probe's host.
+    bool TunnelProbed() { return CoreReport(L"connects.log").find("www.google.com") != std::string::npos; }
+
     // The service announces a newer version than the client's.
     void AnnounceUpdate() { ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})")); }
 
@@ -87,19 +105,71 @@ protected:
     }
 };
 
-TEST_F(ClientLifecycleTest, TheSessionEndingWhileConnectedTakesTheTunnelAndTheProxyAlong)
+TEST_F(ClientLifecycleTest, TheSessionEndingTakesTheTunnelAndTheProxyAlongAndTheClientEnds)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-    // Wine's own end of the session, and the two messages in the system's
-    // order sent by hand: the question to every window, then the end, then
-    // the process goes whether or not it has finished.
-    for (const bool wineboot : {true, false}) {
-        SCOPED_TRACE(wineboot ? "wineboot --end-session" : "the two messages");
+    enum class When { Connected, ConnectHeld, ConnectAnswered, ProxyWrittenLate };
+    // When the session ends, how it ends (Wine's own end of the session, or
+    // the two messages in the system's order sent by hand, after which the
+    // process is left to end by itself), and the close requests the service
+    // hears: one for a connection the client knew of, none for one whose
+    // answer it never read.
+    const struct {
+        const char* name;
+        When when;
+        bool wineboot;
+        size_t closes;
+    } rows[] = {
+        {"connected, wineboot --end-session", When::Connected, true, 1},
+        {"connected, the two messages", When::Connected, false, 1},
+        {"the connect held at the service, the two messages", When::ConnectHeld, false, 0},
+        {"the connect held at the service, wineboot --end-session", When::ConnectHeld, true, 0},
+        {"the connect worker has answered, the ring still turns", When::ConnectAnswered, false, 1},
+        {"the connect's proxy is written just after the session's end cleared it", When::ProxyWrittenLate, false, 1},
+    };
+    int holds = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-        ASSERT_NO_FATAL_FAILURE(Connect());
-        ASSERT_TRUE(QueryLanProxy().enabled);
         const size_t closes = CloseRequests();
-        if (wineboot) {
+        const std::string hold = "connect" + std::to_string(++holds);
+        if (row.when == When::Connected) {
+            ASSERT_NO_FATAL_FAILURE(Connect());
+            ASSERT_TRUE(QueryLanProxy().enabled);
+        } else if (row.when == When::ProxyWrittenLate) {
+            // A slow connect: the tunnel program runs and its proxy write is
+            // held until the session's end has reset the proxy.
+            ASSERT_EQ(L"1", driver.Ask(main, L"proxyhold\narm")[L"ok"]);
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"proxyhold")[L"held"] == L"1"; }, 20000))
+                << "the connect never set the proxy";
+        } else {
+            ASSERT_TRUE(vexatest::ApiScript(
+                svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+            ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); }, 20000)) << "the connect never came";
+        }
+        if (row.when == When::ConnectAnswered) {
+            // The window's thread is kept busy while the connect goes on: the
+            // tunnel program starts, the proxy is set and the tunnel is
+            // probed, and the worker's report waits in the queue. A second
+            // stall queued behind the report holds back the session's end
+            // until the window has read it; the ring has not turned since.
+            DeleteFileW((report + L"connects.log").c_str());
+            ASSERT_EQ(L"1", driver.Ask(main, L"stall\n9000")[L"ok"]);
+            ASSERT_TRUE(ReleaseHold(hold));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return TunnelProbed(); }, 9000)) << "the tunnel was not probed";
+            ASSERT_EQ(L"1", driver.Ask(main, L"stall\n3000")[L"ok"]);
+        }
+        if (row.when == When::ConnectHeld && !row.wineboot) {
+            // The window closes later than usual, as on a busy machine: a
+            // connect still on its way meanwhile must not bring the tunnel
+            // back, for the system may end the process at any moment.
+            ASSERT_EQ(L"1", driver.Ask(main, L"closestall\n8000")[L"ok"]);
+        }
+        const int cores = CoreProcesses();
+        if (row.wineboot) {
             std::wstring cmd = L"wineboot.exe --end-session";
             STARTUPINFOW si = {};
             si.cb = sizeof(si);
@@ -110,18 +180,35 @@ TEST_F(ClientLifecycleTest, TheSessionEndingWhileConnectedTakesTheTunnelAndThePr
             CloseHandle(pi.hProcess);
         } else {
             DWORD_PTR answer = 0;
-            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer));
             EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the client refused the end of the session";
-            EXPECT_EQ(1, CoreProcesses()) << "the question alone ended the tunnel";
+            EXPECT_EQ(cores, CoreProcesses()) << "the question alone ended the tunnel";
+            if (row.when == When::ConnectAnswered) {
+                EXPECT_EQ(1, FastTimers()) << "the report was not read";
+            }
             const DWORD start = GetTickCount();
             ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
             const DWORD took = GetTickCount() - start;
             EXPECT_LT(took, 3000u) << "the session's end waited " << took << " ms for the client";
-            ASSERT_TRUE(TerminateProcess(client.hProcess, 0));
+            EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy outlived the session's end";
         }
+        if (row.when == When::ConnectHeld) {
+            // The service answers the connect now.
+            ASSERT_TRUE(ReleaseHold(hold));
+            bool proxyBack = false;
+            vexatest::PumpUntil(
+                [&] {
+                    proxyBack = QueryLanProxy().enabled;
+                    return proxyBack || WaitForExit(0) != STILL_ACTIVE;
+                },
+                30000);
+            EXPECT_FALSE(proxyBack) << "the connect set the proxy again after the session's end";
+            // Where the system ends the process now.
+            if (proxyBack) TerminateProcess(client.hProcess, 0);
+        }
+        // The client ends by itself once the tunnel has gone.
         EXPECT_TRUE(NothingLeftBehind(true));
-        // The service answered at once, so it heard of the end as well.
-        EXPECT_EQ(closes + 1, CloseRequests());
+        EXPECT_EQ(closes + row.closes, CloseRequests());
         ASSERT_NO_FATAL_FAILURE(StopClient());
     }
 }
@@ -284,6 +371,202 @@ TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSays
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         EXPECT_TRUE(NothingLeftBehind(true));
         EXPECT_EQ(closes + 1, CloseRequests());
+    }
+}
+
+TEST_F(ClientLifecycleTest, ATunnelWhoseWatcherOrDisconnectionCannotStartIsTakenDownAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    // Nobody would watch the tunnel program, or nobody would take down the
+    // tunnel whose program has ended: either way the user is told, the
+    // tunnel is taken down like a failed connect (the program ended, the
+    // proxy cleared, the service's connection closed) and a connect works
+    // again.
+    const struct {
+        const char* name;
+        const wchar_t* worker;
+        bool coreEnds;
+    } rows[] = {
+        {"the watcher of a connect that succeeded", L"corewatch", false},
+        {"the disconnection after the tunnel program ended", L"coreexited", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t closes = CloseRequests();
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread(row.worker));
+        if (row.coreEnds) {
+            ASSERT_NO_FATAL_FAILURE(Connect());
+            HANDLE core = OpenCore(SYNCHRONIZE | PROCESS_TERMINATE);
+            ASSERT_NE(nullptr, core);
+            ASSERT_TRUE(TerminateProcess(core, 7));
+            CloseHandle(core);
+        } else {
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        }
+        HWND box = BoxSaying(kNotStarted, 30000);
+        ASSERT_NE(nullptr, box);
+        // Taken down before the user is told.
+        EXPECT_FALSE(QueryLanProxy().enabled);
+        EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+        EXPECT_EQ(L"已断开", Control(L"connect_status_lab").text);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+        EXPECT_TRUE(NothingLeftBehind(false));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000))
+            << "close requests: " << CloseRequests() - closes;
+        EXPECT_EQ(0, FastTimers()) << "the ring's timer outlived the connection";
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        ASSERT_TRUE(WaitText(L"start_btn", L"点击连接"));
+    }
+    EXPECT_TRUE(NothingLeftBehind(false));
+}
+
+TEST_F(ClientLifecycleTest, AStartUpWorkerThatCannotStartSaysSoAndLeavesAWayOn)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    // What the user can do once the box is closed.
+    enum class Then { Ends, SignsIn, MainPage };
+    // The worker's first thread start is refused from the program's start.
+    const struct {
+        const char* name;
+        const wchar_t* worker;
+        Then then;
+    } rows[] = {
+        // As when the status request fails: the client ends.
+        {"the status request", L"status", Then::Ends},
+        // The login window, whose guest sign-in works.
+        {"the guest sign-in", L"autologin", Then::SignsIn},
+        // The main page; the line page says why it has no lines.
+        {"the line list", L"nodelist", Then::MainPage},
+        {"the device list", L"devicelist", Then::MainPage},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(StartClient(L"", {{probe::kRefuseThreadVariable, row.worker}}));
+        main = MainWindow();
+        ASSERT_NE(nullptr, main);
+        HWND box = BoxSaying(kNotStarted, 30000);
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        switch (row.then) {
+        case Then::Ends:
+            EXPECT_EQ(0u, WaitForExit(20000));
+            break;
+        case Then::SignsIn: {
+            HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+            ASSERT_NE(nullptr, login);
+            ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+            ASSERT_TRUE(WaitForMainPage(main));
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+            break;
+        }
+        case Then::MainPage:
+            ASSERT_TRUE(WaitForMainPage(main));
+            if (std::wstring(row.worker) == L"nodelist") {
+                EXPECT_TRUE(WaitText(L"no_line_tip", kNotStarted));
+                ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n5")[L"ok"]);
+                EXPECT_TRUE(Control(L"no_line_tip").visible);
+                EXPECT_EQ(0, Control(L"line_tile").count);
+            } else {
+                EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+            }
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(StopClient());
+    }
+}
+
+TEST_F(ClientLifecycleTest, AnAccountActionWhoseWorkerCannotStartSaysSoAndWorksWhenTriedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"userCancel": "1"}})"));
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "data": {"device_list": [
+      {"deviceId": 11, "deviceOs": "Windows 10", "deviceDetail": "Vexa-PC", "time": "2024-05-01", "current": 1},
+      {"deviceId": 12, "deviceOs": "IOS", "deviceDetail": "iPhone 15", "time": "2024-05-02", "current": 0}]}})"));
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "POST", "message": "删除成功"})"));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 2; }, 10000));
+    auto requests = [&](const char* path, const char* method) {
+        size_t count = 0;
+        for (const Json::Value& entry : vexatest::ApiJournal(svc))
+            count += entry["path"].asString() == path && entry["method"].asString() == method;
+        return count;
+    };
+    {
+        SCOPED_TRACE("cancelling the account");
+        ASSERT_TRUE(driver.Click(main, L"my_opt"));
+        ASSERT_TRUE(driver.WaitForControl(
+            main, L"go_unregist_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"cancelaccount"));
+        ASSERT_TRUE(driver.Click(main, L"go_unregist_user"));
+        HWND box = BoxSaying(L"注销后此账号将被删除，您确定注销吗？");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        box = BoxSaying(kNotStarted);
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+        EXPECT_EQ(0u, requests("/v1/user/cancel", "POST"));
+        EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId));
+    }
+    {
+        SCOPED_TRACE("removing a device");
+        ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n6")[L"ok"]);
+        const std::wstring remove = L"1/3";
+        ASSERT_TRUE(vexatest::PumpUntil(
+            [&] {
+                const vexatest::ControlState state = driver.QueryChild(main, L"device_list", remove);
+                return state.visible && state.pos.right > state.pos.left;
+            },
+            5000));
+        for (const bool refused : {true, false}) {
+            if (refused) {
+                ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"deviceoffline"));
+            }
+            ASSERT_TRUE(driver.ClickChild(main, L"device_list", remove));
+            HWND box = BoxSaying(L"是否确认删除设备，删除以后，原设备无法登录");
+            ASSERT_NE(nullptr, box);
+            ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+            box = BoxSaying(refused ? kNotStarted : L"设备删除成功！");
+            ASSERT_NE(nullptr, box);
+            ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
+            EXPECT_EQ(refused ? 0u : 1u, requests("/v1/device", "POST"));
+            EXPECT_EQ(refused ? 2 : 1, Control(L"device_list").count);
+        }
+    }
+    {
+        SCOPED_TRACE("the login window's sign-in");
+        ASSERT_TRUE(driver.Click(main, L"home_opt"));
+        ASSERT_TRUE(driver.WaitForControl(
+            main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+        ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+        HWND box = BoxSaying(L"退出匿名账户之后，需要重新授权一键登录");
+        ASSERT_NE(nullptr, box);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+        ASSERT_NE(nullptr, login);
+        const size_t signIns = requests("/v1/user", "POST");
+        // The account's sign-in, then the guest's: each refused once says so
+        // on the tip line and leaves both buttons as they were.
+        ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"someone@vexa.test"));
+        ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"secret-1"));
+        for (const wchar_t* button : {L"login_btn", L"device_login_btn"}) {
+            SCOPED_TRACE(Utf8(button));
+            ASSERT_NO_FATAL_FAILURE(RefuseNextThread(std::wstring(button) == L"login_btn" ? L"login" : L"devicelogin"));
+            ASSERT_TRUE(driver.Click(login, button));
+            EXPECT_TRUE(driver.WaitForControl(
+                login, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == kNotStarted; }, 10000));
+            const vexatest::ControlState account = driver.Query(login, L"login_btn");
+            const vexatest::ControlState guest = driver.Query(login, L"device_login_btn");
+            EXPECT_TRUE(account.enabled);
+            EXPECT_EQ(L"账户登录", account.text);
+            EXPECT_TRUE(guest.enabled);
+            EXPECT_EQ(L"匿名登录", guest.text);
+        }
+        EXPECT_EQ(signIns, requests("/v1/user", "POST"));
+        ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(WaitForMainPage(main));
     }
 }
 

@@ -126,8 +126,8 @@ ConnectionState Parse(const std::string& name)
     return s;
 }
 
-const char* const kWorkers[] = {"",     "Connect", "Stop",   "SwitchLine",  "CoreExited",
-                                "Exit", "Logout",  "Update", "AfterFailure"};
+const char* const kWorkers[] = {"",     "Connect", "Stop",   "SwitchLine",   "CoreExited",
+                                "Exit", "Logout",  "Update", "AfterFailure", "CoreWatch"};
 const char* const kLooks[] = {"",         "Disconnected",  "Starting", "Connected",
                               "Stopping", "RingFinishing", "RingHeld", "Restarting"};
 const char* const kBoxes[] = {"", "AskExit", "AskLogout", "AskGuestLogout", "ForcedLogout", "Message", "NotStarted"};
@@ -146,6 +146,7 @@ std::string Describe(const ConnectionEffects& e)
     if (e.forgetCore) word("forget");
     if (e.watcherEnded) word("watcherEnded");
     if (e.clearProxy) word("clearProxy");
+    if (e.endTunnel) word("endTunnel");
     if (e.settleOwed) word("settle");
     if (e.enableStart) word("enable");
     if (e.action != ConnectionAction::None) word(std::string("action=") + kActions[static_cast<int>(e.action)]);
@@ -207,7 +208,7 @@ const Row kTable[] = {
     {"Idle", "LogoutConfirmed", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle", "ForcedLogout", "Idle told", "box=ForcedLogout text"},
     {"Idle", "UpdateAccepted", "Idle", "action=LaunchUpdater"},
-    {"Idle", "SessionEnding", "Closing", ""},
+    {"Idle", "SessionEnding", "Closing", "action=Close"},
     {"Idle background", "BackgroundDone", "Idle", "enable"},
     {"Idle background", "ExitAsked", "Idle background +exit", ""},
     {"Idle background", "ExitConfirmed", "Idle background confirmed +exit", ""},
@@ -216,8 +217,8 @@ const Row kTable[] = {
     {"Idle background", "ForcedLogout", "Idle background +forced text", ""},
     {"Idle background", "LogoutConfirmed", "Idle background waiting", ""},
     {"Idle background", "UpdateAccepted", "Idle background", "action=LaunchUpdater"},
-    {"Idle background", "SessionEnding", "Closing background", ""},
-    {"Connecting", "ConnectSucceeded", "Connecting answered", "look=RingFinishing watch"},
+    {"Idle background", "SessionEnding", "Closing background", "action=Close"},
+    {"Connecting", "ConnectSucceeded", "Connecting answered", "worker=CoreWatch look=RingFinishing watch", "Idle", "look=Disconnected forget endTunnel box=NotStarted"},
     {"Connecting", "ConnectFailed", "Idle", "look=Disconnected box=Message text"},
     {"Connecting", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
@@ -234,7 +235,7 @@ const Row kTable[] = {
     {"Connecting answered", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting answered", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting answered", "RingTurned", "Connected", "look=Connected"},
-    {"Connecting answered", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Connecting answered", "box=NotStarted"},
+    {"Connecting answered", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Idle", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connecting answered", "ExitAsked", "Connecting answered +exit", ""},
     {"Connecting answered", "ExitConfirmed", "Connecting answered confirmed +exit", ""},
     {"Connecting answered", "LineSwitched", "Connecting answered +line", ""},
@@ -245,7 +246,7 @@ const Row kTable[] = {
     {"Connecting answered", "UpdateAccepted", "Connecting answered +update", ""},
     {"Connecting answered", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connected", "StartClicked", "Disconnecting Stop", "worker=Stop look=Stopping forget", "Connected", "box=NotStarted"},
-    {"Connected", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Connected", "box=NotStarted"},
+    {"Connected", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Idle", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
     {"Connected", "ExitAsked", "Connected", "box=AskExit"},
     {"Connected", "ExitConfirmed", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
@@ -314,7 +315,7 @@ const Row kTable[] = {
     {"Disconnecting Logout", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting Update", "DisconnectReported", "Closing", "action=UpdateAndClose"},
     {"Disconnecting Update", "SessionEnding", "Closing", "action=EndTunnel"},
-    {"Connected told", "CoreEnded", "Disconnecting CoreExited told", "worker=CoreExited look=Stopping forget watcherEnded", "Connected told", "box=NotStarted"},
+    {"Connected told", "CoreEnded", "Disconnecting CoreExited told", "worker=CoreExited look=Stopping forget watcherEnded", "Idle told", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected told", "ExitAsked", "Connected told", "box=AskExit"},
     {"Connected told", "ExitConfirmed", "Disconnecting Exit told confirmed", "worker=Exit forget", "Connected told", "box=NotStarted"},
     {"Connected told", "ForcedLogoutSeen", "Disconnecting Logout", "worker=Logout forget", "Connected", "box=NotStarted"},
@@ -325,14 +326,14 @@ const Row kTable[] = {
     {"Idle told", "ExitConfirmed", "Closing told confirmed", "action=Close"},
     {"Idle told", "ForcedLogoutSeen", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle told", "UpdateAccepted", "Idle told", "action=LaunchUpdater"},
-    {"Idle told", "SessionEnding", "Closing", ""},
+    {"Idle told", "SessionEnding", "Closing", "action=Close"},
     {"Idle login", "BackgroundDone", "Idle login", "enable"},
     {"Idle login", "ExitAsked", "Closing login", "action=Close"},
     {"Idle login", "ExitConfirmed", "Closing login confirmed", "action=Close"},
     {"Idle login", "LoginClosed", "Closing", "action=Close"},
     {"Idle login", "LoginClosed(signedIn)", "Idle", "action=ApplyUser"},
     {"Idle login", "UpdateAccepted", "Idle login", "action=LaunchUpdater"},
-    {"Idle login", "SessionEnding", "Closing", ""},
+    {"Idle login", "SessionEnding", "Closing", "action=Close"},
     {"Disconnecting CoreExited reported waiting", "RingTurned", "Idle waiting", "look=Disconnected"},
     {"Disconnecting CoreExited reported waiting", "ExitAsked", "Disconnecting CoreExited reported waiting +exit", ""},
     {"Disconnecting CoreExited reported waiting", "ExitConfirmed", "Disconnecting CoreExited reported waiting confirmed +exit", ""},
@@ -344,9 +345,9 @@ const Row kTable[] = {
     {"Idle waiting", "UpdateAccepted", "Idle waiting", "action=LaunchUpdater"},
     {"Idle waiting", "WaitTick", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle waiting", "WaitTick(guest)", "Idle login", "look=Disconnected action=ReturnToLogin"},
-    {"Idle waiting", "SessionEnding", "Closing", ""},
+    {"Idle waiting", "SessionEnding", "Closing", "action=Close"},
     {"Connected confirmed", "StartClicked", "Disconnecting Stop confirmed", "worker=Stop look=Stopping forget", "Connected confirmed", "box=NotStarted"},
-    {"Connected confirmed", "CoreEnded", "Disconnecting CoreExited confirmed", "worker=CoreExited look=Stopping forget watcherEnded", "Connected confirmed", "box=NotStarted"},
+    {"Connected confirmed", "CoreEnded", "Disconnecting CoreExited confirmed", "worker=CoreExited look=Stopping forget watcherEnded", "Idle confirmed", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected confirmed", "LineSwitched", "Disconnecting SwitchLine confirmed", "worker=SwitchLine look=Stopping forget", "Connected confirmed", "box=NotStarted"},
     {"Connected confirmed", "ExitAsked", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
     {"Connected confirmed", "ExitConfirmed", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
@@ -356,7 +357,7 @@ const Row kTable[] = {
     {"Connected confirmed", "ForcedLogout", "Connected told confirmed", "box=ForcedLogout text"},
     {"Connected confirmed", "UpdateAccepted", "Disconnecting Update confirmed", "worker=Update forget", "Connected confirmed", "box=NotStarted"},
     {"Connected confirmed", "SessionEnding", "Closing confirmed", "action=EndTunnel"},
-    {"Connecting +exit", "ConnectSucceeded", "Connecting answered +exit", "look=RingFinishing watch"},
+    {"Connecting +exit", "ConnectSucceeded", "Connecting answered +exit", "worker=CoreWatch look=RingFinishing watch", "Idle +exit", "look=Disconnected forget endTunnel box=NotStarted"},
     {"Connecting +exit", "ConnectFailed", "Idle +exit", "look=Disconnected box=Message text"},
     {"Connecting +exit", "ConnectFailed(open)", "Idle background +exit", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +exit", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting +exit", "ConnectFailed(rejected)", "Idle +exit", "look=Disconnected action=PostForcedLogout text"},
@@ -384,7 +385,7 @@ const Row kTable[] = {
     {"Idle +switch", "UpdateAccepted", "Idle +switch", "action=LaunchUpdater"},
     {"Idle +switch", "WaitTick", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle +switch", "WaitTick(guest)", "Idle", "box=AskGuestLogout"},
-    {"Idle +switch", "SessionEnding", "Closing", ""},
+    {"Idle +switch", "SessionEnding", "Closing", "action=Close"},
     {"Idle +forced text", "StartClicked", "Idle +forced text", "action=CheckLine"},
     {"Idle +forced text", "LineChecked", "Connecting +forced text", "worker=Connect look=Starting", "Idle +forced text", "box=NotStarted"},
     {"Idle +forced text", "BackgroundDone", "Idle +forced text", "enable"},
@@ -397,9 +398,9 @@ const Row kTable[] = {
     {"Idle +forced text", "UpdateAccepted", "Idle +forced text", "action=LaunchUpdater"},
     {"Idle +forced text", "WaitTick", "Idle told", "box=ForcedLogout text"},
     {"Idle +forced text", "WaitTick(guest)", "Idle told", "box=ForcedLogout text"},
-    {"Idle +forced text", "SessionEnding", "Closing text", ""},
+    {"Idle +forced text", "SessionEnding", "Closing text", "action=Close"},
     {"Connected +switch +forced +update +exit text", "StartClicked", "Disconnecting Stop +switch +forced +update +exit text", "worker=Stop look=Stopping forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
-    {"Connected +switch +forced +update +exit text", "CoreEnded", "Disconnecting CoreExited +switch +forced +update +exit text", "worker=CoreExited look=Stopping forget watcherEnded", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "CoreEnded", "Disconnecting CoreExited +switch +forced +update +exit text", "worker=CoreExited look=Stopping forget watcherEnded", "Idle +switch +forced +update +exit text", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "LineSwitched", "Disconnecting SwitchLine +switch +forced +update +exit text", "worker=SwitchLine look=Stopping forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "ExitAsked", "Connected +switch +forced +update +exit text", "box=AskExit"},
     {"Connected +switch +forced +update +exit text", "ExitConfirmed", "Disconnecting Exit confirmed +switch +forced +update +exit text", "worker=Exit forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},

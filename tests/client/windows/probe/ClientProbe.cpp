@@ -15,6 +15,7 @@
 #include "ProbeSeams.h"
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/NodeList.h"
+#include "client/services/account/SignInWorkers.h"
 #include "client/services/api/StatusWorkers.h"
 #include "client/services/tunnel/ConnectWorker.h"
 #include "client/services/tunnel/TunnelWatch.h"
@@ -50,6 +51,9 @@ std::atomic<unsigned> g_marksPosted{0};
 // Milliseconds the next window to paint for the first time stalls right
 // after that paint; 0: none.
 std::atomic<unsigned> g_paintStallMs{0};
+// Milliseconds the next WM_CLOSE of a window waits before it is handled, as
+// on a machine too busy to get to it; 0: none.
+std::atomic<unsigned> g_closeStallMs{0};
 std::atomic<unsigned> g_marksDone{0};
 
 // The benchmark asks for the first frame's time through the environment;
@@ -94,6 +98,12 @@ WorkerProc WorkerNamed(const std::wstring& name)
         {L"exit", &DisconnectWorkerExit},
         {L"update", &DisconnectWorkerUpdate},
         {L"afterfailure", &DisconnectWorkerAfterFailure},
+        {L"autologin", &AutoLoginWorker},
+        {L"cancelaccount", &CancelAccountWorker},
+        {L"deviceoffline", &DeviceOfflineWorker},
+        {L"login", &LoginWorker},
+        {L"devicelogin", &AutoLoginWorkerForLogin},
+        {L"forgotpassword", &ForgotPasswordWorker},
     };
     for (const auto& worker : workers)
         if (name == worker.name) return worker.proc;
@@ -197,6 +207,10 @@ public:
             return 1;
         }
         if (uMsg == WM_INITMENUPOPUP) RecordMenu(reinterpret_cast<HMENU>(wParam));
+        // Left to the window afterwards.
+        if (uMsg == WM_CLOSE) {
+            if (const unsigned stall = g_closeStallMs.exchange(0)) Sleep(stall);
+        }
         if (uMsg == WM_PAINT && !painted_) {
             painted_ = true;
             // Posted during the paint, so handled after it and before the next.
@@ -264,6 +278,17 @@ private:
         }
         if (command == probe::kCmdPaintStall) {
             g_paintStallMs = static_cast<unsigned>(_wtoi(arg(1).c_str()));
+            return L"ok=1";
+        }
+        if (command == probe::kCmdProxyHold) {
+            if (arg(1) == L"arm") {
+                probeseams::HoldNextProxyWrite();
+                return L"ok=1";
+            }
+            return L"held=" + std::wstring(probeseams::ProxyWriteHeld() ? L"1" : L"0");
+        }
+        if (command == probe::kCmdCloseStall) {
+            g_closeStallMs = static_cast<unsigned>(_wtoi(arg(1).c_str()));
             return L"ok=1";
         }
         if (command == probe::kCmdWorker) {
@@ -548,6 +573,9 @@ const bool kInstalled = [] {
     SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterWindowProc, nullptr, GetCurrentThreadId());
     if (GetEnvironmentVariableW(probe::kFailCreateVariable, g_refusedClass, 64) > 0)
         SetWindowsHookExW(WH_CBT, &CreationHook, nullptr, GetCurrentThreadId());
+    wchar_t refused[64] = {};
+    if (GetEnvironmentVariableW(probe::kRefuseThreadVariable, refused, 64) > 0)
+        probeseams::RefuseThreadStarts(1, WorkerNamed(refused));
     return true;
 }();
 

@@ -2,6 +2,7 @@
 
 #include <dbghelp.h>
 #include <shellapi.h>
+#include <wininet.h>
 
 #include <atomic>
 #include <cerrno>
@@ -27,6 +28,7 @@ typedef BOOL(WINAPI* KillTimerProc)(HWND, UINT_PTR);
 typedef BOOL(WINAPI* MiniDumpWriteDumpProc)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
                                             PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*);
+typedef BOOL(WINAPI* InternetSetOptionProc)(HINTERNET, DWORD, LPVOID, DWORD);
 
 ShellExecuteWProc g_shellExecute = nullptr;
 GetTickCountProc g_getTickCount = nullptr;
@@ -38,6 +40,17 @@ MiniDumpWriteDumpProc g_miniDumpWriteDump = nullptr;
 // The lock a held dump waits for; a thread of the probe takes it and never
 // gives it back.
 CRITICAL_SECTION g_dumpLock;
+InternetSetOptionProc g_setOptionA = nullptr;
+InternetSetOptionProc g_setOptionW = nullptr;
+
+// The held proxy write (HoldNextProxyWrite): whether the next one is held,
+// the thread held, and the proxy changes other threads have completed.
+const DWORD kProxyHoldMs = 10000;
+SRWLOCK g_proxyLock = SRWLOCK_INIT;
+CONDITION_VARIABLE g_proxyChanged = CONDITION_VARIABLE_INIT;
+bool g_proxyHoldArmed = false;
+DWORD g_proxyHeldThread = 0;
+unsigned g_proxyOtherChanges = 0;
 
 // The worker whose thread starts fail, and how many of them still do.
 std::atomic<WorkerProc> g_refusedWorker{nullptr};
@@ -107,6 +120,55 @@ HINSTANCE WINAPI RecordingShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, L
 DWORD WINAPI FedGetTickCount()
 {
     return FedTickCount();
+}
+
+// Under g_proxyLock: waits until another thread has completed a proxy change
+// (at most kProxyHoldMs).
+void WaitForOtherProxyChange()
+{
+    const unsigned seen = g_proxyOtherChanges;
+    const DWORD begin = GetTickCount();
+    while (g_proxyOtherChanges == seen) {
+        const DWORD waited = GetTickCount() - begin;
+        if (waited >= kProxyHoldMs) return;
+        SleepConditionVariableSRW(&g_proxyChanged, &g_proxyLock, kProxyHoldMs - waited, 0);
+    }
+}
+
+// The client sets the proxy with the ANSI call and nothing else does.
+BOOL WINAPI HoldingSetOptionA(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length)
+{
+    if (option != INTERNET_OPTION_PER_CONNECTION_OPTION) return g_setOptionA(internet, option, buffer, length);
+    AcquireSRWLockExclusive(&g_proxyLock);
+    if (!g_proxyHoldArmed) {
+        ReleaseSRWLockExclusive(&g_proxyLock);
+        return g_setOptionA(internet, option, buffer, length);
+    }
+    g_proxyHoldArmed = false;
+    g_proxyHeldThread = GetCurrentThreadId();
+    WaitForOtherProxyChange();
+    ReleaseSRWLockExclusive(&g_proxyLock);
+    const BOOL ok = g_setOptionA(internet, option, buffer, length);
+    AcquireSRWLockExclusive(&g_proxyLock);
+    WaitForOtherProxyChange();
+    g_proxyHeldThread = 0;
+    ReleaseSRWLockExclusive(&g_proxyLock);
+    return ok;
+}
+
+// A refresh ends every change of the proxy, a reset included.
+BOOL WINAPI WatchingSetOptionW(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length)
+{
+    const BOOL ok = g_setOptionW(internet, option, buffer, length);
+    if (option == INTERNET_OPTION_REFRESH) {
+        AcquireSRWLockExclusive(&g_proxyLock);
+        if (g_proxyHeldThread != 0 && g_proxyHeldThread != GetCurrentThreadId()) {
+            ++g_proxyOtherChanges;
+            WakeAllConditionVariable(&g_proxyChanged);
+        }
+        ReleaseSRWLockExclusive(&g_proxyLock);
+    }
+    return ok;
 }
 
 UINT_PTR WINAPI RecordingSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC proc)
@@ -183,6 +245,25 @@ void Install()
     PatchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(&RecordingKillTimer));
     g_beginThreadEx = reinterpret_cast<BeginThreadExProc>(
         PatchImport("msvcrt.dll", "_beginthreadex", reinterpret_cast<void*>(&RefusingBeginThreadEx)));
+    g_setOptionA = &::InternetSetOptionA;
+    g_setOptionW = &::InternetSetOptionW;
+    PatchImport("wininet.dll", "InternetSetOptionA", reinterpret_cast<void*>(&HoldingSetOptionA));
+    PatchImport("wininet.dll", "InternetSetOptionW", reinterpret_cast<void*>(&WatchingSetOptionW));
+}
+
+void HoldNextProxyWrite()
+{
+    AcquireSRWLockExclusive(&g_proxyLock);
+    g_proxyHoldArmed = true;
+    ReleaseSRWLockExclusive(&g_proxyLock);
+}
+
+bool ProxyWriteHeld()
+{
+    AcquireSRWLockExclusive(&g_proxyLock);
+    const bool held = g_proxyHeldThread != 0;
+    ReleaseSRWLockExclusive(&g_proxyLock);
+    return held;
 }
 
 bool HoldCrashDumps()

@@ -2,9 +2,10 @@
 // shell's ShellExecuteW (every call recorded; web addresses never opened),
 // the tick count (a clock the tests can move) and the window timers
 // (recorded, so a test can fire one without waiting for it), and the
-// worker threads' start (refused for a chosen worker on request), and the
-// crash dump's writing (held on a lock on request). The
-// deliverable has none of this: the seams are installed by the probe only.
+// worker threads' start (refused for a chosen worker on request), the
+// crash dump's writing (held on a lock on request) and the writes of the
+// proxy setting (one held on request). The deliverable has none of this:
+// the seams are installed by the probe only.
 #pragma once
 
 #include <windows.h>
@@ -47,5 +48,13 @@ bool HoldCrashDumps();
 // other threads start as ever. A count of 0 or a null worker ends the
 // refusal.
 void RefuseThreadStarts(int count, WorkerProc worker);
+
+// The next write that sets the system proxy waits until another thread has
+// changed the proxy (a reset), is made only then, and returns only once
+// another thread has changed it again (each wait at most 10 s): a slow
+// worker whose write lands right after a reset.
+void HoldNextProxyWrite();
+// A write is held now.
+bool ProxyWriteHeld();
 
 }  // namespace probeseams
