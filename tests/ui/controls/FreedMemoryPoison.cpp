@@ -24,8 +24,12 @@
 namespace {
 
 const size_t kPage = 4096;
+#ifdef _WIN64
 // 16 GB of addresses: room for four million one-page blocks.
-const size_t kStretchBytes = sizeof(void*) == 8 ? size_t(1) << 34 : 0;
+const size_t kStretchBytes = size_t(1) << 34;
+#else
+const size_t kStretchBytes = 0;
+#endif
 // Before the block: its size and its pages; keeps blocks 16-byte aligned.
 struct TBlockHeader {
     size_t size;
@@ -124,8 +128,10 @@ void Release(void* block)
             g_keptRuns[pages] = kept;
             return;
         }
-        // Addresses are never handed out twice after this.
-        ::VirtualFree(run, pages * kPage, MEM_DECOMMIT);
+        // Addresses are never handed out twice after this. The system may
+        // refuse to split its mappings further (a process has a bounded
+        // number of them): the block is then filled instead.
+        if (!::VirtualFree(run, pages * kPage, MEM_DECOMMIT) && g_poisoning) memset(block, 0xDD, header->size);
         if (g_poisoning) ++g_poisoned;
         return;
     }
