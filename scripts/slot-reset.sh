@@ -93,14 +93,17 @@ PY
 }
 
 # Writes slot <n>'s HKCU and HKLM\Software into <stem>.hkcu and <stem>.hklm,
-# the keys' times left out.
+# the keys' times left out, and the keys Wine writes anew from the locale as
+# every program starts (a test that pins LC_ALL changes them, and the next
+# program writes them back).
 vexa_slot_save_registry() {
   local dir=$1 n=$2 stem=$3 key
   local win="Z:${stem//\//\\}"
   vexa_slot_exec "$dir" "$n" "$WINELOADER" "$VEXA_REGISTRY_SAVE" HKCU "$win.hkcu.raw" 'HKLM\Software' \
     "$win.hklm.raw" </dev/null >/dev/null 2>&1 || return 1
   for key in hkcu hklm; do
-    sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' "$stem.$key.raw" > "$stem.$key" || return 1
+    awk '/^\[/ { skip = /^\[(Control Panel\\\\International|Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\FontLink)/ }
+      !skip' "$stem.$key.raw" | sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' > "$stem.$key" || return 1
     rm -f "$stem.$key.raw"
   done
 }
