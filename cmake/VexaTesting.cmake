@@ -4,10 +4,15 @@ include(GoogleTest)
 set(VEXA_SOURCE_DIR_WIN "Z:${CMAKE_SOURCE_DIR}")
 set(VEXA_BINARY_DIR_WIN "Z:${CMAKE_BINARY_DIR}")
 
-# A test passes only when GoogleTest says so: under Wine a program that dies
-# (of a stack overflow, for instance) can still end with status 0. Every
-# program discovered by hand sets this as its PASS_REGULAR_EXPRESSION too.
+# A test passes only when GoogleTest says so and its program ends with status
+# 0: under Wine a program that dies (of a stack overflow, for instance) can
+# still end with status 0, and with a pass expression alone CTest ignores the
+# status, so a program that crashes after the verdict (tearing down) would
+# pass. scripts/slot-run.sh prints VEXA_PROGRAM_FAILED's line after a program
+# that ends with another status. Every program discovered by hand sets these
+# as its PASS_REGULAR_EXPRESSION and FAIL_REGULAR_EXPRESSION too.
 set(VEXA_GTEST_PASSED "[[]  PASSED  []] 1 test[.]")
+set(VEXA_PROGRAM_FAILED "slot-run: the program ended with status")
 
 # Every Wine test runs in an isolation slot of its own (scripts/slots.sh): its
 # own Wine prefix, Xvfb display and network namespace, handed over by CTest's
@@ -35,7 +40,7 @@ function(vexa_add_gtest name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vexa_build_flags vexa_test_support GTest::gtest ${A_LIBS})
   set(props TIMEOUT ${A_TIMEOUT} LABELS "${name}" PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}"
-    ${VEXA_SLOT_RESOURCES})
+    FAIL_REGULAR_EXPRESSION "${VEXA_PROGRAM_FAILED}" ${VEXA_SLOT_RESOURCES})
   if(A_SERIAL AND CMAKE_CROSSCOMPILING_EMULATOR)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${VEXA_SLOT_RUN};--alone;${VEXA_WINE_LOADER}")
   endif()

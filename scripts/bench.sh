@@ -44,12 +44,24 @@ cmake --build "$BUILD" -j"$JOBS" --target "${targets[@]}" >&2
 WORK=$(mktemp -d /tmp/vexa-bench.XXXXXX)
 # shellcheck source=slots.sh
 source "$ROOT/scripts/slots.sh"
+RUN_PID=
 cleanup() {
+  [ -z "$RUN_PID" ] || kill "$RUN_PID" 2>/dev/null || true
   vexa_slots_stop "$WORK/slots"
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
+# After the clean-up the signal ends this shell as it would have with no
+# trap, so the caller (scripts/test.sh) stops too.
+interrupted() {
+  trap - EXIT "$1"
+  cleanup
+  kill -s "$1" $$
+}
+for signal in INT TERM HUP; do
+  # shellcheck disable=SC2064
+  trap "interrupted $signal" $signal
+done
 
 step "isolation slot (Wine prefix, display, network namespace)"
 vexa_slots_start "$WORK/slots" 1 >&2
@@ -71,9 +83,13 @@ run() {
   local name=$1; shift
   step "$name"
   local out="$WORK/$name.out"
-  if ! timeout 5400 bash "$ROOT/scripts/slot-run.sh" "$WINELOADER" "$@" > "$out" 2> "$WORK/$name.err" </dev/null; then
+  # In the background, so that an interruption is handled at once.
+  timeout 5400 bash "$ROOT/scripts/slot-run.sh" "$WINELOADER" "$@" > "$out" 2> "$WORK/$name.err" </dev/null &
+  RUN_PID=$!
+  if ! wait "$RUN_PID"; then
     echo "$name failed:" >&2; grep -av '^BENCH' "$out" | tail -n 40 >&2; status=1
   fi
+  RUN_PID=
   if ! grep -aq '^BENCH' "$out"; then
     echo "$name gave no figures" >&2; status=1
   fi

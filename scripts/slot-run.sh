@@ -8,10 +8,17 @@
 #             a test program, or a Linux program such as python3)
 #   --alone   the test shares machine-wide state (the system proxy, the tray,
 #             port 10709): outside the slots it runs with no other test
-# A command given no slot (a test program listing its tests) runs in slot 0.
+# A command given no slot runs in slot 0; a test program listing its tests
+# names its slot in VEXA_SLOT. A test's slot is claimed before it and
+# settled after it (scripts/slot-reset.sh) when VEXA_REGISTRY_SAVE is set,
+# so nothing one test leaves reaches the next one placed there.
 # Outside a slot run (by hand after sourcing scripts/wine-env.sh) everything
 # runs in the caller's environment; the --alone tests then take the prefix's
 # test lock to themselves while the others share it.
+# A command that ends with a status other than 0 has a line saying so
+# printed after its output: the tests' FAIL_REGULAR_EXPRESSION
+# (cmake/VexaTesting.cmake), since a test judged by its output alone would
+# pass a program that crashed after GoogleTest's verdict.
 set -euo pipefail
 
 alone=0
@@ -21,22 +28,47 @@ if [ "${1:-}" = --alone ]; then
 fi
 command=("$@")
 
+# run <command...>: runs it and returns its status, saying so when that is
+# not 0.
+run() {
+  local status=0
+  "$@" || status=$?
+  if [ $status != 0 ]; then
+    echo "slot-run: the program ended with status $status"
+  fi
+  return $status
+}
+
 if [ -z "${VEXA_SLOTS_DIR:-}" ]; then
   lock="${WINEPREFIX:-$HOME/.wine}.tests-lock"
   # -o: the Wine programs started (the wineserver among them) keep no lock.
   if [ $alone = 1 ]; then
-    exec flock -o -x "$lock" "${command[@]}"
+    run flock -o -x "$lock" "${command[@]}"
+  else
+    run flock -o -s "$lock" "${command[@]}"
   fi
-  exec flock -o -s "$lock" "${command[@]}"
+  exit
 fi
 
-slot=0
+slot=${VEXA_SLOT:-0}
+reset=0
 if [ -n "${CTEST_RESOURCE_GROUP_0_SLOT:-}" ]; then
   slot=${CTEST_RESOURCE_GROUP_0_SLOT#id:}
   slot=${slot%%,*}
+  [ -z "${VEXA_REGISTRY_SAVE:-}" ] || reset=1
 fi
 env_file="$VEXA_SLOTS_DIR/$slot/env"
 [ -f "$env_file" ] || { echo "slot-run: no slot $slot in $VEXA_SLOTS_DIR" >&2; exit 1; }
+if [ $reset = 1 ]; then
+  # The reset log names the test by its filter, or its program.
+  VEXA_SLOT_TEST=${command[-1]##*/}
+  for arg in "${command[@]}"; do
+    case $arg in --gtest_filter=*) VEXA_SLOT_TEST=${arg#--gtest_filter=} ;; esac
+  done
+  # shellcheck source=slot-reset.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/slot-reset.sh"
+  vexa_slot_claim "$VEXA_SLOTS_DIR" "$slot" || { echo "slot-run: slot $slot could not be reset" >&2; exit 1; }
+fi
 # shellcheck source=/dev/null
 source "$env_file"
 enter=(nsenter --net="/proc/$VEXA_SLOT_PID/ns/net" -- env DISPLAY="$DISPLAY")
@@ -45,5 +77,12 @@ enter=(nsenter --net="/proc/$VEXA_SLOT_PID/ns/net" -- env DISPLAY="$DISPLAY")
 # open, wherever the test before left it: a window that opens under the
 # pointer gets mouse moves of its own between a test's posted clicks.
 "${enter[@]}" /usr/bin/xdotool mousemove 1279 1023 >/dev/null 2>&1 || true
-exec "${enter[@]}" WINEPREFIX="$WINEPREFIX" \
-  WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 "${command[@]}"
+status=0
+run "${enter[@]}" WINEPREFIX="$WINEPREFIX" \
+  WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 "${command[@]}" || status=$?
+if [ $reset = 1 ]; then
+  # Its output is the test's: the settling's own goes to the reset log and
+  # to the error stream, never to a pipe a left program holds.
+  vexa_slot_settle "$VEXA_SLOTS_DIR" "$slot" </dev/null || echo "slot-run: slot $slot could not be settled" >&2
+fi
+exit $status

@@ -17,7 +17,39 @@ JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${VEXA_FUZZ_SECONDS:-30}
 step() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
 
+# Every stage runs as a process group of its own while this shell waits for
+# it, so an interruption (SIGINT, SIGTERM, SIGHUP) is handled at once: the
+# stage gets SIGTERM and makes its own clean-up (the Wine stage and the
+# benchmark end their slots' processes), then this shell removes its
+# temporary folder and ends by the same signal, with no later stage run.
+WORK=
+STAGE_PID=
+stage() {
+  setsid "$@" &
+  STAGE_PID=$!
+  local status=0
+  wait "$STAGE_PID" || status=$?
+  STAGE_PID=
+  return $status
+}
+interrupted() {
+  trap - EXIT "$1"
+  if [ -n "$STAGE_PID" ]; then
+    kill -TERM -- "-$STAGE_PID" 2>/dev/null || kill -TERM "$STAGE_PID" 2>/dev/null || true
+    wait "$STAGE_PID" 2>/dev/null || true
+  fi
+  [ -z "$WORK" ] || rm -rf "$WORK"
+  echo "test command interrupted ($1)" >&2
+  kill -s "$1" $$
+}
+trap '[ -z "$WORK" ] || rm -rf "$WORK"' EXIT
+for signal in INT TERM HUP; do
+  # shellcheck disable=SC2064
+  trap "interrupted $signal" $signal
+done
+
 step "dependencies"
+# In the foreground: sudo may ask for a password on the terminal.
 if [ "$(id -u)" = 0 ]; then
   bash "$ROOT/scripts/install-deps.sh"
 else
@@ -26,9 +58,9 @@ fi
 
 configure_and_build() {
   local triplet=$1 dir=$2
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  stage cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$triplet.cmake" >/dev/null
-  cmake --build "$dir" -j"$JOBS"
+  stage cmake --build "$dir" -j"$JOBS"
 }
 
 step "build i686-w64-mingw32 (the deliverable)"
@@ -38,10 +70,9 @@ configure_and_build x86_64-w64-mingw32 "$BUILD/x86_64"
 
 status=0
 WORK=$(mktemp -d /tmp/vexa-test.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
 
 step "format check (.clang-format)"
-bash "$ROOT/scripts/check-format.sh" || status=1
+stage bash "$ROOT/scripts/check-format.sh" || status=1
 
 # Each Wine test runs in an isolation slot of its own (scripts/slots.sh):
 # its own Wine prefix, display and network namespace, so tests run side by
@@ -49,25 +80,25 @@ bash "$ROOT/scripts/check-format.sh" || status=1
 # second run.
 step "tests under wine64, one per isolation slot"
 # shellcheck disable=SC2086
-VEXA_BUILD_ROOT="$BUILD" bash "$ROOT/scripts/wine-tests.sh" ${CTEST_ARGS:-} || status=1
+stage env VEXA_BUILD_ROOT="$BUILD" bash "$ROOT/scripts/wine-tests.sh" ${CTEST_ARGS:-} || status=1
 
 step "benchmark smoke run (small counts, no timing judged)"
 # In a slot of its own; it fails when a figure could not be taken.
-VEXA_BUILD_ROOT="$BUILD" JOBS="$JOBS" bash "$ROOT/scripts/bench.sh" --smoke || status=1
+stage env VEXA_BUILD_ROOT="$BUILD" JOBS="$JOBS" bash "$ROOT/scripts/bench.sh" --smoke || status=1
 
 step "native sanitizer build"
 if ! command -v clang++ >/dev/null; then echo "clang++ missing"; exit 1; fi
-cmake -S "$ROOT/tests/native" -B "$BUILD/native" -G Ninja -DCMAKE_C_COMPILER=clang \
+stage cmake -S "$ROOT/tests/native" -B "$BUILD/native" -G Ninja -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$BUILD/native" -j"$JOBS"
-(cd "$BUILD/native" && ctest -j"$JOBS" --output-on-failure) || status=1
+stage cmake --build "$BUILD/native" -j"$JOBS"
+stage ctest --test-dir "$BUILD/native" -j"$JOBS" --output-on-failure || status=1
 
 step "fuzzing (${FUZZ_SECONDS}s per target)"
 for f in $(tr ';' ' ' < "$BUILD/native/fuzzers.txt"); do
   corpus="$ROOT/tests/native/corpus/$f"
   scratch="$WORK/corpus-$f"; mkdir -p "$scratch"
   [ -d "$corpus" ] || { echo "no corpus for $f"; status=1; continue; }
-  if "$BUILD/native/$f" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -artifact_prefix="$WORK/$f-" \
+  if stage "$BUILD/native/$f" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -artifact_prefix="$WORK/$f-" \
       "$scratch" "$corpus" > "$WORK/$f.log" 2>&1; then
     echo "$f: $(grep -E '^#[0-9]+' "$WORK/$f.log" | tail -n1)"
   else

@@ -3,12 +3,13 @@
 # and a persistent wineserver. The test command runs its tests in isolation
 # slots instead (scripts/slots.sh); here the tests that share machine-wide
 # state take the prefix in turn (scripts/slot-run.sh).
-#   VEXA_WINEPREFIX  prefix to use (default /work/.wine-dev)
+#   VEXA_WINEPREFIX  prefix to use (default ~/.local/share/vexa-vpn/wine-dev,
+#                    beside the run command's prefix)
 #   VEXA_DISPLAY     X display number (default 77)
 
 # shellcheck source=wine-prefix.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
-export WINEPREFIX=${VEXA_WINEPREFIX:-${WINEPREFIX:-/work/.wine-dev}}
+export WINEPREFIX=${VEXA_WINEPREFIX:-${WINEPREFIX:-$HOME/.local/share/vexa-vpn/wine-dev}}
 
 vexa_start_xvfb() {
   local n=${VEXA_DISPLAY:-77}

@@ -35,6 +35,10 @@ vexa_make_prefix() {
       # A test program that crashes fails at once instead of waiting out its
       # time-out behind the debugger's dialog.
       "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+      # The system proxy off as the client and the tests leave it when they
+      # clear it: a slot's registry after such a test is the prepared one.
+      "$WINELOADER" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings' /v ProxyEnable \
+        /t REG_DWORD /d 0 /f >/dev/null 2>&1
       /usr/lib/wine/wineserver -w
       # Wine links the user's Desktop, Documents and the like to the Unix
       # home folder, which every prefix on the machine would then share (a

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Wine stage of the test command, also for running a few tests by hand:
 # starts the isolation slots (scripts/slots.sh), runs the x86_64 test build's
-# tests with CTest handing each test a slot of its own, and ends every slot's
-# processes at the end, also on failure or interruption.
+# tests with CTest handing each test a slot of its own and bringing the slot
+# back to its prepared state after it (scripts/slot-reset.sh), and ends
+# every slot's processes at the end, also on failure or interruption; an
+# interruption then ends the caller too (the signal is raised again).
 #   wine-tests.sh [ctest arguments]   e.g. -R Worker --repeat until-fail:10
 #   VEXA_BUILD_ROOT   where the build trees go (default <repo>/build)
 #   VEXA_SLOTS        number of slots, tests run at once (default: the cores)
@@ -14,8 +16,9 @@ BUILD=${VEXA_BUILD_ROOT:-$ROOT/build}/x86_64
 SLOTS=${VEXA_SLOTS:-$(nproc)}
 step() { printf '=== %s (%s)\n' "$*" "$(date +%T)"; }
 
-# shellcheck source=slots.sh
-source "$ROOT/scripts/slots.sh"
+# shellcheck source=slot-reset.sh
+source "$ROOT/scripts/slot-reset.sh"
+export VEXA_REGISTRY_SAVE="$BUILD/testbed/slots/registry_save.exe"
 WORK=$(mktemp -d /tmp/vexa-wine-tests.XXXXXX)
 CTEST_PID=
 cleanup() {
@@ -24,10 +27,21 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
+# After the clean-up the signal ends this shell as it would have with no
+# trap, so the caller (scripts/test.sh) stops too.
+interrupted() {
+  trap - EXIT "$1"
+  cleanup
+  kill -s "$1" $$
+}
+for signal in INT TERM HUP; do
+  # shellcheck disable=SC2064
+  trap "interrupted $signal" $signal
+done
 
 step "$SLOTS isolation slots (Wine prefix, display, network namespace)"
 vexa_slots_start "$WORK/slots" "$SLOTS"
+vexa_slots_prepare_resets "$WORK/slots" "$SLOTS"
 vexa_slots_spec "$SLOTS" 1 > "$WORK/slots.json"
 export VEXA_SLOTS_DIR="$WORK/slots"
 
@@ -37,8 +51,7 @@ step "listing the tests of programs built anew"
 n=0
 while IFS= read -r -d '' include; do
   if ((n >= SLOTS)); then wait -n || true; fi
-  CTEST_RESOURCE_GROUP_0_SLOT="id:$((n % SLOTS)),slots:1" \
-    cmake -DINCLUDE_FILE="$include" -P "$ROOT/scripts/list-tests.cmake" >/dev/null 2>&1 &
+  VEXA_SLOT=$((n % SLOTS)) cmake -DINCLUDE_FILE="$include" -P "$ROOT/scripts/list-tests.cmake" >/dev/null 2>&1 &
   n=$((n + 1))
 done < <(find "$BUILD" -name '*_include.cmake' -print0)
 wait
@@ -52,5 +65,10 @@ status=0
 CTEST_PID=$!
 wait "$CTEST_PID" || status=1
 CTEST_PID=
+# What the tests left in their slots (the full resets and the files put back).
+if [ -s "$WORK/slots/resets.log" ]; then
+  echo "slots reset after a test ($(grep -c ': files: ' "$WORK/slots/resets.log" || true) of them files only):"
+  sed 's/^/  /' "$WORK/slots/resets.log"
+fi
 step "Wine tests done"
 exit $status

@@ -121,9 +121,8 @@ void Install::Clean()
         temp = std::wstring(tempRoot) + L"vexa-unins\\";
         otherFolder = programFiles + L"OtherTool\\";
         startMenu = SpecialFolder(CSIDL_STARTMENU) + L"\\Vexa VPN\\";
-        // The all-users desktop: a Wine prefix may link the user's own
-        // desktop to the host's home folder, which other prefixes share.
-        shortcut = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\Vexa VPN.lnk";
+        // The test prefixes give the user a Desktop folder of their own.
+        shortcut = SpecialFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Vexa VPN.lnk";
     }
     for (HANDLE h : sleepers) {
         if (IsRunning(h)) ::TerminateProcess(h, 9);

@@ -31,7 +31,7 @@ struct Install {
     std::wstring temp;          // the TEMP the uninstaller is given, ending in "\"
     std::wstring otherFolder;   // holds the other core.exe, ending in "\"
     std::wstring startMenu;     // the Start-menu folder "Vexa VPN", ending in "\"
-    std::wstring shortcut;      // DisplayShortcut, on the all-users desktop
+    std::wstring shortcut;      // DisplayShortcut, on the user's desktop
     std::vector<HANDLE> sleepers;
 
     // Ends what an earlier run left, removes its files and keys.

@@ -822,6 +822,11 @@ TEST_F(UninstallScenario, OnlyAPlainShortcutFileIsDeleted)
 {
     in.Clean();  // sets the folders up
     const std::wstring desktop = in.shortcut.substr(0, in.shortcut.rfind(L'\\') + 1);
+    // The case naming the desktop itself must never reach a folder that
+    // other prefixes share (Wine's default links it to the home folder).
+    const DWORD desktopAttributes = ::GetFileAttributesW(desktop.c_str());
+    ASSERT_NE(desktopAttributes, INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(desktopAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "the prefix's Desktop is a link";
     const std::wstring victim = L"C:\\vexa-victim\\";
     struct Case {
         const char* what;
@@ -832,6 +837,7 @@ TEST_F(UninstallScenario, OnlyAPlainShortcutFileIsDeleted)
     const Case cases[] = {
         {"a shortcut, extension in capitals", desktop + L"Vexa VPN.LNK", L"file", true},
         {"a folder named like a shortcut", desktop + L"Vexa VPN.lnk", L"folder", false},
+        {"the desktop folder itself", desktop, L"", false},
         {"another kind of file", desktop + L"Vexa VPN.url", L"file", false},
         {"a link to a shortcut elsewhere", desktop + L"Vexa VPN.lnk", L"link", false},
     };

@@ -229,6 +229,8 @@ TEST_F(ConnectionTest, OnceThroughTheRealV2rayToTheLinesServer)
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3, {{L"VEXA_CORE_MODE", L"v2ray"},
                                               {L"SSL_CERT_FILE", line.Path("ca")},
                                               {L"SSL_CERT_DIR", line.Path("no_certs")}}));
+    // The clock counts from the connection, which comes after this click.
+    const ULONGLONG clicked = GetTickCount64();
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"连接成功", 60000)) << CoreReport(L"v2ray.log");
     EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() >= 1; }, 5000))
@@ -238,15 +240,20 @@ TEST_F(ConnectionTest, OnceThroughTheRealV2rayToTheLinesServer)
     EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() > before; }, 5000))
         << "a request through 127.0.0.1:10709 did not reach the server behind the line";
     // The clock runs on the system's time here. A loaded machine may show a
-    // later second first: the clock is read once it has counted one, and its
-    // text must match the seconds it holds.
+    // later second first: the clock is read once it has counted one, its text
+    // must match the seconds it holds, and it can hold no more seconds than
+    // have passed since the click (a clock counting from an earlier start
+    // would).
     vexatest::ControlState clock;
+    ULONGLONG read = 0;
     EXPECT_TRUE(vexatest::PumpUntil(
         [&] {
             clock = Control(L"connect_time");
+            read = GetTickCount64();
             return clock.tag >= 1;
         },
         20000));
+    EXPECT_LE(clock.tag, (read - clicked) / 1000) << "the clock counts from before the connect";
     wchar_t counted[16] = {};
     swprintf(counted, 16, L"%u:%02u:%02u", unsigned(clock.tag / 3600), unsigned(clock.tag / 60 % 60),
              unsigned(clock.tag % 60));

@@ -1,0 +1,224 @@
+# Brings an isolation slot (scripts/slots.sh) back to the state it was
+# prepared in between the tests CTest places there: scripts/slot-run.sh
+# claims the slot before a test and settles it after. A test that ends well
+# leaves nothing behind as a rule, so the checks are cheap for that case and
+# the full reset (the slot's wineserver and every process ended, the
+# template's registry files back, the wineserver and Wine's services started
+# again: a few seconds) is paid only when something was left:
+#   - processes: anything in the slot's network namespace but its Xvfb, its
+#     wineserver and Wine's own services (a client, a tunnel program, a
+#     test service) means a full reset;
+#   - registry: HKCU and HKLM\Software, written out by registry_save.exe
+#     (the wineserver keeps the registry in memory) and compared with the
+#     copy taken when the slot was last started, the keys' times left out;
+#     a difference means a full reset;
+#   - files: drive_c is compared with the template's by name, size and time;
+#     whatever differs is removed or copied back, with no restart.
+# A test that CTest ended at its time-out never settles its slot; the next
+# test there finds no mark of a settled slot and resets it in full first.
+# Every reset is recorded with its reason in <dir>/resets.log.
+#   VEXA_REGISTRY_SAVE  registry_save.exe of the test build (unset: no resets)
+#   VEXA_SLOT_TEST      the test, as the reset log names it
+
+# shellcheck source=slots.sh
+source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
+
+# The processes of a slot's namespace that are neither its holder, its
+# wineserver nor one of Wine's services: "<pid> <command>" a line. Builtins
+# only: on a loaded machine every program started here costs seconds.
+vexa_slot_leftovers() {
+  local holder=$1 path pid command
+  local own='^(/usr/lib/wine/wineserver(64)?|[Cc]:\\windows\\system32\\(services|winedevice|plugplay|svchost|rpcss|explorer)\.exe)( |$)'
+  for path in /proc/[0-9]*; do
+    pid=${path#/proc/}
+    [ "$pid" != "$holder" ] && [ "$path/ns/net" -ef "/proc/$holder/ns/net" ] || continue
+    command=
+    { IFS= read -r -d '' command < "$path/cmdline"; } 2>/dev/null || true
+    # A process ending meanwhile has no command line left.
+    [ -n "$command" ] || continue
+    [[ $command =~ $own ]] || printf '%s %s\n' "$pid" "${command:0:120}"
+  done
+}
+
+# The files of a prefix's drive_c, a line each: type, path, and size and
+# time for a file or target for a link, tab-separated (a folder's time
+# changes with every file made and removed in it).
+vexa_prefix_files() {
+  (cd "$1/drive_c" && find . \( -type f -printf 'f\t%p\t%s %T@\n' \) -o \( -type l -printf 'l\t%p\t%l\n' \) \
+    -o -printf '%y\t%p\t\n' | LC_ALL=C sort)
+}
+
+# Makes drive_c of slot <n> the template's again where it differs; prints
+# what it changed.
+vexa_slot_restore_files() {
+  local dir=$1 n=$2
+  vexa_prefix_files "$dir/$n/prefix" > "$dir/$n/files"
+  cmp -s "$dir/template.files" "$dir/$n/files" && return 0
+  python3 - "$dir/template/drive_c" "$dir/$n/prefix/drive_c" "$dir/template.files" "$dir/$n/files" <<'PY'
+import os, shutil, sys
+template, prefix = sys.argv[1], sys.argv[2]
+def entries(listing):
+    found = {}
+    for line in open(listing, encoding="utf-8", errors="surrogateescape"):
+        kind, path, detail = line.rstrip("\n").split("\t", 2)
+        found[path] = (kind, detail)
+    return found
+want, have = entries(sys.argv[3]), entries(sys.argv[4])
+# What the template has not, or has as something else: removed, outermost first.
+for path in sorted(p for p in have if want.get(p) != have[p]):
+    target = os.path.join(prefix, path)
+    if not os.path.lexists(target):
+        continue  # went with its folder
+    print("removed" if path not in want else "restored", path)
+    if os.path.isdir(target) and not os.path.islink(target):
+        shutil.rmtree(target)
+    else:
+        os.unlink(target)
+# What the template has and the prefix now lacks: copied back, outermost first.
+for path in sorted(want):
+    source, target = os.path.join(template, path), os.path.join(prefix, path)
+    if os.path.lexists(target):
+        continue
+    if path not in have:
+        print("restored", path)
+    if os.path.islink(source):
+        os.symlink(os.readlink(source), target)
+    elif os.path.isdir(source):
+        os.mkdir(target)
+        shutil.copystat(source, target)
+    else:
+        shutil.copy2(source, target)
+PY
+  vexa_prefix_files "$dir/$n/prefix" > "$dir/$n/files"
+}
+
+# Writes slot <n>'s HKCU and HKLM\Software into <stem>.hkcu and <stem>.hklm,
+# the keys' times left out, and the keys Wine writes anew from the locale as
+# every program starts (a test that pins LC_ALL changes them, and the next
+# program writes them back).
+vexa_slot_save_registry() {
+  local dir=$1 n=$2 stem=$3 key
+  local win="Z:${stem//\//\\}"
+  vexa_slot_exec "$dir" "$n" "$WINELOADER" "$VEXA_REGISTRY_SAVE" HKCU "$win.hkcu.raw" 'HKLM\Software' \
+    "$win.hklm.raw" </dev/null >/dev/null 2>&1 || return 1
+  for key in hkcu hklm; do
+    awk '/^\[/ { skip = /^\[(Control Panel\\\\International|Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\FontLink)/ }
+      !skip' "$stem.$key.raw" | sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' > "$stem.$key" || return 1
+    rm -f "$stem.$key.raw"
+  done
+}
+
+# Records slot <n>'s prepared state (its registry as its services left it)
+# and marks it settled.
+vexa_slot_mark_prepared() {
+  local dir=$1 n=$2
+  mkdir -p "$dir/$n/registry"
+  vexa_slot_save_registry "$dir" "$n" "$dir/$n/registry/base" || return 1
+  touch "$dir/$n/settled"
+}
+
+# Whether slot <n> is still up: its holder in the namespace it made (a
+# command that outlived the run's end finds it gone, and leaves it so).
+vexa_slot_up() {
+  local VEXA_SLOT_PID VEXA_SLOT_NETNS DISPLAY WINEPREFIX
+  # shellcheck source=/dev/null
+  source "$1/$2/env" 2>/dev/null || return 1
+  [ "$(stat -L -c %i "/proc/$VEXA_SLOT_PID/ns/net" 2>/dev/null)" = "$VEXA_SLOT_NETNS" ]
+}
+
+# Ends everything in slot <n>, puts the template's registry and files back
+# and starts its wineserver and Wine's services again.
+vexa_slot_restart() {
+  local dir=$1 n=$2 reason=$3
+  local slot="$dir/$n"
+  vexa_slot_up "$dir" "$n" || return 1
+  printf '%s slot %s, %s: %s\n' "$(date +%T)" "$n" "${VEXA_SLOT_TEST:-}" "$reason" >> "$dir/resets.log"
+  echo "slot-run: slot $n reset: $reason" >&2
+  local VEXA_SLOT_PID VEXA_SLOT_NETNS DISPLAY WINEPREFIX
+  # shellcheck source=/dev/null
+  source "$slot/env"
+  WINEPREFIX="$slot/prefix" timeout 20 /usr/lib/wine/wineserver -k 2>/dev/null || true
+  WINEPREFIX="$slot/prefix" timeout 20 /usr/lib/wine/wineserver -w 2>/dev/null || true
+  local signal others
+  for signal in TERM KILL; do
+    mapfile -t others < <(vexa_netns_processes "$VEXA_SLOT_NETNS" "$VEXA_SLOT_PID")
+    [ ${#others[@]} = 0 ] && break
+    kill -s "$signal" "${others[@]}" 2>/dev/null || true
+    for _ in $(seq 20); do
+      [ -z "$(vexa_netns_processes "$VEXA_SLOT_NETNS" "$VEXA_SLOT_PID")" ] && break
+      sleep 0.1
+    done
+  done
+  cp -p "$dir/template/system.reg" "$dir/template/user.reg" "$dir/template/userdef.reg" "$slot/prefix/"
+  vexa_slot_restore_files "$dir" "$n" >&2
+  vexa_slot_exec "$dir" "$n" /usr/lib/wine/wineserver -p </dev/null >>"$slot/wineserver.log" 2>&1 || return 1
+  # As at the slot's start: Wine's services must not inherit a test's pipe.
+  vexa_slot_exec "$dir" "$n" "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  vexa_slot_mark_prepared "$dir" "$n"
+}
+
+# Before a test: a slot whose last test did not settle it is reset first.
+vexa_slot_claim() {
+  local dir=$1 n=$2
+  if [ ! -f "$dir/$n/settled" ]; then
+    vexa_slot_restart "$dir" "$n" "before it: the test before it did not end" || return 1
+  fi
+  rm -f "$dir/$n/settled"
+}
+
+# After a test: the checks above, the full reset when one fails.
+vexa_slot_settle() {
+  local dir=$1 n=$2
+  local slot="$dir/$n"
+  vexa_slot_up "$dir" "$n" || return 1
+  local VEXA_SLOT_PID VEXA_SLOT_NETNS DISPLAY WINEPREFIX
+  # shellcheck source=/dev/null
+  source "$slot/env"
+  # A program the test ended may take a moment to go: 3 s at most.
+  local left deadline=$((${EPOCHREALTIME/./} + 3000000))
+  while :; do
+    left=$(vexa_slot_leftovers "$VEXA_SLOT_PID")
+    [ -n "$left" ] && ((${EPOCHREALTIME/./} < deadline)) || break
+    sleep 0.1
+  done
+  if [ -n "$left" ]; then
+    vexa_slot_restart "$dir" "$n" "processes left: $(echo "$left" | paste -sd ';')"
+    return
+  fi
+  if ! vexa_slot_save_registry "$dir" "$n" "$slot/registry/now"; then
+    vexa_slot_restart "$dir" "$n" "its registry could not be read"
+    return
+  fi
+  local key changed=
+  for key in hkcu hklm; do
+    cmp -s "$slot/registry/base.$key" "$slot/registry/now.$key" || changed+=" $key"
+  done
+  if [ -n "$changed" ]; then
+    vexa_slot_restart "$dir" "$n" "registry changed: $(for key in $changed; do
+      diff "$slot/registry/base.$key" "$slot/registry/now.$key" | grep '^[<>]' | head -n 2 | cut -c1-100
+    done | paste -sd ';')"
+    return
+  fi
+  local restored
+  restored=$(vexa_slot_restore_files "$dir" "$n")
+  if [ -n "$restored" ]; then
+    printf '%s slot %s, %s: files: %s\n' "$(date +%T)" "$n" "${VEXA_SLOT_TEST:-}" \
+      "$(echo "$restored" | head -n 3 | paste -sd ';')" >> "$dir/resets.log"
+  fi
+  touch "$slot/settled"
+}
+
+# Records the prepared state of the slots 0 .. count-1 under <dir>, just
+# started by vexa_slots_start, for the checks above.
+vexa_slots_prepare_resets() {
+  local dir=$1 count=$2 n pids=() pid status=0
+  [ -f "${VEXA_REGISTRY_SAVE:-}" ] || { echo "no registry_save.exe: build the test build" >&2; return 1; }
+  vexa_prefix_files "$dir/template" > "$dir/template.files"
+  : > "$dir/resets.log"
+  for ((n = 0; n < count; n++)); do
+    vexa_slot_mark_prepared "$dir" "$n" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  return $status
+}
