@@ -50,18 +50,7 @@ cleanup() {
   vexa_slots_stop "$WORK/slots"
   rm -rf "$WORK"
 }
-trap cleanup EXIT
-# After the clean-up the signal ends this shell as it would have with no
-# trap, so the caller (scripts/test.sh) stops too.
-interrupted() {
-  trap - EXIT "$1"
-  cleanup
-  kill -s "$1" $$
-}
-for signal in INT TERM HUP; do
-  # shellcheck disable=SC2064
-  trap "interrupted $signal" $signal
-done
+vexa_slots_on_exit cleanup
 
 step "isolation slot (Wine prefix, display, network namespace)"
 vexa_slots_start "$WORK/slots" 1 >&2

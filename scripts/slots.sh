@@ -200,3 +200,21 @@ vexa_slots_spec() {
   done
   printf ']}]}\n'
 }
+
+# Runs the function named <cleanup> when the script ends. An interruption
+# (INT, TERM, HUP) runs it too and then ends the script by the same signal,
+# as it would have with no trap, so the caller (scripts/test.sh) stops too.
+vexa_slots_on_exit() {
+  VEXA_SLOTS_CLEANUP=$1
+  trap '"$VEXA_SLOTS_CLEANUP"' EXIT
+  local signal
+  for signal in INT TERM HUP; do
+    # shellcheck disable=SC2064
+    trap "vexa_slots_interrupted $signal" "$signal"
+  done
+}
+vexa_slots_interrupted() {
+  trap - EXIT "$1"
+  "$VEXA_SLOTS_CLEANUP"
+  kill -s "$1" $$
+}

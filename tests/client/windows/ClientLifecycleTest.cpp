@@ -40,26 +40,6 @@ protected:
         return found;
     }
 
-    // Closing requests (type 2) the service received.
-    size_t CloseRequests()
-    {
-        size_t count = 0;
-        for (const Json::Value& request : ConnectRequests()) count += request["type"].asInt() == 2;
-        return count;
-    }
-
-    // Window timers of the client that run every millisecond (the ring
-    // finishing).
-    int FastTimers()
-    {
-        int count = 0;
-        for (const auto& entry : driver.Ask(main, L"timers"))
-            if (entry.first.compare(0, 5, L"timer") == 0 && entry.second.size() > 2 &&
-                entry.second.compare(entry.second.size() - 2, 2, L",1") == 0)
-                ++count;
-        return count;
-    }
-
     // The next thread start of that worker (a name the probe knows) fails;
     // every other worker of the window starts as ever.
     void RefuseNextThread(const std::wstring& worker)

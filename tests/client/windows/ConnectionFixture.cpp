@@ -281,6 +281,23 @@ std::vector<Json::Value> ConnectionFixture::ConnectRequests()
     return out;
 }
 
+size_t ConnectionFixture::CloseRequests()
+{
+    size_t count = 0;
+    for (const Json::Value& request : ConnectRequests()) count += request["type"].asInt() == 2;
+    return count;
+}
+
+int ConnectionFixture::FastTimers()
+{
+    int count = 0;
+    for (const auto& entry : driver.Ask(main, L"timers"))
+        if (entry.first.compare(0, 5, L"timer") == 0 && entry.second.size() > 2 &&
+            entry.second.compare(entry.second.size() - 2, 2, L",1") == 0)
+            ++count;
+    return count;
+}
+
 std::string ConnectionFixture::CoreReport(const wchar_t* name)
 {
     return vexatest::ReadFileBytes(report + name);

@@ -74,6 +74,11 @@ protected:
 
     // Requests to /v1/node/connect as their decrypted data, oldest first.
     std::vector<Json::Value> ConnectRequests();
+    // Closing requests (type 2) the service received.
+    size_t CloseRequests();
+    // Window timers of the client that run every millisecond (the ring
+    // finishing once the connect worker has answered).
+    int FastTimers();
     // A file the stand-in core wrote (see testbed/core/README.md).
     std::string CoreReport(const wchar_t* name);
     // The stand-in core of this test's last start, by the id it recorded.
