@@ -416,7 +416,7 @@ const Row kTable[] = {
     {"Connecting answered +line", "ConnectFailed(open)", "Idle background +line", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +line", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting answered +line", "ConnectFailed(rejected)", "Idle +line", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting answered +line", "RingTurned", "Connected +line", "look=Connected"},
-    {"Connecting answered +line", "CoreEnded", "Disconnecting CoreExited +line", "worker=CoreExited look=Stopping forget watcherEnded", "Connecting answered +line", "box=NotStarted"},
+    {"Connecting answered +line", "CoreEnded", "Disconnecting CoreExited +line", "worker=CoreExited look=Stopping forget watcherEnded", "Idle +line", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connecting answered +line", "ExitAsked", "Connecting answered +exit +line", ""},
     {"Connecting answered +line", "ExitConfirmed", "Connecting answered confirmed +exit +line", ""},
     {"Connecting answered +line", "SwitchAccountAsked", "Connecting answered +switch +line", ""},
@@ -426,7 +426,7 @@ const Row kTable[] = {
     {"Connecting answered +line", "UpdateAccepted", "Connecting answered +update +line", ""},
     {"Connecting answered +line", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connected +line", "StartClicked", "Disconnecting Stop +line", "worker=Stop look=Stopping forget", "Connected +line", "box=NotStarted"},
-    {"Connected +line", "CoreEnded", "Disconnecting CoreExited +line", "worker=CoreExited look=Stopping forget watcherEnded", "Connected +line", "box=NotStarted"},
+    {"Connected +line", "CoreEnded", "Disconnecting CoreExited +line", "worker=CoreExited look=Stopping forget watcherEnded", "Idle +line", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected +line", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
     {"Connected +line", "ExitAsked", "Connected +line", "box=AskExit"},
     {"Connected +line", "ExitConfirmed", "Disconnecting Exit confirmed +line", "worker=Exit forget", "Connected +line", "box=NotStarted"},
@@ -450,7 +450,7 @@ const Row kTable[] = {
     {"Idle +line", "UpdateAccepted", "Idle +line", "action=LaunchUpdater"},
     {"Idle +line", "WaitTick", "Idle", ""},
     {"Idle +line", "WaitTick(guest)", "Idle", ""},
-    {"Idle +line", "SessionEnding", "Closing", ""},
+    {"Idle +line", "SessionEnding", "Closing", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "BackgroundDone", "Idle told +switch +forced +update +exit text", "enable"},
     {"Idle told +switch +forced +update +exit text", "ExitAsked", "Closing told +switch +forced +update +exit text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "ExitConfirmed", "Closing told confirmed +switch +forced +update +exit text", "action=Close"},
@@ -458,7 +458,7 @@ const Row kTable[] = {
     {"Idle told +switch +forced +update +exit text", "UpdateAccepted", "Idle told +switch +forced +update +exit text", "action=LaunchUpdater"},
     {"Idle told +switch +forced +update +exit text", "WaitTick", "Closing told +switch +forced +update text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "WaitTick(guest)", "Closing told +switch +forced +update text", "action=Close"},
-    {"Idle told +switch +forced +update +exit text", "SessionEnding", "Closing text", ""},
+    {"Idle told +switch +forced +update +exit text", "SessionEnding", "Closing text", "action=Close"},
 };
 // clang-format on
 
