@@ -12,7 +12,7 @@ const wchar_t kDumpFailed[] = L"程序发生异常，异常信息未能记录";
 
 // How long the faulting thread waits for the dump before it tells the user
 // that none was recorded. A dump takes well under a second on an idle
-// machine and up to some 11 s on one loaded four times over (Wine's dump
+// machine and up to some 17 s on one loaded five times over (Wine's dump
 // reads the module list anew for every module, one server call a read); one
 // that takes longer waits on something another thread holds, and without a
 // bound the user would never see the box.
