@@ -8,27 +8,30 @@
 #   - processes: anything in the slot's network namespace but its Xvfb, its
 #     wineserver and Wine's own services (a client, a tunnel program, a
 #     test service) means a full reset;
-#   - registry: HKCU and HKLM\Software, written out by registry_save.exe
-#     (the wineserver keeps the registry in memory) and compared with the
-#     copy taken when the slot was last started, the keys' times left out;
-#     a difference means a full reset;
+#   - registry: HKCU and HKLM\Software compared with the state taken when
+#     the slot was last started, by the slot's registry_watch.exe (the
+#     wineserver keeps the registry in memory, and only a Wine program can
+#     read it; one that keeps running spares each test the start of one,
+#     and by holding the slot's desktop the start of Wine's desktop
+#     process); a difference means a full reset, but for the proxy
+#     settings, which it puts back;
 #   - files: drive_c is compared with the template's by name, size and time;
 #     whatever differs is removed or copied back, with no restart.
 # A test that CTest ended at its time-out never settles its slot; the next
 # test there finds no mark of a settled slot and resets it in full first.
 # Every reset is recorded with its reason in <dir>/resets.log.
-#   VEXA_REGISTRY_SAVE  registry_save.exe of the test build (unset: no resets)
+#   VEXA_REGISTRY_WATCH  registry_watch.exe of the test build (unset: no resets)
 #   VEXA_SLOT_TEST      the test, as the reset log names it
 
 # shellcheck source=slots.sh
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 
 # The processes of a slot's namespace that are neither its holder, its
-# wineserver nor one of Wine's services: "<pid> <command>" a line. Builtins
+# wineserver, its registry_watch.exe nor one of Wine's services: "<pid> <command>" a line. Builtins
 # only: on a loaded machine every program started here costs seconds.
 vexa_slot_leftovers() {
   local holder=$1 path pid command
-  local own='^(/usr/lib/wine/wineserver(64)?|[Cc]:\\windows\\system32\\(services|winedevice|plugplay|svchost|rpcss|explorer)\.exe)( |$)'
+  local own='^(/usr/lib/wine/wineserver(64)?|[Cc]:\\windows\\system32\\(services|winedevice|plugplay|svchost|rpcss|explorer)\.exe|.*[\\/]registry_watch\.exe)( |$)'
   for path in /proc/[0-9]*; do
     pid=${path#/proc/}
     [ "$pid" != "$holder" ] && [ "$path/ns/net" -ef "/proc/$holder/ns/net" ] || continue
@@ -92,28 +95,35 @@ PY
   vexa_prefix_files "$dir/$n/prefix" > "$dir/$n/files"
 }
 
-# Writes slot <n>'s HKCU and HKLM\Software into <stem>.hkcu and <stem>.hklm,
-# the keys' times left out, and the keys Wine writes anew from the locale as
-# every program starts (a test that pins LC_ALL changes them, and the next
-# program writes them back).
-vexa_slot_save_registry() {
-  local dir=$1 n=$2 stem=$3 key
-  local win="Z:${stem//\//\\}"
-  vexa_slot_exec "$dir" "$n" "$WINELOADER" "$VEXA_REGISTRY_SAVE" HKCU "$win.hkcu.raw" 'HKLM\Software' \
-    "$win.hklm.raw" </dev/null >/dev/null 2>&1 || return 1
-  for key in hkcu hklm; do
-    awk '/^\[/ { skip = /^\[(Control Panel\\\\International|Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\FontLink)/ }
-      !skip' "$stem.$key.raw" | sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' > "$stem.$key" || return 1
-    rm -f "$stem.$key.raw"
+# Asks slot <n>'s registry_watch.exe to "mark" or "check" (see
+# testbed/slots/RegistryWatch.cpp) and prints its answer; fails when none
+# comes within 30 s.
+vexa_slot_ask_registry() {
+  local folder="$1/$2/registry" what=$3
+  rm -f "$folder/answer"
+  printf '%s\n' "$what" > "$folder/request.partial"
+  mv -f "$folder/request.partial" "$folder/request"
+  local deadline=$((${EPOCHREALTIME/./} + 30000000))
+  until [ -f "$folder/answer" ]; do
+    ((${EPOCHREALTIME/./} < deadline)) || return 1
+    sleep 0.01
   done
+  cat "$folder/answer"
 }
 
-# Records slot <n>'s prepared state (its registry as its services left it)
-# and marks it settled.
+# Starts slot <n>'s registry_watch.exe, has it take the registry as the
+# slot's services left it as the prepared state, and marks the slot settled.
 vexa_slot_mark_prepared() {
   local dir=$1 n=$2
-  mkdir -p "$dir/$n/registry"
-  vexa_slot_save_registry "$dir" "$n" "$dir/$n/registry/base" || return 1
+  local folder="$dir/$n/registry"
+  mkdir -p "$folder"
+  rm -f "$folder/request" "$folder/answer"
+  # Away from the test's process group and its output: it lives as long as
+  # the slot's wineserver.
+  setsid bash -c 'source "$1/slots.sh" && shift && vexa_slot_exec "$@"' _ "$(dirname "${BASH_SOURCE[0]}")" \
+    "$dir" "$n" WINEDEBUG=-all "$WINELOADER" "$VEXA_REGISTRY_WATCH" "Z:${folder//\//\\}" \
+    </dev/null >>"$folder/watch.log" 2>&1 &
+  [ "$(vexa_slot_ask_registry "$dir" "$n" mark)" = marked ] || return 1
   touch "$dir/$n/settled"
 }
 
@@ -185,19 +195,24 @@ vexa_slot_settle() {
     vexa_slot_restart "$dir" "$n" "processes left: $(echo "$left" | paste -sd ';')"
     return
   fi
-  if ! vexa_slot_save_registry "$dir" "$n" "$slot/registry/now"; then
-    vexa_slot_restart "$dir" "$n" "its registry could not be read"
-    return
-  fi
-  local key changed=
-  for key in hkcu hklm; do
-    cmp -s "$slot/registry/base.$key" "$slot/registry/now.$key" || changed+=" $key"
-  done
-  if [ -n "$changed" ]; then
-    vexa_slot_restart "$dir" "$n" "registry changed: $(for key in $changed; do
-      diff "$slot/registry/base.$key" "$slot/registry/now.$key" | grep '^[<>]' | head -n 2 | cut -c1-100
-    done | paste -sd ';')"
-    return
+  local registry
+  registry=$(vexa_slot_ask_registry "$dir" "$n" check) || registry=failed
+  case ${registry%%$'\n'*} in
+    same) ;;
+    changed)
+      vexa_slot_restart "$dir" "$n" "registry changed: $(echo "$registry" | tail -n +2 | cut -c1-160 | paste -sd ';')"
+      return ;;
+    *)
+      vexa_slot_restart "$dir" "$n" "its registry could not be read"
+      return ;;
+  esac
+  local line putBack=
+  while IFS= read -r line; do
+    [[ $line != "put back "* ]] || putBack=${line#put back }
+  done <<< "$registry"
+  if [ -n "$putBack" ]; then
+    printf '%s slot %s, %s: registry: put back %s\n' "$(date +%T)" "$n" "${VEXA_SLOT_TEST:-}" "${putBack:0:200}" \
+      >> "$dir/resets.log"
   fi
   local restored
   restored=$(vexa_slot_restore_files "$dir" "$n")
@@ -212,7 +227,7 @@ vexa_slot_settle() {
 # started by vexa_slots_start, for the checks above.
 vexa_slots_prepare_resets() {
   local dir=$1 count=$2 n pids=() pid status=0
-  [ -f "${VEXA_REGISTRY_SAVE:-}" ] || { echo "no registry_save.exe: build the test build" >&2; return 1; }
+  [ -f "${VEXA_REGISTRY_WATCH:-}" ] || { echo "no registry_watch.exe: build the test build" >&2; return 1; }
   vexa_prefix_files "$dir/template" > "$dir/template.files"
   : > "$dir/resets.log"
   for ((n = 0; n < count; n++)); do

@@ -10,7 +10,7 @@
 #             port 10709): outside the slots it runs with no other test
 # A command given no slot runs in slot 0; a test program listing its tests
 # names its slot in VEXA_SLOT. A test's slot is claimed before it and
-# settled after it (scripts/slot-reset.sh) when VEXA_REGISTRY_SAVE is set,
+# settled after it (scripts/slot-reset.sh) when VEXA_REGISTRY_WATCH is set,
 # so nothing one test leaves reaches the next one placed there.
 # Outside a slot run (by hand after sourcing scripts/wine-env.sh) everything
 # runs in the caller's environment; the --alone tests then take the prefix's
@@ -55,7 +55,7 @@ reset=0
 if [ -n "${CTEST_RESOURCE_GROUP_0_SLOT:-}" ]; then
   slot=${CTEST_RESOURCE_GROUP_0_SLOT#id:}
   slot=${slot%%,*}
-  [ -z "${VEXA_REGISTRY_SAVE:-}" ] || reset=1
+  [ -z "${VEXA_REGISTRY_WATCH:-}" ] || reset=1
 fi
 env_file="$VEXA_SLOTS_DIR/$slot/env"
 [ -f "$env_file" ] || { echo "slot-run: no slot $slot in $VEXA_SLOTS_DIR" >&2; exit 1; }

@@ -18,7 +18,7 @@ step() { printf '=== %s (%s)\n' "$*" "$(date +%T)"; }
 
 # shellcheck source=slot-reset.sh
 source "$ROOT/scripts/slot-reset.sh"
-export VEXA_REGISTRY_SAVE="$BUILD/testbed/slots/registry_save.exe"
+export VEXA_REGISTRY_WATCH="$BUILD/testbed/slots/registry_watch.exe"
 WORK=$(mktemp -d /tmp/vexa-wine-tests.XXXXXX)
 CTEST_PID=
 cleanup() {
@@ -54,9 +54,11 @@ status=0
 CTEST_PID=$!
 wait "$CTEST_PID" || status=1
 CTEST_PID=
-# What the tests left in their slots (the full resets and the files put back).
+# What the tests left in their slots (the full resets, and the files and
+# proxy settings put back).
 if [ -s "$WORK/slots/resets.log" ]; then
-  echo "slots reset after a test ($(grep -c ': files: ' "$WORK/slots/resets.log" || true) of them files only):"
+  echo "slots reset after a test ($(grep -c -E ': (files|registry): ' "$WORK/slots/resets.log" || true) of them" \
+    "only put back, with no restart):"
   sed 's/^/  /' "$WORK/slots/resets.log"
 fi
 step "Wine tests done"

@@ -225,16 +225,6 @@ HANDLE Install::StartUninstaller(const std::wstring& path) const
     return pi.hProcess;
 }
 
-HWND WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD ms)
-{
-    const DWORD start = ::GetTickCount();
-    do {
-        if (HWND h = ::FindWindowW(cls, title)) return h;
-        ::Sleep(20);
-    } while (::GetTickCount() - start < ms);
-    return nullptr;
-}
-
 namespace {
 
 // Keeps the first static control with text.
@@ -257,6 +247,19 @@ std::wstring MessageBoxText(HWND box)
     std::wstring text;
     ::EnumChildWindows(box, TakeStaticText, reinterpret_cast<LPARAM>(&text));
     return text;
+}
+
+HWND WaitForBox(DWORD ms)
+{
+    // The box's window exists before its controls and text do: it counts once
+    // it shows, with its text.
+    const DWORD start = ::GetTickCount();
+    do {
+        for (HWND box = ::FindWindowW(L"#32770", kTitle); box; box = ::FindWindowExW(nullptr, box, L"#32770", kTitle))
+            if (::IsWindowVisible(box) && !MessageBoxText(box).empty()) return box;
+        ::Sleep(20);
+    } while (::GetTickCount() - start < ms);
+    return nullptr;
 }
 
 bool PressBoxButton(HWND box, int id)

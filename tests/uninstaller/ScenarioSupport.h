@@ -59,9 +59,9 @@ bool IsRunning(HANDLE process);
 // Waits for the process's end; its exit code, or -1 when it did not end in time.
 long WaitExit(HANDLE process, DWORD ms);
 
-// A top-level window of another process of class and title; null when none
-// shows within ms.
-HWND WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD ms);
+// The uninstaller's message box once it shows with its text; null when none
+// does within ms.
+HWND WaitForBox(DWORD ms);
 // The text of a system message box (its static text control).
 std::wstring MessageBoxText(HWND box);
 // Presses a button of a message box (IDOK, IDCANCEL).

@@ -75,7 +75,7 @@ protected:
     // start may take.
     HWND Answer(const wchar_t* expectedText, int button)
     {
-        HWND box = WaitForWindow(L"#32770", kTitle, 60000);
+        HWND box = WaitForBox(60000);
         EXPECT_NE(box, nullptr) << "no confirmation box";
         if (!box) return nullptr;
         EXPECT_EQ(MessageBoxText(box), expectedText);
@@ -254,7 +254,7 @@ TEST_F(UninstallScenario, ListProblemsStopBeforeAnything)
         }
         HANDLE first = in.StartUninstaller(in.folder + L"uninstall.exe");
         ASSERT_NE(first, nullptr);
-        HWND box = WaitForWindow(L"#32770", kTitle, 60000);
+        HWND box = WaitForBox(60000);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(MessageBoxText(box), L"uninstall.dat文件错误，无法卸载");
         EXPECT_EQ(::GetWindow(box, GW_OWNER), nullptr);

@@ -15,12 +15,15 @@
 namespace signintest {
 
 // Remembers the values on construction and restores them (or deletes the
-// ones that did not exist) on destruction; the clipboard is emptied at both
-// ends.
+// ones that did not exist, and the key when it did not) on destruction; the
+// clipboard is emptied at both ends.
 class SignInSettings {
 public:
     SignInSettings()
     {
+        HKEY key = nullptr;
+        keyExisted_ = RegOpenKeyExW(HKEY_CURRENT_USER, kClientRegistryKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+        if (key) RegCloseKey(key);
         for (const wchar_t* name : {L"setup", L"account", L"pwd", L"token"}) {
             Saved s;
             s.name = name;
@@ -42,6 +45,8 @@ public:
                 DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, s.name);
             }
         }
+        // Whatever the workers wrote there goes with it.
+        if (!keyExisted_) RegDeleteTreeW(HKEY_CURRENT_USER, kClientRegistryKey);
     }
     SignInSettings(const SignInSettings&) = delete;
     SignInSettings& operator=(const SignInSettings&) = delete;
@@ -90,6 +95,7 @@ private:
         std::wstring value;
     };
     std::vector<Saved> saved_;
+    bool keyExisted_ = false;
     HWND owner_ = nullptr;
 };
 
