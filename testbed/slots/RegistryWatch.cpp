@@ -44,8 +44,8 @@ bool EnableBackupPrivilege()
 
 bool ReadWhole(const std::wstring& path, std::string& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bytes.clear();
     char buffer[65536];
@@ -62,8 +62,8 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes)
     HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
     return ok && MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
@@ -125,8 +125,8 @@ bool ReadTree(HKEY top, const std::wstring& path, Tree& tree)
     if (RegOpenKeyExW(top, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     auto& values = tree[path];
     DWORD subkeys = 0, longestSubkey = 0, count = 0, longestName = 0, longestData = 0;
-    bool ok = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &count,
-                               &longestName, &longestData, nullptr, nullptr) == ERROR_SUCCESS;
+    bool ok = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &count, &longestName,
+                               &longestData, nullptr, nullptr) == ERROR_SUCCESS;
     std::vector<wchar_t> name(std::max(longestName, longestSubkey) + 2);
     for (DWORD i = 0; ok && i < count; ++i) {
         DWORD nameLength = static_cast<DWORD>(name.size()), size = longestData;
@@ -179,8 +179,9 @@ bool PutBack(const Tree& marked, std::string& what)
         for (const auto& [value, was] : values) {
             const auto found = have.find(value);
             if (found != have.end() && found->second == was) continue;
-            ok = RegSetValueExW(key, value.c_str(), 0, was.type, was.data.data(), static_cast<DWORD>(was.data.size())) ==
-                     ERROR_SUCCESS && ok;
+            ok = RegSetValueExW(key, value.c_str(), 0, was.type, was.data.data(),
+                                static_cast<DWORD>(was.data.size())) == ERROR_SUCCESS &&
+                 ok;
             what += " " + name(path + L"\\" + value);
         }
         for (const auto& [value, is] : have) {
