@@ -8,7 +8,8 @@
 #   VEXA_BUILD_ROOT  where the build trees go (default <repo>/build)
 #   VEXA_FUZZ_SECONDS  time for each fuzzer (default 30)
 #   CTEST_ARGS       extra arguments for the Wine ctest run (e.g. "-R Worker")
-#   VEXA_SLOTS       isolation slots, Wine tests run at once (default: the cores)
+#   VEXA_SLOTS       isolation slots, Wine tests run at once (default: the cores,
+#                    at least 4)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

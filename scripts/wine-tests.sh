@@ -7,13 +7,15 @@
 # interruption then ends the caller too (the signal is raised again).
 #   wine-tests.sh [ctest arguments]   e.g. -R Worker --repeat until-fail:10
 #   VEXA_BUILD_ROOT   where the build trees go (default <repo>/build)
-#   VEXA_SLOTS        number of slots, tests run at once (default: the cores)
+#   VEXA_SLOTS        number of slots, tests run at once (default: the cores,
+#                     and at least 4: a test spends about half its time
+#                     waiting, so a machine of 2 cores keeps 4 busy)
 #   VEXA_DISPLAY_BASE display number of slot 0 (default: the first free ones)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VEXA_BUILD_ROOT:-$ROOT/build}/x86_64
-SLOTS=${VEXA_SLOTS:-$(nproc)}
+SLOTS=${VEXA_SLOTS:-$(($(nproc) > 4 ? $(nproc) : 4))}
 step() { printf '=== %s (%s)\n' "$*" "$(date +%T)"; }
 
 # shellcheck source=slot-reset.sh
