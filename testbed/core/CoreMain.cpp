@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "testbed/core/HttpConnectRelay.h"
+#include "testbed/core/ProxyPortRelay.h"
 #include "testbed/core/TunnelArgs.h"
 #include "testbed/core/V2rayLifeline.h"
 
@@ -22,6 +22,10 @@ enum : UINT {
     kExitNoV2ray = 5,
     kExitClientGone = 0,
 };
+
+// How long a connection to 10709 waits for v2ray to listen; a loaded
+// machine starts it in seconds.
+const unsigned long kV2rayStartMs = 30000;
 
 std::wstring Env(const wchar_t* name)
 {
@@ -146,14 +150,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     const std::wstring mode = Env(L"VEXA_CORE_MODE");
     if (mode.empty() || mode == L"proxy") {
-        const int upstream = _wtoi(Env(L"VEXA_CORE_UPSTREAM").c_str());
-        if (!ServeConnectRelay(upstream, ReportPath(L"connects.log"))) Fail(kExitNoProxyPort, "cannot listen on 10709");
+        if (!ListenOnProxyPort()) Fail(kExitNoProxyPort, "cannot listen on 10709");
+        ServeConnectRelay(_wtoi(Env(L"VEXA_CORE_UPSTREAM").c_str()), ReportPath(L"connects.log"));
     } else if (mode == L"v2ray") {
         if (g_reportDir.empty()) Fail(kExitNoV2ray, "v2ray mode needs VEXA_CORE_REPORT for the document");
-        if (!StartV2rayWithLifeline(ReportPath(L"config.json"), ReportPath(L"v2ray.log")))
+        // The port is held from the start, as a tunnel program holds it:
+        // the client probes it at once, while v2ray still starts.
+        if (!ListenOnProxyPort()) Fail(kExitNoProxyPort, "cannot listen on 10709");
+        int v2rayPort = 0;
+        if (!StartV2rayWithLifeline(ReportPath(L"config.json"), ReportPath(L"v2ray.log"), v2rayPort))
             Fail(kExitNoV2ray, "cannot start the v2ray helper");
+        Record(L"v2ray_port.txt", std::to_string(v2rayPort));
+        ServePlainRelay(v2rayPort, kV2rayStartMs);
     }
-    // "silent" and "v2ray": nothing more to do here; live until ended.
+    // "silent": listens nowhere; lives until ended.
     Sleep(INFINITE);
     return 0;
 }

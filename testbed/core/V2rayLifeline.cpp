@@ -39,11 +39,11 @@ std::wstring EnvOr(const wchar_t* name, const wchar_t* fallback)
     return n > 0 && n < 1024 ? std::wstring(value, n) : std::wstring(fallback);
 }
 
-bool StartHelper(int port, const std::string& config, const std::string& log)
+bool StartHelper(int tiePort, int proxyPort, const std::string& config, const std::string& log)
 {
-    std::wstring cmd = L"python3 -E -s \"" + Widen(VEXA_CORE_LIFELINE_SCRIPT) + L"\" " + std::to_wstring(port) +
+    std::wstring cmd = L"python3 -E -s \"" + Widen(VEXA_CORE_LIFELINE_SCRIPT) + L"\" " + std::to_wstring(tiePort) +
                        L" \"" + EnvOr(L"VEXA_CORE_V2RAY", L"/usr/bin/v2ray") + L"\" \"" + Widen(config) + L"\" \"" +
-                       Widen(log) + L"\"";
+                       Widen(log) + L"\" " + std::to_wstring(proxyPort);
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
@@ -56,14 +56,32 @@ bool StartHelper(int port, const std::string& config, const std::string& log)
     return true;
 }
 
+// A port no one listens on now, for v2ray's proxy. Nothing else in the
+// test's network takes ports while v2ray starts.
+int FreeLoopbackPort()
+{
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (probe == INVALID_SOCKET) return 0;
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof(at);
+    const bool bound = bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
+                       getsockname(probe, reinterpret_cast<sockaddr*>(&at), &size) == 0;
+    closesocket(probe);
+    return bound ? ntohs(at.sin_port) : 0;
+}
+
 }  // namespace
 
-bool StartV2rayWithLifeline(const std::wstring& configPath, const std::wstring& logPath)
+bool StartV2rayWithLifeline(const std::wstring& configPath, const std::wstring& logPath, int& proxyPort)
 {
     const std::string config = UnixPath(configPath), log = UnixPath(logPath);
     if (config.empty() || log.empty()) return false;
     WSADATA wsa;
     if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
+    proxyPort = FreeLoopbackPort();
+    if (proxyPort == 0) return false;
     SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (listener == INVALID_SOCKET) return false;
     sockaddr_in at = {};
@@ -73,7 +91,7 @@ bool StartV2rayWithLifeline(const std::wstring& configPath, const std::wstring& 
     SOCKET tie = INVALID_SOCKET;
     if (bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 && listen(listener, 1) == 0 &&
         getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) == 0 &&
-        StartHelper(ntohs(at.sin_port), config, log)) {
+        StartHelper(ntohs(at.sin_port), proxyPort, config, log)) {
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(listener, &readable);

@@ -10,6 +10,8 @@
 
 // Starts the helper with the document at configPath and v2ray's output
 // going to logPath, and waits (up to 10 s) for it to connect back. The
-// connection stays open until the process ends. False when the helper does
-// not start or does not connect.
-bool StartV2rayWithLifeline(const std::wstring& configPath, const std::wstring& logPath);
+// connection stays open until the process ends. v2ray's proxy listens on
+// proxyPort (a free port chosen here) instead of the document's 10709, which
+// the stand-in holds from its start. False when the helper does not start
+// or does not connect.
+bool StartV2rayWithLifeline(const std::wstring& configPath, const std::wstring& logPath, int& proxyPort);

@@ -9,6 +9,7 @@
 
 #include "ApiService.h"
 #include "ConnectionFixture.h"
+#include "LoopbackPort.h"
 #include "test_support.h"
 
 namespace clienttest {
@@ -27,21 +28,6 @@ DWORD ExitCodeOf(HANDLE process)
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(process, &code);
     return code;
-}
-
-bool TunnelPortOpen()
-{
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(10709);
-    const bool open = connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
-    closesocket(s);
-    WSACleanup();
-    return open;
 }
 
 // A TLS handshake of the test's own through the client's proxy, with
@@ -239,6 +225,8 @@ TEST_F(ConnectionTest, OnceThroughTheRealV2rayToTheLinesServer)
     EXPECT_EQ(CURLE_OK, HandshakeThroughTunnel());
     EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() > before; }, 5000))
         << "a request through 127.0.0.1:10709 did not reach the server behind the line";
+    const int v2rayPort = std::atoi(CoreReport(L"v2ray_port.txt").c_str());
+    EXPECT_TRUE(v2rayPort > 0 && vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort)));
     // The clock runs on the system's time here. A loaded machine may show a
     // later second first: the clock is read once it has counted one, its text
     // must match the seconds it holds, and it can hold no more seconds than
@@ -261,7 +249,13 @@ TEST_F(ConnectionTest, OnceThroughTheRealV2rayToTheLinesServer)
 
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"点击连接"));
-    EXPECT_TRUE(vexatest::PumpUntil([] { return !TunnelPortOpen(); }, 10000)) << "v2ray outlived core.exe";
+    EXPECT_TRUE(vexatest::PumpUntil(
+        [&] {
+            return !vexatest::LoopbackPortOpen(10709) &&
+                   !vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort));
+        },
+        10000))
+        << "v2ray outlived core.exe";
     EXPECT_FALSE(QueryLanProxy().enabled);
 }
 

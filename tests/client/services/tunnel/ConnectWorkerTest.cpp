@@ -12,12 +12,14 @@
 #include "client/services/tunnel/ConnectWorker.h"
 #include "client/services/tunnel/ConnectivityProbe.h"
 #include "client/services/common/TextUtil.h"
+#include "LoopbackPort.h"
 #include "tests/client/services/tunnel/ConnectFixture.h"
 
 namespace connecttest {
 namespace {
 
 const std::string kExpectedProbeTarget = "www.google.com:443";
+const unsigned short kTunnelPort = 10709;
 
 // The client's document as the tunnel program must receive it: the global
 // trojan document, with the test service as the API host of the direct rule.
@@ -30,22 +32,6 @@ std::string ExpectedDocument(int apiPort)
     if (at == std::string::npos) return "fixture without the API host rule";
     doc.replace(at, from.size(), "\"domain:127.0.0.1:" + std::to_string(apiPort) + "\"");
     return doc + "\n";
-}
-
-// Whether anything accepts connections on 127.0.0.1:10709.
-bool TunnelPortOpen()
-{
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(10709);
-    const bool open = connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
-    closesocket(s);
-    WSACleanup();
-    return open;
 }
 
 // A handle on the stand-in of this test, from the id it records first.
@@ -505,14 +491,23 @@ TEST_F(ConnectWorkerTest, ConnectsThroughARealV2rayToTheLinesServer)
                                                     << ReadText(report + L"v2ray.log");
     EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() >= 1; }, 5000))
         << "the probe's TLS handshake did not reach the server behind the line";
-    EXPECT_TRUE(TunnelPortOpen());
+    // v2ray's proxy listens behind core.exe's port.
+    const int v2rayPort = std::atoi(ReadText(report + L"v2ray_port.txt").c_str());
+    EXPECT_TRUE(vexatest::LoopbackPortOpen(kTunnelPort));
+    EXPECT_TRUE(v2rayPort > 0 && vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort)));
 
     ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
     ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
     ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
     EXPECT_EQ("OnDisconnected", wnd->posts[1].handler);
     // core.exe was terminated; the v2ray it started follows it.
-    EXPECT_TRUE(vexatest::PumpUntil([] { return !TunnelPortOpen(); }, 10000)) << "v2ray outlived core.exe";
+    EXPECT_TRUE(vexatest::PumpUntil(
+        [&] {
+            return !vexatest::LoopbackPortOpen(kTunnelPort) &&
+                   !vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort));
+        },
+        10000))
+        << "v2ray outlived core.exe";
     EXPECT_TRUE(QueryLanProxy().Direct());
 }
 

@@ -1,4 +1,4 @@
-#include "testbed/core/HttpConnectRelay.h"
+#include "testbed/core/ProxyPortRelay.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -12,9 +12,11 @@ const unsigned short kProxyPort = 10709;
 struct Session {
     SOCKET client;
     int upstreamPort;
-    const std::wstring* connectLog;
+    const std::wstring* connectLog;  // null: a plain relay
+    DWORD upstreamWaitMs;
 };
 
+SOCKET g_listener = INVALID_SOCKET;
 CRITICAL_SECTION g_logLock;
 
 void AppendLine(const std::wstring& path, const std::string& line)
@@ -73,10 +75,41 @@ void Pump(SOCKET a, SOCKET b)
     }
 }
 
-DWORD WINAPI RunSession(void* arg)
+SOCKET ConnectUpstream(int port)
 {
-    Session session = *static_cast<Session*>(arg);
-    delete static_cast<Session*>(arg);
+    SOCKET upstream = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (upstream == INVALID_SOCKET) return INVALID_SOCKET;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<unsigned short>(port));
+    if (connect(upstream, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) return upstream;
+    closesocket(upstream);
+    return INVALID_SOCKET;
+}
+
+// A refused connect comes back at once: asked again every 50 ms until the
+// upstream listens or the wait is over.
+SOCKET ConnectUpstreamWithin(int port, DWORD waitMs)
+{
+    const ULONGLONG until = GetTickCount64() + waitMs;
+    for (;;) {
+        SOCKET upstream = ConnectUpstream(port);
+        if (upstream != INVALID_SOCKET || GetTickCount64() >= until) return upstream;
+        Sleep(50);
+    }
+}
+
+void RelayPlain(const Session& session)
+{
+    SOCKET upstream = ConnectUpstreamWithin(session.upstreamPort, session.upstreamWaitMs);
+    if (upstream == INVALID_SOCKET) return;
+    Pump(session.client, upstream);
+    closesocket(upstream);
+}
+
+void RelayConnect(const Session& session)
+{
     std::string head;
     if (ReadHead(session.client, head)) {
         std::string line = head.substr(0, head.find("\r\n"));
@@ -86,12 +119,8 @@ DWORD WINAPI RunSession(void* arg)
         } else {
             std::string target = line.substr(8, line.find(' ', 8) - 8);
             AppendLine(*session.connectLog, target);
-            SOCKET upstream = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-            sockaddr_in to = {};
-            to.sin_family = AF_INET;
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            to.sin_port = htons(static_cast<unsigned short>(session.upstreamPort));
-            if (upstream != INVALID_SOCKET && connect(upstream, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) {
+            SOCKET upstream = ConnectUpstream(session.upstreamPort);
+            if (upstream != INVALID_SOCKET) {
                 const char reply[] = "HTTP/1.1 200 Connection established\r\n\r\n";
                 if (SendAll(session.client, reply, sizeof(reply) - 1)) Pump(session.client, upstream);
             } else {
@@ -101,31 +130,27 @@ DWORD WINAPI RunSession(void* arg)
             if (upstream != INVALID_SOCKET) closesocket(upstream);
         }
     }
+}
+
+DWORD WINAPI RunSession(void* arg)
+{
+    Session session = *static_cast<Session*>(arg);
+    delete static_cast<Session*>(arg);
+    if (session.connectLog)
+        RelayConnect(session);
+    else
+        RelayPlain(session);
     closesocket(session.client);
     return 0;
 }
 
-}  // namespace
-
-bool ServeConnectRelay(int upstreamPort, const std::wstring& connectLog)
+[[noreturn]] void Serve(const Session& each)
 {
-    InitializeCriticalSection(&g_logLock);
-    WSADATA wsa;
-    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (listener == INVALID_SOCKET) return false;
-    // A tunnel program of an earlier test may have left connections in TIME_WAIT.
-    BOOL on = TRUE;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof(on));
-    sockaddr_in at = {};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(kProxyPort);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)) != 0 || listen(listener, 16) != 0) return false;
     for (;;) {
-        SOCKET client = accept(listener, nullptr, nullptr);
+        SOCKET client = accept(g_listener, nullptr, nullptr);
         if (client == INVALID_SOCKET) continue;
-        Session* session = new Session{client, upstreamPort, &connectLog};
+        Session* session = new Session(each);
+        session->client = client;
         HANDLE thread = CreateThread(nullptr, 0, RunSession, session, 0, nullptr);
         if (thread) {
             CloseHandle(thread);
@@ -134,4 +159,33 @@ bool ServeConnectRelay(int upstreamPort, const std::wstring& connectLog)
             closesocket(client);
         }
     }
+}
+
+}  // namespace
+
+bool ListenOnProxyPort()
+{
+    InitializeCriticalSection(&g_logLock);
+    WSADATA wsa;
+    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
+    g_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (g_listener == INVALID_SOCKET) return false;
+    // A tunnel program of an earlier test may have left connections in TIME_WAIT.
+    BOOL on = TRUE;
+    setsockopt(g_listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof(on));
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(kProxyPort);
+    return bind(g_listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 && listen(g_listener, 16) == 0;
+}
+
+void ServeConnectRelay(int upstreamPort, const std::wstring& connectLog)
+{
+    Serve(Session{INVALID_SOCKET, upstreamPort, &connectLog, 0});
+}
+
+void ServePlainRelay(int upstreamPort, unsigned long upstreamWaitMs)
+{
+    Serve(Session{INVALID_SOCKET, upstreamPort, nullptr, upstreamWaitMs});
 }
