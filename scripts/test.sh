@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test command. Installs what is missing (as root), builds the i686
-# deliverable and the x86_64 test build, checks the layout of every C++ file
-# (scripts/check-format.sh), runs the suite under wine64, each
+# deliverable (its programs) and the x86_64 test build, checks the layout of
+# every C++ file (scripts/check-format.sh), runs the suite under wine64, each
 # test in an isolation slot (scripts/wine-tests.sh), the benchmark's smoke
 # run, then the native sanitizer tests and a bounded fuzz run. Exits non-zero
 # on any failure.
@@ -58,14 +58,16 @@ else
 fi
 
 configure_and_build() {
-  local triplet=$1 dir=$2
+  local triplet=$1 dir=$2; shift 2
   stage cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$triplet.cmake" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$triplet.cmake" "$@" >/dev/null
   stage cmake --build "$dir" -j"$JOBS"
 }
 
+# The deliverable's programs only: the test programs run on the x86_64 build,
+# and building them twice cost a machine of two cores a quarter of an hour.
 step "build i686-w64-mingw32 (the deliverable)"
-configure_and_build i686-w64-mingw32 "$BUILD/i686"
+configure_and_build i686-w64-mingw32 "$BUILD/i686" -DVEXA_BUILD_TESTS=OFF
 step "build x86_64-w64-mingw32 (the test build)"
 configure_and_build x86_64-w64-mingw32 "$BUILD/x86_64"
 
