@@ -128,6 +128,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     g_reportDir = Env(L"VEXA_CORE_REPORT");
     if (!g_reportDir.empty() && g_reportDir.back() != L'\\') g_reportDir += L'\\';
     Record(L"process.txt", std::to_string(GetCurrentProcessId()));
+    // The port is taken before anything else, as a tunnel program takes it:
+    // the client probes it half a second after starting this program.
+    const std::wstring mode = Env(L"VEXA_CORE_MODE");
+    const bool proxyMode = mode.empty() || mode == L"proxy";
+    if ((proxyMode || mode == L"v2ray") && !ListenOnProxyPort()) Fail(kExitNoProxyPort, "cannot listen on 10709");
     RecordHowStarted();
 
     int argc = 0;
@@ -148,15 +153,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     end = Env(L"VEXA_CORE_END");
     if (!end.empty()) CloseHandle(CreateThread(nullptr, 0, EndLater, &end, 0, nullptr));
 
-    const std::wstring mode = Env(L"VEXA_CORE_MODE");
-    if (mode.empty() || mode == L"proxy") {
-        if (!ListenOnProxyPort()) Fail(kExitNoProxyPort, "cannot listen on 10709");
+    if (proxyMode) {
         ServeConnectRelay(_wtoi(Env(L"VEXA_CORE_UPSTREAM").c_str()), ReportPath(L"connects.log"));
     } else if (mode == L"v2ray") {
         if (g_reportDir.empty()) Fail(kExitNoV2ray, "v2ray mode needs VEXA_CORE_REPORT for the document");
-        // The port is held from the start, as a tunnel program holds it:
-        // the client probes it at once, while v2ray still starts.
-        if (!ListenOnProxyPort()) Fail(kExitNoProxyPort, "cannot listen on 10709");
+        // Connections to 10709 wait while v2ray starts.
         int v2rayPort = 0;
         if (!StartV2rayWithLifeline(ReportPath(L"config.json"), ReportPath(L"v2ray.log"), v2rayPort))
             Fail(kExitNoV2ray, "cannot start the v2ray helper");

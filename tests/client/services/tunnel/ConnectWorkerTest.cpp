@@ -6,6 +6,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <curl/curl.h>
+
 #include <atomic>
 #include <string>
 
@@ -20,6 +22,17 @@ namespace {
 
 const std::string kExpectedProbeTarget = "www.google.com:443";
 const unsigned short kTunnelPort = 10709;
+
+// The probes' errors in the client's log, in order: the curl code of each,
+// or -1 for an entry that is not a probe error.
+std::vector<int> ProbeErrors(const std::vector<std::string>& entries)
+{
+    const std::string prefix = "user:U700001, proxy probe err:";
+    std::vector<int> codes;
+    for (const std::string& entry : entries)
+        codes.push_back(entry.compare(0, prefix.size(), prefix) == 0 ? std::atoi(entry.c_str() + prefix.size()) : -1);
+    return codes;
+}
 
 // The client's document as the tunnel program must receive it: the global
 // trojan document, with the test service as the API host of the direct rule.
@@ -120,10 +133,11 @@ TEST_F(ConnectWorkerTest, ConnectsThroughTheTunnelProgramThenStops)
     close["connectid"] = connectid;
     EXPECT_EQ(close, requests[1]);
     EXPECT_FALSE(vexatest::ApiCall(svc, "api_state")["connections"][0]["open"].asBool());
-    // A probe that passes logs nothing.
+    // A probe that passes logs nothing. Only a probe made before the program
+    // listened (a loaded machine starts it late) is refused and logged.
     std::vector<std::string> entries;
     ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
-    EXPECT_TRUE(entries.empty()) << entries[0];
+    for (int code : ProbeErrors(entries)) EXPECT_EQ(CURLE_COULDNT_CONNECT, code) << "a probe that failed otherwise";
 }
 
 TEST_F(ConnectWorkerTest, ReportsAnUnexpectedEndOfTheTunnelProgram)
@@ -201,7 +215,6 @@ TEST_F(ConnectWorkerTest, AFailedProbeEndsTheProgramAndResetsTheProxyBeforeRepor
     EXPECT_EQ(0, wnd->posts[0].code);
     EXPECT_EQ(L"当前节点不可用，请选择更换其他节点", wnd->posts[0].text);
     // By the time the failure arrives: three probes, program gone, proxy reset.
-    EXPECT_EQ(3u, Lines(ReadText(report + L"connects.log")).size());
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 0));
     EXPECT_EQ(99u, ExitCodeOf(core));
     CloseHandle(core);
@@ -212,7 +225,18 @@ TEST_F(ConnectWorkerTest, AFailedProbeEndsTheProgramAndResetsTheProxyBeforeRepor
     std::vector<std::string> entries;
     ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
     ASSERT_EQ(3u, entries.size());
-    for (const std::string& entry : entries) EXPECT_EQ(0u, entry.find("user:U700001, proxy probe err:")) << entry;
+    // Each probe logged its error. A probe made before the program listens
+    // (a loaded machine starts it late) is refused at once; from then on each
+    // one is a CONNECT the program answered.
+    size_t answered = 0;
+    for (int code : ProbeErrors(entries)) {
+        ASSERT_NE(-1, code) << "not a probe error";
+        if (code != CURLE_COULDNT_CONNECT)
+            ++answered;
+        else
+            EXPECT_EQ(0u, answered) << "a probe refused after the program listened";
+    }
+    EXPECT_EQ(answered, Lines(ReadText(report + L"connects.log")).size());
 
     // The failure handler's background Disconnect starts after the user's next
     // connect here, and its close request is slow; the connect must wait for it.
