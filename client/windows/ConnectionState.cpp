@@ -25,12 +25,15 @@ ConnectionStep BeginTeardown(ConnectionState state, Teardown teardown, Connectio
 
 ConnectionStep Close(ConnectionState state, ConnectionAction action)
 {
+    const bool signOut = OwesSignOut(state);
     state.phase = Phase::Closing;
     state.answered = false;
     state.teardown = Teardown::None;
     state.reported = false;
+    state.signOutOwed = false;
     ConnectionStep step{state, ConnectionEffects()};
     step.effects.action = action;
+    step.effects.signOut = signOut;
     return step;
 }
 
@@ -57,6 +60,8 @@ ConnectionStep ToLoginWindow(ConnectionState state)
     // outlives the account.
     state.pending &= kPendingExit | kPendingUpdate;
     state.forcedText.clear();
+    // ReturnToLogin signs out.
+    state.signOutOwed = false;
     ConnectionStep step{state, ConnectionEffects()};
     step.effects.look = StartLook::Disconnected;
     step.effects.action = ConnectionAction::ReturnToLogin;
@@ -113,8 +118,10 @@ ConnectionStep OnForcedLogoutSeen(const ConnectionState& state)
 {
     if (state.logout != LogoutStep::Told) return Stay(state);
     if (IsLeaving(state)) {
+        // The window closes anyway, but signed out.
         ConnectionState next = state;
         next.logout = LogoutStep::None;
+        next.signOutOwed = true;
         return Stay(next);
     }
     // The tunnel may have ended or begun to go down while the box was open:
@@ -186,7 +193,8 @@ bool ConnectionState::operator==(const ConnectionState& other) const
 {
     return phase == other.phase && answered == other.answered && teardown == other.teardown &&
            reported == other.reported && background == other.background && logout == other.logout &&
-           exitConfirmed == other.exitConfirmed && pending == other.pending && forcedText == other.forcedText;
+           exitConfirmed == other.exitConfirmed && pending == other.pending && forcedText == other.forcedText &&
+           signOutOwed == other.signOutOwed;
 }
 
 bool IsSettled(const ConnectionState& state)
@@ -223,6 +231,12 @@ bool IsRingShown(const ConnectionState& state)
 bool IsWaiting(const ConnectionState& state)
 {
     return state.phase != Phase::Closing && (state.pending != 0 || state.logout == LogoutStep::Waiting);
+}
+
+bool OwesSignOut(const ConnectionState& state)
+{
+    return state.signOutOwed || state.logout == LogoutStep::Waiting ||
+           (state.phase == Phase::Disconnecting && state.teardown == Teardown::Logout);
 }
 
 ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEvent& event)
@@ -340,9 +354,11 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
             return step;
         }
         case Teardown::SwitchLine: {
-            // The checks of a connect are not repeated.
+            // The checks of a connect are not repeated; the connect takes
+            // the line chosen now.
             next.phase = Phase::Connecting;
             next.teardown = Teardown::None;
+            next.pending &= ~kPendingSwitchLine;
             ConnectionStep step{next, ConnectionEffects()};
             step.effects.worker = ConnectionWorker::Connect;
             step.effects.look = StartLook::Restarting;
@@ -359,7 +375,8 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
             // login window, but the sign-out the user confirmed still happens.
             if (next.pending & kPendingExit) {
                 next.pending &= ~kPendingExit;
-                return Close(next, ConnectionAction::SignOutAndClose);
+                next.signOutOwed = true;
+                return Close(next, ConnectionAction::Close);
             }
             return ToLoginWindow(next);
         case Teardown::None:
@@ -378,11 +395,14 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
     case Kind::LineSwitched: {
         // With the tunnel gone the new line simply applies to the next
         // connect, and a line switch under way ends on the line now chosen.
-        if (IsLoggingOut(state) || IsLeaving(state) || !IsTunnelUp(state)) return Stay(state);
+        if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
         if (state.phase == Phase::Disconnecting && state.teardown == Teardown::SwitchLine) return Stay(state);
-        // The line is written already: the tunnel must follow it once the
-        // ring has finished or the stop has run.
-        if (!IsSettled(state)) return Wait(state, kPendingSwitchLine);
+        // The line is written already: a connect on its way has read the old
+        // one, so the tunnel follows the new one once connected (or once the
+        // stop has run, when it simply applies to the next connect).
+        if (state.phase == Phase::Connecting || (!IsSettled(state) && IsTunnelUp(state)))
+            return Wait(state, kPendingSwitchLine);
+        if (state.phase != Phase::Connected) return Stay(state);
         ConnectionState next = state;
         next.pending &= ~kPendingSwitchLine;
         return BeginTeardown(next, Teardown::SwitchLine, ConnectionWorker::SwitchLine, StartLook::Stopping);
@@ -406,8 +426,14 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
 
     case Kind::LogoutConfirmed:
         // The answer took a while: another logout, an exit or a connection
-        // being made or taken down may have come meanwhile.
-        if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
+        // being made or taken down may have come meanwhile. The sign-out the
+        // user confirmed happens all the same, however the program ends
+        // (a login window open means it has signed out already).
+        if (IsLoggingOut(state) || IsLeaving(state)) {
+            ConnectionState next = state;
+            if (state.logout != LogoutStep::LoginWindow && !OwesSignOut(state)) next.signOutOwed = true;
+            return Stay(next);
+        }
         // Confirmed all the same: it runs once the connection has settled.
         if (!IsSettled(state)) {
             ConnectionState next = state;
@@ -426,6 +452,7 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         if (state.logout != LogoutStep::LoginWindow) return Stay(state);
         ConnectionState next = state;
         next.logout = LogoutStep::None;
+        next.signOutOwed = false;
         if (!event.signedIn) return OnExitAsked(next);
         ConnectionStep step = Stay(next);
         step.effects.action = ConnectionAction::ApplyUser;
@@ -447,6 +474,8 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         // The window closes as well: the process may outlive the session's
         // end (an application restart, a harness), and a window left open
         // would swallow every later event.
+        // A confirmed logout signs out here too: only the local credentials
+        // go, which fits the few seconds the system gives.
         ConnectionStep step = Close(state, tunnel ? ConnectionAction::EndTunnel : ConnectionAction::Close);
         step.next.pending = 0;
         step.next.logout = LogoutStep::None;
@@ -509,7 +538,11 @@ ConnectionStep StepConnectionRefused(const ConnectionState& state, const Connect
     // The exit is asked again next time; a logout whose rejection was seen is
     // not under way any more; a waiting line switch is not tried again.
     if (planned.effects.worker == ConnectionWorker::Exit) step.next.exitConfirmed = false;
-    if (planned.effects.worker == ConnectionWorker::SwitchLine) step.next.pending &= ~kPendingSwitchLine;
+    if (planned.effects.worker == ConnectionWorker::SwitchLine) {
+        // The tunnel stays on its line, and so does the page.
+        step.next.pending &= ~kPendingSwitchLine;
+        step.effects.restoreLine = true;
+    }
     if (event.kind == Kind::ForcedLogoutSeen) step.next.logout = LogoutStep::None;
     return step;
 }

@@ -66,6 +66,9 @@ struct ConnectionState {
     unsigned pending = 0;
     // The waiting forced logout's message.
     std::wstring forcedText;
+    // A logout was confirmed (or a rejected sign-in's box seen) while the
+    // program was already on its way out: it still signs out as it ends.
+    bool signOutOwed = false;
 
     bool operator==(const ConnectionState& other) const;
 };
@@ -84,6 +87,9 @@ bool IsTunnelUp(const ConnectionState& state);
 bool IsRingShown(const ConnectionState& state);
 // Something waits for the connection to settle (the window polls for it).
 bool IsWaiting(const ConnectionState& state);
+// A logout confirmed (or a rejected sign-in's box seen) has not signed out
+// yet: however the program ends, the account's credentials go first.
+bool OwesSignOut(const ConnectionState& state);
 
 enum class ConnectionEventKind {
     // The click on start_btn.
@@ -101,7 +107,8 @@ enum class ConnectionEventKind {
     DisconnectReported,
     // A failed connect's background disconnection has reported back.
     BackgroundDone,
-    // The user confirmed another line while connected.
+    // The line was changed on the line page: confirmed while connected, or
+    // chosen while a connect was on its way.
     LineSwitched,
     ExitAsked,
     // The exit's question was answered with its first button.
@@ -213,8 +220,6 @@ enum class ConnectionAction {
     // End the tunnel now, on this thread and bounded, then close: the
     // session ends.
     EndTunnel,
-    // Sign out as a logout does, then hide, remove the tray icon and close.
-    SignOutAndClose,
 };
 
 struct ConnectionEffects {
@@ -237,6 +242,12 @@ struct ConnectionEffects {
     bool endTunnel = false;
     // The owed background disconnection will not run after all.
     bool settleOwed = false;
+    // The account's credentials go before the action, as a logout removes
+    // them: a confirmed logout is not undone by the way the program ends.
+    bool signOut = false;
+    // The line switch did not run: the line the tunnel uses goes back on
+    // the page and into the settings.
+    bool restoreLine = false;
     bool enableStart = false;
     ConnectionAction action = ConnectionAction::None;
     ConnectionBox box = ConnectionBox::None;

@@ -222,6 +222,13 @@ private:
     // The tag of line_name: the chosen line's id, 0 without one.
     void* ChosenLineParam() const;
 
+    // A line as the home page shows it.
+    struct ShownLine {
+        int id = 0;
+        std::wstring name;
+        std::wstring flag;
+    };
+
     // --- Lines, devices and the connection (the line and device pages, the
     // start button, its ring and the connected clock) ---
 public:
@@ -230,7 +237,8 @@ public:
     // The membership checks of a connect on the chosen line; when they pass,
     // the connect starts.
     void Connect();
-    // The user confirmed another line while connected.
+    // The line was changed on the line page (confirmed while connected):
+    // the connection state decides whether the tunnel follows.
     void SwitchLine(int previousLineId);
     // Post-paint hook of start_btn: the ring over the button while starting
     // or stopping. Always true.
@@ -252,6 +260,11 @@ private:
     void ShowLook(StartLook look);
     // The membership prompt; its first button opens the pay page.
     void ShowUpgradePrompt(const wchar_t* text);
+    // The line into the settings and onto the home page.
+    void ShowLine(const ShownLine& line);
+    // A line switch that did not run: the line the tunnel uses goes back,
+    // its card chosen again on the line page.
+    void RestoreLineInUse();
 
     VexaUI::CWindowManagerUI manager_;
     TrayIcon trayIcon_;
@@ -267,6 +280,8 @@ private:
     LONG_PTR coreHandle_ = 0;
     // Where the connected clock started (ConnectClockTicks).
     ULONGLONG clockStart_ = 0;
+    // The line the last connect was started on.
+    ShownLine lineInUse_;
     // The connection and session state; only Dispatch changes it.
     ConnectionState connection_;
 };

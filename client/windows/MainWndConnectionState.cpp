@@ -55,9 +55,16 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
     switch (worker) {
     case ConnectionWorker::None:
         return true;
-    case ConnectionWorker::Connect:
-        proc = &ConnectWorker;
-        break;
+    case ConnectionWorker::Connect: {
+        // The worker reads the line now: it is the line in use from here.
+        ShownLine line;
+        line.id = static_cast<int>(reinterpret_cast<intptr_t>(param));
+        if (const CControlUI* name = Find(L"line_name")) line.name = name->GetText().GetData();
+        if (const CControlUI* flag = Find(L"line_flag")) line.flag = flag->GetBkImage();
+        if (workers_.StartThread(&ConnectWorker, param) == 0) return false;
+        lineInUse_ = line;
+        return true;
+    }
     case ConnectionWorker::Stop:
         proc = &DisconnectWorkerStop;
         break;
@@ -107,6 +114,10 @@ void CMainWnd::ApplyConnectionEffects(const ConnectionEffects& effects, const Co
     if (effects.endTunnel) EndTunnelAtOnce();
     if (effects.clearProxy) DisableConnectionProxy();
     if (effects.settleOwed) SettleBackgroundDisconnect();
+    if (effects.restoreLine) RestoreLineInUse();
+    // Before the window closes or the login window opens: the credentials
+    // of a confirmed logout never outlive the program.
+    if (effects.signOut) Logout();
     ShowLook(effects.look);
     if (effects.enableStart) {
         CControlUI* button = Find(L"start_btn");
@@ -147,10 +158,6 @@ void CMainWnd::RunConnectionAction(const ConnectionEffects& effects)
         break;
     case ConnectionAction::EndTunnel:
         EndTunnelForSessionEnd();
-        HideAndClose();
-        break;
-    case ConnectionAction::SignOutAndClose:
-        Logout();
         HideAndClose();
         break;
     }

@@ -134,31 +134,52 @@ void CMainWnd::ChooseLine(COptionUI* item)
         if (defaultLineItem_) defaultLineItem_->Select(true, false);
         return;
     }
-    auto useLine = [&]() {
-        wchar_t value[16] = {};
-        std::swprintf(value, 16, L"%d", lineId);
-        WritePrivateProfileStringW(L"config", L"line", value, SettingsFilePath().c_str());
-        if (CControlUI* line = Find(L"line_name")) {
-            line->SetText(name.c_str());
-            line->SetTag(LineTag(lineId));
-        }
-        if (CControlUI* lineFlag = Find(L"line_flag")) lineFlag->SetBkImage(flagPath.c_str());
-    };
+    ShownLine chosenLine;
+    chosenLine.id = lineId;
+    chosenLine.name = name;
+    chosenLine.flag = flagPath;
+    const int previousLine = ReadSavedLine();
     if (IsConnected()) {
         // Declined: the list shows the new card while the old line stays in use.
         if (ShowMessageBox(m_hWnd, L"提示", L"正在加速中，是否切换线路重新加速？", kMessageBoxTwoButtons, L"是的",
                            L"取消") == kMessageBoxFirst) {
-            const int previousLine = ReadSavedLine();
-            useLine();
+            ShowLine(chosenLine);
             SwitchLine(previousLine);
         }
     } else {
-        useLine();
+        ShowLine(chosenLine);
+        // A connect on its way has read the line it started with: the state
+        // has the tunnel follow the new one once it is up.
+        if (lineId != lineInUse_.id) SwitchLine(previousLine);
     }
     CTabLayoutUI* tab = AsTabLayout(Find(L"maintab"));
     if (tab && tab->GetCurSel() == PAGE_LINE_SELECT) {
         SelectPage(PAGE_HOME);
         tab->RequestLayout();
+    }
+}
+
+void CMainWnd::ShowLine(const ShownLine& line)
+{
+    wchar_t value[16] = {};
+    std::swprintf(value, 16, L"%d", line.id);
+    WritePrivateProfileStringW(L"config", L"line", value, SettingsFilePath().c_str());
+    if (CControlUI* name = Find(L"line_name")) {
+        name->SetText(line.name.c_str());
+        name->SetTag(LineTag(line.id));
+    }
+    if (CControlUI* lineFlag = Find(L"line_flag")) lineFlag->SetBkImage(line.flag.c_str());
+}
+
+void CMainWnd::RestoreLineInUse()
+{
+    ShowLine(lineInUse_);
+    IContainerUI* rows = AsContainer(Find(L"line_tile"));
+    if (!rows) return;
+    for (int i = 0; i < rows->GetCount(); ++i) {
+        COptionUI* item = AsOption(ChildAt(rows->GetItemAt(i), kRowItem));
+        // Without a notification: this is no new choice.
+        if (item && item->GetTag() == LineTag(lineInUse_.id)) item->Select(true, false);
     }
 }
 

@@ -97,6 +97,7 @@ std::string Name(const ConnectionState& s)
     for (int i = 0; i < 5; ++i)
         if (s.pending & (1u << i)) word(kAsks[i]);
     if (!s.forcedText.empty()) word(s.forcedText == kText ? "text" : "?text");
+    if (s.signOutOwed) word("owed");
     return out;
 }
 
@@ -122,6 +123,7 @@ ConnectionState Parse(const std::string& name)
         if (w == "background") s.background = true;
         if (w == "confirmed") s.exitConfirmed = true;
         if (w == "text") s.forcedText = kText;
+        if (w == "owed") s.signOutOwed = true;
     }
     return s;
 }
@@ -132,8 +134,8 @@ const char* const kLooks[] = {"",         "Disconnected",  "Starting", "Connecte
                               "Stopping", "RingFinishing", "RingHeld", "Restarting"};
 const char* const kBoxes[] = {"", "AskExit", "AskLogout", "AskGuestLogout", "ForcedLogout", "Message", "NotStarted"};
 const char* const kActions[] = {
-    "",          "CheckLine",        "Close",     "UpdateAndClose", "LaunchUpdater", "ReturnToLogin",
-    "ApplyUser", "PostForcedLogout", "EndTunnel", "SignOutAndClose"};
+    "",          "CheckLine",        "Close",    "UpdateAndClose", "LaunchUpdater", "ReturnToLogin",
+    "ApplyUser", "PostForcedLogout", "EndTunnel"};
 
 // What the window does, as words.
 std::string Describe(const ConnectionEffects& e)
@@ -149,6 +151,8 @@ std::string Describe(const ConnectionEffects& e)
     if (e.endTunnel) word("endTunnel");
     if (e.settleOwed) word("settle");
     if (e.enableStart) word("enable");
+    if (e.restoreLine) word("restoreLine");
+    if (e.signOut) word("signOut");
     if (e.action != ConnectionAction::None) word(std::string("action=") + kActions[static_cast<int>(e.action)]);
     if (e.box != ConnectionBox::None) word(std::string("box=") + kBoxes[static_cast<int>(e.box)]);
     if (!e.text.empty()) word(e.text == kText ? "text" : "?text");
@@ -185,6 +189,7 @@ const char* const kStates[] = {
     "Connected +line",
     "Idle +line",
     "Idle told +switch +forced +update +exit text",
+    "Disconnecting Exit owed",
 };
 struct Row {
     const char* state;
@@ -231,6 +236,7 @@ const Row kTable[] = {
     {"Connecting", "LogoutConfirmed", "Connecting waiting", ""},
     {"Connecting", "UpdateAccepted", "Connecting", "action=LaunchUpdater"},
     {"Connecting", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Connecting", "LineSwitched", "Connecting +line", ""},
     {"Connecting answered", "ConnectFailed", "Idle", "look=Disconnected box=Message text"},
     {"Connecting answered", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting answered", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
@@ -247,7 +253,7 @@ const Row kTable[] = {
     {"Connecting answered", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connected", "StartClicked", "Disconnecting Stop", "worker=Stop look=Stopping forget", "Connected", "box=NotStarted"},
     {"Connected", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Idle", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
-    {"Connected", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
+    {"Connected", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "restoreLine box=NotStarted"},
     {"Connected", "ExitAsked", "Connected", "box=AskExit"},
     {"Connected", "ExitConfirmed", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
     {"Connected", "SwitchAccountAsked", "Connected", "box=AskLogout"},
@@ -308,25 +314,29 @@ const Row kTable[] = {
     {"Disconnecting CoreExited reported", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting Exit", "DisconnectReported", "Closing", "action=Close"},
     {"Disconnecting Exit", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Exit", "LogoutConfirmed", "Disconnecting Exit owed", ""},
     {"Disconnecting Logout", "DisconnectReported", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Disconnecting Logout", "ExitAsked", "Disconnecting Logout +exit", ""},
     {"Disconnecting Logout", "ExitConfirmed", "Disconnecting Logout confirmed +exit", ""},
     {"Disconnecting Logout", "UpdateAccepted", "Disconnecting Logout +update", ""},
-    {"Disconnecting Logout", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Logout", "SessionEnding", "Closing", "signOut action=EndTunnel"},
     {"Disconnecting Update", "DisconnectReported", "Closing", "action=UpdateAndClose"},
     {"Disconnecting Update", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Update", "LogoutConfirmed", "Disconnecting Update owed", ""},
     {"Connected told", "CoreEnded", "Disconnecting CoreExited told", "worker=CoreExited look=Stopping forget watcherEnded", "Idle told", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected told", "ExitAsked", "Connected told", "box=AskExit"},
     {"Connected told", "ExitConfirmed", "Disconnecting Exit told confirmed", "worker=Exit forget", "Connected told", "box=NotStarted"},
     {"Connected told", "ForcedLogoutSeen", "Disconnecting Logout", "worker=Logout forget", "Connected", "box=NotStarted"},
     {"Connected told", "UpdateAccepted", "Disconnecting Update told", "worker=Update forget", "Connected told", "box=NotStarted"},
     {"Connected told", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Connected told", "LogoutConfirmed", "Connected told owed", ""},
     {"Idle told", "BackgroundDone", "Idle told", "enable"},
     {"Idle told", "ExitAsked", "Closing told", "action=Close"},
     {"Idle told", "ExitConfirmed", "Closing told confirmed", "action=Close"},
     {"Idle told", "ForcedLogoutSeen", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle told", "UpdateAccepted", "Idle told", "action=LaunchUpdater"},
     {"Idle told", "SessionEnding", "Closing", "action=Close"},
+    {"Idle told", "LogoutConfirmed", "Idle told owed", ""},
     {"Idle login", "BackgroundDone", "Idle login", "enable"},
     {"Idle login", "ExitAsked", "Closing login", "action=Close"},
     {"Idle login", "ExitConfirmed", "Closing login confirmed", "action=Close"},
@@ -338,17 +348,17 @@ const Row kTable[] = {
     {"Disconnecting CoreExited reported waiting", "ExitAsked", "Disconnecting CoreExited reported waiting +exit", ""},
     {"Disconnecting CoreExited reported waiting", "ExitConfirmed", "Disconnecting CoreExited reported waiting confirmed +exit", ""},
     {"Disconnecting CoreExited reported waiting", "UpdateAccepted", "Disconnecting CoreExited reported waiting", "action=LaunchUpdater"},
-    {"Disconnecting CoreExited reported waiting", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting CoreExited reported waiting", "SessionEnding", "Closing", "signOut action=EndTunnel"},
     {"Idle waiting", "BackgroundDone", "Idle waiting", "enable"},
-    {"Idle waiting", "ExitAsked", "Closing waiting", "action=Close"},
-    {"Idle waiting", "ExitConfirmed", "Closing waiting confirmed", "action=Close"},
+    {"Idle waiting", "ExitAsked", "Closing waiting", "signOut action=Close"},
+    {"Idle waiting", "ExitConfirmed", "Closing waiting confirmed", "signOut action=Close"},
     {"Idle waiting", "UpdateAccepted", "Idle waiting", "action=LaunchUpdater"},
     {"Idle waiting", "WaitTick", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle waiting", "WaitTick(guest)", "Idle login", "look=Disconnected action=ReturnToLogin"},
-    {"Idle waiting", "SessionEnding", "Closing", "action=Close"},
+    {"Idle waiting", "SessionEnding", "Closing", "signOut action=Close"},
     {"Connected confirmed", "StartClicked", "Disconnecting Stop confirmed", "worker=Stop look=Stopping forget", "Connected confirmed", "box=NotStarted"},
     {"Connected confirmed", "CoreEnded", "Disconnecting CoreExited confirmed", "worker=CoreExited look=Stopping forget watcherEnded", "Idle confirmed", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
-    {"Connected confirmed", "LineSwitched", "Disconnecting SwitchLine confirmed", "worker=SwitchLine look=Stopping forget", "Connected confirmed", "box=NotStarted"},
+    {"Connected confirmed", "LineSwitched", "Disconnecting SwitchLine confirmed", "worker=SwitchLine look=Stopping forget", "Connected confirmed", "restoreLine box=NotStarted"},
     {"Connected confirmed", "ExitAsked", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
     {"Connected confirmed", "ExitConfirmed", "Disconnecting Exit confirmed", "worker=Exit forget", "Connected", "box=NotStarted"},
     {"Connected confirmed", "SwitchAccountAsked", "Connected confirmed", "box=AskLogout"},
@@ -369,10 +379,11 @@ const Row kTable[] = {
     {"Connecting +exit", "LogoutConfirmed", "Connecting waiting +exit", ""},
     {"Connecting +exit", "UpdateAccepted", "Connecting +exit", "action=LaunchUpdater"},
     {"Connecting +exit", "SessionEnding", "Closing", "action=EndTunnel"},
-    {"Disconnecting Logout +exit", "DisconnectReported", "Closing", "action=SignOutAndClose"},
+    {"Connecting +exit", "LineSwitched", "Connecting +exit +line", ""},
+    {"Disconnecting Logout +exit", "DisconnectReported", "Closing", "signOut action=Close"},
     {"Disconnecting Logout +exit", "ExitConfirmed", "Disconnecting Logout confirmed +exit", ""},
     {"Disconnecting Logout +exit", "UpdateAccepted", "Disconnecting Logout +update +exit", ""},
-    {"Disconnecting Logout +exit", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Disconnecting Logout +exit", "SessionEnding", "Closing", "signOut action=EndTunnel"},
     {"Idle +switch", "StartClicked", "Idle +switch", "action=CheckLine"},
     {"Idle +switch", "LineChecked", "Connecting +switch", "worker=Connect look=Starting", "Idle +switch", "box=NotStarted"},
     {"Idle +switch", "BackgroundDone", "Idle +switch", "enable"},
@@ -401,7 +412,7 @@ const Row kTable[] = {
     {"Idle +forced text", "SessionEnding", "Closing text", "action=Close"},
     {"Connected +switch +forced +update +exit text", "StartClicked", "Disconnecting Stop +switch +forced +update +exit text", "worker=Stop look=Stopping forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "CoreEnded", "Disconnecting CoreExited +switch +forced +update +exit text", "worker=CoreExited look=Stopping forget watcherEnded", "Idle +switch +forced +update +exit text", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
-    {"Connected +switch +forced +update +exit text", "LineSwitched", "Disconnecting SwitchLine +switch +forced +update +exit text", "worker=SwitchLine look=Stopping forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "LineSwitched", "Disconnecting SwitchLine +switch +forced +update +exit text", "worker=SwitchLine look=Stopping forget", "Connected +switch +forced +update +exit text", "restoreLine box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "ExitAsked", "Connected +switch +forced +update +exit text", "box=AskExit"},
     {"Connected +switch +forced +update +exit text", "ExitConfirmed", "Disconnecting Exit confirmed +switch +forced +update +exit text", "worker=Exit forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "SwitchAccountAsked", "Connected +switch +forced +update +exit text", "box=AskLogout"},
@@ -427,7 +438,7 @@ const Row kTable[] = {
     {"Connecting answered +line", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connected +line", "StartClicked", "Disconnecting Stop +line", "worker=Stop look=Stopping forget", "Connected +line", "box=NotStarted"},
     {"Connected +line", "CoreEnded", "Disconnecting CoreExited +line", "worker=CoreExited look=Stopping forget watcherEnded", "Idle +line", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
-    {"Connected +line", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
+    {"Connected +line", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "restoreLine box=NotStarted"},
     {"Connected +line", "ExitAsked", "Connected +line", "box=AskExit"},
     {"Connected +line", "ExitConfirmed", "Disconnecting Exit confirmed +line", "worker=Exit forget", "Connected +line", "box=NotStarted"},
     {"Connected +line", "SwitchAccountAsked", "Connected +line", "box=AskLogout"},
@@ -435,8 +446,8 @@ const Row kTable[] = {
     {"Connected +line", "LogoutConfirmed", "Disconnecting Logout +line", "worker=Logout forget", "Connected +line", "box=NotStarted"},
     {"Connected +line", "ForcedLogout", "Connected told +line", "box=ForcedLogout text"},
     {"Connected +line", "UpdateAccepted", "Disconnecting Update +line", "worker=Update forget", "Connected +line", "box=NotStarted"},
-    {"Connected +line", "WaitTick", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
-    {"Connected +line", "WaitTick(guest)", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "box=NotStarted"},
+    {"Connected +line", "WaitTick", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "restoreLine box=NotStarted"},
+    {"Connected +line", "WaitTick(guest)", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "restoreLine box=NotStarted"},
     {"Connected +line", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Idle +line", "StartClicked", "Idle +line", "action=CheckLine"},
     {"Idle +line", "LineChecked", "Connecting", "worker=Connect look=Starting", "Idle +line", "box=NotStarted"},
@@ -459,6 +470,9 @@ const Row kTable[] = {
     {"Idle told +switch +forced +update +exit text", "WaitTick", "Closing told +switch +forced +update text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "WaitTick(guest)", "Closing told +switch +forced +update text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "SessionEnding", "Closing text", "action=Close"},
+    {"Idle told +switch +forced +update +exit text", "LogoutConfirmed", "Idle told +switch +forced +update +exit text owed", ""},
+    {"Disconnecting Exit owed", "DisconnectReported", "Closing", "signOut action=Close"},
+    {"Disconnecting Exit owed", "SessionEnding", "Closing", "signOut action=EndTunnel"},
 };
 // clang-format on
 
