@@ -3,8 +3,9 @@
 // of the connection never leaves a signed-out user, or a closed program,
 // with a tunnel and the system proxy behind it. So do a line switch and a
 // logout confirmed while the tunnel comes up or goes down; what an account
-// asked for ends with its sign-out, and an exit asked for during a logout
-// still signs out.
+// asked for ends with its sign-out, and an exit asked for (or the session's
+// end) during a logout still signs out. Once settled, the line shown is the
+// line the tunnel uses.
 #include "ConnectionFixture.h"
 
 #include "ApiService.h"
@@ -298,6 +299,88 @@ TEST_F(ConnectionWaitTest, ALogoutQuestionLeftOpenWhileAnotherSignInCameIsOver)
     EXPECT_EQ(token, ClientValue(L"token"));
     EXPECT_TRUE(Control(L"main_page").visible);
     EXPECT_TRUE(Running());
+}
+
+TEST_F(ConnectionWaitTest, ALineChosenWhileTheConnectIsOnItsWayIsSwitchedToOnceConnected)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
+    WriteSetting(L"line", L"3");
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    // The service answers the connect late: the line is chosen before the
+    // tunnel is up, so the page asks nothing.
+    ASSERT_TRUE(
+        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
+    ASSERT_TRUE(driver.Click(main, L"start_btn"));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+    ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
+    ASSERT_TRUE(WaitText(L"line_name", L"美国", 5000));
+    EXPECT_EQ(L"5", ReadSetting(L"line"));
+    ASSERT_EQ(1u, ConnectRequests().size()) << "the line was chosen after the connect had answered";
+
+    // Once connected on the line it started with, the tunnel follows the
+    // line shown.
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() == 3; }, 40000))
+        << "connect requests: " << ConnectRequests().size() << "; the line shown is not the one in use";
+    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功", 60000));
+    const std::vector<Json::Value> requests = ConnectRequests();
+    EXPECT_EQ(kHongKong, requests[0]["country_id"].asInt());
+    EXPECT_EQ(2, requests[1]["type"].asInt());
+    EXPECT_EQ(kUnitedStates, requests[2]["country_id"].asInt());
+    EXPECT_EQ(ExpectedDocument(L"vmess_global.json"), CoreReport(L"config.json"));
+    EXPECT_EQ(L"美国", Control(L"line_name").text);
+    EXPECT_EQ(1, CoreProcesses());
+    EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId)) << "a box was shown";
+}
+
+TEST_F(ConnectionWaitTest, ALineSwitchThatCannotStartPutsTheLineInUseBack)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
+    WriteSetting(L"line", L"3");
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    const std::wstring inUse = Control(L"line_name").text;
+    const std::string document = CoreReport(L"config.json");
+
+    ASSERT_EQ(L"1", driver.Ask(main, L"failthreads\n1\nswitchline")[L"ok"]);
+    ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
+    HWND ask = WaitBox();
+    ASSERT_NE(nullptr, ask);
+    ASSERT_EQ(L"正在加速中，是否切换线路重新加速？", BoxText(ask));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok", false));
+    HWND told = BoxHolding(L"操作未能启动，请稍后重试");
+    ASSERT_NE(nullptr, told);
+    ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok"));
+
+    // Still connected on the old line, which the page and the settings show.
+    EXPECT_EQ(inUse, Control(L"line_name").text);
+    EXPECT_EQ(L"3", ReadSetting(L"line"));
+    EXPECT_EQ(L"连接成功", Control(L"start_btn").text);
+    EXPECT_EQ(1u, ConnectRequests().size());
+    EXPECT_EQ(document, CoreReport(L"config.json"));
+    EXPECT_EQ(1, CoreProcesses());
+}
+
+TEST_F(ConnectionWaitTest, TheSessionEndingDuringTheLogoutsDisconnectionStillSignsOut)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NE(L"<none>", ClientValue(L"token"));
+    ASSERT_TRUE(
+        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
+    const size_t closes = CloseRequests();
+    HWND ask = AskLogout();
+    ASSERT_NE(nullptr, ask);
+    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+
+    // The session ends while the logout's disconnection runs.
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+    EXPECT_EQ(L"<none>", ClientValue(L"token")) << "the next start would sign the old account back in";
+    EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
+    EXPECT_TRUE(NothingLeftBehind(true));
 }
 
 }  // namespace
