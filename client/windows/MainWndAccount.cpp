@@ -42,7 +42,11 @@ void CMainWnd::ConfirmCancelAccount()
 
 void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/)
 {
+    // A sign-out (and maybe the next sign-in) under the box has already ended
+    // the cancelled account; the next one is not signed out for it.
+    const unsigned signIn = SignInGeneration();
     ShowMessageBox(m_hWnd, L"已申请注销", L"已成功申请注销，您的账号将被删除", kMessageBoxOneButton, L"确定", L"取消");
+    if (SignInGeneration() != signIn) return;
     // Asks its own questions before the login window.
     SwitchAccount();
 }

@@ -1,7 +1,8 @@
 // The account page's dialogs and the account's cancellation as a signed-in
 // guest meets them: what each dialog accepts, sends and shows, what the
-// page says afterwards, that Enter in a field sends nothing, and the way
-// back to the login window when the service no longer accepts the sign-in.
+// page says afterwards, that Enter in a field sends nothing, the way back
+// to the login window when the service no longer accepts the sign-in, and a
+// cancellation's box that outlives its sign-in.
 #include <string>
 #include <vector>
 
@@ -154,6 +155,29 @@ protected:
         texts.second = second.visible ? second.text : L"";
         EXPECT_TRUE(AnswerBox(box, button));
         return texts;
+    }
+
+    // A box of the client whose text holds part, once it shows: another box
+    // may be open beneath it.
+    HWND BoxHolding(const std::wstring& part, DWORD ms = 15000)
+    {
+        HWND found = nullptr;
+        vexatest::PumpUntil(
+            [&] {
+                for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
+                     box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(box, &pid);
+                    if (pid == client.dwProcessId && IsWindowVisible(box) &&
+                        driver.Query(box, L"msgbox_text").text.find(part) != std::wstring::npos) {
+                        found = box;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            ms);
+        return found;
     }
 
     HWND window = nullptr;
@@ -412,6 +436,49 @@ TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWi
     EXPECT_TRUE(state["users"][0]["cancelled"].asBool());
     ASSERT_TRUE(driver.Click(login, L"close_btn"));
     EXPECT_EQ(0u, WaitForExit(15000));
+}
+
+TEST_F(ClientAccountTest, TheCancellationsBoxLeftOpenWhileAnotherAccountSignedInLeavesThatAccountSignedIn)
+{
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"userCancel": "1"}, "users": [{"userNumber": "200042",
+      "userName": "next@vexa.test", "password": "pw-456", "userType": "vip", "expire": "30"}]})"));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn());
+    ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
+    Box();
+    HWND cancelled = BoxHolding(L"已成功申请注销");
+    ASSERT_NE(nullptr, cancelled);
+
+    // Under the open box the service rejects the sign-in: its logout runs
+    // and the user signs in with another account, not a guest.
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+      "message": "登录已失效，请重新登录"})"));
+    ASSERT_EQ(L"1", driver.Ask(window, L"worker\ndevicelist")[L"ok"]);
+    HWND told = BoxHolding(L"登录已失效，请重新登录");
+    ASSERT_NE(nullptr, told);
+    ASSERT_TRUE(AnswerBox(told, L"msgbox_ok"));
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    ASSERT_NE(nullptr, login);
+    ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"next@vexa.test"));
+    ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
+    ASSERT_TRUE(driver.Click(login, L"login_btn"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    ASSERT_TRUE(WaitForMainPage(window));
+    ASSERT_TRUE(WaitForTheLists());
+    const std::wstring token = ClientValue(L"token");
+    ASSERT_NE(L"<none>", token);
+
+    // The box of the cancelled account, closed now, signs nobody out.
+    ASSERT_TRUE(IsWindow(cancelled));
+    ASSERT_TRUE(AnswerBox(cancelled, L"msgbox_ok"));
+    vexatest::PumpFor(2000);  // ten polls of what waits
+    EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the new account was signed out";
+    EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
+    EXPECT_EQ(L"next@vexa.test", ClientValue(L"account"));
+    EXPECT_EQ(L"pw-456", ClientValue(L"pwd")) << "the new account was signed out";
+    EXPECT_EQ(token, ClientValue(L"token")) << "the new account was signed out";
+    EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));
+    EXPECT_EQ(L"Account ID：200042", driver.Query(window, L"accountid_lab").text);
+    EXPECT_TRUE(Running());
 }
 
 }  // namespace
