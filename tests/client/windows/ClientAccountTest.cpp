@@ -157,29 +157,6 @@ protected:
         return texts;
     }
 
-    // A box of the client whose text holds part, once it shows: another box
-    // may be open beneath it.
-    HWND BoxHolding(const std::wstring& part, DWORD ms = 15000)
-    {
-        HWND found = nullptr;
-        vexatest::PumpUntil(
-            [&] {
-                for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
-                     box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
-                    DWORD pid = 0;
-                    GetWindowThreadProcessId(box, &pid);
-                    if (pid == client.dwProcessId && IsWindowVisible(box) &&
-                        driver.Query(box, L"msgbox_text").text.find(part) != std::wstring::npos) {
-                        found = box;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            ms);
-        return found;
-    }
-
     HWND window = nullptr;
 };
 

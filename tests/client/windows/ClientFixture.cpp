@@ -309,6 +309,28 @@ HWND ClientFixture::WaitForMessageBox(DWORD timeoutMs)
     return box;
 }
 
+HWND ClientFixture::BoxHolding(const std::wstring& part, DWORD ms, bool whole)
+{
+    HWND found = nullptr;
+    vexatest::PumpUntil(
+        [&] {
+            for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
+                 box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(box, &pid);
+                if (pid != client.dwProcessId || !IsWindowVisible(box)) continue;
+                const std::wstring text = driver.Query(box, L"msgbox_text").text;
+                if (whole ? text == part : text.find(part) != std::wstring::npos) {
+                    found = box;
+                    return true;
+                }
+            }
+            return false;
+        },
+        ms);
+    return found;
+}
+
 bool ClientFixture::AnswerBox(HWND box, const std::wstring& button)
 {
     if (!driver.Click(box, button)) return false;

@@ -85,6 +85,9 @@ protected:
     // Our message box (CMsgBoxWnd) of the client once it shows its text;
     // null after timeoutMs.
     HWND WaitForMessageBox(DWORD timeoutMs = 10000);
+    // The client's message box whose text holds part (or, with whole, is
+    // it), once it shows: other boxes may be open beneath it. Null after ms.
+    HWND BoxHolding(const std::wstring& part, DWORD ms = 15000, bool whole = false);
     // Clicks the named control of a box and waits until the box has gone.
     bool AnswerBox(HWND box, const std::wstring& button);
     // With VEXA_SNAPSHOT_DIR set, saves the screen as <dir>/<name>.png (for

@@ -20,25 +20,7 @@ const wchar_t kNotStarted[] = L"操作未能启动，请稍后重试";
 class ClientLifecycleTest : public ConnectionFixture {
 protected:
     // The box of the client that says text, once it shows.
-    HWND BoxSaying(const std::wstring& text, DWORD ms = 15000)
-    {
-        HWND found = nullptr;
-        vexatest::PumpUntil(
-            [&] {
-                for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
-                     box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
-                    DWORD pid = 0;
-                    GetWindowThreadProcessId(box, &pid);
-                    if (pid == client.dwProcessId && IsWindowVisible(box) && BoxText(box) == text) {
-                        found = box;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            ms);
-        return found;
-    }
+    HWND BoxSaying(const std::wstring& text, DWORD ms = 15000) { return BoxHolding(text, ms, true); }
 
     // The next thread start of that worker (a name the probe knows) fails;
     // every other worker of the window starts as ever.

@@ -28,28 +28,6 @@ protected:
         return runs;
     }
 
-    // A box of the client whose text holds part, once it shows.
-    HWND BoxHolding(const std::wstring& part, DWORD ms = 15000)
-    {
-        HWND found = nullptr;
-        vexatest::PumpUntil(
-            [&] {
-                for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
-                     box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
-                    DWORD pid = 0;
-                    GetWindowThreadProcessId(box, &pid);
-                    if (pid == client.dwProcessId && IsWindowVisible(box) &&
-                        BoxText(box).find(part) != std::wstring::npos) {
-                        found = box;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            ms);
-        return found;
-    }
-
     // Connected, then the logout's question from the home page.
     HWND AskLogout()
     {
