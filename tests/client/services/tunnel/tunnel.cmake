@@ -17,13 +17,15 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(_tunnel_testbed ${CMAKE_SOURCE_DIR}/testbed/v2ray)
 
   # Set-up: the documents (written under Wine) and the geo files smart mode needs.
+  vexa_slot_test(_slot_run _slot_timeout 120)
+  set_target_properties(tunnel_doc_writer PROPERTIES CROSSCOMPILING_EMULATOR "${_slot_run};${VEXA_WINE_LOADER}")
   add_test(NAME tunnel_documents_write COMMAND tunnel_doc_writer "Z:${_tunnel_out}")
   add_test(NAME tunnel_geodata
     COMMAND /usr/bin/python3 ${_tunnel_testbed}/make_geodata.py ${_tunnel_assets})
   add_test(NAME tunnel_documents_remove COMMAND ${CMAKE_COMMAND} -E rm -rf ${_tunnel_out})
   set_tests_properties(tunnel_documents_write tunnel_geodata PROPERTIES
     FIXTURES_SETUP tunnel_documents LABELS tunnel)
-  set_tests_properties(tunnel_documents_write PROPERTIES ${VEXA_SLOT_RESOURCES})
+  set_tests_properties(tunnel_documents_write PROPERTIES TIMEOUT ${_slot_timeout} ${VEXA_SLOT_RESOURCES})
   set_tests_properties(tunnel_documents_remove PROPERTIES
     FIXTURES_CLEANUP tunnel_documents LABELS tunnel)
 
@@ -42,10 +44,11 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     string(REPLACE ":" ";" _run "${_run}")
     list(GET _run 0 _doc)
     list(GET _run 1 _protocol)
+    vexa_slot_test(_slot_run _slot_timeout 60 ALONE)
     add_test(NAME tunnel_end_to_end_${_doc}
-      COMMAND ${VEXA_SLOT_RUN} --alone /usr/bin/python3 ${_tunnel_testbed}/tunnel_e2e.py
+      COMMAND ${_slot_run} /usr/bin/python3 ${_tunnel_testbed}/tunnel_e2e.py
               ${_tunnel_out}/${_doc}.json ${_protocol} ${_tunnel_assets})
     set_tests_properties(tunnel_end_to_end_${_doc} PROPERTIES
-      FIXTURES_REQUIRED tunnel_documents TIMEOUT 60 LABELS tunnel ${VEXA_SLOT_RESOURCES})
+      FIXTURES_REQUIRED tunnel_documents TIMEOUT ${_slot_timeout} LABELS tunnel ${VEXA_SLOT_RESOURCES})
   endforeach()
 endif()
