@@ -29,12 +29,15 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(tunnel_documents_remove PROPERTIES
     FIXTURES_CLEANUP tunnel_documents LABELS tunnel)
 
+  # A check passes only when v2ray says so and ends with status 0: with a
+  # pass expression CTest ignores the status.
   foreach(_doc trojan_global trojan_smart vmess_global vmess_smart)
     add_test(NAME tunnel_v2ray_accepts_${_doc}
-      COMMAND ${CMAKE_COMMAND} -E env V2RAY_LOCATION_ASSET=${_tunnel_assets}
-              /usr/bin/v2ray -test -config ${_tunnel_out}/${_doc}.json)
+      COMMAND /bin/sh -c "/usr/bin/v2ray -test -config \"$1\" || { echo \"v2ray ended with status $?\"; exit 1; }"
+              v2ray ${_tunnel_out}/${_doc}.json)
     set_tests_properties(tunnel_v2ray_accepts_${_doc} PROPERTIES
-      FIXTURES_REQUIRED tunnel_documents PASS_REGULAR_EXPRESSION "Configuration OK\\."
+      FIXTURES_REQUIRED tunnel_documents ENVIRONMENT V2RAY_LOCATION_ASSET=${_tunnel_assets}
+      PASS_REGULAR_EXPRESSION "Configuration OK\\." FAIL_REGULAR_EXPRESSION "v2ray ended with status"
       TIMEOUT 30 LABELS tunnel)
   endforeach()
 
