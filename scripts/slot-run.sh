@@ -41,12 +41,15 @@ while :; do
 done
 command=("$@")
 
+# Whether a command's status says --limit ended it.
+ran_out() { [ -n "$limit" ] && { [ "$1" = 124 ] || [ "$1" = 137 ]; }; }
+
 # run <command...>: runs it and returns its status, saying so when that is
 # not 0.
 run() {
   local status=0
   "$@" || status=$?
-  if [ -n "$limit" ] && { [ $status = 124 ] || [ $status = 137 ]; }; then
+  if ran_out $status; then
     echo "slot-run: the test did not end within its $limit s"
   fi
   if [ $status != 0 ]; then
@@ -99,7 +102,7 @@ run "${enter[@]}" WINEPREFIX="$WINEPREFIX" WINEDEBUG="${WINEDEBUG:--all}" WINEDL
 if [ $reset = 1 ]; then
   # Its output is the test's: the settling's own goes to the reset log and
   # to the error stream, never to a pipe a left program holds.
-  if [ -n "$limit" ] && { [ $status = 124 ] || [ $status = 137 ]; }; then
+  if ran_out $status; then
     vexa_slot_restart "$VEXA_SLOTS_DIR" "$slot" "after it: it did not end within its $limit s" </dev/null ||
       echo "slot-run: slot $slot could not be reset" >&2
   else
