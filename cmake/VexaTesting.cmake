@@ -26,12 +26,65 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 set(VEXA_SLOT_RESOURCES RESOURCE_GROUPS slot:1)
 
+# Every test in a slot has a time limit of its own, which scripts/slot-run.sh
+# enforces around the test's program alone (--limit): the slot's reset before
+# and after the test is not part of it (a full reset waits up to 20 s twice
+# for the wineserver, starts Wine and waits up to 30 s for the registry
+# watcher, which under load can take a passing test past its limit). CTest's
+# TIMEOUT is that limit plus VEXA_SLOT_RESET_SECONDS, two full resets: a
+# backstop for a reset or a slot-run that hangs.
+set(VEXA_SLOT_RESET_SECONDS 240)
+
+# vexa_slot_test(<command var> <timeout var> <seconds> [ALONE]): slot-run with
+# a test's limit of <seconds> as a command list, and the CTest TIMEOUT for it.
+function(vexa_slot_test command_var timeout_var seconds)
+  set(command ${VEXA_SLOT_RUN})
+  if("ALONE" IN_LIST ARGN)
+    list(APPEND command --alone)
+  endif()
+  list(APPEND command --limit ${seconds})
+  math(EXPR timeout "${seconds} + ${VEXA_SLOT_RESET_SECONDS}")
+  set(${command_var} ${command} PARENT_SCOPE)
+  set(${timeout_var} ${timeout} PARENT_SCOPE)
+endfunction()
+
+# vexa_discover_gtests(<target> TIMEOUT <seconds> [SERIAL] [PROPERTIES <more...>])
+# Every test case of a GoogleTest program becomes a CTest test that runs under
+# the emulator in a slot with a limit of <seconds>. SERIAL marks tests that
+# share a fixed port or global machine state (system proxy, port 10709, tray):
+# a slot isolates them, and by hand, with no slots, they run with no other
+# test (scripts/slot-run.sh --alone). CTest reads the program's list through
+# cmake/VexaTestList.cmake: a skipped test fails, and so does a program that
+# lists none.
+function(vexa_discover_gtests name)
+  cmake_parse_arguments(A "SERIAL" "TIMEOUT" "PROPERTIES" ${ARGN})
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    return()
+  endif()
+  set(alone)
+  if(A_SERIAL)
+    set(alone ALONE)
+  endif()
+  vexa_slot_test(run timeout ${A_TIMEOUT} ${alone})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${run};${VEXA_WINE_LOADER}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT ${timeout} LABELS "${name}" PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}"
+      FAIL_REGULAR_EXPRESSION "${VEXA_PROGRAM_FAILED}" ${VEXA_SLOT_RESOURCES} ${A_PROPERTIES})
+  # GoogleTest's include file (the last one named) is read through one of
+  # ours; scripts/wine-tests.sh lists the programs by GoogleTest's files.
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(POP_BACK includes listing)
+  set(ours "${CMAKE_CURRENT_BINARY_DIR}/${name}_listed.cmake")
+  file(WRITE "${ours}" "include([==[${CMAKE_SOURCE_DIR}/cmake/VexaTestList.cmake]==])\n"
+    "set(${name}_TESTS listing)\n" "include([==[${listing}]==])\n" "vexa_tests_listed(${name})\n")
+  list(APPEND includes "${ours}")
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "${includes}")
+endfunction()
+
 # vexa_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [SERIAL] [FIXTURES <names...>]
 #                [TIMEOUT <seconds>])
-# One GoogleTest program; every test case becomes a CTest test that runs under
-# the emulator in a slot. SERIAL marks tests that share a fixed port or global
-# machine state (system proxy, port 10709, tray): a slot isolates them, and by
-# hand, with no slots, they run with no other test (scripts/slot-run.sh --alone).
+# One GoogleTest program, its tests discovered by vexa_discover_gtests (limit
+# 120 s unless TIMEOUT says otherwise).
 function(vexa_add_gtest name)
   cmake_parse_arguments(A "SERIAL" "TIMEOUT" "SOURCES;LIBS;FIXTURES" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -39,16 +92,13 @@ function(vexa_add_gtest name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vexa_build_flags vexa_test_support GTest::gtest ${A_LIBS})
-  set(props TIMEOUT ${A_TIMEOUT} LABELS "${name}" PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}"
-    FAIL_REGULAR_EXPRESSION "${VEXA_PROGRAM_FAILED}" ${VEXA_SLOT_RESOURCES})
-  if(A_SERIAL AND CMAKE_CROSSCOMPILING_EMULATOR)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${VEXA_SLOT_RUN};--alone;${VEXA_WINE_LOADER}")
-  endif()
+  set(more)
   if(A_FIXTURES)
-    list(APPEND props FIXTURES_REQUIRED "${A_FIXTURES}")
+    set(more PROPERTIES FIXTURES_REQUIRED "${A_FIXTURES}")
   endif()
-  if(CMAKE_CROSSCOMPILING_EMULATOR)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      PROPERTIES ${props})
+  set(serial)
+  if(A_SERIAL)
+    set(serial SERIAL)
   endif()
+  vexa_discover_gtests(${name} TIMEOUT ${A_TIMEOUT} ${serial} ${more})
 endfunction()

@@ -25,6 +25,9 @@ for arg in "$@"; do
 done
 [ "$SMOKE" = 0 ] || SMOKE=1
 step() { printf '=== %s (%s)\n' "$*" "$(date +%T)" >&2; }
+# shellcheck source=no-proxy.sh
+source "$ROOT/scripts/no-proxy.sh"
+vexa_drop_proxy_variables
 
 step "build (x86_64 test build)"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

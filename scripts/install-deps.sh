@@ -86,20 +86,19 @@ src_tree() {
 build_openssl() {
   local t=$1 ver=$2 prefix=$3 src
   src=$(src_tree openssl "$ver")
-  local b; b=$(mktemp -d); cp -a "$src/." "$b/"
+  local b; b=$(scratch_dir); cp -a "$src/." "$b/"
   # The 32-bit assembler modules use ELF relocations that the PE assembler rejects.
   local target=mingw extra=no-asm; [ "$t" = x86_64-w64-mingw32 ] && { target=mingw64; extra=; }
   (cd "$b" && ./Configure "$target" --cross-compile-prefix="$t-" --prefix="$prefix" --libdir=lib \
       no-shared no-tests no-module no-dso $extra >/dev/null \
    && make -s -j"$JOBS" build_libs >/dev/null 2>&1 && make -s install_dev >/dev/null)
   rm -rf "$b"
-  [ -f "$prefix/lib/libcrypto.a" ]
 }
 
 build_curl() {
   local t=$1 ver=$2 ssl=$3 prefix=$4 src
   src=$(src_tree curl "$ver")
-  local b; b=$(mktemp -d); cp -a "$src/." "$b/"
+  local b; b=$(scratch_dir); cp -a "$src/." "$b/"
   (cd "$b" && LIBS="-lcrypt32 -lbcrypt -lws2_32" CPPFLAGS="-I$ssl/include" LDFLAGS="-L$ssl/lib" \
      ./configure -q --host="$t" --prefix="$prefix" --disable-shared --enable-static \
       --with-openssl="$ssl" --with-zlib="/usr/$t" --without-libpsl --without-brotli --without-zstd \
@@ -108,15 +107,16 @@ build_curl() {
       --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt --disable-ftp \
       --disable-file --disable-manual --enable-proxy >/dev/null \
    && make -s -j"$JOBS" -C lib >/dev/null 2>&1 && make -s -C lib install >/dev/null \
-   && make -s -C include install >/dev/null && install -m644 libcurl.pc "$prefix/lib/pkgconfig/" 2>/dev/null || true)
+   && make -s -C include install >/dev/null)
+  # The pkg-config file is a convenience: the build finds curl by its prefix.
+  install -m644 "$b/libcurl.pc" "$prefix/lib/pkgconfig/" 2>/dev/null || true
   rm -rf "$b"
-  [ -f "$prefix/lib/libcurl.a" ]
 }
 
 cmake_cross() {
   # cmake_cross <triplet> <src> <prefix> [cmake args...]
   local t=$1 src=$2 prefix=$3; shift 3
-  local b; b=$(mktemp -d)
+  local b; b=$(scratch_dir)
   cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER="$t-gcc-posix" -DCMAKE_CXX_COMPILER="$t-g++-posix" \
     -DCMAKE_RC_COMPILER="$t-windres" -DCMAKE_FIND_ROOT_PATH="/usr/$t" \
@@ -140,7 +140,7 @@ build_minizip() {
   local t=$1 ver=$2 prefix=$3 src
   src=$(src_tree minizip "$ver")
   local d="$src/contrib/minizip"; [ -d "$d" ] || d="$src"
-  local b; b=$(mktemp -d)
+  local b; b=$(scratch_dir)
   # unzip.c switches traditional ZIP decryption off by defining NOUNCRYPT
   # itself; the skin archive is password-protected, so a build copy drops that
   # default (the source package is otherwise used as Debian ships it).
@@ -169,21 +169,74 @@ build_nanosvg() {
   cp "$src/3rdparty/nanosvg/src/nanosvg.h" "$src/3rdparty/nanosvg/src/nanosvgrast.h" "$prefix/include/nanosvg/"
 }
 
-# Runs one build into $CACHE/<triplet>/<name>-<version> unless it is there already.
+# What a build installed: fails, saying what is missing, unless every file
+# named (relative to the prefix) is there.
+installed() {
+  local prefix=$1 f missing=(); shift
+  for f; do [ -f "$prefix/$f" ] || missing+=("$f"); done
+  [ ${#missing[@]} = 0 ] && return 0
+  log "$prefix lacks ${missing[*]}" >&2
+  return 1
+}
+
+# cached <name> <triplet> <version> "<files>" <build command...>
+# Runs one build into $CACHE/<triplet>/<name>-<version> unless it is there
+# already, and sets PREFIX to that folder. The build runs in a process of its
+# own with errexit on, so it stops at its first failing step (bash ignores
+# errexit in a subshell whose status is tested, as "( set -e; ... ) ||"
+# would be), and in a process group of its own, which an interruption ends
+# whole. The prefix is marked built (.ok) only once the files it must
+# install (space-separated, relative to it) are there; a marked prefix that
+# lacks one is built again.
 cached() {
-  local name=$1 t=$2 ver=$3; shift 3
-  local prefix="$CACHE/$t/$name-$ver"
-  if [ ! -f "$prefix/.ok" ]; then
-    log "building $name $ver for $t" >&2
-    rm -rf "$prefix"; mkdir -p "$prefix"
-    ( set -e; "$@" "$prefix" ) >&2 || { log "building $name for $t failed"; exit 1; }
-    touch "$prefix/.ok"
+  local name=$1 t=$2 ver=$3 files=$4; shift 4
+  PREFIX="$CACHE/$t/$name-$ver"
+  # shellcheck disable=SC2086
+  if [ -f "$PREFIX/.ok" ] && installed "$PREFIX" $files; then return 0; fi
+  log "building $name $ver for $t"
+  rm -rf "$PREFIX"; mkdir -p "$PREFIX"
+  set -m
+  ( set -e; "$@" "$PREFIX" ) >&2 &
+  BUILD_PID=$!
+  set +m
+  local status=0
+  wait "$BUILD_PID" || status=$?
+  BUILD_PID=
+  # shellcheck disable=SC2086
+  if [ $status != 0 ] || ! installed "$PREFIX" $files; then
+    log "building $name for $t failed"
+    exit 1
   fi
-  echo "$prefix"
+  touch "$PREFIX/.ok"
+}
+
+# The build functions' copies of sources and build trees go to one folder
+# of this run, removed on any exit; an interruption (INT, TERM, HUP) ends the
+# build under way first and then this script by the same signal.
+SCRATCH=
+BUILD_PID=
+scratch_dir() { mktemp -d "$SCRATCH/build.XXXXXX"; }
+remove_scratch() { [ -z "$SCRATCH" ] || rm -rf "$SCRATCH"; }
+interrupted() {
+  trap - EXIT "$1"
+  if [ -n "$BUILD_PID" ]; then
+    kill -TERM -- "-$BUILD_PID" 2>/dev/null || true
+    wait "$BUILD_PID" 2>/dev/null || true
+  fi
+  remove_scratch
+  log "interrupted ($1)" >&2
+  kill -s "$1" $$
 }
 
 main() {
   [ "$(id -u)" = 0 ] || { echo "run as root" >&2; exit 1; }
+  trap remove_scratch EXIT
+  local signal
+  for signal in INT TERM HUP; do
+    # shellcheck disable=SC2064
+    trap "interrupted $signal" "$signal"
+  done
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/vexa-deps.XXXXXX")
   # Test runs side by side on one machine share the cache: one at a time
   # here, so that none reads a prefix, or the prefixes file, that another is
   # still writing (seen: two runs' lists cut into one file naming one
@@ -203,14 +256,24 @@ main() {
   mkdir -p "$CACHE"
   local env_file="$CACHE/prefixes.cmake"
   : > "$env_file.tmp"
-  local nsvg; nsvg=$(cached nanosvg any "$v_wx" build_nanosvg "$v_wx")
+  local nsvg ssl curl json mz gt
+  cached nanosvg any "$v_wx" "include/nanosvg/nanosvg.h include/nanosvg/nanosvgrast.h" build_nanosvg "$v_wx"
+  nsvg=$PREFIX
   for t in "${TRIPLETS[@]}"; do
-    local ssl curl json mz gt
-    ssl=$(cached openssl "$t" "$v_ssl" build_openssl "$t" "$v_ssl")
-    curl=$(cached curl "$t" "$v_curl" build_curl "$t" "$v_curl" "$ssl")
-    json=$(cached jsoncpp "$t" "$v_json" build_jsoncpp "$t" "$v_json")
-    mz=$(cached minizip-uncrypt "$t" "$v_mz" build_minizip "$t" "$v_mz")
-    gt=$(cached googletest "$t" "$v_gt" build_gtest "$t" "$v_gt")
+    cached openssl "$t" "$v_ssl" "lib/libssl.a lib/libcrypto.a include/openssl/ssl.h" \
+      build_openssl "$t" "$v_ssl"
+    ssl=$PREFIX
+    cached curl "$t" "$v_curl" "lib/libcurl.a include/curl/curl.h" build_curl "$t" "$v_curl" "$ssl"
+    curl=$PREFIX
+    cached jsoncpp "$t" "$v_json" "lib/libjsoncpp.a include/json/json.h" build_jsoncpp "$t" "$v_json"
+    json=$PREFIX
+    cached minizip-uncrypt "$t" "$v_mz" \
+      "lib/libminizip.a include/minizip/unzip.h include/minizip/ioapi.h include/minizip/crypt.h" \
+      build_minizip "$t" "$v_mz"
+    mz=$PREFIX
+    cached googletest "$t" "$v_gt" \
+      "lib/libgtest.a lib/libgmock.a include/gtest/gtest.h include/gmock/gmock.h" build_gtest "$t" "$v_gt"
+    gt=$PREFIX
     local var; var=$(echo "$t" | tr 'a-z-' 'A-Z_')
     echo "set(VEXA_PREFIX_PATH_${var} \"$ssl;$curl;$json;$mz;$gt;$nsvg\")" >> "$env_file.tmp"
   done

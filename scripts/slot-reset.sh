@@ -17,8 +17,10 @@
 #     settings, which it puts back;
 #   - files: drive_c is compared with the template's by name, size and time;
 #     whatever differs is removed or copied back, with no restart.
-# A test that CTest ended at its time-out never settles its slot; the next
-# test there finds no mark of a settled slot and resets it in full first.
+# A test that scripts/slot-run.sh ended at its time limit has its slot
+# reset in full right after it; one that CTest ended (its TIMEOUT, a
+# backstop past the test's limit) never settles its slot, and the next test
+# there finds no mark of a settled slot and resets it in full first.
 # Every reset is recorded with its reason in <dir>/resets.log.
 #   VEXA_REGISTRY_WATCH  registry_watch.exe of the test build (unset: no resets)
 #   VEXA_SLOT_TEST      the test, as the reset log names it

@@ -4,14 +4,22 @@
 # that scripts/wine-tests.sh writes): inside the slot's network namespace,
 # with its display and Wine prefix (scripts/slots.sh; VEXA_SLOTS_DIR names
 # the slots). The Windows test programs' CROSSCOMPILING_EMULATOR.
-#   slot-run.sh [--alone] <command> [arguments]   (the command: wine64 and
-#             a test program, or a Linux program such as python3)
+#   slot-run.sh [--alone] [--limit <seconds>] <command> [arguments]
+#             (the command: wine64 and a test program, or a Linux program
+#             such as python3)
 #   --alone   the test shares machine-wide state (the system proxy, the tray,
 #             port 10709): outside the slots it runs with no other test
+#   --limit   the test's time limit, on the command alone: one that runs
+#             longer is ended (SIGTERM, SIGKILL 10 s later) and fails
 # A command given no slot runs in slot 0; a test program listing its tests
 # names its slot in VEXA_SLOT. A test's slot is claimed before it and
 # settled after it (scripts/slot-reset.sh) when VEXA_REGISTRY_WATCH is set,
-# so nothing one test leaves reaches the next one placed there.
+# so nothing one test leaves reaches the next one placed there. The claim and
+# the settling are outside the test's limit: CTest's TIMEOUT of a slot test
+# is that limit plus the time of two full resets (cmake/VexaTesting.cmake),
+# a backstop for a reset that hangs. A test ended at its limit has its slot
+# reset in full right after it; one that CTest ended leaves the slot
+# unsettled, and the next test there has it reset in full first.
 # Outside a slot run (by hand after sourcing scripts/wine-env.sh) everything
 # runs in the caller's environment; the --alone tests then take the prefix's
 # test lock to themselves while the others share it.
@@ -22,17 +30,28 @@
 set -euo pipefail
 
 alone=0
-if [ "${1:-}" = --alone ]; then
-  alone=1
-  shift
-fi
+limited=()
+limit=
+while :; do
+  case ${1:-} in
+    --alone) alone=1; shift ;;
+    --limit) limit=$2; limited=(timeout --kill-after=10 "$limit"); shift 2 ;;
+    *) break ;;
+  esac
+done
 command=("$@")
+
+# Whether a command's status says --limit ended it.
+ran_out() { [ -n "$limit" ] && { [ "$1" = 124 ] || [ "$1" = 137 ]; }; }
 
 # run <command...>: runs it and returns its status, saying so when that is
 # not 0.
 run() {
   local status=0
   "$@" || status=$?
+  if ran_out $status; then
+    echo "slot-run: the test did not end within its $limit s"
+  fi
   if [ $status != 0 ]; then
     echo "slot-run: the program ended with status $status"
   fi
@@ -43,9 +62,9 @@ if [ -z "${VEXA_SLOTS_DIR:-}" ]; then
   lock="${WINEPREFIX:-$HOME/.wine}.tests-lock"
   # -o: the Wine programs started (the wineserver among them) keep no lock.
   if [ $alone = 1 ]; then
-    run flock -o -x "$lock" "${command[@]}"
+    run flock -o -x "$lock" "${limited[@]}" "${command[@]}"
   else
-    run flock -o -s "$lock" "${command[@]}"
+    run flock -o -s "$lock" "${limited[@]}" "${command[@]}"
   fi
   exit
 fi
@@ -78,11 +97,16 @@ enter=(nsenter --net="/proc/$VEXA_SLOT_PID/ns/net" -- env DISPLAY="$DISPLAY")
 # pointer gets mouse moves of its own between a test's posted clicks.
 "${enter[@]}" /usr/bin/xdotool mousemove 1279 1023 >/dev/null 2>&1 || true
 status=0
-run "${enter[@]}" WINEPREFIX="$WINEPREFIX" \
-  WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 "${command[@]}" || status=$?
+run "${enter[@]}" WINEPREFIX="$WINEPREFIX" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" \
+  LANG=C.UTF-8 "${limited[@]}" "${command[@]}" || status=$?
 if [ $reset = 1 ]; then
   # Its output is the test's: the settling's own goes to the reset log and
   # to the error stream, never to a pipe a left program holds.
-  vexa_slot_settle "$VEXA_SLOTS_DIR" "$slot" </dev/null || echo "slot-run: slot $slot could not be settled" >&2
+  if ran_out $status; then
+    vexa_slot_restart "$VEXA_SLOTS_DIR" "$slot" "after it: it did not end within its $limit s" </dev/null ||
+      echo "slot-run: slot $slot could not be reset" >&2
+  else
+    vexa_slot_settle "$VEXA_SLOTS_DIR" "$slot" </dev/null || echo "slot-run: slot $slot could not be settled" >&2
+  fi
 fi
 exit $status

@@ -18,15 +18,30 @@ JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${VEXA_FUZZ_SECONDS:-30}
 step() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
 
+# shellcheck source=no-proxy.sh
+source "$ROOT/scripts/no-proxy.sh"
+# Only the dependency stage (apt, the source packages) keeps the caller's
+# proxy settings.
+DEPS_PROXY=()
+for name in $(vexa_proxy_variables); do DEPS_PROXY+=("$name=${!name}"); done
+vexa_drop_proxy_variables
+
 # Every stage runs as a process group of its own while this shell waits for
 # it, so an interruption (SIGINT, SIGTERM, SIGHUP) is handled at once: the
 # stage gets SIGTERM and makes its own clean-up (the Wine stage and the
 # benchmark end their slots' processes), then this shell removes its
 # temporary folder and ends by the same signal, with no later stage run.
+# --terminal: the stage stays in this shell's process group, where it may
+# still ask on the terminal (sudo's password); it gets SIGTERM alone.
 WORK=
 STAGE_PID=
 stage() {
-  setsid "$@" &
+  local start=(setsid)
+  if [ "$1" = --terminal ]; then
+    start=()
+    shift
+  fi
+  "${start[@]}" "$@" &
   STAGE_PID=$!
   local status=0
   wait "$STAGE_PID" || status=$?
@@ -50,11 +65,10 @@ for signal in INT TERM HUP; do
 done
 
 step "dependencies"
-# In the foreground: sudo may ask for a password on the terminal.
 if [ "$(id -u)" = 0 ]; then
-  bash "$ROOT/scripts/install-deps.sh"
+  stage env "${DEPS_PROXY[@]}" bash "$ROOT/scripts/install-deps.sh"
 else
-  sudo bash "$ROOT/scripts/install-deps.sh"
+  stage --terminal sudo env "${DEPS_PROXY[@]}" bash "$ROOT/scripts/install-deps.sh"
 fi
 
 configure_and_build() {
@@ -94,7 +108,7 @@ if ! command -v clang++ >/dev/null; then echo "clang++ missing"; exit 1; fi
 stage cmake -S "$ROOT/tests/native" -B "$BUILD/native" -G Ninja -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 stage cmake --build "$BUILD/native" -j"$JOBS"
-stage ctest --test-dir "$BUILD/native" -j"$JOBS" --output-on-failure || status=1
+stage ctest --test-dir "$BUILD/native" -j"$JOBS" --output-on-failure --no-tests=error || status=1
 
 step "fuzzing (${FUZZ_SECONDS}s per target)"
 for f in $(tr ';' ' ' < "$BUILD/native/fuzzers.txt"); do

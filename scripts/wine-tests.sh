@@ -17,6 +17,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VEXA_BUILD_ROOT:-$ROOT/build}/x86_64
 SLOTS=${VEXA_SLOTS:-$(($(nproc) > 4 ? $(nproc) : 4))}
 step() { printf '=== %s (%s)\n' "$*" "$(date +%T)"; }
+# shellcheck source=no-proxy.sh
+source "$ROOT/scripts/no-proxy.sh"
+vexa_drop_proxy_variables
 
 # shellcheck source=slot-reset.sh
 source "$ROOT/scripts/slot-reset.sh"
@@ -52,7 +55,7 @@ step "tests under wine64"
 # a test left running goes with its slot.
 status=0
 (cd "$BUILD" && exec ctest -j"$SLOTS" --resource-spec-file "$WORK/slots.json" \
-  --output-on-failure --timeout 300 "$@") &
+  --output-on-failure --no-tests=error --timeout 300 "$@") &
 CTEST_PID=$!
 wait "$CTEST_PID" || status=1
 CTEST_PID=

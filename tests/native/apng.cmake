@@ -8,7 +8,7 @@ target_compile_options(vexa_native_apng PUBLIC -isystem /usr/include/stb)
 add_executable(test_native_apng ${VEXA_ROOT}/tests/ui/core/ApngDecoderTest.cpp)
 target_link_libraries(test_native_apng PRIVATE vexa_native_apng GTest::gtest_main)
 target_compile_definitions(test_native_apng PRIVATE VEXA_SOURCE_ROOT="${VEXA_ROOT}")
-add_test(NAME test_native_apng COMMAND test_native_apng)
+vexa_native_test(test_native_apng)
 
 # The fuzzer target needs its own build of the decoder with coverage.
 vexa_native_fuzzer(apng_fuzzer SOURCES ${CMAKE_CURRENT_LIST_DIR}/ApngFuzzer.cpp
@@ -20,4 +20,4 @@ add_executable(test_native_apng_corpus ${CMAKE_CURRENT_LIST_DIR}/ApngCorpusTest.
 target_link_libraries(test_native_apng_corpus PRIVATE vexa_native_apng GTest::gtest_main)
 target_compile_definitions(test_native_apng_corpus PRIVATE
   VEXA_APNG_CORPUS="${CMAKE_CURRENT_LIST_DIR}/corpus/apng_fuzzer")
-add_test(NAME test_native_apng_corpus COMMAND test_native_apng_corpus)
+vexa_native_test(test_native_apng_corpus)

@@ -9,7 +9,7 @@ target_link_libraries(vexa_native_cipher PUBLIC vexa_native_flags OpenSSL::Crypt
 
 add_executable(native_cipher_test ${CMAKE_CURRENT_LIST_DIR}/CipherNativeTest.cpp)
 target_link_libraries(native_cipher_test PRIVATE vexa_native_cipher GTest::gtest_main)
-add_test(NAME native_cipher_test COMMAND native_cipher_test)
+vexa_native_test(native_cipher_test)
 
 # The sources are compiled into the fuzzer itself so that they carry its
 # coverage instrumentation.

@@ -14,7 +14,7 @@ target_link_libraries(vexa_native_envelope PUBLIC vexa_native_flags JsonCpp::Jso
 
 add_executable(native_envelope_test ${CMAKE_CURRENT_LIST_DIR}/EnvelopeNativeTest.cpp)
 target_link_libraries(native_envelope_test PRIVATE vexa_native_envelope GTest::gtest_main)
-add_test(NAME native_envelope_test COMMAND native_envelope_test)
+vexa_native_test(native_envelope_test)
 
 # The sources are compiled into the fuzzer itself so that they carry its
 # coverage instrumentation.

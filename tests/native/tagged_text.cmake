@@ -3,4 +3,4 @@
 add_executable(native_tagged_text_escape_test
   ${VEXA_ROOT}/tests/ui/core/TaggedTextEscapeTest.cpp ${VEXA_ROOT}/ui/core/TaggedTextEscape.cpp)
 target_link_libraries(native_tagged_text_escape_test PRIVATE vexa_native_flags GTest::gtest_main)
-add_test(NAME native_tagged_text_escape_test COMMAND native_tagged_text_escape_test)
+vexa_native_test(native_tagged_text_escape_test)

@@ -15,7 +15,7 @@ add_executable(native_tunnel_test ${VEXA_ROOT}/tests/client/services/tunnel/Tunn
 target_compile_definitions(native_tunnel_test PRIVATE
   VEXA_TUNNEL_DATA_DIR="${VEXA_ROOT}/tests/client/services/tunnel/data/tunnel/")
 target_link_libraries(native_tunnel_test PRIVATE vexa_native_tunnel GTest::gtest_main)
-add_test(NAME native_tunnel_test COMMAND native_tunnel_test)
+vexa_native_test(native_tunnel_test)
 
 # The sources are compiled into the fuzzer itself so that they carry its
 # coverage instrumentation.

@@ -10,7 +10,7 @@ set(_uninstall_list_sources
 add_executable(native_uninstall_list_test ${VEXA_ROOT}/tests/uninstaller/UninstallListTest.cpp
   ${_uninstall_list_sources})
 target_link_libraries(native_uninstall_list_test PRIVATE vexa_native_flags JsonCpp::JsonCpp GTest::gtest_main)
-add_test(NAME native_uninstall_list_test COMMAND native_uninstall_list_test)
+vexa_native_test(native_uninstall_list_test)
 
 vexa_native_fuzzer(fuzz_uninstall_list
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UninstallListFuzzer.cpp ${_uninstall_list_sources}

@@ -17,22 +17,27 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(_tunnel_testbed ${CMAKE_SOURCE_DIR}/testbed/v2ray)
 
   # Set-up: the documents (written under Wine) and the geo files smart mode needs.
+  vexa_slot_test(_slot_run _slot_timeout 120)
+  set_target_properties(tunnel_doc_writer PROPERTIES CROSSCOMPILING_EMULATOR "${_slot_run};${VEXA_WINE_LOADER}")
   add_test(NAME tunnel_documents_write COMMAND tunnel_doc_writer "Z:${_tunnel_out}")
   add_test(NAME tunnel_geodata
     COMMAND /usr/bin/python3 ${_tunnel_testbed}/make_geodata.py ${_tunnel_assets})
   add_test(NAME tunnel_documents_remove COMMAND ${CMAKE_COMMAND} -E rm -rf ${_tunnel_out})
   set_tests_properties(tunnel_documents_write tunnel_geodata PROPERTIES
     FIXTURES_SETUP tunnel_documents LABELS tunnel)
-  set_tests_properties(tunnel_documents_write PROPERTIES ${VEXA_SLOT_RESOURCES})
+  set_tests_properties(tunnel_documents_write PROPERTIES TIMEOUT ${_slot_timeout} ${VEXA_SLOT_RESOURCES})
   set_tests_properties(tunnel_documents_remove PROPERTIES
     FIXTURES_CLEANUP tunnel_documents LABELS tunnel)
 
+  # A check passes only when v2ray says so and ends with status 0: with a
+  # pass expression CTest ignores the status.
   foreach(_doc trojan_global trojan_smart vmess_global vmess_smart)
     add_test(NAME tunnel_v2ray_accepts_${_doc}
-      COMMAND ${CMAKE_COMMAND} -E env V2RAY_LOCATION_ASSET=${_tunnel_assets}
-              /usr/bin/v2ray -test -config ${_tunnel_out}/${_doc}.json)
+      COMMAND /bin/sh -c "/usr/bin/v2ray -test -config \"$1\" || { echo \"v2ray ended with status $?\"; exit 1; }"
+              v2ray ${_tunnel_out}/${_doc}.json)
     set_tests_properties(tunnel_v2ray_accepts_${_doc} PROPERTIES
-      FIXTURES_REQUIRED tunnel_documents PASS_REGULAR_EXPRESSION "Configuration OK\\."
+      FIXTURES_REQUIRED tunnel_documents ENVIRONMENT V2RAY_LOCATION_ASSET=${_tunnel_assets}
+      PASS_REGULAR_EXPRESSION "Configuration OK\\." FAIL_REGULAR_EXPRESSION "v2ray ended with status"
       TIMEOUT 30 LABELS tunnel)
   endforeach()
 
@@ -42,10 +47,11 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     string(REPLACE ":" ";" _run "${_run}")
     list(GET _run 0 _doc)
     list(GET _run 1 _protocol)
+    vexa_slot_test(_slot_run _slot_timeout 60 ALONE)
     add_test(NAME tunnel_end_to_end_${_doc}
-      COMMAND ${VEXA_SLOT_RUN} --alone /usr/bin/python3 ${_tunnel_testbed}/tunnel_e2e.py
+      COMMAND ${_slot_run} /usr/bin/python3 ${_tunnel_testbed}/tunnel_e2e.py
               ${_tunnel_out}/${_doc}.json ${_protocol} ${_tunnel_assets})
     set_tests_properties(tunnel_end_to_end_${_doc} PROPERTIES
-      FIXTURES_REQUIRED tunnel_documents TIMEOUT 60 LABELS tunnel ${VEXA_SLOT_RESOURCES})
+      FIXTURES_REQUIRED tunnel_documents TIMEOUT ${_slot_timeout} LABELS tunnel ${VEXA_SLOT_RESOURCES})
   endforeach()
 endif()
