@@ -4,4 +4,4 @@ add_executable(native_connection_worlds_test
   ${CMAKE_CURRENT_LIST_DIR}/ConnectionWorldsTest.cpp
   ${VEXA_ROOT}/client/windows/ConnectionState.cpp)
 target_link_libraries(native_connection_worlds_test PRIVATE vexa_native_flags GTest::gtest_main)
-add_test(NAME native_connection_worlds_test COMMAND native_connection_worlds_test)
+vexa_native_test(native_connection_worlds_test)
