@@ -24,7 +24,13 @@ const DWORD kDumpWaitMs = 20000;
 // it is waited for a little longer rather than claimed lost.
 const DWORD kRenameWaitMs = 5000;
 
-// The dump's course, changed under g_lock and announced on g_changed.
+// The writer's stack, a reservation: Windows commits only the pages used,
+// Wine the whole stack (1 MiB at the least), and the program's default of
+// 2 MiB stood committed for the whole run. The dump needs far less.
+const SIZE_T kWriterStack = 256 * 1024;
+
+// The dump's course, changed under g_lock and announced on g_changed (no
+// kernel objects: the writer waits for the whole run).
 enum DumpState : LONG {
     kArmed,      // no fault yet
     kFaulted,    // the writer is writing the dump
@@ -39,7 +45,7 @@ enum DumpState : LONG {
 SRWLOCK g_lock = SRWLOCK_INIT;
 CONDITION_VARIABLE g_changed = CONDITION_VARIABLE_INIT;
 DumpState g_state = kArmed;
-HANDLE g_writer = nullptr;
+bool g_writerStarted = false;
 DWORD g_writerId = 0;
 // The first faulting thread; 0 until a fault.
 volatile LONG g_faultingThread = 0;
@@ -70,6 +76,12 @@ bool SetDeleteOnClose(HANDLE file, bool remove)
 // name, unless the faulting thread gave up on it meanwhile.
 DumpState WriteDump()
 {
+    // The symbol handler is set up here, loading no module: the dump of a
+    // process the handler does not know yet first loads every module's
+    // symbols, and Wine's 64-bit one then copies each function's unwind data
+    // one read at a time, which took a minute on a loaded machine. Set up at
+    // the start it held some 45 handles and 3 MiB for the whole run.
+    SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
     HANDLE file =
         CreateFileW(g_partialPath, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return kFailed;
@@ -99,12 +111,6 @@ DumpState WriteDump()
 
 DWORD WINAPI DumpWriter(void*)
 {
-    // The symbol handler is set up now, loading no module: for a process it
-    // does not know yet, the dump first loads every module's symbols, and
-    // Wine's 64-bit one then copies each function's unwind data one read at a
-    // time, which took a minute on a loaded machine. A normal dump needs
-    // neither.
-    SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
     AcquireSRWLockExclusive(&g_lock);
     while (g_state == kArmed) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
     ReleaseSRWLockExclusive(&g_lock);
@@ -131,7 +137,7 @@ void WaitWhile(DumpState state, ULONGLONG deadline)
 // put in place in time.
 bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
 {
-    if (!g_writer || GetCurrentThreadId() == g_writerId) return false;
+    if (!g_writerStarted || GetCurrentThreadId() == g_writerId) return false;
     wmemcpy(g_dumpPath, path, MAX_PATH);
     wmemcpy(g_partialPath, path, MAX_PATH);
     if (!Append(g_partialPath, MAX_PATH, kPartialSuffix)) return false;
@@ -153,9 +159,14 @@ bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
 void InstallCrashFilter(bool enable)
 {
     if (!enable) return;
-    if (!g_writer) {
+    if (!g_writerStarted) {
         // Without the writer a fault is still reported, only with no dump.
-        g_writer = CreateThread(nullptr, 0, &DumpWriter, nullptr, 0, &g_writerId);
+        HANDLE writer =
+            CreateThread(nullptr, kWriterStack, &DumpWriter, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &g_writerId);
+        if (writer) {
+            g_writerStarted = true;
+            CloseHandle(writer);
+        }
     }
     SetUnhandledExceptionFilter(&WriteCrashDump);
 }
