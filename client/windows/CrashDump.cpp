@@ -6,6 +6,9 @@
 namespace {
 
 const wchar_t kDumpName[] = L"\\Vexa.dmp";
+// The dump is written under this name beside its own and renamed once
+// complete, so one that does not finish never replaces an earlier dump.
+const wchar_t kPartialSuffix[] = L".tmp";
 const wchar_t kDumpWritten[] = L"异常信息已记录到：";
 const wchar_t kDumpWrittenEnd[] = L"文件";
 const wchar_t kDumpFailed[] = L"程序发生异常，异常信息未能记录";
@@ -17,19 +20,38 @@ const wchar_t kDumpFailed[] = L"程序发生异常，异常信息未能记录";
 // that takes longer waits on something another thread holds, and without a
 // bound the user would never see the box.
 const DWORD kDumpWaitMs = 20000;
+// Once the dump is complete, closing and renaming it is all that is left;
+// it is waited for a little longer rather than claimed lost.
+const DWORD kRenameWaitMs = 5000;
 
-// Made when the filter is installed, since a faulting process may no longer
-// be able to start a thread: the writer waits for the first fault, writes the
-// dump and signals g_dumped.
-HANDLE g_faulted = nullptr;
-HANDLE g_dumped = nullptr;
-HANDLE g_writer = nullptr;
+// The writer's stack, a reservation: Windows commits only the pages used,
+// Wine the whole stack (1 MiB at the least), and the program's default of
+// 2 MiB stood committed for the whole run. The dump needs far less.
+const SIZE_T kWriterStack = 256 * 1024;
+
+// The dump's course, changed under g_lock and announced on g_changed (no
+// kernel objects: the writer waits for the whole run).
+enum DumpState : LONG {
+    kArmed,      // no fault yet
+    kFaulted,    // the writer is writing the dump
+    kRenaming,   // complete: the writer puts it in place
+    kWritten,    // in place
+    kFailed,     // not written
+    kAbandoned,  // not finished in time: the writer drops it
+};
+
+// The writer is started with the filter, since a faulting process may no
+// longer be able to start a thread.
+SRWLOCK g_lock = SRWLOCK_INIT;
+CONDITION_VARIABLE g_changed = CONDITION_VARIABLE_INIT;
+DumpState g_state = kArmed;
+bool g_writerStarted = false;
 DWORD g_writerId = 0;
 // The first faulting thread; 0 until a fault.
 volatile LONG g_faultingThread = 0;
 EXCEPTION_POINTERS* g_exception = nullptr;
 wchar_t g_dumpPath[MAX_PATH] = {};
-volatile LONG g_written = 0;
+wchar_t g_partialPath[MAX_PATH] = {};
 
 // Appends src to dst (capacity in characters) when it fits whole.
 bool Append(wchar_t* dst, size_t capacity, const wchar_t* src)
@@ -41,30 +63,95 @@ bool Append(wchar_t* dst, size_t capacity, const wchar_t* src)
     return true;
 }
 
+// Marks the open file to be deleted when its last handle closes, or keeps
+// it again.
+bool SetDeleteOnClose(HANDLE file, bool remove)
+{
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+}
+
+// Writes the dump into the partial file and renames it over the dump's own
+// name, unless the faulting thread gave up on it meanwhile.
+DumpState WriteDump()
+{
+    // The symbol handler is set up here, loading no module: the dump of a
+    // process the handler does not know yet first loads every module's
+    // symbols, and Wine's 64-bit one then copies each function's unwind data
+    // one read at a time, which took a minute on a loaded machine. Set up at
+    // the start it held some 45 handles and 3 MiB for the whole run.
+    SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
+    HANDLE file =
+        CreateFileW(g_partialPath, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return kFailed;
+    // Until it is complete the file goes with its handle: a dump abandoned,
+    // or a process ended while writing it, leaves nothing behind.
+    SetDeleteOnClose(file, true);
+    MINIDUMP_EXCEPTION_INFORMATION info = {};
+    info.ThreadId = static_cast<DWORD>(g_faultingThread);
+    info.ExceptionPointers = g_exception;
+    info.ClientPointers = TRUE;
+    const BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
+                                           g_exception ? &info : nullptr, nullptr, nullptr);
+    AcquireSRWLockExclusive(&g_lock);
+    const bool abandoned = g_state == kAbandoned;
+    if (!abandoned && written) g_state = kRenaming;
+    ReleaseSRWLockExclusive(&g_lock);
+    if (abandoned || !written) {
+        CloseHandle(file);
+        return kFailed;
+    }
+    const bool kept = SetDeleteOnClose(file, false);
+    CloseHandle(file);
+    if (kept && MoveFileExW(g_partialPath, g_dumpPath, MOVEFILE_REPLACE_EXISTING)) return kWritten;
+    DeleteFileW(g_partialPath);
+    return kFailed;
+}
+
 DWORD WINAPI DumpWriter(void*)
 {
-    // The symbol handler is set up now, loading no module: for a process it
-    // does not know yet, the dump first loads every module's symbols, and
-    // Wine's 64-bit one then copies each function's unwind data one read at a
-    // time, which took a minute on a loaded machine. A normal dump needs
-    // neither.
-    SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
-    if (WaitForSingleObject(g_faulted, INFINITE) != WAIT_OBJECT_0) return 0;
-    const DWORD thread = static_cast<DWORD>(g_faultingThread);
-    InterlockedExchange(&g_written, WriteMiniDumpFile(g_dumpPath, thread, g_exception) ? 1 : 0);
-    SetEvent(g_dumped);
+    AcquireSRWLockExclusive(&g_lock);
+    while (g_state == kArmed) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
+    ReleaseSRWLockExclusive(&g_lock);
+    const DumpState result = WriteDump();
+    AcquireSRWLockExclusive(&g_lock);
+    if (g_state != kAbandoned) g_state = result;
+    ReleaseSRWLockExclusive(&g_lock);
+    WakeAllConditionVariable(&g_changed);
     return 0;
 }
 
+// Waits under g_lock while the state is state, until deadline (a
+// GetTickCount64 value: the program's GetTickCount may be a test's clock).
+void WaitWhile(DumpState state, ULONGLONG deadline)
+{
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        if (g_state != state || now >= deadline) return;
+        SleepConditionVariableSRW(&g_changed, &g_lock, static_cast<DWORD>(deadline - now), 0);
+    }
+}
+
 // Hands the dump to the writer and waits for it, bounded; true when it was
-// written in time.
+// put in place in time.
 bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
 {
-    if (!g_writer || GetCurrentThreadId() == g_writerId) return false;
+    if (!g_writerStarted || GetCurrentThreadId() == g_writerId) return false;
     wmemcpy(g_dumpPath, path, MAX_PATH);
+    wmemcpy(g_partialPath, path, MAX_PATH);
+    if (!Append(g_partialPath, MAX_PATH, kPartialSuffix)) return false;
     g_exception = exception;
-    SetEvent(g_faulted);
-    return WaitForSingleObject(g_dumped, kDumpWaitMs) == WAIT_OBJECT_0 && g_written != 0;
+    AcquireSRWLockExclusive(&g_lock);
+    g_state = kFaulted;
+    WakeAllConditionVariable(&g_changed);
+    const ULONGLONG started = GetTickCount64();
+    WaitWhile(kFaulted, started + kDumpWaitMs);
+    if (g_state == kFaulted) g_state = kAbandoned;
+    WaitWhile(kRenaming, GetTickCount64() + kRenameWaitMs);
+    const bool written = g_state == kWritten;
+    ReleaseSRWLockExclusive(&g_lock);
+    return written;
 }
 
 }  // namespace
@@ -72,27 +159,16 @@ bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
 void InstallCrashFilter(bool enable)
 {
     if (!enable) return;
-    if (!g_writer) {
-        g_faulted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        g_dumped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!g_writerStarted) {
         // Without the writer a fault is still reported, only with no dump.
-        if (g_faulted && g_dumped) g_writer = CreateThread(nullptr, 0, &DumpWriter, nullptr, 0, &g_writerId);
+        HANDLE writer =
+            CreateThread(nullptr, kWriterStack, &DumpWriter, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &g_writerId);
+        if (writer) {
+            g_writerStarted = true;
+            CloseHandle(writer);
+        }
     }
     SetUnhandledExceptionFilter(&WriteCrashDump);
-}
-
-bool WriteMiniDumpFile(const wchar_t* dumpPath, DWORD threadId, EXCEPTION_POINTERS* exception)
-{
-    HANDLE file = CreateFileW(dumpPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    MINIDUMP_EXCEPTION_INFORMATION info = {};
-    info.ThreadId = threadId;
-    info.ExceptionPointers = exception;
-    info.ClientPointers = TRUE;
-    const BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
-                                           exception ? &info : nullptr, nullptr, nullptr);
-    CloseHandle(file);
-    return written != FALSE;
 }
 
 LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception)

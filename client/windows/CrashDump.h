@@ -1,6 +1,7 @@
 // The crash-dump writer armed for the whole run: an unhandled exception on
 // any thread writes "Vexa.dmp" into the current directory, tells the user
-// and ends the process.
+// and ends the process. The dump takes that name only once complete, so one
+// that does not finish leaves an earlier dump as it was.
 #pragma once
 
 #include <windows.h>
@@ -13,8 +14,3 @@ void InstallCrashFilter(bool enable);
 // where it went (or that none was recorded) with FatalAppExitW, which ends
 // the process.
 LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception);
-
-// Creates dumpPath and writes a minidump of the whole process into it, with
-// the exception raised on thread threadId. True only when the file was
-// created and the dump written.
-bool WriteMiniDumpFile(const wchar_t* dumpPath, DWORD threadId, EXCEPTION_POINTERS* exception);

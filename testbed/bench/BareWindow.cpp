@@ -2,8 +2,8 @@
 // window program does (register a class, create the window, paint it once).
 // After its first paint it writes, into the file named by its argument,
 // its process's creation time and the time the paint had been drawn (both
-// 100-ns file-time units) and its committed private bytes, then waits to be
-// measured and ended.
+// 100-ns file-time units), its committed private bytes and its handles, then
+// waits to be measured and ended.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -35,14 +35,32 @@ unsigned long long CommittedPrivateBytes()
     return committed;
 }
 
+// Kernel handles open in this process, counted as the client's probe counts
+// them: Wine answers GetProcessHandleCount with 0, so every handle value is
+// tried, well past the last one found.
+unsigned HandleCount()
+{
+    unsigned count = 0;
+    ULONG_PTR last = 0;
+    for (ULONG_PTR value = 4; value < 0x4000 || value < last + 0x4000; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++count;
+            last = value;
+        }
+    }
+    return count;
+}
+
 void WriteResult()
 {
     FILETIME now = {}, created = {}, exited = {}, kernel = {}, user = {};
     GetSystemTimePreciseAsFileTime(&now);
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    char text[128] = {};
-    const int length = std::snprintf(text, sizeof(text), "created=%llu\npainted=%llu\nprivate=%llu\n",
-                                     FileTimeValue(created), FileTimeValue(now), CommittedPrivateBytes());
+    char text[160] = {};
+    const int length =
+        std::snprintf(text, sizeof(text), "created=%llu\npainted=%llu\nprivate=%llu\nhandles=%u\n",
+                      FileTimeValue(created), FileTimeValue(now), CommittedPrivateBytes(), HandleCount());
     // Written under another name and renamed, so a reader never sees half of it.
     const std::wstring partial = g_resultPath + L".part";
     HANDLE file =

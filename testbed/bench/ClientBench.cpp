@@ -91,6 +91,7 @@ struct Memory {
     bool ok = false;
     double peakWorkingSet = 0, privateBytes = 0;  // bytes, from outside
     double committed = 0;                         // committed private bytes, counted inside
+    double handles = 0;                           // kernel handles, counted inside
 };
 
 Memory MemoryOf(HANDLE process)
@@ -138,6 +139,7 @@ public:
         return ms;
     }
     double Committed() const { return static_cast<double>(Field(report_, L"private")); }
+    double Handles() const { return static_cast<double>(Field(report_, L"handles")); }
     HANDLE Process() const { return pi_.hProcess; }
     void Stop()
     {
@@ -184,6 +186,7 @@ protected:
         if (memory) {
             *memory = MemoryOf(bare.Process());
             memory->committed = bare.Committed();
+            memory->handles = bare.Handles();
         }
         return ms;
     }
@@ -324,17 +327,23 @@ void ClientBench::MeasureMemory(const std::string& suffix)
     ASSERT_TRUE(FinishRing(L"连接成功")) << WaitText(L"start_btn", L"连接成功", 0).message();
     Memory client = MemoryOf(this->client.hProcess);
     ASSERT_TRUE(client.ok) << "GetProcessMemoryInfo failed: " << GetLastError();
-    client.committed = static_cast<double>(Field(driver.Ask(main, L"counters"), L"private"));
+    const std::map<std::wstring, std::wstring> counters = driver.Ask(main, L"counters");
+    client.committed = static_cast<double>(Field(counters, L"private"));
+    client.handles = static_cast<double>(Field(counters, L"handles"));
     ASSERT_GT(client.committed, 0) << "the client gave no counters";
+    ASSERT_GT(client.handles, 0) << "the client gave no handle count";
     Memory bare;
     ASSERT_GE(BareStartUp(&bare), 0);
     ASSERT_TRUE(bare.ok);
+    ASSERT_GT(bare.handles, 0) << "the bare window gave no handle count";
     Row(("peak working set" + suffix).c_str(), client.peakWorkingSet / kMiB, "bare Win32 window",
         bare.peakWorkingSet / kMiB, "MiB", "signed in, line page, one connect; target <= 40 MiB");
     Row(("committed private bytes" + suffix).c_str(), client.committed / kMiB, "bare Win32 window",
         bare.committed / kMiB, "MiB", "same state; VirtualQuery over the address space, inside each process");
     Row(("private memory in use" + suffix).c_str(), client.privateBytes / kMiB, "bare Win32 window",
         bare.privateBytes / kMiB, "MiB", "same state; PagefileUsage as Wine reports it (PrivateUsage is 0)");
+    Row(("handles" + suffix).c_str(), client.handles, "bare Win32 window", bare.handles, "count",
+        "same state; every handle value tried, inside each process");
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(FinishRing(L"点击连接"));
 }

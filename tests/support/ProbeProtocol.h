@@ -68,7 +68,8 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //   crash [held]      faults on a new thread (the crash dump's trigger);
 //                     held: the dump's writing first waits for a lock a
 //                     thread of the probe holds for good, so it never ends:
-//                     ok (0 when the dump could not be held)
+//                     ok (0 when the dump could not be held or no thread
+//                     started), thread (the faulting thread's id)
 //   clock set <ms> | clock add <ms>   moves the tick count the client reads
 //                     (GetTickCount) to ms, or forward by ms: tick
 //   timers            the window timers set and not killed: count, then

@@ -1,40 +1,108 @@
 // The crash dump, through the fault that only the client's test build can
-// raise: the dump in the current folder and the system's message naming it;
-// no dump, and a message that claims none, when it cannot be written or
-// cannot finish.
+// raise: the dump in the current folder, naming the faulting thread, and the
+// system's message naming it; no dump, and a message that claims none, when
+// it cannot be written or cannot finish, with an earlier dump left as it was
+// and no partial file left behind.
 #include "ClientFixture.h"
 #include "test_support.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace clienttest {
 namespace {
 
-using CrashDumpTest = ClientFixture;
-
 const wchar_t kWritten[] = L"异常信息已记录到：";
 const wchar_t kNotWritten[] = L"程序发生异常，异常信息未能记录";
+const uint32_t kAccessViolation = 0xC0000005;
 
+uint32_t U32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    if (at <= bytes.size() && bytes.size() - at >= sizeof(value)) std::memcpy(&value, bytes.data() + at, sizeof(value));
+    return value;
+}
+
+// Read from the file's own layout: the header (signature, version, stream
+// count, directory offset), the directory's entries (type, size, offset),
+// and the exception stream (type 6): the thread, padding, then the
+// exception record, whose first field is its code.
+::testing::AssertionResult HoldsException(const std::string& dump, DWORD thread, uint32_t code)
+{
+    if (dump.size() < 32 || dump.compare(0, 4, "MDMP") != 0)
+        return ::testing::AssertionFailure() << "no minidump header (" << dump.size() << " bytes)";
+    if ((U32(dump, 4) & 0xFFFF) != 0xA793) return ::testing::AssertionFailure() << "version " << U32(dump, 4);
+    const uint32_t streams = U32(dump, 8);
+    const uint32_t directory = U32(dump, 12);
+    if (directory > dump.size() || (dump.size() - directory) / 12 < streams)
+        return ::testing::AssertionFailure() << streams << " streams at " << directory << " pass the end";
+    for (uint32_t i = 0; i < streams; ++i) {
+        const size_t entry = directory + 12 * i;
+        if (U32(dump, entry) != 6) continue;
+        const uint32_t size = U32(dump, entry + 4);
+        const uint32_t at = U32(dump, entry + 8);
+        if (size < 12 || at > dump.size() || dump.size() - at < size)
+            return ::testing::AssertionFailure() << "exception stream of " << size << " bytes at " << at;
+        if (U32(dump, at) != thread || U32(dump, at + 8) != code)
+            return ::testing::AssertionFailure()
+                   << "exception stream names thread " << U32(dump, at) << " and code " << std::hex << U32(dump, at + 8)
+                   << ", not " << std::dec << thread << " and " << std::hex << code;
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no exception stream among " << streams;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class CrashDumpTest : public ClientFixture {
+protected:
+    void CheckHeldDump(const std::string* earlier);
+};
+
+// Twice: the second dump takes the place of the first.
 TEST_F(CrashDumpTest, AFaultWritesTheDumpIntoTheCurrentFolder)
 {
     const std::wstring folder = vexatest::MakeTempDir(L"crash");
     ASSERT_FALSE(folder.empty());
     std::wstring current = folder;
     current.pop_back();  // as the process sees its current folder
-    HoldStatus();
-    ASSERT_TRUE(StartClient(current));
-    HWND window = MainWindow();
-    ASSERT_NE(nullptr, window);
-    EXPECT_EQ(L"1", driver.Ask(window, L"crash")[L"ok"]);
-    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
-    ASSERT_NE(nullptr, box);
     const std::wstring dump = folder + L"Vexa.dmp";
-    EXPECT_EQ(std::wstring(kWritten) + dump + L"文件", vexatest::ClientDriver::SystemBoxText(box));
-    ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
-    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), WaitForExit(15000));
-    const std::string bytes = vexatest::ReadFileBytes(dump);
-    ASSERT_GT(bytes.size(), 32u);
-    EXPECT_EQ("MDMP", bytes.substr(0, 4));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        HoldStatus();
+        ASSERT_TRUE(StartClient(current));
+        HWND window = MainWindow();
+        ASSERT_NE(nullptr, window);
+        std::map<std::wstring, std::wstring> reply = driver.Ask(window, L"crash");
+        ASSERT_EQ(L"1", reply[L"ok"]);
+        const DWORD thread = static_cast<DWORD>(std::wcstoul(reply[L"thread"].c_str(), nullptr, 10));
+        ASSERT_NE(0u, thread);
+        HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(std::wstring(kWritten) + dump + L"文件", vexatest::ClientDriver::SystemBoxText(box));
+        ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
+        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), WaitForExit(15000));
+        CloseHandle(client.hProcess);
+        CloseHandle(client.hThread);
+        client = PROCESS_INFORMATION{};
+        EXPECT_TRUE(HoldsException(vexatest::ReadFileBytes(dump), thread, kAccessViolation));
+        EXPECT_FALSE(Exists(dump + L".tmp"));
+    }
     vexatest::RemoveTree(folder);
 }
 
@@ -70,17 +138,24 @@ TEST_F(CrashDumpTest, NoDumpIsClaimedWhenNoneCouldBeWritten)
         CloseHandle(client.hThread);
         client = PROCESS_INFORMATION{};
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((deep + L"\\Vexa.dmp").c_str()));
+        EXPECT_FALSE(Exists(current + L"\\Vexa.dmp.tmp"));
     }
     vexatest::RemoveTree(base);
 }
 
 // A dump that cannot finish (its writing waits for a lock that another
 // thread holds for good) must not keep the user from the box: it comes
-// within seconds, claims no dump, and the process ends.
-TEST_F(CrashDumpTest, ADumpThatCannotFinishStillEndsInTheBox)
+// within seconds, claims no dump, and the process ends. Whatever was under
+// the dump's name stays as it was: nothing, or an earlier dump byte for
+// byte; the partial file goes with the process.
+void CrashDumpTest::CheckHeldDump(const std::string* earlier)
 {
     const std::wstring folder = vexatest::MakeTempDir(L"crash");
     ASSERT_FALSE(folder.empty());
+    const std::wstring dump = folder + L"Vexa.dmp";
+    if (earlier) {
+        ASSERT_TRUE(WriteBytes(dump, *earlier));
+    }
     std::wstring current = folder;
     current.pop_back();
     HoldStatus();
@@ -97,7 +172,26 @@ TEST_F(CrashDumpTest, ADumpThatCannotFinishStillEndsInTheBox)
     EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
     ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
     EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), WaitForExit(15000));
+    if (earlier) {
+        EXPECT_TRUE(*earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was changed";
+    } else {
+        EXPECT_FALSE(Exists(dump));
+    }
+    EXPECT_FALSE(Exists(dump + L".tmp"));
     vexatest::RemoveTree(folder);
+}
+
+TEST_F(CrashDumpTest, ADumpThatCannotFinishStillEndsInTheBox)
+{
+    CheckHeldDump(nullptr);
+}
+
+TEST_F(CrashDumpTest, ADumpThatCannotFinishKeepsTheEarlierOne)
+{
+    // An earlier complete dump, as far as its name and size go.
+    std::string earlier = "MDMP";
+    for (int i = 0; earlier.size() < 200000; ++i) earlier += static_cast<char>(i * 7);
+    CheckHeldDump(&earlier);
 }
 
 }  // namespace

@@ -397,9 +397,12 @@ private:
         }
         if (command == probe::kCmdCrash) {
             if (arg(1) == L"held" && !probeseams::HoldCrashDumps()) return L"ok=0";
-            HANDLE thread = CreateThread(nullptr, 0, &FaultingThread, nullptr, 0, nullptr);
-            if (thread) CloseHandle(thread);
-            return L"ok=1";
+            // The faulting thread's id, which the dump's exception stream names.
+            DWORD id = 0;
+            HANDLE thread = CreateThread(nullptr, 0, &FaultingThread, nullptr, 0, &id);
+            if (!thread) return L"ok=0";
+            CloseHandle(thread);
+            return L"ok=1\nthread=" + std::to_wstring(id);
         }
         return L"error=unknown command";
     }
