@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/HandleScan.h"
+
 namespace {
 
 const UINT kPaintDone = WM_APP + 1;
@@ -35,21 +37,9 @@ unsigned long long CommittedPrivateBytes()
     return committed;
 }
 
-// Kernel handles open in this process, counted as the client's probe counts
-// them: Wine answers GetProcessHandleCount with 0, so every handle value is
-// tried, well past the last one found.
 unsigned HandleCount()
 {
-    unsigned count = 0;
-    ULONG_PTR last = 0;
-    for (ULONG_PTR value = 4; value < 0x4000 || value < last + 0x4000; value += 4) {
-        DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-            ++count;
-            last = value;
-        }
-    }
-    return count;
+    return ScanProcessHandles();
 }
 
 void WriteResult()

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "HandleScan.h"
+
 #include <shellapi.h>
 
 #include <cstdio>
@@ -100,17 +102,7 @@ DWORD HandleCount()
 {
     DWORD n = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &n) && n != 0) return n;
-    // Handles are multiples of 4 handed out lowest first: the scan goes well
-    // past the last one found.
-    ULONG_PTR last = 0;
-    for (ULONG_PTR value = 4; value < 0x4000 || value < last + 0x4000; value += 4) {
-        DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-            ++n;
-            last = value;
-        }
-    }
-    return n;
+    return ScanProcessHandles();
 }
 
 size_t CommittedPrivateBytes()

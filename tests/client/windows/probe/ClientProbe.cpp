@@ -22,6 +22,7 @@
 #include "client/services/system/WindowPorts.h"
 #include "client/windows/ConnectClock.h"
 #include "client/windows/MsgBoxWnd.h"
+#include "tests/support/HandleScan.h"
 #include "client/windows/VipMsgBoxWnd.h"
 #include "tests/support/ProbeProtocol.h"
 #include "ui/controls/Label.h"
@@ -407,22 +408,7 @@ private:
         return L"error=unknown command";
     }
 
-    // Kernel handles open in this process. Wine answers GetProcessHandleCount
-    // with 0, so every handle value is tried; handles are multiples of 4 handed
-    // out lowest first, so the scan ends well past the last one found.
-    static unsigned CountHandles()
-    {
-        unsigned count = 0;
-        ULONG_PTR last = 0;
-        for (ULONG_PTR value = 4; value < 0x4000 || value < last + 0x4000; value += 4) {
-            DWORD flags = 0;
-            if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-                ++count;
-                last = value;
-            }
-        }
-        return count;
-    }
+    static unsigned CountHandles() { return ScanProcessHandles(); }
 
     static BOOL CALLBACK CountWindow(HWND, LPARAM counter)
     {
