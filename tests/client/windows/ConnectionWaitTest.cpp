@@ -40,6 +40,24 @@ protected:
         if (box && BoxText(box) != L"退出登录将停止加速，确定退出吗？") return nullptr;
         return box;
     }
+
+    // Connected, then a logout confirmed whose close request the service
+    // answers slowly: returns once that request has come. closes: the close
+    // requests before it.
+    void ConfirmLogoutWithASlowClose(size_t& closes)
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+        ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_NE(L"<none>", ClientValue(L"token"));
+        ASSERT_TRUE(
+            vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
+        closes = CloseRequests();
+        HWND ask = AskLogout();
+        ASSERT_NE(nullptr, ask);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+    }
 };
 
 TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMade)
@@ -222,18 +240,9 @@ TEST_F(ConnectionWaitTest, ALogoutConfirmedWhileTheTunnelEndsUnderItsQuestionRun
 
 TEST_F(ConnectionWaitTest, AnExitAskedDuringTheLogoutsDisconnectionSignsOutThenEnds)
 {
-    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_NE(L"<none>", ClientValue(L"token"));
-    // The logout's close request is slow: the exit is asked while it runs.
-    ASSERT_TRUE(
-        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
-    const size_t closes = CloseRequests();
-    HWND ask = AskLogout();
-    ASSERT_NE(nullptr, ask);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+    size_t closes = 0;
+    // The exit is asked while the logout's close request runs.
+    ASSERT_NO_FATAL_FAILURE(ConfirmLogoutWithASlowClose(closes));
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
 
     // The program ends without a login window, signed out as the logout
@@ -340,17 +349,8 @@ TEST_F(ConnectionWaitTest, ALineSwitchThatCannotStartPutsTheLineInUseBack)
 
 TEST_F(ConnectionWaitTest, TheSessionEndingDuringTheLogoutsDisconnectionStillSignsOut)
 {
-    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_NE(L"<none>", ClientValue(L"token"));
-    ASSERT_TRUE(
-        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
-    const size_t closes = CloseRequests();
-    HWND ask = AskLogout();
-    ASSERT_NE(nullptr, ask);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+    size_t closes = 0;
+    ASSERT_NO_FATAL_FAILURE(ConfirmLogoutWithASlowClose(closes));
 
     // The session ends while the logout's disconnection runs.
     DWORD_PTR answer = 0;
