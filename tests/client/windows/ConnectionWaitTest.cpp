@@ -296,13 +296,15 @@ TEST_F(ConnectionWaitTest, ALineChosenWhileTheConnectIsOnItsWayIsSwitchedToOnceC
     // The service answers the connect late: the line is chosen before the
     // tunnel is up, so the page asks nothing.
     ASSERT_TRUE(
-        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
+        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 10000})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
     ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
-    ASSERT_TRUE(WaitText(L"line_name", L"美国", 5000));
+    ASSERT_TRUE(WaitText(L"line_name", L"美国"));
     EXPECT_EQ(L"5", ReadSetting(L"line"));
-    ASSERT_EQ(1u, ConnectRequests().size()) << "the line was chosen after the connect had answered";
+    // The connect's request, if it has come yet, is still held.
+    ASSERT_LE(ConnectRequests().size(), 1u);
+    ASSERT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId)) << "the connect had answered: the page asked";
 
     // Once connected on the line it started with, the tunnel follows the
     // line shown.
