@@ -65,10 +65,12 @@ protected:
 
     bool StartWithReport() { return StartClient(L"", {{L"VEXA_UPDATE_REPORT", report}}); }
 
-    // The main window's box once it shows text.
+    // The main window's box once it shows text. The first one comes after
+    // the client's start and its status request: a loaded machine takes a
+    // while.
     HWND BoxSaying(const std::wstring& text)
     {
-        HWND box = WaitForMessageBox();
+        HWND box = WaitForMessageBox(45000);
         if (!box) return nullptr;
         EXPECT_EQ(text, driver.Query(box, L"msgbox_text").text);
         return box;
