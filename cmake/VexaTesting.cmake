@@ -81,6 +81,28 @@ function(vexa_discover_gtests name)
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "${includes}")
 endfunction()
 
+# vexa_test_code(<target> [PRECOMPILE]): a test target's own files are built
+# without optimisation (the libraries under test keep the build's -O2, as in
+# the deliverable), and GoogleTest's header and <windows.h> are parsed once,
+# in the support library (PRECOMPILE), and reused by every test target. At
+# -O2 a test file took 10 to 20 s, two thirds of it the back end on
+# GoogleTest's templates and most of the rest those two headers: on a machine
+# of two cores the test build took 21 minutes. A target whose flags differ
+# still builds: the compiler then reads the headers themselves. A target with
+# C files (fakes of a C interface) parses them itself: the support library
+# has no C header to lend.
+function(vexa_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "[.]c$")
+  if("PRECOMPILE" IN_LIST ARGN)
+    target_precompile_headers(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<windows.h$<ANGLE-R>>")
+  elseif(NOT sources)
+    target_precompile_headers(${target} REUSE_FROM vexa_test_support)
+  endif()
+endfunction()
+
 # vexa_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [SERIAL] [FIXTURES <names...>]
 #                [TIMEOUT <seconds>])
 # One GoogleTest program, its tests discovered by vexa_discover_gtests (limit
@@ -92,6 +114,7 @@ function(vexa_add_gtest name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vexa_build_flags vexa_test_support GTest::gtest ${A_LIBS})
+  vexa_test_code(${name})
   set(more)
   if(A_FIXTURES)
     set(more PROPERTIES FIXTURES_REQUIRED "${A_FIXTURES}")

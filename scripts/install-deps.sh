@@ -100,7 +100,7 @@ build_curl() {
   src=$(src_tree curl "$ver")
   local b; b=$(scratch_dir); cp -a "$src/." "$b/"
   (cd "$b" && LIBS="-lcrypt32 -lbcrypt -lws2_32" CPPFLAGS="-I$ssl/include" LDFLAGS="-L$ssl/lib" \
-     ./configure -q --host="$t" --prefix="$prefix" --disable-shared --enable-static \
+     ./configure -q --host="$t" --prefix="$prefix" --disable-shared --enable-static --disable-dependency-tracking \
       --with-openssl="$ssl" --with-zlib="/usr/$t" --without-libpsl --without-brotli --without-zstd \
       --without-libidn2 --without-nghttp2 --without-librtmp --without-libssh2 --disable-ldap \
       --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp --disable-pop3 \
@@ -211,21 +211,61 @@ cached() {
 }
 
 # The build functions' copies of sources and build trees go to one folder
-# of this run, removed on any exit; an interruption (INT, TERM, HUP) ends the
-# build under way first and then this script by the same signal.
+# of this run, removed on any exit. The two targets build side by side, each
+# in a process of its own (a chain) that runs its builds in order: one
+# target's configure scripts, which use a single core for minutes, overlap
+# the other's compiling. An interruption (INT, TERM, HUP) ends both chains,
+# each ending its build under way first, and then this script by the same
+# signal.
 SCRATCH=
 BUILD_PID=
+CHAINS=()
 scratch_dir() { mktemp -d "$SCRATCH/build.XXXXXX"; }
 remove_scratch() { [ -z "$SCRATCH" ] || rm -rf "$SCRATCH"; }
+end_chains() {
+  local pid
+  for pid in "${CHAINS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${CHAINS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  CHAINS=()
+}
 interrupted() {
   trap - EXIT "$1"
+  end_chains
+  remove_scratch
+  log "interrupted ($1)" >&2
+  kill -s "$1" $$
+}
+chain_interrupted() {
+  trap - TERM HUP
   if [ -n "$BUILD_PID" ]; then
     kill -TERM -- "-$BUILD_PID" 2>/dev/null || true
     wait "$BUILD_PID" 2>/dev/null || true
   fi
-  remove_scratch
-  log "interrupted ($1)" >&2
-  kill -s "$1" $$
+  exit 1
+}
+
+# build_target <triplet>: the prefixes of one target, in order (curl needs
+# OpenSSL's); writes that target's line of the prefixes file to the scratch
+# folder. Run as a chain.
+build_target() {
+  local t=$1 ssl curl json mz gt
+  trap chain_interrupted TERM HUP
+  cached openssl "$t" "$v_ssl" "lib/libssl.a lib/libcrypto.a include/openssl/ssl.h" \
+    build_openssl "$t" "$v_ssl"
+  ssl=$PREFIX
+  cached curl "$t" "$v_curl" "lib/libcurl.a include/curl/curl.h" build_curl "$t" "$v_curl" "$ssl"
+  curl=$PREFIX
+  cached jsoncpp "$t" "$v_json" "lib/libjsoncpp.a include/json/json.h" build_jsoncpp "$t" "$v_json"
+  json=$PREFIX
+  cached minizip-uncrypt "$t" "$v_mz" \
+    "lib/libminizip.a include/minizip/unzip.h include/minizip/ioapi.h include/minizip/crypt.h" \
+    build_minizip "$t" "$v_mz"
+  mz=$PREFIX
+  cached googletest "$t" "$v_gt" \
+    "lib/libgtest.a lib/libgmock.a include/gtest/gtest.h include/gmock/gmock.h" build_gtest "$t" "$v_gt"
+  gt=$PREFIX
+  local var; var=$(echo "$t" | tr 'a-z-' 'A-Z_')
+  echo "set(VEXA_PREFIX_PATH_${var} \"$ssl;$curl;$json;$mz;$gt;$nsvg\")" > "$SCRATCH/prefixes-$t"
 }
 
 main() {
@@ -249,34 +289,31 @@ main() {
   if [ -z "$(src_versions openssl)" ]; then apt_update_once; fi
   mkdir -p "$CACHE/src"
 
-  local v_ssl v_curl v_json v_mz v_wx v_gt
+  # The versions and nanosvg's prefix are globals: the chains read them.
   v_ssl=$(resolve_src openssl); v_curl=$(resolve_src curl); v_json=$(resolve_src libjsoncpp)
   v_mz=$(resolve_src minizip); v_wx=$(resolve_src wxwidgets3.2)
   v_gt=$(dpkg-query -W -f='${Version}' googletest)
-  mkdir -p "$CACHE"
-  local env_file="$CACHE/prefixes.cmake"
-  : > "$env_file.tmp"
-  local nsvg ssl curl json mz gt
   cached nanosvg any "$v_wx" "include/nanosvg/nanosvg.h include/nanosvg/nanosvgrast.h" build_nanosvg "$v_wx"
   nsvg=$PREFIX
+  local t i failed=0
   for t in "${TRIPLETS[@]}"; do
-    cached openssl "$t" "$v_ssl" "lib/libssl.a lib/libcrypto.a include/openssl/ssl.h" \
-      build_openssl "$t" "$v_ssl"
-    ssl=$PREFIX
-    cached curl "$t" "$v_curl" "lib/libcurl.a include/curl/curl.h" build_curl "$t" "$v_curl" "$ssl"
-    curl=$PREFIX
-    cached jsoncpp "$t" "$v_json" "lib/libjsoncpp.a include/json/json.h" build_jsoncpp "$t" "$v_json"
-    json=$PREFIX
-    cached minizip-uncrypt "$t" "$v_mz" \
-      "lib/libminizip.a include/minizip/unzip.h include/minizip/ioapi.h include/minizip/crypt.h" \
-      build_minizip "$t" "$v_mz"
-    mz=$PREFIX
-    cached googletest "$t" "$v_gt" \
-      "lib/libgtest.a lib/libgmock.a include/gtest/gtest.h include/gmock/gmock.h" build_gtest "$t" "$v_gt"
-    gt=$PREFIX
-    local var; var=$(echo "$t" | tr 'a-z-' 'A-Z_')
-    echo "set(VEXA_PREFIX_PATH_${var} \"$ssl;$curl;$json;$mz;$gt;$nsvg\")" >> "$env_file.tmp"
+    build_target "$t" &
+    CHAINS+=($!)
   done
+  # The first chain that fails ends the other: its prefixes would not be used.
+  local done_pid left=("${CHAINS[@]}")
+  while ((${#left[@]} > 0)); do
+    if ! wait -n -p done_pid "${left[@]}"; then
+      failed=1
+      end_chains
+      break
+    fi
+    for i in "${!left[@]}"; do [ "${left[$i]}" != "$done_pid" ] || unset "left[$i]"; done
+  done
+  CHAINS=()
+  [ $failed = 0 ] || exit 1
+  local env_file="$CACHE/prefixes.cmake"
+  for t in "${TRIPLETS[@]}"; do cat "$SCRATCH/prefixes-$t"; done > "$env_file.tmp"
   mv "$env_file.tmp" "$env_file"
   log "prefixes recorded in $env_file"
 }

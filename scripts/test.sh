@@ -110,18 +110,8 @@ stage cmake -S "$ROOT/tests/native" -B "$BUILD/native" -G Ninja -DCMAKE_C_COMPIL
 stage cmake --build "$BUILD/native" -j"$JOBS"
 stage ctest --test-dir "$BUILD/native" -j"$JOBS" --output-on-failure --no-tests=error || status=1
 
-step "fuzzing (${FUZZ_SECONDS}s per target)"
-for f in $(tr ';' ' ' < "$BUILD/native/fuzzers.txt"); do
-  corpus="$ROOT/tests/native/corpus/$f"
-  scratch="$WORK/corpus-$f"; mkdir -p "$scratch"
-  [ -d "$corpus" ] || { echo "no corpus for $f"; status=1; continue; }
-  if stage "$BUILD/native/$f" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -artifact_prefix="$WORK/$f-" \
-      "$scratch" "$corpus" > "$WORK/$f.log" 2>&1; then
-    echo "$f: $(grep -E '^#[0-9]+' "$WORK/$f.log" | tail -n1)"
-  else
-    echo "$f: FAILED"; tail -n 40 "$WORK/$f.log"; status=1
-  fi
-done
+step "fuzzing (${FUZZ_SECONDS}s per target, $JOBS at once)"
+stage bash "$ROOT/scripts/fuzz.sh" "$BUILD/native" "$WORK" "$FUZZ_SECONDS" "$JOBS" || status=1
 
 step "done"
 [ $status = 0 ] && echo "all test stages passed" || echo "SOME TEST STAGES FAILED"
