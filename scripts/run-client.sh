@@ -48,6 +48,7 @@ cleanup() {
     fi
     /usr/lib/wine/wineserver -k >/dev/null 2>&1
     /usr/lib/wine/wineserver -w >/dev/null 2>&1
+    vexa_remove_server_folder "$WINEPREFIX"
   fi
   [ -n "$CLIENT_PID" ] && wait "$CLIENT_PID" 2>/dev/null
   if [ -n "$SESSION_PID" ]; then

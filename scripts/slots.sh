@@ -180,15 +180,10 @@ vexa_slots_stop() {
   for pid in "${pids[@]}"; do wait "$pid" || true; done
   # The template's wineserver ended after its preparation; make sure.
   WINEPREFIX="$dir/template" timeout 20 /usr/lib/wine/wineserver -k 2>/dev/null || true
-  # Debian's Wine keeps its servers' sockets in a folder of the temporary
-  # folder named in the prefix's "wineserver" file; the slots' prefixes are
-  # copies of the template, so every server of the run used the template's
-  # folder, and with the servers gone nothing else does.
-  local servers
-  servers=$(cat "$dir/template/wineserver" 2>/dev/null || true)
-  if [[ $servers =~ ^wine-[A-Za-z0-9]{6}$ ]]; then
-    rm -rf "${TMPDIR:-/tmp}/$servers"
-  fi
+  # The slots' prefixes are copies of the template, so every server of the
+  # run used the template's socket folder, and with the servers gone nothing
+  # else does.
+  vexa_remove_server_folder "$dir/template"
 }
 
 # The CTest resource spec naming the slots (resource type "slot").

@@ -51,3 +51,15 @@ vexa_make_prefix() {
     fi
   ) 9>"$WINEPREFIX.lock"
 }
+
+# Debian's Wine keeps a prefix's server sockets in a folder of the temporary
+# folder named in the prefix's "wineserver" file, and leaves that folder when
+# the server ends. Removes it for the prefix <prefix>, whose servers (and
+# those of its copies, which name the same folder) have all ended.
+vexa_remove_server_folder() {
+  local servers
+  servers=$(cat "$1/wineserver" 2>/dev/null || true)
+  if [[ $servers =~ ^wine-[A-Za-z0-9]{6}$ ]]; then
+    rm -rf "${TMPDIR:-/tmp}/$servers"
+  fi
+}
