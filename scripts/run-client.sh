@@ -35,11 +35,14 @@ cmake --build "$BUILD" --target vexa_client core runctl -- -j"${JOBS:-4}" >/dev/
 
 RUN=$(mktemp -d /tmp/vexa-run.XXXXXX)
 XVFB_PID=
+OWN_PREFIX=
 SESSION_PID=
 CLIENT_PID=
 cleanup() {
   set +e
-  if [ -n "${WINEPREFIX:-}" ]; then
+  # Only the prefix this script set up: a caller's exported WINEPREFIX, met
+  # by a failure before that, is none of its business.
+  if [ -n "$OWN_PREFIX" ]; then
     # The client closes as the system would close it, which restores direct
     # access; whatever is left of the prefix's processes goes after it.
     "$WINELOADER" "$BUILD/testbed/run/runctl.exe" close >/dev/null 2>&1
@@ -48,7 +51,7 @@ cleanup() {
     fi
     /usr/lib/wine/wineserver -k >/dev/null 2>&1
     /usr/lib/wine/wineserver -w >/dev/null 2>&1
-    vexa_remove_server_folder "$WINEPREFIX"
+    vexa_remove_server_folder "$OWN_PREFIX"
   fi
   [ -n "$CLIENT_PID" ] && wait "$CLIENT_PID" 2>/dev/null
   if [ -n "$SESSION_PID" ]; then
@@ -79,6 +82,7 @@ fi
 export VEXA_WINEPREFIX=$PREFIX
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
+OWN_PREFIX=$WINEPREFIX
 
 # --- the services ---
 INSTALL="$WINEPREFIX/drive_c/Program Files/Vexa VPN"
