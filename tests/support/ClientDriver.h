@@ -92,6 +92,9 @@ public:
     // Real X input through xdotool on the display the tests use: a left click
     // at a screen point.
     static bool XClick(POINT screen);
+    // Left clicks at each point in turn, by one xdotool run: the windows get
+    // them in this order (two runs side by side could swap them).
+    static bool XClicks(const std::vector<POINT>& screen);
 
 private:
     static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
