@@ -11,6 +11,7 @@ namespace clienttest {
 namespace {
 
 using vexatest::ClientDriver;
+using vexatest::Utf8;
 
 const int kAutomatic = 0;  // the automatic line's card
 
@@ -92,8 +93,8 @@ TEST_F(StackedBoxesTest, TheWindowTakesNoRealClickUntilItsLastBoxHasClosed)
              EXPECT_EQ(requests + 1, ConnectRequests().size()) << "no close request";
          }},
         // The automatic line's card: the card asked about is chosen in the
-        // list already (a click on it would ask nothing), and the line in use
-        // may be chosen again without a question.
+        // list already (a click on it asks nothing), and the line in use is
+        // left out so that the click is a new choice.
         {"a line card under the line question", L"stacked-boxes-line-question-and-exit",
          L"正在加速中，是否切换线路重新加速？", L"msgbox_cancel", [&] { ClickLine(kUnitedStates); },
          [&](POINT& at) { return CardCentre(kAutomatic, at); },
@@ -114,6 +115,7 @@ TEST_F(StackedBoxesTest, TheWindowTakesNoRealClickUntilItsLastBoxHasClosed)
     ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
     WriteSetting(L"line", L"3");
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    // Each row starts disconnected: the first one ends so.
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(Connect());
@@ -146,7 +148,11 @@ TEST_F(StackedBoxesTest, TheWindowTakesNoRealClickUntilItsLastBoxHasClosed)
         ASSERT_TRUE(ClientDriver::XClicks({at, answer}));
         ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(lower); }, 30000)) << "the box's answer was not taken";
         EXPECT_EQ(0, OpenBoxes()) << "the click under the box opened one";
-        EXPECT_EQ(L"连接成功", Control(L"start_btn").text);
+        // The connected look, or its hover look: the posted clicks move the
+        // window's idea of the pointer, whatever the real one does.
+        const std::wstring look = Control(L"start_btn").text;
+        EXPECT_TRUE(look == L"连接成功" || look == L"点击断开") << Utf8(look);
+        EXPECT_EQ(L"已连接", Control(L"connect_status_lab").text);
         EXPECT_EQ(L"香港", Control(L"line_name").text);
         EXPECT_EQ(requests, ConnectRequests().size());
         EXPECT_EQ(1, CoreProcesses());
