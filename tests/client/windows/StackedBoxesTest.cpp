@@ -60,6 +60,20 @@ protected:
     }
 
     int OpenBoxes() { return CountWindows(L"CMsgBoxWnd", client.dwProcessId); }
+
+    // What the client's open boxes say, for a failure's message.
+    std::string BoxTexts()
+    {
+        std::string texts;
+        for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
+             box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(box, &pid);
+            if (pid == client.dwProcessId && IsWindowVisible(box))
+                texts += " \"" + Utf8(driver.Query(box, L"msgbox_text").text) + "\"";
+        }
+        return texts.empty() ? " none" : texts;
+    }
 };
 
 // Connected; a box of the main window is open (a worker's error, or the
@@ -129,7 +143,9 @@ TEST_F(StackedBoxesTest, TheWindowTakesNoRealClickUntilItsLastBoxHasClosed)
         // The tray's exit reaches the user under the box: it asks over it.
         ASSERT_NO_FATAL_FAILURE(ExitFromTray());
         HWND upper = BoxSaying(L"退出程序将停止加速，确定退出吗？");
-        ASSERT_NE(nullptr, upper);
+        ASSERT_NE(nullptr, upper) << "boxes open:" << BoxTexts() << "; tray menu still up: "
+                                  << (ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 0) !=
+                                      nullptr);
         PutBeside(upper, true);
         PutBeside(lower, false);
         Snapshot(row.shot);
@@ -161,6 +177,9 @@ TEST_F(StackedBoxesTest, TheWindowTakesNoRealClickUntilItsLastBoxHasClosed)
         ASSERT_TRUE(vexatest::PumpUntil([&] { return IsWindowEnabled(main) != FALSE; }, 10000));
         ASSERT_TRUE(OnlyTheMainWindowAt(at));
         ASSERT_NO_FATAL_FAILURE(row.acts(at));
+        // The tray's menu opens where the pointer is: left over the window,
+        // the pointer would hover the menu's first item.
+        ASSERT_TRUE(ClientDriver::XPark());
     }
 }
 
