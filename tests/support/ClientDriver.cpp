@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "ProbeProtocol.h"
+#include "test_support.h"
 
 namespace vexatest {
 
@@ -345,14 +346,39 @@ bool ClientDriver::AnswerSystemBox(HWND box, int buttonId)
 
 bool ClientDriver::XClick(POINT screen)
 {
-    wchar_t command[256] = {};
-    swprintf(command, 256, L"Z:\\usr\\bin\\xdotool mousemove %ld %ld click 1", screen.x, screen.y);
+    return XClicks({screen});
+}
+
+bool ClientDriver::XClicks(const std::vector<POINT>& screen)
+{
+    std::wstring command;
+    for (const POINT& at : screen)
+        command += L" mousemove " + std::to_wstring(at.x) + L" " + std::to_wstring(at.y) + L" click 1";
+    return XDo(command);
+}
+
+bool ClientDriver::XPark()
+{
+    // Where scripts/slot-run.sh parks it.
+    const POINT corner = {GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+    if (!XDo(L" mousemove " + std::to_wstring(corner.x) + L" " + std::to_wstring(corner.y))) return false;
+    return PumpUntil(
+        [&] {
+            POINT at = {};
+            return GetCursorPos(&at) && at.x == corner.x && at.y == corner.y;
+        },
+        10000);
+}
+
+bool ClientDriver::XDo(const std::wstring& arguments)
+{
+    std::wstring command = L"Z:\\usr\\bin\\xdotool" + arguments;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION pi = {};
     // A Linux program: Wine gives back no handle to wait on.
-    if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
         return false;
     if (pi.hProcess) CloseHandle(pi.hProcess);
     if (pi.hThread) CloseHandle(pi.hThread);

@@ -92,8 +92,18 @@ public:
     // Real X input through xdotool on the display the tests use: a left click
     // at a screen point.
     static bool XClick(POINT screen);
+    // Left clicks at each point in turn, by one xdotool run: the windows get
+    // them in this order (two runs side by side could swap them).
+    static bool XClicks(const std::vector<POINT>& screen);
+    // Moves the pointer back to the screen's far corner, where every test
+    // finds it, and waits until it is there. A pointer left over a window
+    // would hover what opens under it, such as the tray's menu, which opens
+    // where the pointer is.
+    static bool XPark();
 
 private:
+    // Runs xdotool with these arguments on the display the tests use.
+    static bool XDo(const std::wstring& arguments);
     static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     ControlState ToState(std::map<std::wstring, std::wstring> reply);
     // The control (or its descendant by path) once placed by a layout, or as

@@ -17,7 +17,14 @@ int RoundUpTo16(int v)
 
 }  // namespace
 
-CWindowWnd::CWindowWnd() : m_hWnd(nullptr), m_OldWndProc(::DefWindowProcW), m_bSubclassed(false), m_nModalResult(0) {}
+CWindowWnd::CWindowWnd()
+    : m_hWnd(nullptr),
+      m_OldWndProc(::DefWindowProcW),
+      m_bSubclassed(false),
+      m_nModalResult(0),
+      m_hWndFocusAtCreate(nullptr)
+{
+}
 
 LPCWSTR CWindowWnd::GetBaseWndClassName() const
 {
@@ -43,6 +50,7 @@ HWND CWindowWnd::CreateAt(HWND hwndParent, LPCWSTR pstrName, DWORD dwStyle, DWOR
     } else if (!RegisterWindowClass()) {
         return nullptr;
     }
+    m_hWndFocusAtCreate = ::GetFocus();
     m_hWnd = ::CreateWindowExW(dwExStyle, GetWndClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent, hMenu,
                                CWindowManagerUI::GetInstance(), this);
     return m_hWnd;
@@ -151,21 +159,42 @@ int CWindowWnd::ShowModal()
 {
     if (!::IsWindow(m_hWnd)) return m_nModalResult;
     HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
+    HWND hWndFocus = FocusBeforeModal();
     ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
-    return RunModalLoop(hWndOwner);
+    return RunModalLoop(hWndOwner, hWndFocus);
 }
 
 int CWindowWnd::ShowModalEx(bool bShow, bool bTakeFocus)
 {
     if (!::IsWindow(m_hWnd)) return m_nModalResult;
     HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
+    HWND hWndFocus = FocusBeforeModal();
     Show(bShow, bTakeFocus);
-    return RunModalLoop(hWndOwner);
+    return RunModalLoop(hWndOwner, hWndFocus);
 }
 
-int CWindowWnd::RunModalLoop(HWND hWndOwner)
+HWND CWindowWnd::FocusBeforeModal() const
 {
-    if (hWndOwner) ::EnableWindow(hWndOwner, FALSE);
+    HWND hWndFocus = ::GetFocus();
+    if (hWndFocus == m_hWnd || ::IsChild(m_hWnd, hWndFocus)) hWndFocus = m_hWndFocusAtCreate;
+    return hWndFocus;
+}
+
+int CWindowWnd::RunModalLoop(HWND hWndOwner, HWND hWndFocus)
+{
+    // As the system's dialog boxes do, a box gives its owner back the state it
+    // found: an owner disabled already (by another box still open) stays so,
+    // so input never reaches a window under an open box.
+    const bool ownerWasEnabled = hWndOwner && ::IsWindowEnabled(hWndOwner);
+    if (ownerWasEnabled) ::EnableWindow(hWndOwner, FALSE);
+    // Either window may be gone by now (a box whose owner is destroyed goes
+    // with it): a handle of a window that is gone is left alone.
+    auto giveBack = [&] {
+        if (ownerWasEnabled && ::IsWindow(hWndOwner)) ::EnableWindow(hWndOwner, TRUE);
+        // SetFocus(null) would take the keyboard focus from every window.
+        HWND hWndTo = ::IsWindow(hWndFocus) ? hWndFocus : hWndOwner;
+        if (::IsWindow(hWndTo)) ::SetFocus(hWndTo);
+    };
     MSG msg = {};
     bool quit = false;
     while (::IsWindow(m_hWnd)) {
@@ -175,24 +204,18 @@ int CWindowWnd::RunModalLoop(HWND hWndOwner)
             break;
         }
         if (got == -1) continue;
+        // Before the window goes, so that the owner (or the box beneath)
+        // takes the activation.
         if (msg.message == WM_CLOSE && msg.hwnd == m_hWnd) {
             m_nModalResult = int(msg.wParam);
-            // Before the window goes, so that the owner takes the activation.
-            if (hWndOwner) {
-                ::EnableWindow(hWndOwner, TRUE);
-                ::SetFocus(hWndOwner);
-            }
+            giveBack();
         }
         if (!CWindowManagerUI::TranslateThreadMessage(&msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
     }
-    // SetFocus(null) would take the keyboard focus from every window.
-    if (hWndOwner) {
-        ::EnableWindow(hWndOwner, TRUE);
-        ::SetFocus(hWndOwner);
-    }
+    giveBack();
     if (quit) ::PostQuitMessage(int(msg.wParam));
     return m_nModalResult;
 }

@@ -28,7 +28,9 @@ public:
     // Nothing for a window that is gone.
     void Show(bool bShow = true, bool bTakeFocus = true);
     // Shows the window and runs a message loop until it is gone or WM_QUIT
-    // arrives; the owner is disabled meanwhile. Returns the modal result.
+    // arrives. The owner is disabled meanwhile if it was enabled, and enabled
+    // again only then; the focus goes back to the window that had it (else
+    // the owner). Returns the modal result.
     int ShowModal();
     int ShowModalEx(bool bShow, bool bTakeFocus);
     // Stores the result and posts WM_CLOSE; nothing for a window that is gone.
@@ -71,7 +73,12 @@ protected:
     int m_nModalResult;
 
 private:
-    int RunModalLoop(HWND hWndOwner);
+    HWND FocusBeforeModal() const;
+    int RunModalLoop(HWND hWndOwner, HWND hWndFocus);
+
+    // The focus when the window was created: a window created visible has
+    // taken it by the time it is shown modal.
+    HWND m_hWndFocusAtCreate;
 };
 
 }  // namespace VexaUI

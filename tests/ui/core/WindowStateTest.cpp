@@ -81,6 +81,171 @@ TEST_F(ModalLoop, CloseResultOwnerEnabledBeforeDestroyAndQuitPostedAgain)
     EXPECT_EQ(0, third.ShowModal());
 }
 
+// The windows of one row of the give-back table below and what it saw: a
+// line per moment with the owner's state and the window with the focus.
+const UINT kRunInLoop = WM_APP + 7;
+
+struct ModalWorld {
+    CTestWindow owner, other, lower, upper;
+    HWND field = nullptr;  // a native child of the owner that can hold the focus
+    Lines lines;
+
+    ModalWorld()
+    {
+        owner.CreateAt(nullptr, L"owner", WS_POPUP | WS_VISIBLE, 0, LeftClearOfThePointer(40, 40, 200, 150), 40, 200,
+                       150);
+        field = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner.GetHWND(), nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    }
+    std::wstring Name(HWND h) const
+    {
+        if (!h) return L"none";
+        if (h == owner.GetHWND()) return L"owner";
+        if (h == field) return L"field";
+        if (h == other.GetHWND()) return L"other";
+        for (const auto& box : boxes)
+            if (h == box.first->GetHWND()) return box.second;
+        return L"another window";
+    }
+    std::wstring OwnerState() const
+    {
+        if (!::IsWindow(owner.GetHWND())) return L"gone";
+        return ::IsWindowEnabled(owner.GetHWND()) ? L"enabled" : L"disabled";
+    }
+    void Note(const std::wstring& moment)
+    {
+        lines.push_back(moment + L": owner " + OwnerState() + L", focus " + Name(::GetFocus()));
+    }
+    // Opens a box of the owner (created visible, as the client's message
+    // boxes are, or hidden and shown by the loop) and runs act inside its
+    // loop; the box's result.
+    int Open(CTestWindow& box, const wchar_t* name, bool createdVisible, std::function<void()> act)
+    {
+        boxes.push_back({&box, name});
+        box.onMessage = [this, name, act](UINT msg, WPARAM, LPARAM) {
+            if (msg == kRunInLoop) {
+                Note(std::wstring(name) + L" open");
+                act();
+            }
+            if (msg == WM_DESTROY) Note(std::wstring(name) + L" destroyed");
+        };
+        const int left = LeftClearOfThePointer(300, 40 + 60 * int(boxes.size()), 50, 50);
+        if (!box.CreateAt(owner.GetHWND(), name, WS_POPUP | (createdVisible ? WS_VISIBLE : 0), 0, left,
+                          40 + 60 * int(boxes.size()), 50, 50))
+            return -1;
+        ::PostMessageW(box.GetHWND(), kRunInLoop, 0, 0);
+        const int result = box.ShowModalEx(true, true);
+        Note(std::wstring(name) + L" returned");
+        return result;
+    }
+
+    std::vector<std::pair<CTestWindow*, const wchar_t*>> boxes;
+};
+
+// An expected line without a focus leaves the focus to the system.
+bool SameMoments(const Lines& expected, const Lines& seen)
+{
+    if (expected.size() != seen.size()) return false;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (seen[i] != expected[i] &&
+            (expected[i].find(L", focus") != std::wstring::npos || seen[i].rfind(expected[i] + L", focus", 0) != 0))
+            return false;
+    return true;
+}
+
+void CALLBACK EndTheLoopsThatHang(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::PostQuitMessage(99);
+}
+
+// A box gives its owner back the state it found, as the system's dialog
+// boxes do: the owner enabled again only if it was enabled when the box
+// opened, so that with two boxes open it stays disabled until the last one
+// closes; the focus back to the window that had it, before the box goes. A
+// box whose owner goes ends its loop.
+TEST_F(ModalLoop, ABoxGivesItsOwnerBackTheStateItFound)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ModalWorld&)> run;
+        Lines expected;
+    };
+    const Row rows[] = {
+        {"one box over the focused owner, shown by the loop",
+         [](ModalWorld& w) {
+             ::SetFocus(w.owner.GetHWND());
+             w.Open(w.lower, L"box", false, [&] { w.lower.Close(1); });
+         },
+         {L"box open: owner disabled, focus box", L"box destroyed: owner enabled, focus owner",
+          L"box returned: owner enabled, focus owner"}},
+        {"one box over a focused field of the owner",
+         [](ModalWorld& w) {
+             ::SetFocus(w.field);
+             w.Open(w.lower, L"box", true, [&] { w.lower.Close(1); });
+         },
+         {L"box open: owner disabled, focus box", L"box destroyed: owner enabled, focus field",
+          L"box returned: owner enabled, focus field"}},
+        {"two boxes, the upper one closed first",
+         [](ModalWorld& w) {
+             ::SetFocus(w.owner.GetHWND());
+             w.Open(w.lower, L"lower", true, [&] {
+                 w.Open(w.upper, L"upper", true, [&] { w.upper.Close(1); });
+                 w.lower.Close(2);
+             });
+         },
+         {L"lower open: owner disabled, focus lower", L"upper open: owner disabled, focus upper",
+          L"upper destroyed: owner disabled, focus lower", L"upper returned: owner disabled, focus lower",
+          L"lower destroyed: owner enabled, focus owner", L"lower returned: owner enabled, focus owner"}},
+        {"two boxes, the lower one closed first",
+         [](ModalWorld& w) {
+             ::SetFocus(w.owner.GetHWND());
+             w.Open(w.lower, L"lower", true, [&] {
+                 w.Open(w.upper, L"upper", true, [&] {
+                     w.lower.Close(2);
+                     w.upper.Close(1);
+                 });
+             });
+         },
+         {L"lower open: owner disabled, focus lower", L"upper open: owner disabled, focus upper",
+          L"lower destroyed: owner disabled", L"upper destroyed: owner disabled", L"upper returned: owner disabled",
+          L"lower returned: owner enabled, focus owner"}},
+        {"the owner disabled by another window, which has the focus",
+         [](ModalWorld& w) {
+             w.other.CreateAt(nullptr, L"other", WS_POPUP | WS_VISIBLE, 0, LeftClearOfThePointer(40, 300, 100, 100),
+                              300, 100, 100);
+             ::SetFocus(w.other.GetHWND());
+             ::EnableWindow(w.owner.GetHWND(), FALSE);
+             w.Open(w.lower, L"box", true, [&] { w.lower.Close(1); });
+         },
+         {L"box open: owner disabled, focus box", L"box destroyed: owner disabled, focus other",
+          L"box returned: owner disabled, focus other"}},
+        {"the owner destroyed while the box is open",
+         [](ModalWorld& w) {
+             ::SetFocus(w.owner.GetHWND());
+             w.Open(w.lower, L"box", true, [&] { ::DestroyWindow(w.owner.GetHWND()); });
+         },
+         // Owned windows go before their owner.
+         {L"box open: owner disabled, focus box", L"box destroyed: owner disabled", L"box returned: owner gone"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            ModalWorld world;
+            ASSERT_TRUE(::IsWindow(world.field));
+            // A loop that does not end is ended, and the quit it posts again fails the row.
+            const UINT_PTR watchdog = ::SetTimer(nullptr, 0, 10000, EndTheLoopsThatHang);
+            row.run(world);
+            ::KillTimer(nullptr, watchdog);
+            EXPECT_TRUE(SameMoments(row.expected, world.lines)) << ::testing::PrintToString(world.lines);
+            MSG msg = {};
+            EXPECT_FALSE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "a loop did not end";
+            EXPECT_FALSE(::IsWindow(world.lower.GetHWND()));
+            EXPECT_FALSE(::IsWindow(world.upper.GetHWND()));
+        }
+        Pump();
+    }
+}
+
 TEST_F(ManagerState, NotificationsCoalesceOrRepeatAndDeferredDestruction)
 {
     CTestWindow window;
