@@ -64,6 +64,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -382,10 +383,61 @@ struct Label {
     }
 };
 
+// Nothing open, waiting or under way for the connection.
+bool Quiet(const World& w)
+{
+    return w.depth == 0 && !w.forcedPosted && !(w.workers & kConnectionWork) && IsSettled(w.st) && !IsWaiting(w.st);
+}
+
+// What a user must never see in a world, or null.
+const char* Check(const World& w)
+{
+    const bool up = w.program || w.proxy || w.flag;
+    if (w.closed) {
+        if (w.owed && w.signedIn) return "the program ended signed in after a confirmed logout";
+        if (up && !(w.workers & kConnectionWork))
+            return "the program ended with the tunnel up and nobody to take it down";
+        if (w.workers & (kConnect | kConnectDone)) return "the program ended with a connect under way";
+        return nullptr;
+    }
+    if (w.st.phase == ConnectionPhase::Idle && up && !(w.workers & kConnectionWork))
+        return "idle with the tunnel up and nobody to take it down";
+    if (w.st.phase == ConnectionPhase::Closing) return "closing with the window still open";
+    const unsigned teardowns = w.workers & kTeardowns;
+    if (teardowns & (teardowns - 1)) return "two disconnections at once";
+    if (teardowns && (w.workers & (kConnect | kConnectDone))) return "a connect beside a disconnection";
+    if (w.look == StartLook::Connected && !w.flag) return "the look says connected without a tunnel";
+    if (w.look == StartLook::Disconnected && w.st.phase == ConnectionPhase::Connected)
+        return "the look says disconnected while connected";
+    if (w.look == StartLook::Connected && w.proxy && !(w.workers & kTeardowns) &&
+        !((w.workers & kCoreWatch) && w.watchCurrent))
+        return "connected through the proxy with nobody watching the tunnel program";
+    if (!w.startEnabled && IsSettled(w.st) && !(w.workers & kConnectionWork))
+        return "the start button is disabled with nothing under way";
+    if (!Quiet(w)) return nullptr;
+    if (w.st.phase == ConnectionPhase::Connected && w.lineShown != w.lineInUse)
+        return "connected on one line while another is shown";
+    if (w.exitConfirmed) return "a confirmed exit was dropped while the window stays open";
+    if (w.owed && w.signedIn) return "a confirmed logout was dropped while the window stays open";
+    if (w.exitAsk) return "an exit the user asked for was dropped";
+    if (w.switchAsk) return "an account switch the user asked for was dropped";
+    if (w.updateAsk) return "an update the user accepted was dropped";
+    if (w.forcedAsk) return "a rejected sign-in was never told";
+    return nullptr;
+}
+
+// A successor as the walk keeps it: packed, with what a user must never see
+// in it (or null).
 struct Outcome {
     Label label;
-    World world;
+    Packed world;
+    const char* fault;
 };
+
+Outcome Reached(Label label, const World& w)
+{
+    return Outcome{label, Pack(w), w.fault ? w.fault : Check(w)};
+}
 
 bool LoginOpen(const World& w)
 {
@@ -414,7 +466,7 @@ bool AboutTheAccount(Box box)
 class Window {
 public:
     // A successor was not walked: it would open more boxes than the bound.
-    static bool cut;
+    static thread_local bool cut;
 
     explicit Window(std::vector<Outcome>& out) : out_(out) {}
 
@@ -440,7 +492,7 @@ public:
     {
         World w = from;
         if (w.flag) {
-            if (Push(w, line == 0 ? Box::LineQuestion0 : Box::LineQuestion1)) out_.push_back(Outcome{label, w});
+            if (Push(w, line == 0 ? Box::LineQuestion0 : Box::LineQuestion1)) out_.push_back(Reached(label, w));
             return;
         }
         TakeLine(w, line, label);
@@ -699,13 +751,13 @@ private:
             if (!(w.st.pending & kPendingSwitchAccount)) w.switchAsk = false;
             if (!(w.st.pending & kPendingForceLogout)) w.forcedAsk = false;
         }
-        out_.push_back(Outcome{label, w});
+        out_.push_back(Reached(label, w));
     }
 
     std::vector<Outcome>& out_;
 };
 
-bool Window::cut = false;
+thread_local bool Window::cut = false;
 
 ConnectionEvent Event(K kind, bool guest = false)
 {
@@ -727,7 +779,7 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
     const OpenBox top = w.boxes[w.depth - 1];
     World next = w;
     Window::Pop(next);
-    auto keep = [&](Label label, const World& world) { out.push_back(Outcome{label, world}); };
+    auto keep = [&](Label label, const World& world) { out.push_back(Reached(label, world)); };
     const size_t first = out.size();
     switch (top.kind) {
     case Box::AskExit: {
@@ -823,8 +875,8 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
     // A box of an earlier sign-in: whatever its answer, nothing else changes.
     const Packed unchanged = Pack(next);
     for (size_t i = first; i < out.size(); ++i)
-        if (!out[i].world.fault && !(Pack(out[i].world) == unchanged))
-            out[i].world.fault = "an answer given for an earlier sign-in acted on the next one";
+        if (!out[i].fault && !(out[i].world == unchanged))
+            out[i].fault = "an answer given for an earlier sign-in acted on the next one";
 }
 
 // Every event a world can see next, with what follows.
@@ -835,7 +887,7 @@ void Successors(const World& w, std::vector<Outcome>& out)
     const bool loginOpen = LoginOpen(w);
     // A posted message is handled before the user can do anything more.
     const bool posted = w.forcedPosted;
-    auto keep = [&](Label label, const World& next) { out.push_back(Outcome{label, next}); };
+    auto keep = [&](Label label, const World& next) { out.push_back(Reached(label, next)); };
 
     // The main window's own controls, while it takes input.
     if (w.enabled && !posted && w.signedIn && !loginOpen) {
@@ -997,53 +1049,11 @@ bool Helps(const Label& label)
            label.text == kLoginClosed;
 }
 
-// Nothing open, waiting or under way for the connection.
-bool Quiet(const World& w)
-{
-    return w.depth == 0 && !w.forcedPosted && !(w.workers & kConnectionWork) && IsSettled(w.st) && !IsWaiting(w.st);
-}
-
 // Settled: quiet with every ask answered, or the window closed (which only
 // an ask of the user or the session's end does, as Rest checks).
 bool Settled(const World& w)
 {
     return w.closed || (Quiet(w) && !(w.workers & ~kCoreWatch));
-}
-
-const char* Check(const World& w)
-{
-    const bool up = w.program || w.proxy || w.flag;
-    if (w.closed) {
-        if (w.owed && w.signedIn) return "the program ended signed in after a confirmed logout";
-        if (up && !(w.workers & kConnectionWork))
-            return "the program ended with the tunnel up and nobody to take it down";
-        if (w.workers & (kConnect | kConnectDone)) return "the program ended with a connect under way";
-        return nullptr;
-    }
-    if (w.st.phase == ConnectionPhase::Idle && up && !(w.workers & kConnectionWork))
-        return "idle with the tunnel up and nobody to take it down";
-    if (w.st.phase == ConnectionPhase::Closing) return "closing with the window still open";
-    const unsigned teardowns = w.workers & kTeardowns;
-    if (teardowns & (teardowns - 1)) return "two disconnections at once";
-    if (teardowns && (w.workers & (kConnect | kConnectDone))) return "a connect beside a disconnection";
-    if (w.look == StartLook::Connected && !w.flag) return "the look says connected without a tunnel";
-    if (w.look == StartLook::Disconnected && w.st.phase == ConnectionPhase::Connected)
-        return "the look says disconnected while connected";
-    if (w.look == StartLook::Connected && w.proxy && !(w.workers & kTeardowns) &&
-        !((w.workers & kCoreWatch) && w.watchCurrent))
-        return "connected through the proxy with nobody watching the tunnel program";
-    if (!w.startEnabled && IsSettled(w.st) && !(w.workers & kConnectionWork))
-        return "the start button is disabled with nothing under way";
-    if (!Quiet(w)) return nullptr;
-    if (w.st.phase == ConnectionPhase::Connected && w.lineShown != w.lineInUse)
-        return "connected on one line while another is shown";
-    if (w.exitConfirmed) return "a confirmed exit was dropped while the window stays open";
-    if (w.owed && w.signedIn) return "a confirmed logout was dropped while the window stays open";
-    if (w.exitAsk) return "an exit the user asked for was dropped";
-    if (w.switchAsk) return "an account switch the user asked for was dropped";
-    if (w.updateAsk) return "an update the user accepted was dropped";
-    if (w.forcedAsk) return "a rejected sign-in was never told";
-    return nullptr;
 }
 
 struct Node {
@@ -1077,6 +1087,11 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
     // The first (shortest) failure of each kind, by what ended it.
     std::map<std::string, std::pair<uint32_t, uint32_t>> failures;
 
+    // Room for the walk as it is (reserving touches no memory yet), so
+    // that growing copies nothing.
+    worlds.reserve(1u << 24);
+    nodes.reserve(1u << 24);
+    edges.reserve(1u << 26);
     const uint32_t none = UINT32_MAX;
     worlds.push_back(Pack(World()));
     nodes.push_back(Node{none, none});
@@ -1093,32 +1108,65 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
     // Worlds the bound (or a failure) cut short count as settling: what
     // follows is not known.
     std::vector<char> cutShort;
-    std::vector<Outcome> successors;
-    for (uint32_t at = 0; at < worlds.size(); ++at) {
-        edgeStart.push_back(static_cast<uint32_t>(edges.size()));
-        const World w = Unpack(worlds[at]);
-        cutShort.push_back(0);
-        if (w.closed) continue;
-        Window::cut = false;
-        Successors(w, successors);
-        cutShort[at] = Window::cut;
-        for (const Outcome& next : successors) {
-            const char* fault = next.world.fault ? next.world.fault : Check(next.world);
-            if (fault) {
-                // Reported as it is; the world is not walked on from there.
-                cutShort[at] = 1;
-                const std::string kind = std::string(fault) + ", after \"" + next.label.Words() + "\"";
-                if (!failures.count(kind)) failures[kind] = std::make_pair(at, labelId(next.label));
-                continue;
+    // The successors of a batch of worlds are worked out side by side, each
+    // thread taking every n-th world; they are then taken in the worlds'
+    // order, so the walk is the same as one world after the other.
+    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    struct Share {
+        std::vector<Outcome> outcomes;
+        // Per world: where its outcomes end, and whether the bound cut it.
+        std::vector<size_t> ends;
+        std::vector<char> cut;
+    };
+    std::vector<Share> shares(threads);
+    const uint32_t kBatch = 1u << 14;
+    for (uint32_t from = 0; from < worlds.size();) {
+        const uint32_t to = static_cast<uint32_t>(std::min<size_t>(worlds.size(), from + kBatch));
+        auto expand = [&](unsigned k) {
+            Share& share = shares[k];
+            share.outcomes.clear();
+            share.ends.clear();
+            share.cut.clear();
+            std::vector<Outcome> successors;
+            for (uint32_t at = from + k; at < to; at += threads) {
+                const World w = Unpack(worlds[at]);
+                Window::cut = false;
+                if (w.closed)
+                    successors.clear();
+                else
+                    Successors(w, successors);
+                share.outcomes.insert(share.outcomes.end(), successors.begin(), successors.end());
+                share.ends.push_back(share.outcomes.size());
+                share.cut.push_back(Window::cut);
             }
-            const Packed packed = Pack(next.world);
-            const std::pair<uint32_t, bool> id = seen.Insert(packed, static_cast<uint32_t>(worlds.size()));
-            if (id.second) {
-                worlds.push_back(packed);
-                nodes.push_back(Node{at, labelId(next.label)});
+        };
+        std::vector<std::thread> pool;
+        for (unsigned k = 1; k < threads; ++k) pool.emplace_back(expand, k);
+        expand(0);
+        for (std::thread& thread : pool) thread.join();
+        for (uint32_t at = from; at < to; ++at) {
+            const Share& share = shares[(at - from) % threads];
+            const size_t index = (at - from) / threads;
+            edgeStart.push_back(static_cast<uint32_t>(edges.size()));
+            cutShort.push_back(share.cut[index]);
+            for (size_t o = index ? share.ends[index - 1] : 0; o < share.ends[index]; ++o) {
+                const Outcome& next = share.outcomes[o];
+                if (next.fault) {
+                    // Reported as it is; the world is not walked on from there.
+                    cutShort[at] = 1;
+                    const std::string kind = std::string(next.fault) + ", after \"" + next.label.Words() + "\"";
+                    if (!failures.count(kind)) failures[kind] = std::make_pair(at, labelId(next.label));
+                    continue;
+                }
+                const std::pair<uint32_t, bool> id = seen.Insert(next.world, static_cast<uint32_t>(worlds.size()));
+                if (id.second) {
+                    worlds.push_back(next.world);
+                    nodes.push_back(Node{at, labelId(next.label)});
+                }
+                if (!Helps(next.label)) edges.push_back(id.first);
             }
-            if (!Helps(next.label)) edges.push_back(id.first);
         }
+        from = to;
     }
     edgeStart.push_back(static_cast<uint32_t>(edges.size()));
 
