@@ -45,6 +45,15 @@ ConnectionStep Box(const ConnectionState& state, ConnectionBox box, const std::w
     return step;
 }
 
+// The question of an ask: it answers the same ask waiting as well, which is
+// then not asked a second time.
+ConnectionStep Ask(ConnectionState state, ConnectionBox box, unsigned ask, const std::wstring& text = std::wstring())
+{
+    state.pending &= ~ask;
+    if (ask == kPendingForceLogout) state.forcedText.clear();
+    return Box(state, box, text);
+}
+
 // Keeps the ask until the connection has settled.
 ConnectionStep Wait(ConnectionState state, unsigned ask)
 {
@@ -86,7 +95,7 @@ ConnectionStep OnExitAsked(const ConnectionState& state)
     // must not leave a tunnel behind the closed window.
     if (!IsSettled(state)) return Wait(state, kPendingExit);
     if (state.phase == Phase::Idle) return Close(state, ConnectionAction::Close);
-    if (!state.exitConfirmed) return Box(state, ConnectionBox::AskExit);
+    if (!state.exitConfirmed) return Ask(state, ConnectionBox::AskExit, kPendingExit);
     return BeginTeardown(state, Teardown::Exit, ConnectionWorker::Exit, StartLook::Unchanged);
 }
 
@@ -94,9 +103,9 @@ ConnectionStep OnSwitchAccountAsked(const ConnectionState& state, bool guest)
 {
     if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
     if (!IsSettled(state)) return Wait(state, kPendingSwitchAccount);
-    if (state.phase == Phase::Connected) return Box(state, ConnectionBox::AskLogout);
+    if (state.phase == Phase::Connected) return Ask(state, ConnectionBox::AskLogout, kPendingSwitchAccount);
     // A guest signs in again only by the device's own authorisation.
-    if (guest) return Box(state, ConnectionBox::AskGuestLogout);
+    if (guest) return Ask(state, ConnectionBox::AskGuestLogout, kPendingSwitchAccount);
     return ToLoginWindow(state);
 }
 
@@ -111,7 +120,7 @@ ConnectionStep OnForcedLogout(const ConnectionState& state, const std::wstring& 
     }
     ConnectionState next = state;
     next.logout = LogoutStep::Told;
-    return Box(next, ConnectionBox::ForcedLogout, text);
+    return Ask(next, ConnectionBox::ForcedLogout, kPendingForceLogout, text);
 }
 
 ConnectionStep OnForcedLogoutSeen(const ConnectionState& state)
@@ -139,8 +148,10 @@ ConnectionStep OnUpdateAccepted(const ConnectionState& state)
 {
     if (IsLeaving(state)) return Stay(state);
     if (!IsTunnelUp(state)) {
-        // The client stays open beside the updater.
+        // The client stays open beside the updater, which answers a waiting
+        // update as well.
         ConnectionStep step = Stay(state);
+        step.next.pending &= ~kPendingUpdate;
         step.effects.action = ConnectionAction::LaunchUpdater;
         return step;
     }
@@ -393,19 +404,28 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
     }
 
     case Kind::LineSwitched: {
-        // With the tunnel gone the new line simply applies to the next
-        // connect, and a line switch under way ends on the line now chosen.
-        if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
+        // A line switch under way ends on the line now chosen.
         if (state.phase == Phase::Disconnecting && state.teardown == Teardown::SwitchLine) return Stay(state);
         // The line is written already: a connect on its way has read the old
         // one, so the tunnel follows the new one once connected (or once the
         // stop has run, when it simply applies to the next connect).
         if (state.phase == Phase::Connecting || (!IsSettled(state) && IsTunnelUp(state)))
             return Wait(state, kPendingSwitchLine);
+        // With the tunnel gone the new line simply applies to the next connect.
         if (state.phase != Phase::Connected) return Stay(state);
+        // A logout or a leave may still not happen (its worker may not start):
+        // the switch waits for it instead of leaving the tunnel on a line the
+        // page no longer shows. The login window drops it with the account.
+        if (IsLoggingOut(state) || IsLeaving(state)) return Wait(state, kPendingSwitchLine);
         ConnectionState next = state;
         next.pending &= ~kPendingSwitchLine;
         return BeginTeardown(next, Teardown::SwitchLine, ConnectionWorker::SwitchLine, StartLook::Stopping);
+    }
+
+    case Kind::LineKept: {
+        ConnectionState next = state;
+        next.pending &= ~kPendingSwitchLine;
+        return Stay(next);
     }
 
     case Kind::ExitAsked:
@@ -535,9 +555,14 @@ ConnectionStep StepConnectionRefused(const ConnectionState& state, const Connect
         break;
     }
     ConnectionStep step = Box(state, ConnectionBox::NotStarted);
-    // The exit is asked again next time; a logout whose rejection was seen is
-    // not under way any more; a waiting line switch is not tried again.
-    if (planned.effects.worker == ConnectionWorker::Exit) step.next.exitConfirmed = false;
+    // The exit is asked again next time the user asks, and not before (a
+    // second confirmation that waited goes with the first); a logout whose
+    // rejection was seen is not under way any more; a waiting line switch is
+    // not tried again.
+    if (planned.effects.worker == ConnectionWorker::Exit) {
+        step.next.exitConfirmed = false;
+        step.next.pending &= ~kPendingExit;
+    }
     if (planned.effects.worker == ConnectionWorker::SwitchLine) {
         // The tunnel stays on its line, and so does the page.
         step.next.pending &= ~kPendingSwitchLine;

@@ -110,6 +110,8 @@ enum class ConnectionEventKind {
     // The line was changed on the line page: confirmed while connected, or
     // chosen while a connect was on its way.
     LineSwitched,
+    // The line the tunnel uses was chosen again: a switch that waits is off.
+    LineKept,
     ExitAsked,
     // The exit's question was answered with its first button.
     ExitConfirmed,

@@ -239,7 +239,7 @@ public:
     void Connect();
     // The line was changed on the line page (confirmed while connected):
     // the connection state decides whether the tunnel follows.
-    void SwitchLine(int previousLineId);
+    void SwitchLine(int lineId, int previousLineId);
     // Post-paint hook of start_btn: the ring over the button while starting
     // or stopping. Always true.
     static bool PaintStartArc(void* control);

@@ -74,9 +74,11 @@ void CMainWnd::Connect()
     Dispatch(ConnectionEvent(Kind::LineChecked));
 }
 
-void CMainWnd::SwitchLine(int previousLineId)
+void CMainWnd::SwitchLine(int lineId, int previousLineId)
 {
-    ConnectionEvent event(Kind::LineSwitched);
+    // The line in use chosen again calls off a switch that waits: the tunnel
+    // is on that line already.
+    ConnectionEvent event(lineId == lineInUse_.id ? Kind::LineKept : Kind::LineSwitched);
     event.code = previousLineId;
     Dispatch(event);
 }

@@ -140,17 +140,23 @@ void CMainWnd::ChooseLine(COptionUI* item)
     chosenLine.flag = flagPath;
     const int previousLine = ReadSavedLine();
     if (IsConnected()) {
+        // The question is about the account signed in when it was asked: a
+        // sign-out (and maybe the next sign-in) under it ends it, and its line
+        // is none of the next account's.
+        const unsigned signIn = SignInGeneration();
+        const bool confirmed = ShowMessageBox(m_hWnd, L"提示", L"正在加速中，是否切换线路重新加速？",
+                                              kMessageBoxTwoButtons, L"是的", L"取消") == kMessageBoxFirst;
+        if (signIn != SignInGeneration()) return;
         // Declined: the list shows the new card while the old line stays in use.
-        if (ShowMessageBox(m_hWnd, L"提示", L"正在加速中，是否切换线路重新加速？", kMessageBoxTwoButtons, L"是的",
-                           L"取消") == kMessageBoxFirst) {
+        if (confirmed) {
             ShowLine(chosenLine);
-            SwitchLine(previousLine);
+            SwitchLine(lineId, previousLine);
         }
     } else {
         ShowLine(chosenLine);
         // A connect on its way has read the line it started with: the state
         // has the tunnel follow the new one once it is up.
-        if (lineId != lineInUse_.id) SwitchLine(previousLine);
+        SwitchLine(lineId, previousLine);
     }
     CTabLayoutUI* tab = AsTabLayout(Find(L"maintab"));
     if (tab && tab->GetCurSel() == PAGE_LINE_SELECT) {

@@ -1,23 +1,70 @@
 // Every world the main window can reach, walked breadth first from the start
 // through the connection state's one step. A world is the state with what
 // lies around it in the window: the workers started and not yet answered,
-// the boxes open (a stack: only the top one can be answered, and the window
-// takes no input while one is open), the tunnel program, the system proxy,
-// the connected flag, the stored credentials and the sign-in they belong to,
-// and the line shown against the line the tunnel uses. Each source raises
-// its events where it can (the start button, the line page and its
-// question, the tray's exit, the version check's update, the account
-// cancellation, a sign-in the service rejects, the tunnel program's own end,
-// the session's end), any worker may fail to start, and what the user must
-// never see is checked in every world. A failure prints the shortest event
-// sequence from the start that leads to it.
+// the boxes open (the modal loops running, one inside the other) and whether
+// the main window takes input, the tunnel program, the system proxy, the
+// connected flag, the stored credentials and the sign-in they belong to, the
+// line shown, saved and in use, the start button's look and whether it is
+// enabled, and what the user asked for and has not had its answer to. Each
+// source raises its events where it can (the main window's controls while it
+// takes input, the boxes' buttons, the workers' posted results, the timers,
+// the tray, the system), any worker may fail to start, and what the user
+// must never see is checked in every world. A failure prints the shortest
+// event sequence from the start that leads to it.
+//
+// This is a picture of the window. What it assumes of the window, and where
+// the window does so:
+//  1. A box (a message box, the login window, a dialog) runs a modal loop of
+//     its own, CWindowWnd::RunModalLoop (ui/core/WindowWnd.cpp): it disables
+//     its owner only if the owner was enabled, and enables it again only if
+//     it was enabled when the box opened. So the main window takes input only
+//     with none of its boxes open, and the poll's input flag (IsWindowEnabled
+//     in CMainWnd::OnConnectionWaitTimer) follows that. Shown by the scenario
+//     ConnectionWaitTest.AStartClickUnderTheLowerOfTwoBoxesDoesNothing. Set
+//     kLoop to ModalLoop::EnablesOwner to walk the loop that enabled the owner
+//     whenever a box closed, with the main window taking input under a box.
+//  2. Boxes nest: a box opened by a handler runs inside the loop of the box
+//     that was open, so it opens on top, and the code after a box (its answer
+//     as an event, Dispatch) runs when its loop returns. A lower box's button
+//     may be clicked first, but its loop sees that only once the boxes above
+//     it have returned: the same as answering it as soon as it is on top,
+//     which the walk does. Which boxes open over which follows from the
+//     sources below: a box from the main window's own controls only where it
+//     takes input; over any box the workers' results (the line list's
+//     question, a failure, the cancellation's and the version check's boxes,
+//     the login window of a logout's disconnection), the poll's and the
+//     tray's. Shown by ConnectionWaitTest.ALineQuestionAnsweredAfterAnotherSignInDoesNothing
+//     (the login window over a line question).
+//  3. A message posted by a handler is retrieved before input (GetMessage's
+//     order): a forced logout posted by PostSelf(ForceLogout) is handled
+//     before the user's next click, on the window, a box or the tray.
+//  4. The tray icon's menu works under any box (its messages are not input
+//     of the disabled main window); the icon is gone while the login window is
+//     open (ReturnToLogin removes it, ApplyUserInfo adds it again). Shown by
+//     ClientTrayTest.ExitFromTheTrayWhileABoxIsOpen.
+//  5. Timers (the ring, the poll) and the workers' posted results are handled
+//     by whichever loop runs, under any box.
+//  6. CMainWnd::Dispatch starts the step's worker first and applies
+//     StepConnectionRefused when it cannot start; then the state moves on, and
+//     ApplyConnectionEffects runs the effects in its order (the watcher's
+//     handle, forgetting the program watched, the tunnel ended at once, the
+//     proxy, the owed closing, the line in use shown again, the sign-out, the
+//     look, the start button), an action and then a box last.
+//  7. The login window's sign-in and its close are one event: between them
+//     only posted results can come, and none whose box or effect depends on
+//     the sign-in opens over the login window (the account's own results are
+//     dropped once it signed out, a forced logout changes nothing there).
+//  8. Signed out (the login window open), the pages hold no lines and no
+//     account to click on (ClearAccountRows).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -27,10 +74,20 @@ namespace {
 
 typedef ConnectionEventKind K;
 
+enum class ModalLoop {
+    // The owner is disabled and enabled again only as the box found it.
+    KeepsOwnerState,
+    // The owner is enabled whenever a box closes, whatever is still open.
+    EnablesOwner,
+};
+const ModalLoop kLoop = ModalLoop::KeepsOwnerState;
+
 // Short enough to be kept inside the string: the walk copies it millions of times.
 const wchar_t kText[] = L"已失效";
-// Boxes open at once; a world that would open one more is not walked.
-const int kMaxBoxes = 2;
+// Boxes open at once; a world that would open one more is not walked. Only
+// the tray's exit question stacks without end (a bound of 4 finds no
+// connection state and no failure that 3 does not).
+const int kMaxBoxes = 3;
 
 // Workers started and not yet answered.
 enum Worker : unsigned {
@@ -48,10 +105,17 @@ enum Worker : unsigned {
     // The service's connection closed after a tunnel was taken down at once.
     kBackgroundClose = 1u << 10,
     kCancel = 1u << 11,
+    // The version check on demand.
+    kCheck = 1u << 12,
+    // The line and device lists of a sign-in.
+    kLists = 1u << 13,
 };
+const int kWorkerBits = 14;
 const unsigned kTeardowns = kStop | kSwitchLine | kCoreExited | kExit | kLogout | kUpdate;
 // Closings a connect waits for before it starts anything.
 const unsigned kOwedClosings = kAfterFailure | kBackgroundClose;
+// What makes or takes down a tunnel.
+const unsigned kConnectionWork = kConnect | kConnectDone | kTeardowns | kOwedClosings;
 
 enum class Box : uint8_t {
     None,
@@ -59,8 +123,9 @@ enum class Box : uint8_t {
     AskLogout,
     AskGuestLogout,
     ForcedLogout,
+    // A box that is only acknowledged: a message, a failure, a worker that
+    // could not start.
     Message,
-    NotStarted,
     LineQuestion0,
     LineQuestion1,
     UpdateOffer,
@@ -73,16 +138,22 @@ struct OpenBox {
     Box kind = Box::None;
     // Opened for the account signed in now.
     bool sameSignIn = false;
+    // The main window was enabled when it opened.
+    bool ownerEnabled = false;
 };
 
 struct World {
     ConnectionState st;
-    unsigned workers = 0;
+    // The start has just signed in: its lists are on their way.
+    unsigned workers = kLists;
+    bool listsSame = true;
     // ForceLogout posted (a connect the service rejected), and for whom.
     bool forcedPosted = false;
     bool forcedSame = false;
-    OpenBox boxes[kMaxBoxes];
+    OpenBox boxes[4];
     int depth = 0;
+    // The main window takes input (IsWindowEnabled).
+    bool enabled = true;
     bool program = false;
     bool proxy = false;
     bool flag = false;
@@ -94,14 +165,24 @@ struct World {
     // Something asked, for this sign-in, for what may end it.
     bool asked = false;
     // A logout was confirmed, or a rejected sign-in's box seen, for this
-    // sign-in: it must sign out before the program ends.
+    // sign-in: it must sign out.
     bool owed = false;
+    // The line on the home page, the one in the settings, the one the tunnel
+    // was started on.
     int lineShown = 0;
+    int lineSaved = 0;
     int lineInUse = 0;
+    // The start button's look as drawn (the ring's steps change nothing of it).
     StartLook look = StartLook::Disconnected;
-    bool updateOffered = false;
-    bool cancelUsed = false;
+    bool startEnabled = true;
     bool cancelSame = false;
+    // What the user asked for and has not had its answer to yet: its
+    // question, its effect, or the word that it could not start.
+    bool exitAsk = false;
+    bool exitConfirmed = false;
+    bool switchAsk = false;
+    bool updateAsk = false;
+    bool forcedAsk = false;
     // The window has closed (or the session ended): nothing follows.
     bool closed = false;
     // Set by a transition that did something a user must never see.
@@ -114,57 +195,6 @@ struct Packed {
     uint64_t a = 0;
     uint64_t b = 0;
     bool operator==(const Packed& o) const { return a == o.a && b == o.b; }
-};
-// Worlds by their ids: open addressing, as a node-based map spends the walk
-// in cache misses.
-class WorldIds {
-public:
-    WorldIds() : keys_(1u << 16), ids_(1u << 16, kFree) {}
-
-    // The world's id, and whether it is new (then it gets `next`).
-    std::pair<uint32_t, bool> Insert(const Packed& world, uint32_t next)
-    {
-        if ((count_ + 1) * 2 > ids_.size()) Grow();
-        size_t at = Slot(world);
-        while (ids_[at] != kFree) {
-            if (keys_[at] == world) return std::make_pair(ids_[at], false);
-            at = (at + 1) & (ids_.size() - 1);
-        }
-        keys_[at] = world;
-        ids_[at] = next;
-        ++count_;
-        return std::make_pair(next, true);
-    }
-
-private:
-    static constexpr uint32_t kFree = UINT32_MAX;
-
-    size_t Slot(const Packed& world) const
-    {
-        uint64_t x = world.a ^ (world.b * 0x9E3779B97F4A7C15ull);
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-        return static_cast<size_t>(x ^ (x >> 31)) & (ids_.size() - 1);
-    }
-
-    void Grow()
-    {
-        std::vector<Packed> keys(keys_.size() * 2);
-        std::vector<uint32_t> ids(ids_.size() * 2, kFree);
-        keys.swap(keys_);
-        ids.swap(ids_);
-        for (size_t i = 0; i < ids.size(); ++i) {
-            if (ids[i] == kFree) continue;
-            size_t at = Slot(keys[i]);
-            while (ids_[at] != kFree) at = (at + 1) & (ids_.size() - 1);
-            keys_[at] = keys[i];
-            ids_[at] = ids[i];
-        }
-    }
-
-    std::vector<Packed> keys_;
-    std::vector<uint32_t> ids_;
-    size_t count_ = 0;
 };
 
 class Bits {
@@ -201,6 +231,10 @@ private:
     int at_ = 0;
 };
 
+// The connection state's own fields come first, so the state alone is the
+// first word's low bits.
+const int kStateBits = 19;
+
 template <typename F>
 void Fields(World& w, F&& field)
 {
@@ -227,14 +261,17 @@ void Fields(World& w, F&& field)
     flag(text);
     w.st.forcedText = text ? kText : L"";
     flag(w.st.signOutOwed);
-    num(w.workers, 12);
+    num(w.workers, kWorkerBits);
+    flag(w.listsSame);
     flag(w.forcedPosted);
     flag(w.forcedSame);
-    num(w.depth, 2);
+    num(w.depth, 3);
     for (OpenBox& box : w.boxes) {
         num(box.kind, 4);
         flag(box.sameSignIn);
+        flag(box.ownerEnabled);
     }
+    flag(w.enabled);
     flag(w.program);
     flag(w.proxy);
     flag(w.flag);
@@ -244,16 +281,27 @@ void Fields(World& w, F&& field)
     flag(w.asked);
     flag(w.owed);
     num(w.lineShown, 1);
+    num(w.lineSaved, 1);
     num(w.lineInUse, 1);
     num(w.look, 3);
-    flag(w.updateOffered);
-    flag(w.cancelUsed);
+    flag(w.startEnabled);
     flag(w.cancelSame);
+    flag(w.exitAsk);
+    flag(w.exitConfirmed);
+    flag(w.switchAsk);
+    flag(w.updateAsk);
+    flag(w.forcedAsk);
     flag(w.closed);
 }
 
+// Fields read only under a guard are packed as one value without it, so
+// that worlds that differ only there are one world.
 Packed Pack(World w)
 {
+    if (!(w.workers & kCancel)) w.cancelSame = false;
+    if (!(w.workers & kLists)) w.listsSame = false;
+    if (!w.forcedPosted) w.forcedSame = false;
+    if (!(w.workers & kCoreWatch)) w.watchCurrent = false;
     Bits bits;
     Fields(w, [&](unsigned& v, int width) { bits.Put(v, width); });
     return bits.packed();
@@ -266,6 +314,56 @@ World Unpack(Packed p)
     Fields(w, [&](unsigned& v, int width) { v = bits.Get(width); });
     return w;
 }
+
+// Worlds by their ids: open addressing over the ids alone, each world kept
+// once in the walk's own list (a node-based map spends the walk in cache
+// misses, and twice the memory).
+class WorldIds {
+public:
+    explicit WorldIds(const std::vector<Packed>& worlds) : worlds_(worlds), ids_(1u << 16, kFree) {}
+
+    // The world's id, and whether it is new (then it gets `next`, and the
+    // caller appends it to the worlds).
+    std::pair<uint32_t, bool> Insert(const Packed& world, uint32_t next)
+    {
+        if ((count_ + 1) * 2 > ids_.size()) Grow();
+        size_t at = Slot(world);
+        while (ids_[at] != kFree) {
+            if (worlds_[ids_[at]] == world) return std::make_pair(ids_[at], false);
+            at = (at + 1) & (ids_.size() - 1);
+        }
+        ids_[at] = next;
+        ++count_;
+        return std::make_pair(next, true);
+    }
+
+private:
+    static constexpr uint32_t kFree = UINT32_MAX;
+
+    size_t Slot(const Packed& world) const
+    {
+        uint64_t x = world.a ^ (world.b * 0x9E3779B97F4A7C15ull);
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<size_t>(x ^ (x >> 31)) & (ids_.size() - 1);
+    }
+
+    void Grow()
+    {
+        std::vector<uint32_t> ids(ids_.size() * 2, kFree);
+        ids.swap(ids_);
+        for (uint32_t id : ids) {
+            if (id == kFree) continue;
+            size_t at = Slot(worlds_[id]);
+            while (ids_[at] != kFree) at = (at + 1) & (ids_.size() - 1);
+            ids_[at] = id;
+        }
+    }
+
+    const std::vector<Packed>& worlds_;
+    std::vector<uint32_t> ids_;
+    size_t count_ = 0;
+};
 
 // --- The window around the step ---------------------------------------------
 
@@ -285,15 +383,90 @@ struct Label {
     }
 };
 
+// Nothing open, waiting or under way for the connection.
+bool Quiet(const World& w)
+{
+    return w.depth == 0 && !w.forcedPosted && !(w.workers & kConnectionWork) && IsSettled(w.st) && !IsWaiting(w.st);
+}
+
+// What a user must never see in a world, or null.
+const char* Check(const World& w)
+{
+    const bool up = w.program || w.proxy || w.flag;
+    if (w.closed) {
+        if (w.owed && w.signedIn) return "the program ended signed in after a confirmed logout";
+        if (up && !(w.workers & kConnectionWork))
+            return "the program ended with the tunnel up and nobody to take it down";
+        if (w.workers & (kConnect | kConnectDone)) return "the program ended with a connect under way";
+        return nullptr;
+    }
+    if (w.st.phase == ConnectionPhase::Idle && up && !(w.workers & kConnectionWork))
+        return "idle with the tunnel up and nobody to take it down";
+    if (w.st.phase == ConnectionPhase::Closing) return "closing with the window still open";
+    const unsigned teardowns = w.workers & kTeardowns;
+    if (teardowns & (teardowns - 1)) return "two disconnections at once";
+    if (teardowns && (w.workers & (kConnect | kConnectDone))) return "a connect beside a disconnection";
+    if (w.look == StartLook::Connected && !w.flag) return "the look says connected without a tunnel";
+    if (w.look == StartLook::Disconnected && w.st.phase == ConnectionPhase::Connected)
+        return "the look says disconnected while connected";
+    if (w.look == StartLook::Connected && w.proxy && !(w.workers & kTeardowns) &&
+        !((w.workers & kCoreWatch) && w.watchCurrent))
+        return "connected through the proxy with nobody watching the tunnel program";
+    if (!w.startEnabled && IsSettled(w.st) && !(w.workers & kConnectionWork))
+        return "the start button is disabled with nothing under way";
+    if (!Quiet(w)) return nullptr;
+    if (w.st.phase == ConnectionPhase::Connected && w.lineShown != w.lineInUse)
+        return "connected on one line while another is shown";
+    if (w.exitConfirmed) return "a confirmed exit was dropped while the window stays open";
+    if (w.owed && w.signedIn) return "a confirmed logout was dropped while the window stays open";
+    if (w.exitAsk) return "an exit the user asked for was dropped";
+    if (w.switchAsk) return "an account switch the user asked for was dropped";
+    if (w.updateAsk) return "an update the user accepted was dropped";
+    if (w.forcedAsk) return "a rejected sign-in was never told";
+    return nullptr;
+}
+
+// A successor as the walk keeps it: packed, with what a user must never see
+// in it (or null).
 struct Outcome {
     Label label;
-    World world;
+    Packed world;
+    const char* fault;
 };
+
+Outcome Reached(Label label, const World& w)
+{
+    return Outcome{label, Pack(w), w.fault ? w.fault : Check(w)};
+}
+
+bool LoginOpen(const World& w)
+{
+    for (int i = 0; i < w.depth; ++i)
+        if (w.boxes[i].kind == Box::Login) return true;
+    return false;
+}
+
+// A box's answer is about the account it was opened for.
+bool AboutTheAccount(Box box)
+{
+    switch (box) {
+    case Box::AskLogout:
+    case Box::AskGuestLogout:
+    case Box::ForcedLogout:
+    case Box::LineQuestion0:
+    case Box::LineQuestion1:
+    case Box::CancelConfirm:
+    case Box::CancelDone:
+        return true;
+    default:
+        return false;
+    }
+}
 
 class Window {
 public:
     // A successor was not walked: it would open more boxes than the bound.
-    static bool cut;
+    static thread_local bool cut;
 
     explicit Window(std::vector<Outcome>& out) : out_(out) {}
 
@@ -304,16 +477,32 @@ public:
         const ConnectionStep planned = StepConnection(from.st, event);
         const ConnectionWorker worker = planned.effects.worker;
         if (worker == ConnectionWorker::None) {
-            Apply(from, planned, event, label);
+            Apply(from, planned, event, label, ConnectionWorker::None);
             return;
         }
         World started = from;
-        Start(started, worker);
-        Apply(started, planned, event, label);
-        World refused = from;
-        // A logout that could not start is not under way; the user was told.
-        if (worker == ConnectionWorker::Logout) refused.owed = false;
-        Apply(refused, StepConnectionRefused(from.st, event), event, Label(label.text, label.marks | 1u));
+        Start(started, worker, planned.effects);
+        Apply(started, planned, event, label, ConnectionWorker::None);
+        Apply(from, StepConnectionRefused(from.st, event), event, Label(label.text, label.marks | 1u), worker);
+    }
+
+    // CMainWnd::ChooseLine on a line card chosen by the user or by the line
+    // list: asked while the connected flag is up, taken at once otherwise.
+    void ChooseLine(const World& from, int line, Label label)
+    {
+        World w = from;
+        if (w.flag) {
+            if (Push(w, line == 0 ? Box::LineQuestion0 : Box::LineQuestion1)) out_.push_back(Reached(label, w));
+            return;
+        }
+        TakeLine(w, line, label);
+    }
+
+    // ShowLine, then the state hears of it.
+    void TakeLine(World w, int line, Label label)
+    {
+        w.lineShown = w.lineSaved = line;
+        Dispatch(w, ConnectionEvent(line == w.lineInUse ? K::LineKept : K::LineSwitched), label);
     }
 
     static void SignOut(World& w)
@@ -329,22 +518,55 @@ public:
         for (OpenBox& box : w.boxes) box.sameSignIn = false;
         w.forcedSame = false;
         w.cancelSame = false;
+        w.listsSame = false;
         w.asked = false;
         w.owed = false;
+        // The account's own asks go with it; leaving the program does not.
+        w.switchAsk = false;
+        w.forcedAsk = false;
     }
 
+    // A modal loop starts: the owner as RunModalLoop leaves it. A question of
+    // the step must have been asked for and not answered yet.
     static bool Push(World& w, Box kind)
     {
         if (w.depth == kMaxBoxes) {
             cut = true;
             return false;
         }
-        w.boxes[w.depth++] = OpenBox{kind, true};
+        switch (kind) {
+        case Box::AskExit:
+            if (w.exitConfirmed) w.fault = "a confirmed exit was asked again";
+            if (!w.exitAsk) w.fault = "the exit was asked again though the user had answered";
+            w.exitAsk = false;
+            break;
+        case Box::AskLogout:
+        case Box::AskGuestLogout:
+            if (!w.switchAsk) w.fault = "the logout was asked again though the user had answered";
+            w.switchAsk = false;
+            break;
+        case Box::ForcedLogout:
+            if (!w.forcedAsk) w.fault = "a rejected sign-in was told again or for another account";
+            w.forcedAsk = false;
+            break;
+        default:
+            break;
+        }
+        w.boxes[w.depth++] = OpenBox{kind, true, w.enabled};
+        w.enabled = false;
         return true;
     }
 
+    // The top box's loop ends.
+    static void Pop(World& w)
+    {
+        const OpenBox box = w.boxes[--w.depth];
+        w.boxes[w.depth] = OpenBox();
+        if (kLoop == ModalLoop::EnablesOwner || box.ownerEnabled) w.enabled = true;
+    }
+
 private:
-    static void Start(World& w, ConnectionWorker worker)
+    static void Start(World& w, ConnectionWorker worker, const ConnectionEffects& effects)
     {
         switch (worker) {
         case ConnectionWorker::Connect:
@@ -354,12 +576,14 @@ private:
             break;
         case ConnectionWorker::CoreWatch:
             w.workers |= kCoreWatch;
-            w.watchCurrent = true;
+            // Without watchCore the window closes the handle it would wait on.
+            w.watchCurrent = effects.watchCore;
             break;
         case ConnectionWorker::Stop:
             w.workers |= kStop;
             break;
         case ConnectionWorker::SwitchLine:
+            if (w.lineShown == w.lineInUse) w.fault = "the tunnel was taken down to reconnect on the line it uses";
             w.workers |= kSwitchLine;
             break;
         case ConnectionWorker::CoreExited:
@@ -382,7 +606,7 @@ private:
         }
     }
 
-    void Apply(World w, const ConnectionStep& step, const ConnectionEvent& event, Label label)
+    void Apply(World w, const ConnectionStep& step, const ConnectionEvent& event, Label label, ConnectionWorker refused)
     {
         const ConnectionEffects& e = step.effects;
         w.st = step.next;
@@ -395,39 +619,54 @@ private:
             w.program = w.proxy = w.flag = false;
             World closer = w;
             closer.workers |= kBackgroundClose;
-            Rest(closer, e, event, label);
+            Rest(closer, e, event, label, refused);
             // The closer could not start: the debt is settled at once.
-            Rest(w, e, event, Label(label.text, label.marks | 2u));
+            Rest(w, e, event, Label(label.text, label.marks | 2u), refused);
             return;
         }
-        Rest(w, e, event, label);
+        Rest(w, e, event, label, refused);
     }
 
-    void Rest(World w, const ConnectionEffects& e, const ConnectionEvent& /*event*/, Label label)
+    void Rest(World w, const ConnectionEffects& e, const ConnectionEvent& event, Label label, ConnectionWorker refused)
     {
         if (e.clearProxy) w.proxy = false;
-        if (e.restoreLine) w.lineShown = w.lineInUse;
+        if (e.restoreLine) w.lineShown = w.lineSaved = w.lineInUse;
         if (e.signOut) SignOut(w);
-        if (e.look == StartLook::Restarting) {
-            w.look = StartLook::Starting;
-        } else if (e.look != StartLook::Unchanged) {
-            w.look = e.look;
-        }
+        ShowLook(w, e.look);
+        // Only the resting looks answer enableStart (the ring's keep it off).
+        if (e.enableStart && (w.look == StartLook::Disconnected || w.look == StartLook::Connected))
+            w.startEnabled = true;
+        if (refused != ConnectionWorker::None && e.box == ConnectionBox::NotStarted) Told(w, refused);
         switch (e.action) {
         case ConnectionAction::None:
-        case ConnectionAction::LaunchUpdater:
-        case ConnectionAction::ApplyUser:
             break;
-        case ConnectionAction::CheckLine:
-            // The membership checks pass.
+        case ConnectionAction::LaunchUpdater:
+            w.updateAsk = false;
+            break;
+        case ConnectionAction::ApplyUser:
+            // The new sign-in's lists.
+            w.workers |= kLists;
+            w.listsSame = true;
+            break;
+        case ConnectionAction::CheckLine: {
+            // The membership checks pass, or their prompt opens.
+            World prompt = w;
+            if (Push(prompt, Box::Message)) Finish(prompt, label);
             Dispatch(w, ConnectionEvent(K::LineChecked), label);
             return;
+        }
         case ConnectionAction::Close:
         case ConnectionAction::UpdateAndClose:
+            if (event.kind != K::SessionEnding && !w.exitAsk && !w.exitConfirmed && !w.updateAsk)
+                w.fault = "the window closed though nobody asked";
+            if (e.action == ConnectionAction::UpdateAndClose && !w.updateAsk)
+                w.fault = "the updater started though nobody asked";
             w.closed = true;
             break;
         case ConnectionAction::ReturnToLogin:
             SignOut(w);
+            // ClearAccountRows: the automatic line until the next list.
+            w.lineShown = 0;
             if (!Push(w, Box::Login)) return;
             break;
         case ConnectionAction::PostForcedLogout:
@@ -444,17 +683,81 @@ private:
         }
         if (!w.closed) {
             const Box boxes[] = {Box::None,         Box::AskExit, Box::AskLogout, Box::AskGuestLogout,
-                                 Box::ForcedLogout, Box::Message, Box::NotStarted};
+                                 Box::ForcedLogout, Box::Message, Box::Message};
             const Box box = boxes[static_cast<int>(e.box)];
             if (box != Box::None && !Push(w, box)) return;
         }
-        out_.push_back(Outcome{label, w});
+        Finish(w, label);
+    }
+
+    // ShowLook: the look drawn and the start button's enabled state.
+    static void ShowLook(World& w, StartLook look)
+    {
+        switch (look) {
+        case StartLook::Disconnected:
+            w.look = look;
+            // A failed connect's disconnection still running keeps it disabled.
+            w.startEnabled = !w.st.background;
+            break;
+        case StartLook::Restarting:
+        case StartLook::Starting:
+            w.look = StartLook::Starting;
+            w.startEnabled = false;
+            break;
+        case StartLook::Stopping:
+            w.look = look;
+            w.startEnabled = false;
+            break;
+        case StartLook::Connected:
+            w.look = look;
+            w.startEnabled = true;
+            break;
+        case StartLook::Unchanged:
+        case StartLook::RingFinishing:
+        case StartLook::RingHeld:
+            break;
+        }
+    }
+
+    // The user was told that the worker of their ask could not start: the ask
+    // is answered, unless the step still keeps it.
+    static void Told(World& w, ConnectionWorker worker)
+    {
+        switch (worker) {
+        case ConnectionWorker::Exit:
+            if (!(w.st.pending & kPendingExit)) w.exitAsk = false;
+            w.exitConfirmed = false;
+            break;
+        case ConnectionWorker::Update:
+            if (!(w.st.pending & kPendingUpdate)) w.updateAsk = false;
+            break;
+        case ConnectionWorker::Logout:
+            w.owed = false;
+            if (!(w.st.pending & kPendingSwitchAccount)) w.switchAsk = false;
+            if (!(w.st.pending & kPendingForceLogout)) w.forcedAsk = false;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Finish(World w, Label label)
+    {
+        if (w.closed) {
+            w.exitAsk = w.exitConfirmed = w.switchAsk = w.updateAsk = w.forcedAsk = false;
+        } else if (IsLoggingOut(w.st) || IsLeaving(w.st)) {
+            // An account switch or a rejected sign-in joins the logout or the
+            // leave under way, unless the step keeps it.
+            if (!(w.st.pending & kPendingSwitchAccount)) w.switchAsk = false;
+            if (!(w.st.pending & kPendingForceLogout)) w.forcedAsk = false;
+        }
+        out_.push_back(Reached(label, w));
     }
 
     std::vector<Outcome>& out_;
 };
 
-bool Window::cut = false;
+thread_local bool Window::cut = false;
 
 ConnectionEvent Event(K kind, bool guest = false)
 {
@@ -470,137 +773,144 @@ const char kProgramEnded[] = "the tunnel program ended by itself";
 const char kTrayExit[] = "tray: 退出程序";
 const char kLoginClosed[] = "login: closed";
 
+// The answers of the top box.
+void Answers(const World& w, Window& window, std::vector<Outcome>& out)
+{
+    const OpenBox top = w.boxes[w.depth - 1];
+    World next = w;
+    Window::Pop(next);
+    auto keep = [&](Label label, const World& world) { out.push_back(Reached(label, world)); };
+    const size_t first = out.size();
+    switch (top.kind) {
+    case Box::AskExit: {
+        World confirmed = next;
+        confirmed.exitConfirmed = true;
+        window.Dispatch(confirmed, Event(K::ExitConfirmed), "AskExit: 确定");
+        keep("AskExit: 取消", next);
+        break;
+    }
+    case Box::AskLogout:
+    case Box::AskGuestLogout: {
+        const bool guest = top.kind == Box::AskGuestLogout;
+        // ShowConnectionBox compares the sign-in generation across the box.
+        if (top.sameSignIn) {
+            World confirmed = next;
+            confirmed.owed = confirmed.asked = true;
+            window.Dispatch(confirmed, Event(K::LogoutConfirmed), guest ? "AskGuestLogout: 确定" : "AskLogout: 确定");
+        } else {
+            keep(guest ? "AskGuestLogout: 确定" : "AskLogout: 确定", next);
+        }
+        keep(guest ? "AskGuestLogout: 取消" : "AskLogout: 取消", next);
+        break;
+    }
+    case Box::ForcedLogout:
+        if (top.sameSignIn) next.owed = true;
+        window.Dispatch(next, Event(K::ForcedLogoutSeen), "ForcedLogout: 我知道了");
+        break;
+    case Box::Message:
+        keep("Message: 我知道了", next);
+        break;
+    case Box::LineQuestion0:
+    case Box::LineQuestion1: {
+        const int line = top.kind == Box::LineQuestion0 ? 0 : 1;
+        // ChooseLine compares the sign-in generation across the box.
+        if (top.sameSignIn)
+            window.TakeLine(next, line, line ? "LineQuestion1: 是的" : "LineQuestion0: 是的");
+        else
+            keep(line ? "LineQuestion1: 是的" : "LineQuestion0: 是的", next);
+        keep(line ? "LineQuestion1: 取消" : "LineQuestion0: 取消", next);
+        break;
+    }
+    case Box::UpdateOffer: {
+        World accepted = next;
+        accepted.updateAsk = true;
+        window.Dispatch(accepted, Event(K::UpdateAccepted), "UpdateOffer: 立即更新");
+        keep("UpdateOffer: 取消", next);
+        break;
+    }
+    case Box::CancelConfirm:
+        // ConfirmCancelAccount compares the sign-in generation across the box.
+        if (top.sameSignIn) {
+            World started = next;
+            started.workers |= kCancel;
+            started.cancelSame = true;
+            keep("CancelConfirm: 确定", started);
+            World refused = next;
+            if (Window::Push(refused, Box::Message)) keep("CancelConfirm: 确定 (worker refused)", refused);
+        } else {
+            keep("CancelConfirm: 确定", next);
+        }
+        keep("CancelConfirm: 取消", next);
+        break;
+    case Box::CancelDone:
+        // OnAccountCancelled likewise.
+        if (top.sameSignIn) {
+            World asking = next;
+            asking.asked = asking.switchAsk = true;
+            window.Dispatch(asking, Event(K::SwitchAccountAsked, !w.account), "CancelDone: 确定");
+        } else {
+            keep("CancelDone: 确定", next);
+        }
+        break;
+    case Box::Login:
+        for (int guest = 0; guest < 2; ++guest) {
+            World in = next;
+            Window::NewSignIn(in);
+            in.signedIn = true;
+            in.account = guest == 0;
+            ConnectionEvent closed(K::LoginClosed);
+            closed.signedIn = true;
+            window.Dispatch(in, closed, guest ? "login: guest signed in" : "login: account signed in");
+        }
+        {
+            World leaving = next;
+            leaving.exitAsk = true;
+            window.Dispatch(leaving, ConnectionEvent(K::LoginClosed), kLoginClosed);
+        }
+        break;
+    case Box::None:
+        break;
+    }
+    if (!AboutTheAccount(top.kind) || top.sameSignIn) return;
+    // A box of an earlier sign-in: whatever its answer, nothing else changes.
+    const Packed unchanged = Pack(next);
+    for (size_t i = first; i < out.size(); ++i)
+        if (!out[i].fault && !(out[i].world == unchanged))
+            out[i].fault = "an answer given for an earlier sign-in acted on the next one";
+}
+
 // Every event a world can see next, with what follows.
 void Successors(const World& w, std::vector<Outcome>& out)
 {
     out.clear();
     Window window(out);
-    const bool noBox = w.depth == 0;
-    const Box top = noBox ? Box::None : w.boxes[w.depth - 1].kind;
-    const bool topSame = !noBox && w.boxes[w.depth - 1].sameSignIn;
-    bool loginOpen = false;
-    for (int i = 0; i < w.depth; ++i) loginOpen = loginOpen || w.boxes[i].kind == Box::Login;
+    const bool loginOpen = LoginOpen(w);
     // A posted message is handled before the user can do anything more.
-    const bool userInput = !w.forcedPosted;
-    auto popped = [&]() {
-        World next = w;
-        next.boxes[--next.depth] = OpenBox();
-        return next;
-    };
-    auto keep = [&](Label label, const World& next) { out.push_back(Outcome{label, next}); };
+    const bool posted = w.forcedPosted;
+    auto keep = [&](Label label, const World& next) { out.push_back(Reached(label, next)); };
 
-    // The main window's own controls.
-    if (noBox && userInput && w.signedIn) {
+    // The main window's own controls, while it takes input.
+    if (w.enabled && !posted && w.signedIn && !loginOpen) {
         window.Dispatch(w, Event(K::StartClicked), "start clicked");
-        for (int line = 0; line < 2; ++line) {
-            if (line == w.lineShown) continue;
-            const Label label(line == 0 ? "line 0 chosen" : "line 1 chosen");
-            World next = w;
-            if (w.flag) {
-                if (Window::Push(next, line == 0 ? Box::LineQuestion0 : Box::LineQuestion1)) keep(label, next);
-                continue;
-            }
-            next.lineShown = line;
-            if (line != w.lineInUse) {
-                ConnectionEvent switched(K::LineSwitched);
-                window.Dispatch(next, switched, label);
-            } else {
-                keep(label, next);
-            }
-        }
+        for (int line = 0; line < 2; ++line)
+            if (line != w.lineShown) window.ChooseLine(w, line, line == 0 ? "line 0 chosen" : "line 1 chosen");
         World asking = w;
-        asking.asked = true;
+        asking.asked = asking.switchAsk = true;
         window.Dispatch(asking, Event(K::SwitchAccountAsked, !w.account), "go_switch_user clicked");
-        if (!w.cancelUsed) {
+        if (!(w.workers & kCancel)) {
             World next = w;
-            next.cancelUsed = true;
             if (Window::Push(next, Box::CancelConfirm)) keep("cancel account clicked", next);
         }
+        if (!(w.workers & kCheck)) {
+            World next = w;
+            next.workers |= kCheck;
+            keep("check_version clicked", next);
+            World refused = w;
+            if (Window::Push(refused, Box::Message)) keep("check_version clicked (worker refused)", refused);
+        }
     }
 
-    // The top box's answers.
-    if (!noBox && userInput) {
-        World next = popped();
-        switch (top) {
-        case Box::AskExit:
-            window.Dispatch(next, Event(K::ExitConfirmed), "AskExit: 确定");
-            keep("AskExit: 取消", next);
-            break;
-        case Box::AskLogout:
-        case Box::AskGuestLogout: {
-            const bool guest = top == Box::AskGuestLogout;
-            if (topSame) {
-                World confirmed = next;
-                confirmed.owed = confirmed.asked = true;
-                window.Dispatch(confirmed, Event(K::LogoutConfirmed),
-                                guest ? "AskGuestLogout: 确定" : "AskLogout: 确定");
-            } else {
-                keep(guest ? "AskGuestLogout: 确定 (another sign-in meanwhile)"
-                           : "AskLogout: 确定 (another sign-in meanwhile)",
-                     next);
-            }
-            keep(guest ? "AskGuestLogout: 取消" : "AskLogout: 取消", next);
-            break;
-        }
-        case Box::ForcedLogout:
-            if (topSame) next.owed = true;
-            window.Dispatch(next, Event(K::ForcedLogoutSeen), "ForcedLogout: 我知道了");
-            break;
-        case Box::Message:
-        case Box::NotStarted:
-            keep(top == Box::Message ? "Message: 我知道了" : "NotStarted: 我知道了", next);
-            break;
-        case Box::LineQuestion0:
-        case Box::LineQuestion1: {
-            World yes = next;
-            yes.lineShown = top == Box::LineQuestion0 ? 0 : 1;
-            window.Dispatch(yes, Event(K::LineSwitched), yes.lineShown ? "LineQuestion1: 是的" : "LineQuestion0: 是的");
-            keep(yes.lineShown ? "LineQuestion1: 取消" : "LineQuestion0: 取消", next);
-            break;
-        }
-        case Box::UpdateOffer:
-            window.Dispatch(next, Event(K::UpdateAccepted), "UpdateOffer: accepted");
-            keep("UpdateOffer: declined", next);
-            break;
-        case Box::CancelConfirm:
-            if (topSame) {
-                World started = next;
-                started.workers |= kCancel;
-                started.cancelSame = true;
-                keep("CancelConfirm: 确定", started);
-                World refused = next;
-                if (Window::Push(refused, Box::NotStarted)) keep("CancelConfirm: 确定 (worker refused)", refused);
-            } else {
-                keep("CancelConfirm: 确定 (another sign-in meanwhile)", next);
-            }
-            keep("CancelConfirm: 取消", next);
-            break;
-        case Box::CancelDone:
-            // Its own account only: another may have signed in under it.
-            if (topSame) {
-                World asking = next;
-                asking.asked = true;
-                window.Dispatch(asking, Event(K::SwitchAccountAsked, !w.account), "CancelDone: 确定");
-            } else {
-                keep("CancelDone: 确定 (another sign-in meanwhile)", next);
-            }
-            break;
-        case Box::Login:
-            for (int guest = 0; guest < 2; ++guest) {
-                World in = next;
-                Window::NewSignIn(in);
-                in.signedIn = true;
-                in.account = guest == 0;
-                ConnectionEvent closed(K::LoginClosed);
-                closed.signedIn = true;
-                window.Dispatch(in, closed, guest ? "login: guest signed in" : "login: account signed in");
-            }
-            window.Dispatch(next, ConnectionEvent(K::LoginClosed), kLoginClosed);
-            break;
-        case Box::None:
-            break;
-        }
-    }
+    if (w.depth > 0 && !posted) Answers(w, window, out);
 
     // The workers' results, in any order.
     const unsigned disconnections[] = {kStop, kSwitchLine, kCoreExited, kExit, kLogout, kUpdate};
@@ -655,20 +965,48 @@ void Successors(const World& w, std::vector<Outcome>& out)
     if (w.workers & kCancel) {
         World next = w;
         next.workers &= ~kCancel;
+        // Its results reach the window only while its sign-in lasts.
         if (w.cancelSame) {
             World done = next;
             if (Window::Push(done, Box::CancelDone)) keep("cancel worker: done", done);
+            World failed = next;
+            if (Window::Push(failed, Box::Message)) keep("cancel worker: failed", failed);
             World rejected = next;
             rejected.forcedPosted = rejected.forcedSame = true;
             keep("cancel worker: sign-in rejected", rejected);
         } else {
-            keep("cancel worker: answered for another sign-in", next);
+            keep("cancel worker: answered for an earlier sign-in", next);
+        }
+    }
+    if (w.workers & kCheck) {
+        World next = w;
+        next.workers &= ~kCheck;
+        World offered = next;
+        if (Window::Push(offered, Box::UpdateOffer)) keep("version check: update offered", offered);
+        World told = next;
+        if (Window::Push(told, Box::Message)) keep("version check: newest or failed", told);
+    }
+    if (w.workers & kLists) {
+        World next = w;
+        next.workers &= ~kLists;
+        if (w.listsSame) {
+            // The rebuilt line page chooses the saved line again, or its first
+            // card for a line not offered (or a free account).
+            window.ChooseLine(next, w.lineSaved, "lists: the saved line chosen");
+            if (w.lineSaved != 0) window.ChooseLine(next, 0, "lists: the first line chosen");
+            World failed = next;
+            if (Window::Push(failed, Box::Message)) keep("lists: the device list failed", failed);
+            World rejected = next;
+            rejected.forcedPosted = rejected.forcedSame = true;
+            keep("lists: sign-in rejected", rejected);
+        } else {
+            keep("lists: answered for an earlier sign-in", next);
         }
     }
     if (w.forcedPosted) {
         World next = w;
         next.forcedPosted = false;
-        if (w.forcedSame) next.asked = true;
+        if (w.forcedSame) next.asked = next.forcedAsk = true;
         ConnectionEvent forced(K::ForcedLogout);
         forced.text = kText;
         window.Dispatch(next, forced, "posted ForceLogout handled");
@@ -678,21 +1016,20 @@ void Successors(const World& w, std::vector<Outcome>& out)
     if (IsRingShown(w.st)) window.Dispatch(w, Event(K::RingTurned), "ring turned");
     if (IsWaiting(w.st)) {
         ConnectionEvent tick(K::WaitTick);
-        tick.input = noBox;
+        tick.input = w.enabled;
         tick.guest = !w.account;
-        window.Dispatch(w, tick, noBox ? "poll" : "poll (a box open)");
+        window.Dispatch(w, tick, w.enabled ? "poll" : "poll (the window disabled)");
     }
 
     // The rest of the system.
-    if (!loginOpen && userInput) window.Dispatch(w, Event(K::ExitAsked), kTrayExit);
-    if (!w.updateOffered && userInput) {
+    if (!loginOpen && !posted) {
         World next = w;
-        next.updateOffered = true;
-        if (Window::Push(next, Box::UpdateOffer)) keep("version check: update offered", next);
+        next.exitAsk = true;
+        window.Dispatch(next, Event(K::ExitAsked), kTrayExit);
     }
     if (w.signedIn && !loginOpen) {
         World next = w;
-        next.asked = true;
+        next.asked = next.forcedAsk = true;
         ConnectionEvent forced(K::ForcedLogout);
         forced.text = kText;
         window.Dispatch(next, forced, "a worker's sign-in rejected");
@@ -712,41 +1049,14 @@ bool Helps(const Label& label)
            label.text == kLoginClosed;
 }
 
-// Nothing under way, nothing waiting, nothing open.
+// Settled: quiet with every ask answered, or the window closed (which only
+// an ask of the user or the session's end does, as Rest checks).
 bool Settled(const World& w)
 {
-    if (w.closed) return true;
-    return w.depth == 0 && !w.forcedPosted && (w.workers & ~(kCoreWatch | kCancel)) == 0 && IsSettled(w.st) &&
-           !IsWaiting(w.st);
-}
-
-const char* Check(const World& w)
-{
-    const bool up = w.program || w.proxy || w.flag;
-    const unsigned takers = kConnect | kConnectDone | kTeardowns | kOwedClosings;
-    if (w.closed) {
-        if (w.owed && w.signedIn) return "the program ended signed in after a confirmed logout";
-        if (up && !(w.workers & takers)) return "the program ended with the tunnel up and nobody to take it down";
-        if (w.workers & (kConnect | kConnectDone)) return "the program ended with a connect under way";
-        return nullptr;
-    }
-    if (w.st.phase == ConnectionPhase::Idle && up && !(w.workers & takers))
-        return "idle with the tunnel up and nobody to take it down";
-    if (w.st.phase == ConnectionPhase::Closing) return "closing with the window still open";
-    const unsigned teardowns = w.workers & kTeardowns;
-    if (teardowns & (teardowns - 1)) return "two disconnections at once";
-    if (teardowns && (w.workers & (kConnect | kConnectDone))) return "a connect beside a disconnection";
-    if (w.look == StartLook::Connected && !w.flag) return "the look says connected without a tunnel";
-    if (w.look == StartLook::Disconnected && w.st.phase == ConnectionPhase::Connected)
-        return "the look says disconnected while connected";
-    if (w.st.phase == ConnectionPhase::Connected && !IsWaiting(w.st) && (w.workers & ~(kCoreWatch | kCancel)) == 0 &&
-        w.lineShown != w.lineInUse)
-        return "connected on one line while another is shown";
-    return nullptr;
+    return w.closed || (Quiet(w) && !(w.workers & ~kCoreWatch));
 }
 
 struct Node {
-    Packed world;
     uint32_t parent;
     uint32_t label;
 };
@@ -759,8 +1069,9 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
         Fields(probe, [&](unsigned& v, int width) { bits.Put(v, width); });
         ASSERT_LE(bits.used(), 128) << "a world no longer fits two words";
     }
+    std::vector<Packed> worlds;
     std::vector<Node> nodes;
-    WorldIds seen;
+    WorldIds seen(worlds);
     std::vector<std::string> labels;
     std::map<std::pair<const char*, unsigned>, uint32_t> labelIds;
     auto labelId = [&](const Label& label) {
@@ -776,10 +1087,15 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
     // The first (shortest) failure of each kind, by what ended it.
     std::map<std::string, std::pair<uint32_t, uint32_t>> failures;
 
+    // Room for the walk as it is (reserving touches no memory yet), so
+    // that growing copies nothing.
+    worlds.reserve(1u << 24);
+    nodes.reserve(1u << 24);
+    edges.reserve(1u << 26);
     const uint32_t none = UINT32_MAX;
-    const World start;
-    nodes.push_back(Node{Pack(start), none, none});
-    seen.Insert(nodes[0].world, 0);
+    worlds.push_back(Pack(World()));
+    nodes.push_back(Node{none, none});
+    seen.Insert(worlds[0], 0);
     auto path = [&](uint32_t at, uint32_t last) {
         std::vector<std::string> steps;
         if (last != none) steps.push_back(labels[last]);
@@ -792,58 +1108,112 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
     // Worlds the bound (or a failure) cut short count as settling: what
     // follows is not known.
     std::vector<char> cutShort;
-    std::vector<Outcome> successors;
-    for (uint32_t at = 0; at < nodes.size(); ++at) {
-        edgeStart.push_back(static_cast<uint32_t>(edges.size()));
-        const World w = Unpack(nodes[at].world);
-        cutShort.push_back(0);
-        if (w.closed) continue;
-        Window::cut = false;
-        Successors(w, successors);
-        cutShort[at] = Window::cut;
-        for (const Outcome& next : successors) {
-            const char* fault = next.world.fault ? next.world.fault : Check(next.world);
-            if (fault) {
-                // Reported as it is; the world is not walked on from there.
-                cutShort[at] = 1;
-                const std::string kind = std::string(fault) + ", after \"" + next.label.Words() + "\"";
-                if (!failures.count(kind)) failures[kind] = std::make_pair(at, labelId(next.label));
-                continue;
+    // The successors of a batch of worlds are worked out side by side, each
+    // thread taking every n-th world; they are then taken in the worlds'
+    // order, so the walk is the same as one world after the other.
+    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    struct Share {
+        std::vector<Outcome> outcomes;
+        // Per world: where its outcomes end, and whether the bound cut it.
+        std::vector<size_t> ends;
+        std::vector<char> cut;
+    };
+    std::vector<Share> shares(threads);
+    const uint32_t kBatch = 1u << 14;
+    for (uint32_t from = 0; from < worlds.size();) {
+        const uint32_t to = static_cast<uint32_t>(std::min<size_t>(worlds.size(), from + kBatch));
+        auto expand = [&](unsigned k) {
+            Share& share = shares[k];
+            share.outcomes.clear();
+            share.ends.clear();
+            share.cut.clear();
+            std::vector<Outcome> successors;
+            for (uint32_t at = from + k; at < to; at += threads) {
+                const World w = Unpack(worlds[at]);
+                Window::cut = false;
+                if (w.closed)
+                    successors.clear();
+                else
+                    Successors(w, successors);
+                share.outcomes.insert(share.outcomes.end(), successors.begin(), successors.end());
+                share.ends.push_back(share.outcomes.size());
+                share.cut.push_back(Window::cut);
             }
-            const Packed packed = Pack(next.world);
-            const std::pair<uint32_t, bool> id = seen.Insert(packed, static_cast<uint32_t>(nodes.size()));
-            if (id.second) nodes.push_back(Node{packed, at, labelId(next.label)});
-            if (!Helps(next.label)) edges.push_back(id.first);
+        };
+        std::vector<std::thread> pool;
+        for (unsigned k = 1; k < threads; ++k) pool.emplace_back(expand, k);
+        expand(0);
+        for (std::thread& thread : pool) thread.join();
+        for (uint32_t at = from; at < to; ++at) {
+            const Share& share = shares[(at - from) % threads];
+            const size_t index = (at - from) / threads;
+            edgeStart.push_back(static_cast<uint32_t>(edges.size()));
+            cutShort.push_back(share.cut[index]);
+            for (size_t o = index ? share.ends[index - 1] : 0; o < share.ends[index]; ++o) {
+                const Outcome& next = share.outcomes[o];
+                if (next.fault) {
+                    // Reported as it is; the world is not walked on from there.
+                    cutShort[at] = 1;
+                    const std::string kind = std::string(next.fault) + ", after \"" + next.label.Words() + "\"";
+                    if (!failures.count(kind)) failures[kind] = std::make_pair(at, labelId(next.label));
+                    continue;
+                }
+                const std::pair<uint32_t, bool> id = seen.Insert(next.world, static_cast<uint32_t>(worlds.size()));
+                if (id.second) {
+                    worlds.push_back(next.world);
+                    nodes.push_back(Node{at, labelId(next.label)});
+                }
+                if (!Helps(next.label)) edges.push_back(id.first);
+            }
         }
+        from = to;
     }
     edgeStart.push_back(static_cast<uint32_t>(edges.size()));
 
+    // What the bound may hide: the connection states, and the worlds with
+    // their boxes left out.
     std::set<uint64_t> states;
-    for (const Node& node : nodes) {
-        World state;
-        state.st = Unpack(node.world).st;
-        states.insert(Pack(state).a);
+    for (const Packed& world : worlds) states.insert(world.a & ((1ull << kStateBits) - 1));
+    size_t boxless = 0;
+    {
+        std::vector<Packed> rest;
+        rest.reserve(worlds.size());
+        for (const Packed& world : worlds) {
+            World w = Unpack(world);
+            for (OpenBox& box : w.boxes) box = OpenBox();
+            w.depth = 0;
+            w.enabled = true;
+            rest.push_back(Pack(w));
+        }
+        std::sort(rest.begin(), rest.end(),
+                  [](const Packed& x, const Packed& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+        boxless = static_cast<size_t>(std::unique(rest.begin(), rest.end()) - rest.begin());
     }
 
     // No dead end: a settled world is reached from every world.
-    std::vector<char> reaches(nodes.size(), 0);
+    std::vector<char> reaches(worlds.size(), 0);
     size_t cuts = 0;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        reaches[i] = cutShort[i] || Settled(Unpack(nodes[i].world));
+    for (size_t i = 0; i < worlds.size(); ++i) {
+        reaches[i] = cutShort[i] || Settled(Unpack(worlds[i]));
         cuts += cutShort[i];
     }
-    std::printf("walked %zu worlds (%zu cut short by the bound of %d boxes), %zu connection states\n", nodes.size(),
-                cuts, kMaxBoxes, states.size());
+    std::printf("walked %zu worlds (%zu cut short by the bound of %d boxes or a failure), %zu without their boxes, "
+                "%zu connection states, %zu edges\n",
+                worlds.size(), cuts, kMaxBoxes, boxless, states.size(), edges.size());
     // Backwards from the settled worlds along the allowed edges.
-    std::vector<uint32_t> intoStart(nodes.size() + 1, 0);
+    std::vector<uint32_t> intoStart(worlds.size() + 1, 0);
     for (uint32_t to : edges) ++intoStart[to + 1];
-    for (size_t i = 0; i < nodes.size(); ++i) intoStart[i + 1] += intoStart[i];
+    for (size_t i = 0; i < worlds.size(); ++i) intoStart[i + 1] += intoStart[i];
     std::vector<uint32_t> into(edges.size());
-    std::vector<uint32_t> fill(intoStart.begin(), intoStart.end() - 1);
-    for (uint32_t from = 0; from < nodes.size(); ++from)
-        for (uint32_t e = edgeStart[from]; e < edgeStart[from + 1]; ++e) into[fill[edges[e]]++] = from;
+    {
+        std::vector<uint32_t> fill(intoStart.begin(), intoStart.end() - 1);
+        for (uint32_t from = 0; from < worlds.size(); ++from)
+            for (uint32_t e = edgeStart[from]; e < edgeStart[from + 1]; ++e) into[fill[edges[e]]++] = from;
+    }
+    std::vector<uint32_t>().swap(edges);
+    std::vector<uint32_t>().swap(edgeStart);
     std::vector<uint32_t> queue;
-    for (uint32_t i = 0; i < nodes.size(); ++i)
+    for (uint32_t i = 0; i < worlds.size(); ++i)
         if (reaches[i]) queue.push_back(i);
     for (size_t q = 0; q < queue.size(); ++q) {
         for (uint32_t e = intoStart[queue[q]]; e < intoStart[queue[q] + 1]; ++e) {
@@ -852,7 +1222,7 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
             queue.push_back(into[e]);
         }
     }
-    for (uint32_t i = 0; i < nodes.size(); ++i) {
+    for (uint32_t i = 0; i < worlds.size(); ++i) {
         if (reaches[i]) continue;
         failures["a world from which nothing settles"] = std::make_pair(i, none);
         break;

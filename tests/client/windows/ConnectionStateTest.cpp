@@ -52,6 +52,7 @@ std::vector<NamedEvent> Events()
     add("DisconnectReported", reported);
     add("BackgroundDone", Make(K::BackgroundDone));
     add("LineSwitched", Make(K::LineSwitched));
+    add("LineKept", Make(K::LineKept));
     add("ExitAsked", Make(K::ExitAsked));
     add("ExitConfirmed", Make(K::ExitConfirmed));
     ConnectionEvent sw = Make(K::SwitchAccountAsked);
@@ -315,14 +316,17 @@ const Row kTable[] = {
     {"Disconnecting Exit", "DisconnectReported", "Closing", "action=Close"},
     {"Disconnecting Exit", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting Exit", "LogoutConfirmed", "Disconnecting Exit owed", ""},
+    {"Disconnecting Exit", "LineSwitched", "Disconnecting Exit +line", ""},
     {"Disconnecting Logout", "DisconnectReported", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Disconnecting Logout", "ExitAsked", "Disconnecting Logout +exit", ""},
     {"Disconnecting Logout", "ExitConfirmed", "Disconnecting Logout confirmed +exit", ""},
     {"Disconnecting Logout", "UpdateAccepted", "Disconnecting Logout +update", ""},
     {"Disconnecting Logout", "SessionEnding", "Closing", "signOut action=EndTunnel"},
+    {"Disconnecting Logout", "LineSwitched", "Disconnecting Logout +line", ""},
     {"Disconnecting Update", "DisconnectReported", "Closing", "action=UpdateAndClose"},
     {"Disconnecting Update", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Disconnecting Update", "LogoutConfirmed", "Disconnecting Update owed", ""},
+    {"Disconnecting Update", "LineSwitched", "Disconnecting Update +line", ""},
     {"Connected told", "CoreEnded", "Disconnecting CoreExited told", "worker=CoreExited look=Stopping forget watcherEnded", "Idle told", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected told", "ExitAsked", "Connected told", "box=AskExit"},
     {"Connected told", "ExitConfirmed", "Disconnecting Exit told confirmed", "worker=Exit forget", "Connected told", "box=NotStarted"},
@@ -330,6 +334,7 @@ const Row kTable[] = {
     {"Connected told", "UpdateAccepted", "Disconnecting Update told", "worker=Update forget", "Connected told", "box=NotStarted"},
     {"Connected told", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connected told", "LogoutConfirmed", "Connected told owed", ""},
+    {"Connected told", "LineSwitched", "Connected told +line", ""},
     {"Idle told", "BackgroundDone", "Idle told", "enable"},
     {"Idle told", "ExitAsked", "Closing told", "action=Close"},
     {"Idle told", "ExitConfirmed", "Closing told confirmed", "action=Close"},
@@ -384,13 +389,14 @@ const Row kTable[] = {
     {"Disconnecting Logout +exit", "ExitConfirmed", "Disconnecting Logout confirmed +exit", ""},
     {"Disconnecting Logout +exit", "UpdateAccepted", "Disconnecting Logout +update +exit", ""},
     {"Disconnecting Logout +exit", "SessionEnding", "Closing", "signOut action=EndTunnel"},
+    {"Disconnecting Logout +exit", "LineSwitched", "Disconnecting Logout +exit +line", ""},
     {"Idle +switch", "StartClicked", "Idle +switch", "action=CheckLine"},
     {"Idle +switch", "LineChecked", "Connecting +switch", "worker=Connect look=Starting", "Idle +switch", "box=NotStarted"},
     {"Idle +switch", "BackgroundDone", "Idle +switch", "enable"},
     {"Idle +switch", "ExitAsked", "Closing +switch", "action=Close"},
     {"Idle +switch", "ExitConfirmed", "Closing confirmed +switch", "action=Close"},
     {"Idle +switch", "SwitchAccountAsked", "Idle login", "look=Disconnected action=ReturnToLogin"},
-    {"Idle +switch", "SwitchAccountAsked(guest)", "Idle +switch", "box=AskGuestLogout"},
+    {"Idle +switch", "SwitchAccountAsked(guest)", "Idle", "box=AskGuestLogout"},
     {"Idle +switch", "LogoutConfirmed", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle +switch", "ForcedLogout", "Idle told +switch", "box=ForcedLogout text"},
     {"Idle +switch", "UpdateAccepted", "Idle +switch", "action=LaunchUpdater"},
@@ -405,7 +411,7 @@ const Row kTable[] = {
     {"Idle +forced text", "SwitchAccountAsked", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle +forced text", "SwitchAccountAsked(guest)", "Idle +forced text", "box=AskGuestLogout"},
     {"Idle +forced text", "LogoutConfirmed", "Idle login", "look=Disconnected action=ReturnToLogin"},
-    {"Idle +forced text", "ForcedLogout", "Idle told +forced text", "box=ForcedLogout text"},
+    {"Idle +forced text", "ForcedLogout", "Idle told", "box=ForcedLogout text"},
     {"Idle +forced text", "UpdateAccepted", "Idle +forced text", "action=LaunchUpdater"},
     {"Idle +forced text", "WaitTick", "Idle told", "box=ForcedLogout text"},
     {"Idle +forced text", "WaitTick(guest)", "Idle told", "box=ForcedLogout text"},
@@ -413,12 +419,12 @@ const Row kTable[] = {
     {"Connected +switch +forced +update +exit text", "StartClicked", "Disconnecting Stop +switch +forced +update +exit text", "worker=Stop look=Stopping forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "CoreEnded", "Disconnecting CoreExited +switch +forced +update +exit text", "worker=CoreExited look=Stopping forget watcherEnded", "Idle +switch +forced +update +exit text", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "LineSwitched", "Disconnecting SwitchLine +switch +forced +update +exit text", "worker=SwitchLine look=Stopping forget", "Connected +switch +forced +update +exit text", "restoreLine box=NotStarted"},
-    {"Connected +switch +forced +update +exit text", "ExitAsked", "Connected +switch +forced +update +exit text", "box=AskExit"},
-    {"Connected +switch +forced +update +exit text", "ExitConfirmed", "Disconnecting Exit confirmed +switch +forced +update +exit text", "worker=Exit forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
-    {"Connected +switch +forced +update +exit text", "SwitchAccountAsked", "Connected +switch +forced +update +exit text", "box=AskLogout"},
-    {"Connected +switch +forced +update +exit text", "SwitchAccountAsked(guest)", "Connected +switch +forced +update +exit text", "box=AskLogout"},
+    {"Connected +switch +forced +update +exit text", "ExitAsked", "Connected +switch +forced +update text", "box=AskExit"},
+    {"Connected +switch +forced +update +exit text", "ExitConfirmed", "Disconnecting Exit confirmed +switch +forced +update +exit text", "worker=Exit forget", "Connected +switch +forced +update text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "SwitchAccountAsked", "Connected +forced +update +exit text", "box=AskLogout"},
+    {"Connected +switch +forced +update +exit text", "SwitchAccountAsked(guest)", "Connected +forced +update +exit text", "box=AskLogout"},
     {"Connected +switch +forced +update +exit text", "LogoutConfirmed", "Disconnecting Logout +switch +forced +update +exit text", "worker=Logout forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
-    {"Connected +switch +forced +update +exit text", "ForcedLogout", "Connected told +switch +forced +update +exit text", "box=ForcedLogout text"},
+    {"Connected +switch +forced +update +exit text", "ForcedLogout", "Connected told +switch +update +exit", "box=ForcedLogout text"},
     {"Connected +switch +forced +update +exit text", "UpdateAccepted", "Disconnecting Update +switch +forced +update +exit text", "worker=Update forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "WaitTick", "Connected +switch +forced +update text", "box=AskExit"},
     {"Connected +switch +forced +update +exit text", "WaitTick(guest)", "Connected +switch +forced +update text", "box=AskExit"},
@@ -436,9 +442,11 @@ const Row kTable[] = {
     {"Connecting answered +line", "ForcedLogout", "Connecting answered +forced +line text", ""},
     {"Connecting answered +line", "UpdateAccepted", "Connecting answered +update +line", ""},
     {"Connecting answered +line", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Connecting answered +line", "LineKept", "Connecting answered", ""},
     {"Connected +line", "StartClicked", "Disconnecting Stop +line", "worker=Stop look=Stopping forget", "Connected +line", "box=NotStarted"},
     {"Connected +line", "CoreEnded", "Disconnecting CoreExited +line", "worker=CoreExited look=Stopping forget watcherEnded", "Idle +line", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
     {"Connected +line", "LineSwitched", "Disconnecting SwitchLine", "worker=SwitchLine look=Stopping forget", "Connected", "restoreLine box=NotStarted"},
+    {"Connected +line", "LineKept", "Connected", ""},
     {"Connected +line", "ExitAsked", "Connected +line", "box=AskExit"},
     {"Connected +line", "ExitConfirmed", "Disconnecting Exit confirmed +line", "worker=Exit forget", "Connected +line", "box=NotStarted"},
     {"Connected +line", "SwitchAccountAsked", "Connected +line", "box=AskLogout"},
@@ -462,17 +470,19 @@ const Row kTable[] = {
     {"Idle +line", "WaitTick", "Idle", ""},
     {"Idle +line", "WaitTick(guest)", "Idle", ""},
     {"Idle +line", "SessionEnding", "Closing", "action=Close"},
+    {"Idle +line", "LineKept", "Idle", ""},
     {"Idle told +switch +forced +update +exit text", "BackgroundDone", "Idle told +switch +forced +update +exit text", "enable"},
     {"Idle told +switch +forced +update +exit text", "ExitAsked", "Closing told +switch +forced +update +exit text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "ExitConfirmed", "Closing told confirmed +switch +forced +update +exit text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "ForcedLogoutSeen", "Idle login +update +exit", "look=Disconnected action=ReturnToLogin"},
-    {"Idle told +switch +forced +update +exit text", "UpdateAccepted", "Idle told +switch +forced +update +exit text", "action=LaunchUpdater"},
+    {"Idle told +switch +forced +update +exit text", "UpdateAccepted", "Idle told +switch +forced +exit text", "action=LaunchUpdater"},
     {"Idle told +switch +forced +update +exit text", "WaitTick", "Closing told +switch +forced +update text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "WaitTick(guest)", "Closing told +switch +forced +update text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "SessionEnding", "Closing text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "LogoutConfirmed", "Idle told +switch +forced +update +exit text owed", ""},
     {"Disconnecting Exit owed", "DisconnectReported", "Closing", "signOut action=Close"},
     {"Disconnecting Exit owed", "SessionEnding", "Closing", "signOut action=EndTunnel"},
+    {"Disconnecting Exit owed", "LineSwitched", "Disconnecting Exit +line owed", ""},
 };
 // clang-format on
 
@@ -591,6 +601,73 @@ TEST(ConnectionStateTest, ALineConfirmedWhileTheRingFinishesIsSwitchedToOnceConn
     state = Walk(step.next, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::ConnectSucceeded),
                              ConnectionEvent(K::RingTurned)});
     EXPECT_EQ("Connected", Name(state));
+}
+
+// A line confirmed while a logout is told or waits: the logout may not start
+// after all, and then the tunnel follows the line the page shows.
+TEST(ConnectionStateTest, ALineConfirmedUnderALogoutThatCannotStartIsSwitchedTo)
+{
+    typedef ConnectionEventKind K;
+    ConnectionEvent forced(K::ForcedLogout);
+    forced.text = kText;
+    ConnectionEvent tick(K::WaitTick);
+    tick.input = true;
+    // A rejected sign-in's box open while the line question is answered.
+    ConnectionState told = Walk(Parse("Connected"), {forced, ConnectionEvent(K::LineSwitched)});
+    EXPECT_EQ("Connected told +line", Name(told));
+    // A logout confirmed during a line switch's reconnect.
+    ConnectionState waiting =
+        Walk(Parse("Disconnecting SwitchLine"),
+             {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::LogoutConfirmed),
+              ConnectionEvent(K::LineSwitched), ConnectionEvent(K::ConnectSucceeded), ConnectionEvent(K::RingTurned)});
+    EXPECT_EQ("Connected waiting +line", Name(waiting));
+    for (const ConnectionState& state : {told, waiting}) {
+        SCOPED_TRACE(Name(state));
+        // The logout's worker cannot start: the user is told, and the tunnel
+        // then moves to the line shown.
+        const ConnectionEvent logout = state.logout == LogoutStep::Told ? ConnectionEvent(K::ForcedLogoutSeen) : tick;
+        const ConnectionStep refused = StepConnectionRefused(state, logout);
+        EXPECT_EQ("Connected +line", Name(refused.next));
+        EXPECT_EQ("box=NotStarted", Describe(refused.effects));
+        const ConnectionStep step = StepConnection(refused.next, tick);
+        EXPECT_EQ("Disconnecting SwitchLine", Name(step.next));
+        EXPECT_EQ("worker=SwitchLine look=Stopping forget", Describe(step.effects));
+    }
+}
+
+TEST(ConnectionStateTest, TheLineInUseChosenAgainWhileConnectingCallsOffTheSwitch)
+{
+    typedef ConnectionEventKind K;
+    const ConnectionState state =
+        Walk(Parse("Connecting"), {ConnectionEvent(K::LineSwitched), ConnectionEvent(K::LineKept),
+                                   ConnectionEvent(K::ConnectSucceeded), ConnectionEvent(K::RingTurned)});
+    EXPECT_EQ("Connected", Name(state)) << "no reconnect to the line the tunnel uses";
+}
+
+// A question answers the same ask waiting: once answered, it is not asked
+// again unless the user asks again.
+TEST(ConnectionStateTest, AnAskThatWaitedIsAnsweredByItsQuestion)
+{
+    typedef ConnectionEventKind K;
+    ConnectionEvent tick(K::WaitTick);
+    tick.input = true;
+    ConnectionEvent forced(K::ForcedLogout);
+    forced.text = kText;
+    // Asked while the ring finishes, then again once connected: one question.
+    for (const ConnectionEvent& ask : {ConnectionEvent(K::ExitAsked), ConnectionEvent(K::SwitchAccountAsked), forced}) {
+        const ConnectionState state = Walk(Parse("Connecting answered"), {ask, ConnectionEvent(K::RingTurned), ask});
+        SCOPED_TRACE(Name(state));
+        EXPECT_FALSE(IsWaiting(state));
+        EXPECT_EQ("", Describe(StepConnection(state, tick).effects));
+    }
+    // An exit confirmed twice whose worker cannot start is asked again only
+    // when the user asks again.
+    const ConnectionState twice =
+        Walk(Parse("Connecting answered"), {ConnectionEvent(K::ExitConfirmed), ConnectionEvent(K::RingTurned)});
+    EXPECT_EQ("Connected confirmed +exit", Name(twice));
+    const ConnectionStep refused = StepConnectionRefused(twice, ConnectionEvent(K::ExitConfirmed));
+    EXPECT_EQ("Connected", Name(refused.next));
+    EXPECT_EQ("box=NotStarted", Describe(refused.effects));
 }
 
 }  // namespace
