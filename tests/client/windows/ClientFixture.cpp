@@ -337,6 +337,21 @@ bool ClientFixture::AnswerBox(HWND box, const std::wstring& button)
     return vexatest::PumpUntil([&] { return !IsWindow(box); }, 30000);
 }
 
+bool ClientFixture::XClickSent(POINT screen)
+{
+    // xdotool ends once the server has taken its events; a file written
+    // after it says so, for Wine gives back no handle to wait on.
+    const std::wstring done = shellLog.substr(0, shellLog.find_last_of(L'\\') + 1) + L"xclick.done";
+    DeleteFileW(done.c_str());
+    if (!SpawnLinux(L"Z:\\bin\\sh -c \"/usr/bin/xdotool mousemove " + std::to_wstring(screen.x) + L" " +
+                    std::to_wstring(screen.y) + L" click 1 && touch '" + Widen(vexatest::TestService::UnixPath(done)) +
+                    L"'\""))
+        return false;
+    const bool sent = vexatest::PumpUntil([&] { return FileThere(done); }, 15000);
+    DeleteFileW(done.c_str());
+    return sent;
+}
+
 bool ClientFixture::WantSnapshots()
 {
     return GetEnvironmentVariableW(L"VEXA_SNAPSHOT_DIR", nullptr, 0) > 0;

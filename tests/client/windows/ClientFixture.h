@@ -90,6 +90,10 @@ protected:
     HWND BoxHolding(const std::wstring& part, DWORD ms = 15000, bool whole = false);
     // Clicks the named control of a box and waits until the box has gone.
     bool AnswerBox(HWND box, const std::wstring& button);
+    // Clicks a point of the screen through the X server, as a user's mouse
+    // does, and returns once the click is with the server (queued for the
+    // client, which may not have read it yet).
+    bool XClickSent(POINT screen);
     // With VEXA_SNAPSHOT_DIR set, saves the screen as <dir>/<name>.png (for
     // people to look at; nothing is asserted on it).
     void Snapshot(const std::wstring& name);

@@ -1,7 +1,10 @@
 // The notification-area icon of the signed-in client, checked in the shell
 // from this process: added with the main view, lost and re-added when the
 // shell restarts, its menu with the routing switch's check mark, and the
-// exit through it.
+// exit through it, also while a box of the main window is open.
+#include <tlhelp32.h>
+
+#include "ApiService.h"
 #include "ClientFixture.h"
 
 namespace clienttest {
@@ -29,6 +32,29 @@ std::string ReadSetting(const std::wstring& ini, const wchar_t* key)
     wchar_t value[16] = {};
     GetPrivateProfileStringW(L"config", key, L"", value, 16, ini.c_str());
     return std::string(value, value + wcslen(value));
+}
+
+// Tunnel programs (core.exe) running on this machine.
+int CoreProcesses()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        count += _wcsicmp(entry.szExeFile, L"core.exe") == 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// The types of the requests to /v1/node/connect: 1 connects, 2 closes.
+std::vector<int> ConnectRequestTypes(vexatest::TestService& svc)
+{
+    std::vector<int> types;
+    for (const Json::Value& entry : vexatest::ApiJournal(svc))
+        if (entry["path"].asString() == "/v1/node/connect") types.push_back(entry["data"]["type"].asInt());
+    return types;
 }
 
 TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts)
@@ -177,6 +203,48 @@ TEST_F(ClientTrayTest, TheMenuOutlastsACancelWhileTheWindowKeepsTheForeground)
     EXPECT_TRUE(PickFromTrayMenu(window, menu, 0));
     EXPECT_TRUE(driver.WaitForControl(
         window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.selected; }, 5000));
+}
+
+TEST_F(ClientTrayTest, ExitFromTheTrayWhileABoxIsOpen)
+{
+    // Connected through the stand-in tunnel program.
+    ASSERT_TRUE(
+        StartClient(L"", {{L"VEXA_CORE_MODE", L"proxy"}, {L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort())}}));
+    HWND window = MainWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitForMainPage(window));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"line_tile").count == 3; }, 20000));
+    ASSERT_TRUE(driver.Click(window, L"start_btn"));
+    ASSERT_TRUE(driver.WaitForControl(
+        window, L"start_btn", [](const vexatest::ControlState& s) { return s.text == L"连接成功"; }, 60000));
+    ASSERT_TRUE(QueryLanProxy().enabled);
+    ASSERT_EQ(1, CoreProcesses());
+
+    // The version check on demand offers an update; its box stays open.
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})"));
+    ASSERT_TRUE(driver.Click(window, L"set_opt"));
+    ASSERT_TRUE(driver.WaitForControl(
+        window, L"check_version", [](const vexatest::ControlState& s) { return s.visible && s.enabled; }, 5000));
+    driver.Ask(window, L"clock\nadd\n61000");
+    ASSERT_TRUE(driver.Click(window, L"check_version"));
+    HWND offer = BoxHolding(L"发现新版本，是否立即更新？", 15000, true);
+    ASSERT_NE(nullptr, offer);
+
+    // 退出程序 reaches the window under the box: the exit's question opens
+    // over it and, confirmed, the client disconnects and ends.
+    HWND menu = OpenTrayMenu(window, client.dwProcessId);
+    ASSERT_NE(nullptr, menu);
+    ASSERT_TRUE(PickFromTrayMenu(window, menu, 3));
+    HWND ask = BoxHolding(L"退出程序将停止加速，确定退出吗？", 15000, true);
+    ASSERT_NE(nullptr, ask);
+    EXPECT_TRUE(IsWindowVisible(offer));
+    ASSERT_TRUE(driver.Click(ask, L"msgbox_ok"));
+    EXPECT_EQ(0u, WaitForExit(20000));
+    EXPECT_EQ(0, TrayIconCount());
+    EXPECT_FALSE(QueryLanProxy().enabled);
+    EXPECT_TRUE(vexatest::PumpUntil([] { return CoreProcesses() == 0; }, 10000));
+    EXPECT_EQ((std::vector<int>{1, 2}), ConnectRequestTypes(svc)) << "the connection was not closed once";
+    EXPECT_TRUE(ShellCalls().empty()) << "the update's box answered itself";
 }
 
 }  // namespace

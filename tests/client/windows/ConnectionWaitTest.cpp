@@ -5,7 +5,9 @@
 // logout confirmed while the tunnel comes up or goes down; what an account
 // asked for ends with its sign-out, and an exit asked for (or the session's
 // end) during a logout still signs out. Once settled, the line shown is the
-// line the tunnel uses.
+// line the tunnel uses; the line in use chosen again calls off a switch, and
+// a line question that outlived its sign-in does nothing. A forced logout
+// posted by a handler is handled before the user's next click.
 #include "ConnectionFixture.h"
 
 #include "ApiService.h"
@@ -57,6 +59,37 @@ protected:
         ASSERT_NE(nullptr, ask);
         ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
         ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+    }
+
+    // A request has come to the service's hold of that name; the requests
+    // held there, and later ones, go on.
+    bool HoldArrived(const std::string& name)
+    {
+        return vexatest::ApiCall(svc, "api_holds")["holds"][name]["arrived"].asInt() > 0;
+    }
+    bool ReleaseHold(const std::string& name)
+    {
+        Json::Value args;
+        args["hold"] = name;
+        return vexatest::ApiCall(svc, "api_release", args)["ok"].asBool();
+    }
+
+    // Waits until the window's thread has handled every message posted to
+    // it so far.
+    bool PostedHandled()
+    {
+        const unsigned long posted = std::stoul(L"0" + driver.Ask(main, L"mark")[L"posted"]);
+        return posted > 0 &&
+               vexatest::PumpUntil([&] { return std::stoul(L"0" + driver.Ask(main, L"marks")[L"done"]) >= posted; },
+                                   20000);
+    }
+
+    // The client's log, in bytes so far.
+    long long LogSize()
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (!GetFileAttributesExW(Installed(L"log.txt").c_str(), GetFileExInfoStandard, &data)) return 0;
+        return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
 };
 
@@ -319,6 +352,157 @@ TEST_F(ConnectionWaitTest, ALineChosenWhileTheConnectIsOnItsWayIsSwitchedToOnceC
     EXPECT_EQ(L"美国", Control(L"line_name").text);
     EXPECT_EQ(1, CoreProcesses());
     EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId)) << "a box was shown";
+}
+
+TEST_F(ConnectionWaitTest, TheLineInUseChosenAgainWhileConnectingCallsOffTheSwitch)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
+    WriteSetting(L"line", L"3");
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    // The service holds the connect until both lines have been chosen: the
+    // page asks nothing while the tunnel is not up.
+    ASSERT_TRUE(
+        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "connect"})"));
+    ASSERT_TRUE(driver.Click(main, L"start_btn"));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); }, 20000)) << "the connect never came";
+    ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
+    ASSERT_TRUE(WaitText(L"line_name", L"美国"));
+    ASSERT_NO_FATAL_FAILURE(ClickLine(kHongKong));
+    ASSERT_TRUE(WaitText(L"line_name", L"香港"));
+    EXPECT_EQ(L"3", ReadSetting(L"line"));
+    ASSERT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId)) << "the page asked";
+    ASSERT_TRUE(ReleaseHold("connect"));
+    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功", 60000));
+
+    // A switch still waiting would start at the next tick of the poll of what
+    // waits (every 200 ms while something waits, with no box open): one tick
+    // is fired and handled now, and two seconds give ten more of its own.
+    driver.Ask(main, L"firetimer\n200");
+    ASSERT_TRUE(PostedHandled());
+    vexatest::PumpFor(2000);
+    EXPECT_EQ(L"连接成功", Control(L"start_btn").text) << "the tunnel was taken down again";
+    const std::vector<Json::Value> requests = ConnectRequests();
+    ASSERT_EQ(1u, requests.size()) << "the client disconnected and connected again";
+    EXPECT_EQ(kHongKong, requests[0]["country_id"].asInt());
+    EXPECT_EQ(ExpectedDocument(L"trojan_global.json"), CoreReport(L"config.json"));
+    EXPECT_EQ(L"香港", Control(L"line_name").text);
+    EXPECT_EQ(L"3", ReadSetting(L"line"));
+    EXPECT_EQ(1, CoreProcesses());
+}
+
+TEST_F(ConnectionWaitTest, ALineQuestionAnsweredAfterAnotherSignInDoesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"users": [{"userName": "free@vexa.test", "password": "pw-789",
+      "userType": "free", "expire": "30"}]})"));
+    WriteSetting(L"line", L"3");
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_EQ(L"香港", Control(L"line_name").text);
+    ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
+    HWND ask = BoxHolding(L"正在加速中，是否切换线路重新加速？", 15000, true);
+    ASSERT_NE(nullptr, ask);
+
+    // Under the open question the service rejects the sign-in: the logout
+    // disconnects and the login window opens over the question.
+    const size_t closes = CloseRequests();
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+      "message": "登录已失效，请重新登录"})"));
+    ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
+    HWND told = BoxHolding(L"登录已失效，请重新登录");
+    ASSERT_NE(nullptr, told);
+    ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    ASSERT_NE(nullptr, login);
+    ASSERT_TRUE(IsWindow(ask));
+    EXPECT_EQ(closes + 1, CloseRequests());
+    EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+    EXPECT_TRUE(NothingLeftBehind(false));
+
+    // A free account signs in there: its line is the automatic one.
+    ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"free@vexa.test"));
+    ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-789"));
+    ASSERT_TRUE(driver.Click(login, L"login_btn"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    ASSERT_TRUE(
+        vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3 && ReadSetting(L"line") == L"0"; }, 20000))
+        << "the new account's line was not chosen";
+    ASSERT_EQ(L"智能连接", Control(L"line_name").text);
+    ASSERT_EQ(L"free@vexa.test", ClientValue(L"account"));
+    const size_t requests = ConnectRequests().size();
+
+    // The old account's question, answered now, changes nothing: its line is
+    // none of this account's.
+    ASSERT_TRUE(IsWindow(ask));
+    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
+    vexatest::PumpFor(2000);  // ten polls of what waits
+    EXPECT_EQ(L"智能连接", Control(L"line_name").text) << "the old account's line is shown";
+    EXPECT_EQ(L"0", ReadSetting(L"line")) << "the old account's line is saved";
+    EXPECT_EQ(requests, ConnectRequests().size());
+    EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+    EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
+    EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId));
+    EXPECT_EQ(L"free@vexa.test", ClientValue(L"account"));
+    EXPECT_TRUE(Running());
+}
+
+TEST_F(ConnectionWaitTest, AForcedLogoutPostedBeforeAClickIsHandledFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    // 升级会员 opens the pay page (the test build records it); it lies in
+    // the window's top corner, where no box covers it.
+    POINT buy = {};
+    ASSERT_TRUE(driver.CentreOnScreen(main, L"buy_btn", buy));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return WindowFromPoint(buy) == main; }, 5000));
+
+    // A real click while the window's thread is held acts once it is free.
+    const size_t opened = OpenedUrls().size() + 1;
+    ASSERT_EQ(L"1", driver.Ask(main, L"stall\n3000")[L"ok"]);
+    ASSERT_TRUE(XClickSent(buy));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return OpenedUrls().size() == opened; }, 15000))
+        << "the click did not reach the window";
+
+    // The connect is rejected as a sign-in the service no longer knows; its
+    // answer waits at the service.
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "hold": "connect",
+      "ret": 404, "message": "登录已失效，请重新登录"})"));
+    ASSERT_TRUE(driver.Click(main, L"start_btn"));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); }, 20000)) << "the connect never came";
+
+    // While the thread is held, the connect's result is posted to it (its
+    // worker logs right after posting, and nothing else logs meanwhile), then
+    // a real click on 升级会员 is queued.
+    const DWORD stallMs = 15000;
+    const DWORD stalled = GetTickCount();
+    const long long logged = LogSize();
+    ASSERT_EQ(L"1", driver.Ask(main, L"stall\n" + std::to_wstring(stallMs))[L"ok"]);
+    ASSERT_TRUE(ReleaseHold("connect"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return LogSize() > logged; }, 10000)) << "the connect did not answer";
+    ASSERT_TRUE(XClickSent(buy));
+    ASSERT_LT(GetTickCount() - stalled, stallMs - 2000) << "the click came too late: the thread may be free";
+
+    // The result's handler posts the forced logout, which comes before the
+    // click: its box opens, and the click finds the window disabled.
+    HWND told = BoxHolding(L"登录已失效，请重新登录", 30000);
+    ASSERT_NE(nullptr, told);
+    RECT covered = {};
+    ASSERT_TRUE(GetWindowRect(told, &covered));
+    ASSERT_FALSE(PtInRect(&covered, buy)) << "the box lies over 升级会员";
+    // Answered by a real click as well: input is taken in order, so the click
+    // on 升级会员 has been taken when the box goes.
+    POINT ok = {};
+    ASSERT_TRUE(driver.CentreOnScreen(told, L"msgbox_ok", ok));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return WindowFromPoint(ok) == told; }, 5000));
+    ASSERT_TRUE(XClickSent(ok));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(told); }, 15000));
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    ASSERT_NE(nullptr, login);
+    EXPECT_EQ(opened, OpenedUrls().size()) << "the click acted before the forced logout";
+    EXPECT_EQ(1u, ConnectRequests().size());
+    EXPECT_EQ(L"<none>", ClientValue(L"token"));
 }
 
 TEST_F(ConnectionWaitTest, ALineSwitchThatCannotStartPutsTheLineInUseBack)
