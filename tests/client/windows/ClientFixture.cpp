@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 
 #include <shellapi.h>
+#include <tlhelp32.h>
 #include <wininet.h>
 
 #include <json/json.h>
@@ -355,6 +356,27 @@ bool ClientFixture::XClickSent(POINT screen)
 bool ClientFixture::WantSnapshots()
 {
     return GetEnvironmentVariableW(L"VEXA_SNAPSHOT_DIR", nullptr, 0) > 0;
+}
+
+int ClientFixture::CoreProcesses()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        count += _wcsicmp(entry.szExeFile, L"core.exe") == 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
+std::vector<Json::Value> ClientFixture::ConnectRequests()
+{
+    std::vector<Json::Value> out;
+    for (const Json::Value& entry : vexatest::ApiJournal(svc))
+        if (entry["path"].asString() == "/v1/node/connect") out.push_back(entry["data"]);
+    return out;
 }
 
 void ClientFixture::Snapshot(const std::wstring& name)

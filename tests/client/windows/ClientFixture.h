@@ -9,6 +9,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <windows.h>
 
 #include <string>
@@ -94,6 +95,11 @@ protected:
     // does, and returns once the click is with the server (queued for the
     // client, which may not have read it yet).
     bool XClickSent(POINT screen);
+    // Tunnel programs (core.exe) running on this machine.
+    static int CoreProcesses();
+    // Requests to /v1/node/connect as their decrypted data, oldest first.
+    std::vector<Json::Value> ConnectRequests();
+
     // With VEXA_SNAPSHOT_DIR set, saves the screen as <dir>/<name>.png (for
     // people to look at; nothing is asserted on it).
     void Snapshot(const std::wstring& name);

@@ -29,18 +29,6 @@ protected:
         ASSERT_EQ(L"1", driver.Ask(main, L"failthreads\n1\n" + worker)[L"ok"]);
     }
 
-    // A request has come to the service's hold of that name.
-    bool HoldArrived(const std::string& name)
-    {
-        return vexatest::ApiCall(svc, "api_holds")["holds"][name]["arrived"].asInt() > 0;
-    }
-    bool ReleaseHold(const std::string& name)
-    {
-        Json::Value args;
-        args["hold"] = name;
-        return vexatest::ApiCall(svc, "api_release", args)["ok"].asBool();
-    }
-
     // The connect has probed its tunnel: the tunnel program was asked for a
     // tunnel to the probe's host.
     bool TunnelProbed() { return CoreReport(L"connects.log").find("www.google.com") != std::string::npos; }

@@ -2,8 +2,6 @@
 // from this process: added with the main view, lost and re-added when the
 // shell restarts, its menu with the routing switch's check mark, and the
 // exit through it, also while a box of the main window is open.
-#include <tlhelp32.h>
-
 #include "ApiService.h"
 #include "ClientFixture.h"
 
@@ -32,29 +30,6 @@ std::string ReadSetting(const std::wstring& ini, const wchar_t* key)
     wchar_t value[16] = {};
     GetPrivateProfileStringW(L"config", key, L"", value, 16, ini.c_str());
     return std::string(value, value + wcslen(value));
-}
-
-// Tunnel programs (core.exe) running on this machine.
-int CoreProcesses()
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    int count = 0;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        count += _wcsicmp(entry.szExeFile, L"core.exe") == 0;
-    CloseHandle(snapshot);
-    return count;
-}
-
-// The types of the requests to /v1/node/connect: 1 connects, 2 closes.
-std::vector<int> ConnectRequestTypes(vexatest::TestService& svc)
-{
-    std::vector<int> types;
-    for (const Json::Value& entry : vexatest::ApiJournal(svc))
-        if (entry["path"].asString() == "/v1/node/connect") types.push_back(entry["data"]["type"].asInt());
-    return types;
 }
 
 TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts)
@@ -243,7 +218,9 @@ TEST_F(ClientTrayTest, ExitFromTheTrayWhileABoxIsOpen)
     EXPECT_EQ(0, TrayIconCount());
     EXPECT_FALSE(QueryLanProxy().enabled);
     EXPECT_TRUE(vexatest::PumpUntil([] { return CoreProcesses() == 0; }, 10000));
-    EXPECT_EQ((std::vector<int>{1, 2}), ConnectRequestTypes(svc)) << "the connection was not closed once";
+    std::vector<int> types;
+    for (const Json::Value& request : ConnectRequests()) types.push_back(request["type"].asInt());
+    EXPECT_EQ((std::vector<int>{1, 2}), types) << "the connection was not closed once";
     EXPECT_TRUE(ShellCalls().empty()) << "the update's box answered itself";
 }
 

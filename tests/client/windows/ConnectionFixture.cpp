@@ -1,7 +1,5 @@
 #include "ConnectionFixture.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 
 #include "ApiService.h"
@@ -232,19 +230,6 @@ void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainCom
         [&] { return !IsWindow(box) && (!mainComesBack || !main || IsWindowEnabled(main)); }, 30000));
 }
 
-int ConnectionFixture::CoreProcesses()
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    int count = 0;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        count += _wcsicmp(entry.szExeFile, L"core.exe") == 0;
-    CloseHandle(snapshot);
-    return count;
-}
-
 ::testing::AssertionResult ConnectionFixture::NothingLeftBehind(bool clientEnded)
 {
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
@@ -273,19 +258,23 @@ int ConnectionFixture::CoreProcesses()
     return result;
 }
 
-std::vector<Json::Value> ConnectionFixture::ConnectRequests()
-{
-    std::vector<Json::Value> out;
-    for (const Json::Value& entry : vexatest::ApiJournal(svc))
-        if (entry["path"].asString() == "/v1/node/connect") out.push_back(entry["data"]);
-    return out;
-}
-
 size_t ConnectionFixture::CloseRequests()
 {
     size_t count = 0;
     for (const Json::Value& request : ConnectRequests()) count += request["type"].asInt() == 2;
     return count;
+}
+
+bool ConnectionFixture::HoldArrived(const std::string& name)
+{
+    return vexatest::ApiCall(svc, "api_holds")["holds"][name]["arrived"].asInt() > 0;
+}
+
+bool ConnectionFixture::ReleaseHold(const std::string& name)
+{
+    Json::Value args;
+    args["hold"] = name;
+    return vexatest::ApiCall(svc, "api_release", args)["ok"].asBool();
 }
 
 int ConnectionFixture::FastTimers()

@@ -69,16 +69,15 @@ protected:
     // copy, a crash dump). With clientEnded, the client's process must end
     // within a while as well.
     ::testing::AssertionResult NothingLeftBehind(bool clientEnded);
-    // Tunnel programs (core.exe) running on this machine.
-    static int CoreProcesses();
-
-    // Requests to /v1/node/connect as their decrypted data, oldest first.
-    std::vector<Json::Value> ConnectRequests();
     // Closing requests (type 2) the service received.
     size_t CloseRequests();
     // Window timers of the client that run every millisecond (the ring
     // finishing once the connect worker has answered).
     int FastTimers();
+    // A request has come to the service's hold of that name; the requests
+    // held there, and later ones, go on.
+    bool HoldArrived(const std::string& name);
+    bool ReleaseHold(const std::string& name);
     // A file the stand-in core wrote (see testbed/core/README.md).
     std::string CoreReport(const wchar_t* name);
     // The stand-in core of this test's last start, by the id it recorded.

@@ -61,17 +61,19 @@ protected:
         ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
     }
 
-    // A request has come to the service's hold of that name; the requests
-    // held there, and later ones, go on.
-    bool HoldArrived(const std::string& name)
+    // Under a box left open the service rejects the sign-in as the device
+    // list is fetched again; its box is answered, and the logout's login
+    // window opens (over the box).
+    void RejectSignInUnderTheBox(HWND& login)
     {
-        return vexatest::ApiCall(svc, "api_holds")["holds"][name]["arrived"].asInt() > 0;
-    }
-    bool ReleaseHold(const std::string& name)
-    {
-        Json::Value args;
-        args["hold"] = name;
-        return vexatest::ApiCall(svc, "api_release", args)["ok"].asBool();
+        ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+          "message": "登录已失效，请重新登录"})"));
+        ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
+        HWND told = BoxHolding(L"登录已失效，请重新登录");
+        ASSERT_NE(nullptr, told);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
+        login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        ASSERT_NE(nullptr, login);
     }
 
     // Waits until the window's thread has handled every message posted to
@@ -297,14 +299,8 @@ TEST_F(ConnectionWaitTest, ALogoutQuestionLeftOpenWhileAnotherSignInCameIsOver)
 
     // Under the open question the service rejects the sign-in: its logout
     // runs and the user signs in again.
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
-      "message": "登录已失效，请重新登录"})"));
-    ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
-    HWND told = BoxHolding(L"登录已失效，请重新登录");
-    ASSERT_NE(nullptr, told);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
-    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
-    ASSERT_NE(nullptr, login);
+    HWND login = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RejectSignInUnderTheBox(login));
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
@@ -407,14 +403,8 @@ TEST_F(ConnectionWaitTest, ALineQuestionAnsweredAfterAnotherSignInDoesNothing)
     // Under the open question the service rejects the sign-in: the logout
     // disconnects and the login window opens over the question.
     const size_t closes = CloseRequests();
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
-      "message": "登录已失效，请重新登录"})"));
-    ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
-    HWND told = BoxHolding(L"登录已失效，请重新登录");
-    ASSERT_NE(nullptr, told);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
-    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
-    ASSERT_NE(nullptr, login);
+    HWND login = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RejectSignInUnderTheBox(login));
     ASSERT_TRUE(IsWindow(ask));
     EXPECT_EQ(closes + 1, CloseRequests());
     EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
