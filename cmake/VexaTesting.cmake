@@ -67,7 +67,9 @@ function(vexa_discover_gtests name)
   endif()
   vexa_slot_test(run timeout ${A_TIMEOUT} ${alone})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${run};${VEXA_WINE_LOADER}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  # The listing names its filter, all tests, as a test names its own: a
+  # filter from elsewhere would leave part of the program's tests as its list.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "*"
     PROPERTIES TIMEOUT ${timeout} LABELS "${name}" PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}"
       FAIL_REGULAR_EXPRESSION "${VEXA_PROGRAM_FAILED}" ${VEXA_SLOT_RESOURCES} ${A_PROPERTIES})
   # GoogleTest's include file (the last one named) is read through one of

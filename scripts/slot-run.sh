@@ -27,7 +27,13 @@
 # printed after its output: the tests' FAIL_REGULAR_EXPRESSION
 # (cmake/VexaTesting.cmake), since a test judged by its output alone would
 # pass a program that crashed after GoogleTest's verdict.
+# The caller's GoogleTest variables reach neither a test nor a listing
+# (scripts/no-gtest-variables.sh).
 set -euo pipefail
+
+# shellcheck source=no-gtest-variables.sh
+source "$(dirname "${BASH_SOURCE[0]}")/no-gtest-variables.sh"
+vexa_drop_gtest_variables
 
 alone=0
 limited=()
