@@ -1,7 +1,8 @@
 // The crash-dump writer armed for the whole run: an unhandled exception on
 // any thread writes "Vexa.dmp" into the current directory, tells the user
 // and ends the process. The dump takes that name only once complete, so one
-// that does not finish leaves an earlier dump as it was.
+// that does not finish leaves an earlier dump as it was, and one that
+// finishes after the user was told that none was recorded never takes it.
 #pragma once
 
 #include <windows.h>
