@@ -2,6 +2,7 @@
 
 #include <dbghelp.h>
 #include <wchar.h>
+#include <winternl.h>
 
 namespace {
 
@@ -24,6 +25,18 @@ const DWORD kDumpWaitMs = 20000;
 // it is waited for a little longer rather than claimed lost, counted from
 // the rename's start.
 const DWORD kRenameWaitMs = 5000;
+
+// The box is the one FatalAppExitW shows: the system's hard error of a fatal
+// application exit, with only an OK button, whatever the process's error
+// mode. Where the system raises no hard errors (Wine), FatalAppExitW shows a
+// system-modal box of the process's own, and so does the report. The process
+// then ends with FatalAppExitW's exit code.
+const LONG kFatalAppExitStatus = 0x40000015;
+const LONG kOverrideErrorMode = 0x10000000;
+const ULONG kOptionOk = 1;
+const UINT kFaultExitCode = 1;
+typedef LONG(NTAPI* RaiseHardErrorFn)(LONG status, ULONG count, ULONG stringMask, ULONG_PTR* parameters, ULONG option,
+                                      ULONG* response);
 
 // The writer's stack, a reservation: Windows commits only the pages used,
 // Wine the whole stack (1 MiB at the least), and the program's default of
@@ -49,6 +62,8 @@ CONDITION_VARIABLE g_changed = CONDITION_VARIABLE_INIT;
 DumpState g_state = kArmed;
 bool g_writerStarted = false;
 DWORD g_writerId = 0;
+// Looked up with the filter: at a fault the loader may be held for good.
+RaiseHardErrorFn g_raiseHardError = nullptr;
 // The first faulting thread; 0 until a fault.
 volatile LONG g_faultingThread = 0;
 EXCEPTION_POINTERS* g_exception = nullptr;
@@ -199,11 +214,34 @@ bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
     return written || (renaming && HoldDumpName());
 }
 
+// Shows the message in FatalAppExitW's box and ends the process once it is
+// answered. Not FatalAppExitW itself: its ExitProcess first waits for the
+// loader lock, and then runs every library's clean-up while the threads it
+// ended may hold what that clean-up needs; a process that never ends keeps
+// the single-instance window, so the next start only raises a window that no
+// longer answers. TerminateProcess waits for nothing.
+void ReportAndEnd(const wchar_t* message)
+{
+    UNICODE_STRING text = {};
+    text.Length = static_cast<USHORT>(wcslen(message) * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    text.Buffer = const_cast<wchar_t*>(message);
+    ULONG_PTR parameters[1] = {reinterpret_cast<ULONG_PTR>(&text)};
+    ULONG response = 0;
+    if (!g_raiseHardError ||
+        g_raiseHardError(kFatalAppExitStatus | kOverrideErrorMode, 1, 1, parameters, kOptionOk, &response) < 0)
+        MessageBoxW(nullptr, message, nullptr, MB_SYSTEMMODAL | MB_OK);
+    TerminateProcess(GetCurrentProcess(), kFaultExitCode);
+}
+
 }  // namespace
 
 void InstallCrashFilter(bool enable)
 {
     if (!enable) return;
+    if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"))
+        g_raiseHardError =
+            reinterpret_cast<RaiseHardErrorFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtRaiseHardError")));
     if (!g_writerStarted) {
         // Without the writer a fault is still reported, only with no dump.
         HANDLE writer =
@@ -223,7 +261,7 @@ LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception)
     // Only the first fault is reported. The reporting thread faulting again
     // ends the process at once; any other faulting thread (the writer
     // included) waits for the report to end it.
-    if (first == self) TerminateProcess(GetCurrentProcess(), 1);
+    if (first == self) TerminateProcess(GetCurrentProcess(), kFaultExitCode);
     while (first != 0) Sleep(INFINITE);
     // Only stack buffers and system calls: the heap may be what broke.
     wchar_t path[MAX_PATH] = {};
@@ -241,6 +279,6 @@ LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception)
     } else {
         Append(message, MAX_PATH + 16, kDumpFailed);
     }
-    FatalAppExitW(0, message);
+    ReportAndEnd(message);
     return EXCEPTION_EXECUTE_HANDLER;
 }

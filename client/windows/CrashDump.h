@@ -12,6 +12,6 @@
 void InstallCrashFilter(bool enable);
 
 // The filter: has the dump written (waiting a few seconds at most), shows
-// where it went (or that none was recorded) with FatalAppExitW, which ends
-// the process.
+// where it went (or that none was recorded) in FatalAppExitW's box and ends
+// the process at once when the box is answered.
 LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception);

@@ -76,6 +76,9 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //   crashhold [release | advance <ms>]  reached (1 once the held dump or
 //                     rename waits); release: it goes on: ok; advance: the
 //                     standing clock moves forward by ms: tick64
+//   holdlocks         a thread of the probe takes the loader lock and the
+//                     environment's (PEB) lock and keeps them until the
+//                     process ends: ok
 //   clock set <ms> | clock add <ms>   moves the tick count the client reads
 //                     (GetTickCount) to ms, or forward by ms: tick
 //   timers            the window timers set and not killed: count, then
@@ -115,6 +118,7 @@ const wchar_t kCmdBoxResult[] = L"boxresult";
 const wchar_t kCmdPixel[] = L"pixel";
 const wchar_t kCmdCrash[] = L"crash";
 const wchar_t kCmdCrashHold[] = L"crashhold";
+const wchar_t kCmdHoldLocks[] = L"holdlocks";
 const wchar_t kCmdClock[] = L"clock";
 const wchar_t kCmdTimers[] = L"timers";
 const wchar_t kCmdFireTimer[] = L"firetimer";

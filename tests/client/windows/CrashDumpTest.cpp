@@ -143,6 +143,38 @@ TEST_F(CrashDumpTest, NoDumpIsClaimedWhenNoneCouldBeWritten)
     vexatest::RemoveTree(base);
 }
 
+// The box answered ends the process at once, whatever its other threads
+// hold: here the loader lock and the environment's lock, which a thread
+// holds while it loads a library or reads the environment, and which the
+// system's orderly exit waits for. A client that outlived its box kept its
+// window, and the next start only raised that window; now the next start
+// runs.
+TEST_F(CrashDumpTest, AnAnsweredBoxEndsTheProcessWhateverItsThreadsHold)
+{
+    const std::wstring folder = vexatest::MakeTempDir(L"crash");
+    ASSERT_FALSE(folder.empty());
+    std::wstring current = folder;
+    current.pop_back();
+    HoldStatus();
+    ASSERT_TRUE(StartClient(current));
+    HWND window = MainWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(L"1", driver.Ask(window, L"crash")[L"ok"]);
+    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
+    ASSERT_NE(nullptr, box);
+    ASSERT_EQ(L"1", driver.Ask(window, L"holdlocks")[L"ok"]);
+    ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
+    const DWORD code = WaitForExit(2000);
+    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), code) << "the client outlived its box";
+    EXPECT_EQ(1u, code);
+    CloseHandle(client.hProcess);
+    CloseHandle(client.hThread);
+    client = PROCESS_INFORMATION{};
+    ASSERT_TRUE(StartClient());
+    EXPECT_NE(nullptr, MainWindow()) << "the next start found no window of its own";
+    vexatest::RemoveTree(folder);
+}
+
 // A dump that cannot finish (its writing waits for a lock that another
 // thread holds for good) must not keep the user from the box: it comes
 // within seconds, claims no dump, and the process ends. Whatever was under

@@ -411,6 +411,7 @@ private:
             CloseHandle(thread);
             return L"ok=1\nthread=" + std::to_wstring(id);
         }
+        if (command == probe::kCmdHoldLocks) return L"ok=" + std::wstring(probeseams::HoldProcessLocks() ? L"1" : L"0");
         if (command == probe::kCmdCrashHold) {
             if (arg(1) == L"release") {
                 probeseams::ReleaseCrashHolds();

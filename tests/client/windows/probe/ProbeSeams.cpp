@@ -321,6 +321,26 @@ BOOL WINAPI StandingSleepConditionVariableSRW(PCONDITION_VARIABLE condition, PSR
     return FALSE;
 }
 
+// The loader's and the environment's locks, as ntdll exports them.
+typedef LONG(NTAPI* LockLoaderFn)(ULONG flags, ULONG* state, ULONG_PTR* cookie);
+typedef void(NTAPI* AcquirePebLockFn)();
+
+DWORD WINAPI HoldLocks(void* taken)
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    auto lockLoader = reinterpret_cast<LockLoaderFn>(
+        reinterpret_cast<void*>(ntdll ? GetProcAddress(ntdll, "LdrLockLoaderLock") : nullptr));
+    auto acquirePeb = reinterpret_cast<AcquirePebLockFn>(
+        reinterpret_cast<void*>(ntdll ? GetProcAddress(ntdll, "RtlAcquirePebLock") : nullptr));
+    ULONG state = 0;
+    ULONG_PTR cookie = 0;
+    if (lockLoader && acquirePeb && lockLoader(0, &state, &cookie) >= 0) {
+        acquirePeb();
+        SetEvent(static_cast<HANDLE>(taken));
+    }
+    for (;;) Sleep(INFINITE);
+}
+
 }  // namespace
 
 void Install()
@@ -382,6 +402,17 @@ bool HoldCrashRenames()
             PatchImport("kernel32.dll", "MoveFileExW", reinterpret_cast<void*>(&HeldMoveFileEx)));
     g_renamesHeld.store(g_moveFileEx != nullptr);
     return g_moveFileEx != nullptr;
+}
+
+bool HoldProcessLocks()
+{
+    HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!taken) return false;
+    HANDLE holder = CreateThread(nullptr, 0, &HoldLocks, taken, 0, nullptr);
+    const bool held = holder && WaitForSingleObject(taken, 10000) == WAIT_OBJECT_0;
+    if (holder) CloseHandle(holder);
+    CloseHandle(taken);
+    return held;
 }
 
 bool CrashHoldReached()

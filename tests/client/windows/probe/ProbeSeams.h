@@ -47,6 +47,11 @@ bool HoldCrashDumps();
 // until ReleaseCrashHolds before it is made, as a rename does on a slow or
 // busy disk. False when the program imports no MoveFileExW.
 bool HoldCrashRenames();
+// A thread of the probe takes the loader lock and the process's environment
+// lock (the PEB lock) and keeps them until the process ends, as a thread
+// does that is ended or stopped in the middle of loading a library or
+// reading the environment. False when the system has no such locks.
+bool HoldProcessLocks();
 // A held dump or rename has been reached and waits.
 bool CrashHoldReached();
 // The held dump or rename goes on.
