@@ -36,13 +36,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 # wineserver, its registry_watch.exe nor one of Wine's services: "<pid> <command>" a line. Builtins
 # only: on a loaded machine every program started here costs seconds.
 vexa_slot_leftovers() {
-  local holder=$1 path pid command
+  local holder=$1 path pid command task tasks
   local own='^(/usr/lib/wine/wineserver(64)?|[Cc]:\\windows\\system32\\(services|winedevice|plugplay|svchost|rpcss|explorer)\.exe|.*[\\/]registry_watch\.exe)( |$)'
   for path in /proc/[0-9]*; do
     pid=${path#/proc/}
-    [ "$pid" != "$holder" ] && [ "$path/ns/net" -ef "/proc/$holder/ns/net" ] || continue
+    [ "$pid" != "$holder" ] || continue
     command=
-    { IFS= read -r -d '' command < "$path/cmdline"; } 2>/dev/null || true
+    # A process whose first thread has ended (a Wine program whose main
+    # thread its exit ended, still in that exit on another thread) shows no
+    # namespace there: its other threads do.
+    tasks=("$path")
+    [ -e "$path/ns/net" ] || tasks=("$path"/task/*)
+    for task in "${tasks[@]}"; do
+      [ "$task/ns/net" -ef "/proc/$holder/ns/net" ] || continue
+      { IFS= read -r -d '' command < "$task/cmdline"; } 2>/dev/null || true
+      [ -n "$command" ] && break
+    done
     # A process ending meanwhile has no command line left.
     [ -n "$command" ] || continue
     [[ $command =~ $own ]] || printf '%s %s\n' "$pid" "${command:0:120}"
@@ -50,11 +59,19 @@ vexa_slot_leftovers() {
 }
 
 # The processes of the namespace of <holder> but the holder itself, a pid a
-# line. Builtins only, as above.
+# line, those whose first thread has ended too. Builtins only, as above.
 vexa_slot_pids() {
-  local holder=$1 path
+  local holder=$1 path task tasks
   for path in /proc/[0-9]*; do
-    [ "${path#/proc/}" != "$holder" ] && [ "$path/ns/net" -ef "/proc/$holder/ns/net" ] && printf '%s\n' "${path#/proc/}"
+    [ "${path#/proc/}" != "$holder" ] || continue
+    tasks=("$path")
+    [ -e "$path/ns/net" ] || tasks=("$path"/task/*)
+    for task in "${tasks[@]}"; do
+      if [ "$task/ns/net" -ef "/proc/$holder/ns/net" ]; then
+        printf '%s\n' "${path#/proc/}"
+        break
+      fi
+    done
   done
   return 0
 }
