@@ -21,7 +21,11 @@
 # reset in full right after it; one that CTest ended (its TIMEOUT, a
 # backstop past the test's limit) never settles its slot, and the next test
 # there finds no mark of a settled slot and resets it in full first.
-# Every reset is recorded with its reason in <dir>/resets.log.
+# Every reset is recorded with its reason in <dir>/resets.log. A full reset
+# keeps to its bounds: 20 s twice for the wineserver to end, 2 s for each
+# signal to the processes left, 30 s for Wine's start and 30 s for the
+# registry watcher; scripts/slot-run.sh ends a claim or a settling that
+# runs over the time of one full reset all the same.
 #   VEXA_REGISTRY_WATCH  registry_watch.exe of the test build (unset: no resets)
 #   VEXA_SLOT_TEST      the test, as the reset log names it
 
@@ -32,17 +36,44 @@ source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 # wineserver, its registry_watch.exe nor one of Wine's services: "<pid> <command>" a line. Builtins
 # only: on a loaded machine every program started here costs seconds.
 vexa_slot_leftovers() {
-  local holder=$1 path pid command
+  local holder=$1 path pid command task tasks
   local own='^(/usr/lib/wine/wineserver(64)?|[Cc]:\\windows\\system32\\(services|winedevice|plugplay|svchost|rpcss|explorer)\.exe|.*[\\/]registry_watch\.exe)( |$)'
   for path in /proc/[0-9]*; do
     pid=${path#/proc/}
-    [ "$pid" != "$holder" ] && [ "$path/ns/net" -ef "/proc/$holder/ns/net" ] || continue
+    [ "$pid" != "$holder" ] || continue
     command=
-    { IFS= read -r -d '' command < "$path/cmdline"; } 2>/dev/null || true
+    # A process whose first thread has ended (a Wine program whose main
+    # thread its exit ended, still in that exit on another thread) shows no
+    # namespace there: its other threads do.
+    tasks=("$path")
+    [ -e "$path/ns/net" ] || tasks=("$path"/task/*)
+    for task in "${tasks[@]}"; do
+      [ "$task/ns/net" -ef "/proc/$holder/ns/net" ] || continue
+      { IFS= read -r -d '' command < "$task/cmdline"; } 2>/dev/null || true
+      [ -n "$command" ] && break
+    done
     # A process ending meanwhile has no command line left.
     [ -n "$command" ] || continue
     [[ $command =~ $own ]] || printf '%s %s\n' "$pid" "${command:0:120}"
   done
+}
+
+# The processes of the namespace of <holder> but the holder itself, a pid a
+# line, those whose first thread has ended too. Builtins only, as above.
+vexa_slot_pids() {
+  local holder=$1 path task tasks
+  for path in /proc/[0-9]*; do
+    [ "${path#/proc/}" != "$holder" ] || continue
+    tasks=("$path")
+    [ -e "$path/ns/net" ] || tasks=("$path"/task/*)
+    for task in "${tasks[@]}"; do
+      if [ "$task/ns/net" -ef "/proc/$holder/ns/net" ]; then
+        printf '%s\n' "${path#/proc/}"
+        break
+      fi
+    done
+  done
+  return 0
 }
 
 # The files of a prefix's drive_c, a line each: type, path, and size and
@@ -151,13 +182,16 @@ vexa_slot_restart() {
   source "$slot/env"
   WINEPREFIX="$slot/prefix" timeout 20 /usr/lib/wine/wineserver -k 2>/dev/null || true
   WINEPREFIX="$slot/prefix" timeout 20 /usr/lib/wine/wineserver -w 2>/dev/null || true
-  local signal others
+  # Each signal is given 2 s by the clock: a poll that started a program
+  # each time (python3, seconds apiece on a loaded machine) made these 4 s
+  # take minutes.
+  local signal others deadline
   for signal in TERM KILL; do
-    mapfile -t others < <(vexa_netns_processes "$VEXA_SLOT_NETNS" "$VEXA_SLOT_PID")
+    mapfile -t others < <(vexa_slot_pids "$VEXA_SLOT_PID")
     [ ${#others[@]} = 0 ] && break
     kill -s "$signal" "${others[@]}" 2>/dev/null || true
-    for _ in $(seq 20); do
-      [ -z "$(vexa_netns_processes "$VEXA_SLOT_NETNS" "$VEXA_SLOT_PID")" ] && break
+    deadline=$((${EPOCHREALTIME/./} + 2000000))
+    while [ -n "$(vexa_slot_pids "$VEXA_SLOT_PID")" ] && ((${EPOCHREALTIME/./} < deadline)); do
       sleep 0.1
     done
   done
@@ -165,7 +199,8 @@ vexa_slot_restart() {
   vexa_slot_restore_files "$dir" "$n" >&2
   vexa_slot_exec "$dir" "$n" /usr/lib/wine/wineserver -p </dev/null >>"$slot/wineserver.log" 2>&1 || return 1
   # As at the slot's start: Wine's services must not inherit a test's pipe.
-  vexa_slot_exec "$dir" "$n" "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # Bounded: the registry watcher's start below waits for them in any case.
+  vexa_slot_exec "$dir" "$n" timeout --kill-after=5 30 "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
   vexa_slot_mark_prepared "$dir" "$n"
 }
 

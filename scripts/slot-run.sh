@@ -84,15 +84,32 @@ if [ -n "${CTEST_RESOURCE_GROUP_0_SLOT:-}" ]; then
 fi
 env_file="$VEXA_SLOTS_DIR/$slot/env"
 [ -f "$env_file" ] || { echo "slot-run: no slot $slot in $VEXA_SLOTS_DIR" >&2; exit 1; }
+# A claim or a settling (scripts/slot-reset.sh) runs in a shell of its own
+# and is ended when it takes longer than one full reset: half of what CTest's
+# TIMEOUT gives past the test's limit (VEXA_SLOT_RESET_SECONDS), so that a
+# reset that hangs (a read of a process that does not end, a program that
+# never returns) fails as itself, and never runs into CTest's backstop. A
+# slot whose settling was ended stays unsettled: the next test there resets
+# it in full first.
+reset_seconds=115
+bounded_reset() {
+  local status=0
+  timeout --kill-after=5 $reset_seconds bash -c 'source "$1" && shift && "$@"' _ \
+    "$(dirname "${BASH_SOURCE[0]}")/slot-reset.sh" "$@" || status=$?
+  if [ $status = 124 ] || [ $status = 137 ]; then
+    echo "slot-run: $1 of slot $slot did not end within $reset_seconds s" >&2
+  fi
+  return $status
+}
+
 if [ $reset = 1 ]; then
   # The reset log names the test by its filter, or its program.
   VEXA_SLOT_TEST=${command[-1]##*/}
   for arg in "${command[@]}"; do
     case $arg in --gtest_filter=*) VEXA_SLOT_TEST=${arg#--gtest_filter=} ;; esac
   done
-  # shellcheck source=slot-reset.sh
-  source "$(dirname "${BASH_SOURCE[0]}")/slot-reset.sh"
-  vexa_slot_claim "$VEXA_SLOTS_DIR" "$slot" || { echo "slot-run: slot $slot could not be reset" >&2; exit 1; }
+  export VEXA_SLOT_TEST
+  bounded_reset vexa_slot_claim "$VEXA_SLOTS_DIR" "$slot" || { echo "slot-run: slot $slot could not be reset" >&2; exit 1; }
 fi
 # shellcheck source=/dev/null
 source "$env_file"
@@ -109,10 +126,10 @@ if [ $reset = 1 ]; then
   # Its output is the test's: the settling's own goes to the reset log and
   # to the error stream, never to a pipe a left program holds.
   if ran_out $status; then
-    vexa_slot_restart "$VEXA_SLOTS_DIR" "$slot" "after it: it did not end within its $limit s" </dev/null ||
+    bounded_reset vexa_slot_restart "$VEXA_SLOTS_DIR" "$slot" "after it: it did not end within its $limit s" </dev/null ||
       echo "slot-run: slot $slot could not be reset" >&2
   else
-    vexa_slot_settle "$VEXA_SLOTS_DIR" "$slot" </dev/null || echo "slot-run: slot $slot could not be settled" >&2
+    bounded_reset vexa_slot_settle "$VEXA_SLOTS_DIR" "$slot" </dev/null || echo "slot-run: slot $slot could not be settled" >&2
   fi
 fi
 exit $status

@@ -124,17 +124,29 @@ vexa_slots_start() {
   return $status
 }
 
-# The processes in the network namespace numbered <inode>, but <except>.
+# The processes in the network namespace numbered <inode>, but <except>; a
+# process whose first thread has ended shows its namespace on its other
+# threads only.
 vexa_netns_processes() {
   python3 - "$1" "${2:-}" <<'PY'
 import os, sys
 inode, skip = int(sys.argv[1]), sys.argv[2]
-for pid in filter(str.isdigit, os.listdir("/proc")):
+def inside(path):
     try:
-        if pid != skip and os.stat(f"/proc/{pid}/ns/net").st_ino == inode:
-            print(pid)
+        return os.stat(f"{path}/ns/net").st_ino == inode
     except OSError:
-        pass
+        return None
+for pid in filter(str.isdigit, os.listdir("/proc")):
+    if pid == skip:
+        continue
+    found = inside(f"/proc/{pid}")
+    if found is None:
+        try:
+            found = any(inside(f"/proc/{pid}/task/{tid}") for tid in os.listdir(f"/proc/{pid}/task"))
+        except OSError:
+            found = False
+    if found:
+        print(pid)
 PY
 }
 

@@ -2,6 +2,7 @@
 
 #include <dbghelp.h>
 #include <wchar.h>
+#include <winternl.h>
 
 namespace {
 
@@ -21,8 +22,21 @@ const wchar_t kDumpFailed[] = L"程序发生异常，异常信息未能记录";
 // bound the user would never see the box.
 const DWORD kDumpWaitMs = 20000;
 // Once the dump is complete, closing and renaming it is all that is left;
-// it is waited for a little longer rather than claimed lost.
+// it is waited for a little longer rather than claimed lost, counted from
+// the rename's start.
 const DWORD kRenameWaitMs = 5000;
+
+// The box is the one FatalAppExitW shows: the system's hard error of a fatal
+// application exit, with only an OK button, whatever the process's error
+// mode. Where the system raises no hard errors (Wine), FatalAppExitW shows a
+// system-modal box of the process's own, and so does the report. The process
+// then ends with FatalAppExitW's exit code.
+const LONG kFatalAppExitStatus = 0x40000015;
+const LONG kOverrideErrorMode = 0x10000000;
+const ULONG kOptionOk = 1;
+const UINT kFaultExitCode = 1;
+typedef LONG(NTAPI* RaiseHardErrorFn)(LONG status, ULONG count, ULONG stringMask, ULONG_PTR* parameters, ULONG option,
+                                      ULONG* response);
 
 // The writer's stack, a reservation: Windows commits only the pages used,
 // Wine the whole stack (1 MiB at the least), and the program's default of
@@ -37,7 +51,8 @@ enum DumpState : LONG {
     kRenaming,   // complete: the writer puts it in place
     kWritten,    // in place
     kFailed,     // not written
-    kAbandoned,  // not finished in time: the writer drops it
+    kAbandoned,  // not finished in time: the writer drops it, and a rename
+                 // still under way finds the dump's name held
 };
 
 // The writer is started with the filter, since a faulting process may no
@@ -47,11 +62,19 @@ CONDITION_VARIABLE g_changed = CONDITION_VARIABLE_INIT;
 DumpState g_state = kArmed;
 bool g_writerStarted = false;
 DWORD g_writerId = 0;
+// Looked up with the filter: at a fault the loader may be held for good.
+RaiseHardErrorFn g_raiseHardError = nullptr;
 // The first faulting thread; 0 until a fault.
 volatile LONG g_faultingThread = 0;
 EXCEPTION_POINTERS* g_exception = nullptr;
 wchar_t g_dumpPath[MAX_PATH] = {};
 wchar_t g_partialPath[MAX_PATH] = {};
+// Set by the writer as the rename starts: when the faulting thread stops
+// waiting for it.
+ULONGLONG g_renameDeadline = 0;
+// The partial file's identity, which the dump's name has once the rename
+// has gone through.
+BY_HANDLE_FILE_INFORMATION g_partialFile = {};
 
 // Appends src to dst (capacity in characters) when it fits whole.
 bool Append(wchar_t* dst, size_t capacity, const wchar_t* src)
@@ -93,11 +116,17 @@ DumpState WriteDump()
     info.ExceptionPointers = g_exception;
     info.ClientPointers = TRUE;
     const BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
-                                           g_exception ? &info : nullptr, nullptr, nullptr);
+                                           g_exception ? &info : nullptr, nullptr, nullptr) &&
+                         GetFileInformationByHandle(file, &g_partialFile);
     AcquireSRWLockExclusive(&g_lock);
     const bool abandoned = g_state == kAbandoned;
-    if (!abandoned && written) g_state = kRenaming;
+    if (!abandoned && written) {
+        g_state = kRenaming;
+        g_renameDeadline = GetTickCount64() + kRenameWaitMs;
+    }
     ReleaseSRWLockExclusive(&g_lock);
+    // The faulting thread's wait for the rename starts now.
+    if (!abandoned && written) WakeAllConditionVariable(&g_changed);
     if (abandoned || !written) {
         CloseHandle(file);
         return kFailed;
@@ -133,6 +162,35 @@ void WaitWhile(DumpState state, ULONGLONG deadline)
     }
 }
 
+// A rename not done within its bound may still go through later, after the
+// user was told that no dump was recorded: the dump's name is held open
+// without delete sharing until the process ends, which makes any later
+// rename onto it fail. True when the rename went through first: the name
+// then holds the partial file.
+bool HoldDumpName()
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HANDLE name = CreateFileW(g_dumpPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        // With no earlier dump an empty file holds the name, gone with the
+        // process.
+        if (name == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
+            name = CreateFileW(g_dumpPath, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        // Made meanwhile (by the rename): opened on the next attempt.
+        if (name == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
+        if (name == INVALID_HANDLE_VALUE) return false;
+        BY_HANDLE_FILE_INFORMATION held = {};
+        const bool renamed = GetFileInformationByHandle(name, &held) &&
+                             held.dwVolumeSerialNumber == g_partialFile.dwVolumeSerialNumber &&
+                             held.nFileIndexHigh == g_partialFile.nFileIndexHigh &&
+                             held.nFileIndexLow == g_partialFile.nFileIndexLow;
+        if (renamed) CloseHandle(name);
+        return renamed;
+    }
+    return false;
+}
+
 // Hands the dump to the writer and waits for it, bounded; true when it was
 // put in place in time.
 bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
@@ -148,10 +206,32 @@ bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
     const ULONGLONG started = GetTickCount64();
     WaitWhile(kFaulted, started + kDumpWaitMs);
     if (g_state == kFaulted) g_state = kAbandoned;
-    WaitWhile(kRenaming, GetTickCount64() + kRenameWaitMs);
+    WaitWhile(kRenaming, g_renameDeadline);
     const bool written = g_state == kWritten;
+    const bool renaming = g_state == kRenaming;
+    if (renaming) g_state = kAbandoned;
     ReleaseSRWLockExclusive(&g_lock);
-    return written;
+    return written || (renaming && HoldDumpName());
+}
+
+// Shows the message in FatalAppExitW's box and ends the process once it is
+// answered. Not FatalAppExitW itself: its ExitProcess first waits for the
+// loader lock, and then runs every library's clean-up while the threads it
+// ended may hold what that clean-up needs; a process that never ends keeps
+// the single-instance window, so the next start only raises a window that no
+// longer answers. TerminateProcess waits for nothing.
+void ReportAndEnd(const wchar_t* message)
+{
+    UNICODE_STRING text = {};
+    text.Length = static_cast<USHORT>(wcslen(message) * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    text.Buffer = const_cast<wchar_t*>(message);
+    ULONG_PTR parameters[1] = {reinterpret_cast<ULONG_PTR>(&text)};
+    ULONG response = 0;
+    if (!g_raiseHardError ||
+        g_raiseHardError(kFatalAppExitStatus | kOverrideErrorMode, 1, 1, parameters, kOptionOk, &response) < 0)
+        MessageBoxW(nullptr, message, nullptr, MB_SYSTEMMODAL | MB_OK);
+    TerminateProcess(GetCurrentProcess(), kFaultExitCode);
 }
 
 }  // namespace
@@ -159,6 +239,9 @@ bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
 void InstallCrashFilter(bool enable)
 {
     if (!enable) return;
+    if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"))
+        g_raiseHardError =
+            reinterpret_cast<RaiseHardErrorFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtRaiseHardError")));
     if (!g_writerStarted) {
         // Without the writer a fault is still reported, only with no dump.
         HANDLE writer =
@@ -178,7 +261,7 @@ LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception)
     // Only the first fault is reported. The reporting thread faulting again
     // ends the process at once; any other faulting thread (the writer
     // included) waits for the report to end it.
-    if (first == self) TerminateProcess(GetCurrentProcess(), 1);
+    if (first == self) TerminateProcess(GetCurrentProcess(), kFaultExitCode);
     while (first != 0) Sleep(INFINITE);
     // Only stack buffers and system calls: the heap may be what broke.
     wchar_t path[MAX_PATH] = {};
@@ -196,6 +279,6 @@ LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception)
     } else {
         Append(message, MAX_PATH + 16, kDumpFailed);
     }
-    FatalAppExitW(0, message);
+    ReportAndEnd(message);
     return EXCEPTION_EXECUTE_HANDLER;
 }

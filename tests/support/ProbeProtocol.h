@@ -65,11 +65,20 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //   pixel <x> <y>     painted (the manager's last picture) and shown (the
 //                     window's DC) colour at a client point, RRGGBB or none
 //   boxresult         the last result of a box opened so: result (-1: none yet)
-//   crash [held]      faults on a new thread (the crash dump's trigger);
-//                     held: the dump's writing first waits for a lock a
-//                     thread of the probe holds for good, so it never ends:
-//                     ok (0 when the dump could not be held or no thread
-//                     started), thread (the faulting thread's id)
+//   crash [held | hold dump|rename]  faults on a new thread (the crash
+//                     dump's trigger); held: the dump's writing first waits
+//                     for a lock a thread of the probe holds for good, so it
+//                     never ends; hold: the clock of the dump's bounds
+//                     (GetTickCount64) stands still from now on, and the
+//                     dump's writing or its rename waits until crashhold
+//                     release: ok (0 when the dump could not be held or no
+//                     thread started), thread (the faulting thread's id)
+//   crashhold [release | advance <ms>]  reached (1 once the held dump or
+//                     rename waits); release: it goes on: ok; advance: the
+//                     standing clock moves forward by ms: tick64
+//   holdlocks         a thread of the probe takes the loader lock and the
+//                     environment's (PEB) lock and keeps them until the
+//                     process ends: ok
 //   clock set <ms> | clock add <ms>   moves the tick count the client reads
 //                     (GetTickCount) to ms, or forward by ms: tick
 //   timers            the window timers set and not killed: count, then
@@ -108,6 +117,8 @@ const wchar_t kCmdVipBox[] = L"vipbox";
 const wchar_t kCmdBoxResult[] = L"boxresult";
 const wchar_t kCmdPixel[] = L"pixel";
 const wchar_t kCmdCrash[] = L"crash";
+const wchar_t kCmdCrashHold[] = L"crashhold";
+const wchar_t kCmdHoldLocks[] = L"holdlocks";
 const wchar_t kCmdClock[] = L"clock";
 const wchar_t kCmdTimers[] = L"timers";
 const wchar_t kCmdFireTimer[] = L"firetimer";

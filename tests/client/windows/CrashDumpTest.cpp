@@ -1,8 +1,8 @@
 // The crash dump, through the fault that only the client's test build can
 // raise: the dump in the current folder, naming the faulting thread, and the
 // system's message naming it; no dump, and a message that claims none, when
-// it cannot be written or cannot finish, with an earlier dump left as it was
-// and no partial file left behind.
+// it cannot be written or cannot finish in time, with an earlier dump left
+// as it was and no partial file left behind.
 #include "ClientFixture.h"
 #include "test_support.h"
 
@@ -143,6 +143,38 @@ TEST_F(CrashDumpTest, NoDumpIsClaimedWhenNoneCouldBeWritten)
     vexatest::RemoveTree(base);
 }
 
+// The box answered ends the process at once, whatever its other threads
+// hold: here the loader lock and the environment's lock, which a thread
+// holds while it loads a library or reads the environment, and which the
+// system's orderly exit waits for. A client that outlived its box kept its
+// window, and the next start only raised that window; now the next start
+// runs.
+TEST_F(CrashDumpTest, AnAnsweredBoxEndsTheProcessWhateverItsThreadsHold)
+{
+    const std::wstring folder = vexatest::MakeTempDir(L"crash");
+    ASSERT_FALSE(folder.empty());
+    std::wstring current = folder;
+    current.pop_back();
+    HoldStatus();
+    ASSERT_TRUE(StartClient(current));
+    HWND window = MainWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(L"1", driver.Ask(window, L"crash")[L"ok"]);
+    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
+    ASSERT_NE(nullptr, box);
+    ASSERT_EQ(L"1", driver.Ask(window, L"holdlocks")[L"ok"]);
+    ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
+    const DWORD code = WaitForExit(2000);
+    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), code) << "the client outlived its box";
+    EXPECT_EQ(1u, code);
+    CloseHandle(client.hProcess);
+    CloseHandle(client.hThread);
+    client = PROCESS_INFORMATION{};
+    ASSERT_TRUE(StartClient());
+    EXPECT_NE(nullptr, MainWindow()) << "the next start found no window of its own";
+    vexatest::RemoveTree(folder);
+}
+
 // A dump that cannot finish (its writing waits for a lock that another
 // thread holds for good) must not keep the user from the box: it comes
 // within seconds, claims no dump, and the process ends. Whatever was under
@@ -186,12 +218,79 @@ TEST_F(CrashDumpTest, ADumpThatCannotFinishStillEndsInTheBox)
     CheckHeldDump(nullptr);
 }
 
-TEST_F(CrashDumpTest, ADumpThatCannotFinishKeepsTheEarlierOne)
+// An earlier complete dump, as far as its name and size go.
+std::string EarlierDump()
 {
-    // An earlier complete dump, as far as its name and size go.
     std::string earlier = "MDMP";
     for (int i = 0; earlier.size() < 200000; ++i) earlier += static_cast<char>(i * 7);
+    return earlier;
+}
+
+TEST_F(CrashDumpTest, ADumpThatCannotFinishKeepsTheEarlierOne)
+{
+    const std::string earlier = EarlierDump();
     CheckHeldDump(&earlier);
+}
+
+// A dump whose writing, or whose rename, ends only after its bound (the
+// dump's 20 s, the rename's own 5 s from its start), while the box already
+// says that none was recorded: it never takes the dump's name, whatever was
+// there stays byte for byte (or the name stays free), and no partial file is
+// left. The bounds are read on a clock that stands still until the test
+// moves it, so the box comes at the bound and no earlier, on a loaded
+// machine too.
+TEST_F(CrashDumpTest, ADumpDoneAfterItsBoundIsNeverPutInPlace)
+{
+    struct Case {
+        const wchar_t* held;  // the step held: the dump's writing or its rename
+        DWORD bound;
+        bool earlier;  // an earlier dump under the name
+    };
+    const Case cases[] = {{L"dump", 20000, true}, {L"rename", 5000, true}, {L"rename", 5000, false}};
+    const std::string earlier = EarlierDump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(vexatest::Utf8(c.held)) + (c.earlier ? ", earlier dump" : ", no dump before"));
+        const std::wstring folder = vexatest::MakeTempDir(L"crash");
+        ASSERT_FALSE(folder.empty());
+        const std::wstring dump = folder + L"Vexa.dmp";
+        if (c.earlier) {
+            ASSERT_TRUE(WriteBytes(dump, earlier));
+        }
+        std::wstring current = folder;
+        current.pop_back();
+        HoldStatus();
+        ASSERT_TRUE(StartClient(current));
+        HWND window = MainWindow();
+        ASSERT_NE(nullptr, window);
+        ASSERT_EQ(L"1", driver.Ask(window, std::wstring(L"crash\nhold\n") + c.held)[L"ok"]);
+        // A dump takes up to some 17 s on a loaded machine before its rename.
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(window, L"crashhold")[L"reached"] == L"1"; }, 60000));
+        driver.Ask(window, L"crashhold\nadvance\n" + std::to_wstring(c.bound - 1));
+        EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 500))
+            << "a box before the bound";
+        driver.Ask(window, L"crashhold\nadvance\n1");
+        HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 30000);
+        ASSERT_NE(nullptr, box) << "no box at the bound";
+        EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
+        // Now the held step ends, with the box up.
+        ASSERT_EQ(L"1", driver.Ask(window, L"crashhold\nrelease")[L"ok"]);
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !Exists(dump + L".tmp"); }, 60000)) << "the partial file stays";
+        if (c.earlier) {
+            EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
+        }
+        ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
+        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), WaitForExit(15000));
+        if (c.earlier) {
+            EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
+        } else {
+            EXPECT_FALSE(Exists(dump)) << "a dump said not recorded was put in place";
+        }
+        EXPECT_FALSE(Exists(dump + L".tmp"));
+        CloseHandle(client.hProcess);
+        CloseHandle(client.hThread);
+        client = PROCESS_INFORMATION{};
+        vexatest::RemoveTree(folder);
+    }
 }
 
 }  // namespace

@@ -398,12 +398,30 @@ private:
         }
         if (command == probe::kCmdCrash) {
             if (arg(1) == L"held" && !probeseams::HoldCrashDumps()) return L"ok=0";
+            if (arg(1) == L"hold") {
+                const bool held = arg(2) == L"dump"     ? probeseams::HoldCrashDumps()
+                                  : arg(2) == L"rename" ? probeseams::HoldCrashRenames()
+                                                        : false;
+                if (!held || !probeseams::FreezeTickCount64()) return L"ok=0";
+            }
             // The faulting thread's id, which the dump's exception stream names.
             DWORD id = 0;
             HANDLE thread = CreateThread(nullptr, 0, &FaultingThread, nullptr, 0, &id);
             if (!thread) return L"ok=0";
             CloseHandle(thread);
             return L"ok=1\nthread=" + std::to_wstring(id);
+        }
+        if (command == probe::kCmdHoldLocks) return L"ok=" + std::wstring(probeseams::HoldProcessLocks() ? L"1" : L"0");
+        if (command == probe::kCmdCrashHold) {
+            if (arg(1) == L"release") {
+                probeseams::ReleaseCrashHolds();
+                return L"ok=1";
+            }
+            if (arg(1) == L"advance") {
+                const ULONGLONG tick = probeseams::AdvanceTickCount64(static_cast<DWORD>(_wtoi64(arg(2).c_str())));
+                return L"tick64=" + std::to_wstring(tick);
+            }
+            return L"reached=" + std::wstring(probeseams::CrashHoldReached() ? L"1" : L"0");
         }
         return L"error=unknown command";
     }

@@ -29,6 +29,9 @@ typedef BOOL(WINAPI* MiniDumpWriteDumpProc)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE
                                             PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*);
 typedef BOOL(WINAPI* InternetSetOptionProc)(HINTERNET, DWORD, LPVOID, DWORD);
+typedef BOOL(WINAPI* MoveFileExWProc)(LPCWSTR, LPCWSTR, DWORD);
+typedef ULONGLONG(WINAPI* GetTickCount64Proc)();
+typedef BOOL(WINAPI* SleepConditionVariableSRWProc)(PCONDITION_VARIABLE, PSRWLOCK, DWORD, ULONG);
 
 ShellExecuteWProc g_shellExecute = nullptr;
 GetTickCountProc g_getTickCount = nullptr;
@@ -36,10 +39,32 @@ SetTimerProc g_setTimer = nullptr;
 KillTimerProc g_killTimer = nullptr;
 BeginThreadExProc g_beginThreadEx = nullptr;
 MiniDumpWriteDumpProc g_miniDumpWriteDump = nullptr;
+MoveFileExWProc g_moveFileEx = nullptr;
+GetTickCount64Proc g_getTickCount64 = nullptr;
+SleepConditionVariableSRWProc g_sleepCondition = nullptr;
 
-// The lock a held dump waits for; a thread of the probe takes it and never
-// gives it back.
+// The lock a held dump waits for; a thread of the probe takes it and gives
+// it back only once the holds are released.
 CRITICAL_SECTION g_dumpLock;
+// Renames onto the dump's name wait for the release.
+std::atomic<bool> g_renamesHeld{false};
+// A held dump or rename has been reached.
+std::atomic<bool> g_holdReached{false};
+// The standing GetTickCount64 (0: the system's), and what it last read on
+// each thread: a timed wait's timeout counts from there.
+std::atomic<ULONGLONG> g_standingTick64{0};
+thread_local ULONGLONG t_lastTick64 = 0;
+
+// The timed waits on a condition variable under way while the clock stands,
+// with the reading at which each one times out.
+struct TimedSleeper {
+    PCONDITION_VARIABLE condition = nullptr;
+    PSRWLOCK lock = nullptr;
+    ULONGLONG deadline = 0;
+};
+const size_t kMaxSleepers = 16;
+std::mutex g_sleepersLock;
+TimedSleeper g_sleepers[kMaxSleepers];
 InternetSetOptionProc g_setOptionA = nullptr;
 InternetSetOptionProc g_setOptionW = nullptr;
 
@@ -215,10 +240,18 @@ uintptr_t __cdecl RefusingBeginThreadEx(void* security, unsigned stack, unsigned
     return g_beginThreadEx(security, stack, entry, arg, flags, id);
 }
 
+// Set once the holds are released; made on first use, before any hold.
+HANDLE CrashHoldsReleased()
+{
+    static const HANDLE released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return released;
+}
+
 BOOL WINAPI HeldMiniDumpWriteDump(HANDLE process, DWORD pid, HANDLE file, MINIDUMP_TYPE type,
                                   PMINIDUMP_EXCEPTION_INFORMATION exception, PMINIDUMP_USER_STREAM_INFORMATION streams,
                                   PMINIDUMP_CALLBACK_INFORMATION callback)
 {
+    g_holdReached.store(true);
     EnterCriticalSection(&g_dumpLock);
     LeaveCriticalSection(&g_dumpLock);
     return g_miniDumpWriteDump(process, pid, file, type, exception, streams, callback);
@@ -228,6 +261,83 @@ DWORD WINAPI HoldDumpLock(void* taken)
 {
     EnterCriticalSection(&g_dumpLock);
     SetEvent(static_cast<HANDLE>(taken));
+    WaitForSingleObject(CrashHoldsReleased(), INFINITE);
+    LeaveCriticalSection(&g_dumpLock);
+    return 0;
+}
+
+bool NamesTheDump(const wchar_t* path)
+{
+    static const wchar_t kName[] = L"\\Vexa.dmp";
+    const size_t n = path ? wcslen(path) : 0;
+    const size_t k = wcslen(kName);
+    return n >= k && _wcsicmp(path + n - k, kName) == 0;
+}
+
+BOOL WINAPI HeldMoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    if (g_renamesHeld.load() && NamesTheDump(to)) {
+        g_holdReached.store(true);
+        WaitForSingleObject(CrashHoldsReleased(), INFINITE);
+    }
+    return g_moveFileEx(from, to, flags);
+}
+
+ULONGLONG WINAPI StandingGetTickCount64()
+{
+    const ULONGLONG standing = g_standingTick64.load();
+    t_lastTick64 = standing != 0 ? standing : g_getTickCount64();
+    return t_lastTick64;
+}
+
+// While the clock stands, a timed wait times out when the clock is moved
+// past the reading its caller last took plus its timeout, and not by the
+// system's time: it waits for a wake-up with no timeout, and
+// AdvanceTickCount64 wakes it once due (taking the caller's lock first, so
+// that the wake-up cannot come between the registration and the wait).
+BOOL WINAPI StandingSleepConditionVariableSRW(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD ms, ULONG flags)
+{
+    if (ms == INFINITE || g_standingTick64.load() == 0) return g_sleepCondition(condition, lock, ms, flags);
+    const ULONGLONG deadline = t_lastTick64 + ms;
+    size_t slot = kMaxSleepers;
+    {
+        std::lock_guard<std::mutex> guard(g_sleepersLock);
+        if (g_standingTick64.load() < deadline) {
+            for (slot = 0; slot < kMaxSleepers && g_sleepers[slot].condition; ++slot) {
+            }
+            if (slot < kMaxSleepers) g_sleepers[slot] = TimedSleeper{condition, lock, deadline};
+        }
+    }
+    // Due already, or no room left: a timeout now (the caller reads the
+    // clock again).
+    BOOL woken = FALSE;
+    if (slot < kMaxSleepers) {
+        woken = g_sleepCondition(condition, lock, INFINITE, flags);
+        std::lock_guard<std::mutex> guard(g_sleepersLock);
+        g_sleepers[slot] = TimedSleeper{};
+    }
+    if (woken && g_standingTick64.load() < deadline) return TRUE;
+    SetLastError(ERROR_TIMEOUT);
+    return FALSE;
+}
+
+// The loader's and the environment's locks, as ntdll exports them.
+typedef LONG(NTAPI* LockLoaderFn)(ULONG flags, ULONG* state, ULONG_PTR* cookie);
+typedef void(NTAPI* AcquirePebLockFn)();
+
+DWORD WINAPI HoldLocks(void* taken)
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    auto lockLoader = reinterpret_cast<LockLoaderFn>(
+        reinterpret_cast<void*>(ntdll ? GetProcAddress(ntdll, "LdrLockLoaderLock") : nullptr));
+    auto acquirePeb = reinterpret_cast<AcquirePebLockFn>(
+        reinterpret_cast<void*>(ntdll ? GetProcAddress(ntdll, "RtlAcquirePebLock") : nullptr));
+    ULONG state = 0;
+    ULONG_PTR cookie = 0;
+    if (lockLoader && acquirePeb && lockLoader(0, &state, &cookie) >= 0) {
+        acquirePeb();
+        SetEvent(static_cast<HANDLE>(taken));
+    }
     for (;;) Sleep(INFINITE);
 }
 
@@ -270,6 +380,7 @@ bool HoldCrashDumps()
 {
     static bool held = false;
     if (held) return true;
+    if (!CrashHoldsReleased()) return false;
     InitializeCriticalSection(&g_dumpLock);
     HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!taken) return false;
@@ -281,6 +392,68 @@ bool HoldCrashDumps()
         g_miniDumpWriteDump = reinterpret_cast<MiniDumpWriteDumpProc>(
             PatchImport("dbghelp.dll", "MiniDumpWriteDump", reinterpret_cast<void*>(&HeldMiniDumpWriteDump)));
     return held && g_miniDumpWriteDump;
+}
+
+bool HoldCrashRenames()
+{
+    if (!CrashHoldsReleased()) return false;
+    if (!g_moveFileEx)
+        g_moveFileEx = reinterpret_cast<MoveFileExWProc>(
+            PatchImport("kernel32.dll", "MoveFileExW", reinterpret_cast<void*>(&HeldMoveFileEx)));
+    g_renamesHeld.store(g_moveFileEx != nullptr);
+    return g_moveFileEx != nullptr;
+}
+
+bool HoldProcessLocks()
+{
+    HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!taken) return false;
+    HANDLE holder = CreateThread(nullptr, 0, &HoldLocks, taken, 0, nullptr);
+    const bool held = holder && WaitForSingleObject(taken, 10000) == WAIT_OBJECT_0;
+    if (holder) CloseHandle(holder);
+    CloseHandle(taken);
+    return held;
+}
+
+bool CrashHoldReached()
+{
+    return g_holdReached.load();
+}
+
+void ReleaseCrashHolds()
+{
+    if (CrashHoldsReleased()) SetEvent(CrashHoldsReleased());
+}
+
+bool FreezeTickCount64()
+{
+    if (!g_getTickCount64) {
+        g_getTickCount64 = reinterpret_cast<GetTickCount64Proc>(
+            PatchImport("kernel32.dll", "GetTickCount64", reinterpret_cast<void*>(&StandingGetTickCount64)));
+        g_sleepCondition = reinterpret_cast<SleepConditionVariableSRWProc>(PatchImport(
+            "kernel32.dll", "SleepConditionVariableSRW", reinterpret_cast<void*>(&StandingSleepConditionVariableSRW)));
+    }
+    if (!g_getTickCount64 || !g_sleepCondition) return false;
+    if (g_standingTick64.load() == 0) g_standingTick64.store(g_getTickCount64());
+    return true;
+}
+
+ULONGLONG AdvanceTickCount64(DWORD ms)
+{
+    const ULONGLONG now = g_standingTick64.fetch_add(ms) + ms;
+    TimedSleeper due[kMaxSleepers];
+    size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_sleepersLock);
+        for (const TimedSleeper& sleeper : g_sleepers)
+            if (sleeper.condition && sleeper.deadline <= now) due[count++] = sleeper;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        AcquireSRWLockExclusive(due[i].lock);
+        WakeAllConditionVariable(due[i].condition);
+        ReleaseSRWLockExclusive(due[i].lock);
+    }
+    return now;
 }
 
 void RefuseThreadStarts(int count, WorkerProc worker)

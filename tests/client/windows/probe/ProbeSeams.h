@@ -3,8 +3,9 @@
 // the tick count (a clock the tests can move) and the window timers
 // (recorded, so a test can fire one without waiting for it), and the
 // worker threads' start (refused for a chosen worker on request), the
-// crash dump's writing (held on a lock on request) and the writes of the
-// proxy setting (one held on request). The deliverable has none of this:
+// crash dump's writing and renaming (held on request) with the clock of its
+// bounds (stands still on request), and the writes of the proxy setting
+// (one held on request). The deliverable has none of this:
 // the seams are installed by the probe only.
 #pragma once
 
@@ -38,10 +39,32 @@ int FireTimers(UINT period);
 void HoldTimers(UINT period);
 
 // From now on the crash dump's MiniDumpWriteDump first waits for a lock that
-// a thread of the probe holds for good, as a dump does when a thread it
-// stopped holds what it needs: the dump never finishes. False when the
-// program imports no MiniDumpWriteDump.
+// a thread of the probe holds until ReleaseCrashHolds (for good, unless a
+// test releases it), as a dump does when a thread it stopped holds what it
+// needs. False when the program imports no MiniDumpWriteDump.
 bool HoldCrashDumps();
+// From now on the crash dump's rename (MoveFileExW onto a "Vexa.dmp") waits
+// until ReleaseCrashHolds before it is made, as a rename does on a slow or
+// busy disk. False when the program imports no MoveFileExW.
+bool HoldCrashRenames();
+// A thread of the probe takes the loader lock and the process's environment
+// lock (the PEB lock) and keeps them until the process ends, as a thread
+// does that is ended or stopped in the middle of loading a library or
+// reading the environment. False when the system has no such locks.
+bool HoldProcessLocks();
+// A held dump or rename has been reached and waits.
+bool CrashHoldReached();
+// The held dump or rename goes on.
+void ReleaseCrashHolds();
+
+// The crash dump's bounds read GetTickCount64: from now on it stands still
+// for the whole program, moving only by AdvanceTickCount64, and the timed
+// waits on a condition variable (SleepConditionVariableSRW) time out on it
+// rather than on the system's time. False when the program imports neither.
+bool FreezeTickCount64();
+// Moves the standing clock forward by ms, ending the timed waits it takes
+// past their timeout; returns the new reading.
+ULONGLONG AdvanceTickCount64(DWORD ms);
 
 // The next count thread starts of workers running worker (started through
 // any window's CWindowMultiThreadManager) fail as _beginthreadex fails;
