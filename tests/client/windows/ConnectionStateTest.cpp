@@ -530,17 +530,31 @@ ConnectionState Walk(ConnectionState state, const std::vector<ConnectionEvent>& 
     return state;
 }
 
+// The events the walks use most: a rejected sign-in's forced logout, and the
+// poll's tick with the window taking input.
+ConnectionEvent Forced()
+{
+    ConnectionEvent forced(ConnectionEventKind::ForcedLogout);
+    forced.text = kText;
+    return forced;
+}
+
+ConnectionEvent InputTick()
+{
+    ConnectionEvent tick(ConnectionEventKind::WaitTick);
+    tick.input = true;
+    return tick;
+}
+
 TEST(ConnectionStateTest, ARejectedSignInSeenWhileTheTunnelEndsWaitsForItsReportAndTheBoxes)
 {
     typedef ConnectionEventKind K;
     ConnectionEvent ended(K::CoreEnded);
     ended.current = true;
-    ConnectionEvent forced(K::ForcedLogout);
-    forced.text = kText;
+    const ConnectionEvent forced = Forced();
     ConnectionState state = Walk(Parse("Connected"), {forced, ended, ConnectionEvent(K::ForcedLogoutSeen)});
     EXPECT_EQ("Disconnecting CoreExited waiting", Name(state));
-    ConnectionEvent tick(K::WaitTick);
-    tick.input = true;
+    const ConnectionEvent tick = InputTick();
     EXPECT_EQ("", Describe(StepConnection(state, tick).effects)) << "nothing runs before the report";
     state = Walk(state, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::RingTurned)});
     EXPECT_EQ("Idle waiting", Name(state));
@@ -560,8 +574,7 @@ TEST(ConnectionStateTest, AnExitAskedAndConfirmedWhileTheTunnelEndsIsNotAskedAga
     // The tunnel's own end is not reported to someone who is leaving.
     EXPECT_EQ("look=RingFinishing", Describe(StepConnection(state, ConnectionEvent(K::DisconnectReported)).effects));
     state = Walk(state, {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::RingTurned)});
-    ConnectionEvent tick(K::WaitTick);
-    tick.input = true;
+    const ConnectionEvent tick = InputTick();
     const ConnectionStep step = StepConnection(state, tick);
     EXPECT_EQ("Closing confirmed", Name(step.next));
     EXPECT_EQ("action=Close", Describe(step.effects));
@@ -573,15 +586,13 @@ TEST(ConnectionStateTest, ASwitchAskedWhileConnectingEndsWithTheRejectedSignIn)
     ConnectionEvent rejected(K::ConnectFailed);
     rejected.rejected = true;
     rejected.text = kText;
-    ConnectionEvent forced(K::ForcedLogout);
-    forced.text = kText;
+    const ConnectionEvent forced = Forced();
     ConnectionEvent signedIn(K::LoginClosed);
     signedIn.signedIn = true;
     const ConnectionState state = Walk(Parse("Connecting"), {ConnectionEvent(K::SwitchAccountAsked), rejected, forced,
                                                              ConnectionEvent(K::ForcedLogoutSeen), signedIn});
     EXPECT_EQ("Idle", Name(state)) << "nothing of the old account waits for the next one";
-    ConnectionEvent tick(K::WaitTick);
-    tick.input = true;
+    const ConnectionEvent tick = InputTick();
     EXPECT_EQ("", Describe(StepConnection(state, tick).effects));
 }
 
@@ -592,8 +603,7 @@ TEST(ConnectionStateTest, ALineConfirmedWhileTheRingFinishesIsSwitchedToOnceConn
     ConnectionState state =
         Walk(Parse("Connecting answered"), {ConnectionEvent(K::LineSwitched), ConnectionEvent(K::RingTurned)});
     EXPECT_EQ("Connected +line", Name(state));
-    ConnectionEvent tick(K::WaitTick);
-    tick.input = true;
+    const ConnectionEvent tick = InputTick();
     const ConnectionStep step = StepConnection(state, tick);
     EXPECT_EQ("Disconnecting SwitchLine", Name(step.next));
     EXPECT_EQ("worker=SwitchLine look=Stopping forget", Describe(step.effects));
@@ -608,10 +618,8 @@ TEST(ConnectionStateTest, ALineConfirmedWhileTheRingFinishesIsSwitchedToOnceConn
 TEST(ConnectionStateTest, ALineConfirmedUnderALogoutThatCannotStartIsSwitchedTo)
 {
     typedef ConnectionEventKind K;
-    ConnectionEvent forced(K::ForcedLogout);
-    forced.text = kText;
-    ConnectionEvent tick(K::WaitTick);
-    tick.input = true;
+    const ConnectionEvent forced = Forced();
+    const ConnectionEvent tick = InputTick();
     // A rejected sign-in's box open while the line question is answered.
     ConnectionState told = Walk(Parse("Connected"), {forced, ConnectionEvent(K::LineSwitched)});
     EXPECT_EQ("Connected told +line", Name(told));
@@ -649,10 +657,8 @@ TEST(ConnectionStateTest, TheLineInUseChosenAgainWhileConnectingCallsOffTheSwitc
 TEST(ConnectionStateTest, AnAskThatWaitedIsAnsweredByItsQuestion)
 {
     typedef ConnectionEventKind K;
-    ConnectionEvent tick(K::WaitTick);
-    tick.input = true;
-    ConnectionEvent forced(K::ForcedLogout);
-    forced.text = kText;
+    const ConnectionEvent tick = InputTick();
+    const ConnectionEvent forced = Forced();
     // Asked while the ring finishes, then again once connected: one question.
     for (const ConnectionEvent& ask : {ConnectionEvent(K::ExitAsked), ConnectionEvent(K::SwitchAccountAsked), forced}) {
         const ConnectionState state = Walk(Parse("Connecting answered"), {ask, ConnectionEvent(K::RingTurned), ask});

@@ -72,6 +72,30 @@ bool Exists(const std::wstring& path)
 class CrashDumpTest : public ClientFixture {
 protected:
     void CheckHeldDump(const std::string* earlier);
+
+    // Starts the client with <folder> as its current folder (a trailing
+    // backslash dropped, as the process sees it), its status request held so
+    // that no box of the service's comes before the fault's. Returns its main
+    // window, or nullptr.
+    HWND StartIn(std::wstring folder)
+    {
+        if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+        HoldStatus();
+        if (HasFatalFailure() || !StartClient(folder)) return nullptr;
+        return MainWindow();
+    }
+
+    // Answers the crash box and waits for the process to end; returns its
+    // exit code (STILL_ACTIVE when it outlived the wait) and lets it go.
+    DWORD AnswerAndWaitForEnd(HWND box, DWORD timeoutMs)
+    {
+        EXPECT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
+        const DWORD code = WaitForExit(timeoutMs);
+        CloseHandle(client.hProcess);
+        CloseHandle(client.hThread);
+        client = PROCESS_INFORMATION{};
+        return code;
+    }
 };
 
 // Twice: the second dump takes the place of the first.
@@ -79,14 +103,10 @@ TEST_F(CrashDumpTest, AFaultWritesTheDumpIntoTheCurrentFolder)
 {
     const std::wstring folder = vexatest::MakeTempDir(L"crash");
     ASSERT_FALSE(folder.empty());
-    std::wstring current = folder;
-    current.pop_back();  // as the process sees its current folder
     const std::wstring dump = folder + L"Vexa.dmp";
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        HoldStatus();
-        ASSERT_TRUE(StartClient(current));
-        HWND window = MainWindow();
+        HWND window = StartIn(folder);
         ASSERT_NE(nullptr, window);
         std::map<std::wstring, std::wstring> reply = driver.Ask(window, L"crash");
         ASSERT_EQ(L"1", reply[L"ok"]);
@@ -95,11 +115,7 @@ TEST_F(CrashDumpTest, AFaultWritesTheDumpIntoTheCurrentFolder)
         HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(std::wstring(kWritten) + dump + L"文件", vexatest::ClientDriver::SystemBoxText(box));
-        ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
-        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), WaitForExit(15000));
-        CloseHandle(client.hProcess);
-        CloseHandle(client.hThread);
-        client = PROCESS_INFORMATION{};
+        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000));
         EXPECT_TRUE(HoldsException(vexatest::ReadFileBytes(dump), thread, kAccessViolation));
         EXPECT_FALSE(Exists(dump + L".tmp"));
     }
@@ -124,19 +140,13 @@ TEST_F(CrashDumpTest, NoDumpIsClaimedWhenNoneCouldBeWritten)
     }
     for (const std::wstring& current : {blocked, deep}) {
         SCOPED_TRACE(current.size());
-        HoldStatus();
-        ASSERT_TRUE(StartClient(current));
-        HWND window = MainWindow();
+        HWND window = StartIn(current);
         ASSERT_NE(nullptr, window);
         EXPECT_EQ(L"1", driver.Ask(window, L"crash")[L"ok"]);
         HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
-        ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
-        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), WaitForExit(15000));
-        CloseHandle(client.hProcess);
-        CloseHandle(client.hThread);
-        client = PROCESS_INFORMATION{};
+        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000));
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((deep + L"\\Vexa.dmp").c_str()));
         EXPECT_FALSE(Exists(current + L"\\Vexa.dmp.tmp"));
     }
@@ -153,23 +163,15 @@ TEST_F(CrashDumpTest, AnAnsweredBoxEndsTheProcessWhateverItsThreadsHold)
 {
     const std::wstring folder = vexatest::MakeTempDir(L"crash");
     ASSERT_FALSE(folder.empty());
-    std::wstring current = folder;
-    current.pop_back();
-    HoldStatus();
-    ASSERT_TRUE(StartClient(current));
-    HWND window = MainWindow();
+    HWND window = StartIn(folder);
     ASSERT_NE(nullptr, window);
     ASSERT_EQ(L"1", driver.Ask(window, L"crash")[L"ok"]);
     HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
     ASSERT_NE(nullptr, box);
     ASSERT_EQ(L"1", driver.Ask(window, L"holdlocks")[L"ok"]);
-    ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
-    const DWORD code = WaitForExit(2000);
+    const DWORD code = AnswerAndWaitForEnd(box, 2000);
     EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), code) << "the client outlived its box";
     EXPECT_EQ(1u, code);
-    CloseHandle(client.hProcess);
-    CloseHandle(client.hThread);
-    client = PROCESS_INFORMATION{};
     ASSERT_TRUE(StartClient());
     EXPECT_NE(nullptr, MainWindow()) << "the next start found no window of its own";
     vexatest::RemoveTree(folder);
@@ -188,11 +190,7 @@ void CrashDumpTest::CheckHeldDump(const std::string* earlier)
     if (earlier) {
         ASSERT_TRUE(WriteBytes(dump, *earlier));
     }
-    std::wstring current = folder;
-    current.pop_back();
-    HoldStatus();
-    ASSERT_TRUE(StartClient(current));
-    HWND window = MainWindow();
+    HWND window = StartIn(folder);
     ASSERT_NE(nullptr, window);
     const DWORD asked = GetTickCount();
     ASSERT_EQ(L"1", driver.Ask(window, L"crash\nheld")[L"ok"]);
@@ -202,8 +200,7 @@ void CrashDumpTest::CheckHeldDump(const std::string* earlier)
     // loaded machine adds some.
     EXPECT_LT(GetTickCount() - asked, 40000u);
     EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
-    ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
-    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), WaitForExit(15000));
+    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000));
     if (earlier) {
         EXPECT_TRUE(*earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was changed";
     } else {
@@ -256,11 +253,7 @@ TEST_F(CrashDumpTest, ADumpDoneAfterItsBoundIsNeverPutInPlace)
         if (c.earlier) {
             ASSERT_TRUE(WriteBytes(dump, earlier));
         }
-        std::wstring current = folder;
-        current.pop_back();
-        HoldStatus();
-        ASSERT_TRUE(StartClient(current));
-        HWND window = MainWindow();
+        HWND window = StartIn(folder);
         ASSERT_NE(nullptr, window);
         ASSERT_EQ(L"1", driver.Ask(window, std::wstring(L"crash\nhold\n") + c.held)[L"ok"]);
         // A dump takes up to some 17 s on a loaded machine before its rename.
@@ -278,17 +271,13 @@ TEST_F(CrashDumpTest, ADumpDoneAfterItsBoundIsNeverPutInPlace)
         if (c.earlier) {
             EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
         }
-        ASSERT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
-        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), WaitForExit(15000));
+        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000));
         if (c.earlier) {
             EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
         } else {
             EXPECT_FALSE(Exists(dump)) << "a dump said not recorded was put in place";
         }
         EXPECT_FALSE(Exists(dump + L".tmp"));
-        CloseHandle(client.hProcess);
-        CloseHandle(client.hThread);
-        client = PROCESS_INFORMATION{};
         vexatest::RemoveTree(folder);
     }
 }
