@@ -529,10 +529,7 @@ TEST_F(ClientAccountTest, APasswordChangeAnsweredAfterTheNextSignInChangesNothin
         ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
         ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 0; }, 20000));
         vexatest::PumpFor(2000);
-        const int mark = _wtoi(driver.Ask(window, L"mark")[L"posted"].c_str());
-        ASSERT_GT(mark, 0);
-        ASSERT_TRUE(
-            vexatest::PumpUntil([&] { return _wtoi(driver.Ask(window, L"marks")[L"done"].c_str()) >= mark; }, 20000));
+        ASSERT_TRUE(PostedHandled(window));
         EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
             << "a box of the old sign-in's request";
         EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the new sign-in was signed out";

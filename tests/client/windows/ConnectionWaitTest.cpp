@@ -76,16 +76,6 @@ protected:
         ASSERT_NE(nullptr, login);
     }
 
-    // Waits until the window's thread has handled every message posted to
-    // it so far.
-    bool PostedHandled()
-    {
-        const unsigned long posted = std::stoul(L"0" + driver.Ask(main, L"mark")[L"posted"]);
-        return posted > 0 &&
-               vexatest::PumpUntil([&] { return std::stoul(L"0" + driver.Ask(main, L"marks")[L"done"]) >= posted; },
-                                   20000);
-    }
-
     // The client's log, in bytes so far.
     long long LogSize()
     {
@@ -376,7 +366,7 @@ TEST_F(ConnectionWaitTest, TheLineInUseChosenAgainWhileConnectingCallsOffTheSwit
     // waits (every 200 ms while something waits, with no box open): one tick
     // is fired and handled now, and two seconds give ten more of its own.
     driver.Ask(main, L"firetimer\n200");
-    ASSERT_TRUE(PostedHandled());
+    ASSERT_TRUE(PostedHandled(main));
     vexatest::PumpFor(2000);
     EXPECT_EQ(L"连接成功", Control(L"start_btn").text) << "the tunnel was taken down again";
     const std::vector<Json::Value> requests = ConnectRequests();
