@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "client/services/account/SignInResults.h"
 #include "client/services/common/MsgDispatch.h"
 #include "client/services/system/WindowPorts.h"
 #include "client/windows/SmallDialog.h"
@@ -99,8 +100,20 @@ void CAccountDialog<Port>::OnRequestFailed(int code, std::wstring* message)
     SetSubmitBusy(false);
     if (code != 400) return;
     // The main window signs the user out and shows the text; the dialog ends.
-    if (PostToInstance(MainWndInstance, &CMainWndPort::ForceLogout, 0, text.get())) text.release();
+    PostForcedLogout(signIn_, text.release());
     Close(0);
+}
+
+template <class Port>
+void CAccountDialog<Port>::DropQueuedResults()
+{
+    typename Port::UiTask task;
+    while (this->PopTask(task)) {
+        if (task.handler == static_cast<typename Port::UiTaskHandler>(&Port::RunSignInResult))
+            DropSignInResult<Port>(task.message);
+        else
+            delete task.message;
+    }
 }
 
 template class CAccountDialog<CSetPwdWndPort>;

@@ -2,13 +2,16 @@
 // modal dialog built from its layout, dragged by its caption band, with a
 // tip line, a submit button and a close button, that sends one request
 // through a worker and posts results to itself through Port (the dialog's
-// face for the workers).
+// face for the workers). A dialog acts for the sign-in it was opened under:
+// its requests carry it, their results run only while it lasts, and a
+// sign-out closes the dialog (AccountWindows.h).
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "client/services/account/ServiceRecords.h"
 #include "client/services/common/WorkerThreads.h"
 #include "ui/core/WindowManager.h"
 #include "ui/core/WindowWnd.h"
@@ -57,9 +60,16 @@ protected:
     // thread could not be started.
     bool StartRequest(WorkerProc worker, void* param);
     // A failed request: its text in red and the submit button back. Code
-    // 400 hands the text to the main window's forced sign-out and ends the
-    // dialog with 0; otherwise the text is freed.
+    // 400 hands the text to the main window's forced sign-out of the
+    // dialog's sign-in and ends the dialog with 0; otherwise the text is
+    // freed.
     void OnRequestFailed(int code, std::wstring* message);
+    // For the destructor, once the workers were stopped and the instance
+    // pointer cleared: results still queued are freed, none runs.
+    void DropQueuedResults();
+
+    // The sign-in the dialog acts for, taken when the user opened it.
+    const unsigned signIn_ = SignInGeneration();
 
     VexaUI::CWindowManagerUI manager_;
     CWindowMultiThreadManager workers_;

@@ -5,7 +5,9 @@
 
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/common/TextUtil.h"
+#include "client/windows/AccountWindows.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "client/windows/SetEmailWnd.h"
@@ -13,19 +15,23 @@
 
 void CMainWnd::OpenPasswordDialog()
 {
-    if (RunSetPwdWindow(m_hWnd) != 1) return;
+    // A dialog that closed with success under a box that led to the next
+    // sign-in tells that one nothing.
+    const unsigned signIn = SignInGeneration();
+    if (RunSetPwdWindow(m_hWnd) != 1 || signIn != SignInGeneration()) return;
     SetText(L"set_pwd_title", L"修改密码");
     SetText(L"set_pwd_tip", L"您可通过旧密码来重新设置新的密码");
-    ShowMessageBox(m_hWnd, L"设置成功", L"密码设置成功！", kMessageBoxOneButton, L"好的", L"取消");
+    ShowAccountMessageBox(m_hWnd, L"设置成功", L"密码设置成功！", kMessageBoxOneButton, L"好的", L"取消");
 }
 
 void CMainWnd::OpenEmailDialog()
 {
-    if (RunSetEmailWindow(m_hWnd) != 1) return;
+    const unsigned signIn = SignInGeneration();
+    if (RunSetEmailWindow(m_hWnd) != 1 || signIn != SignInGeneration()) return;
     SetText(L"set_email_title", L"修改邮箱");
     // The worker stored the address before the dialog closed.
     SetText(L"set_email_tip", Utf8ToWide(CopyUserInfo().email).c_str());
-    ShowMessageBox(m_hWnd, L"设置成功", L"邮箱设置成功！", kMessageBoxOneButton, L"好的", L"取消");
+    ShowAccountMessageBox(m_hWnd, L"设置成功", L"邮箱设置成功！", kMessageBoxOneButton, L"好的", L"取消");
 }
 
 void CMainWnd::ConfirmCancelAccount()
@@ -33,11 +39,11 @@ void CMainWnd::ConfirmCancelAccount()
     // The answer is for the account signed in when the box opened, not for one
     // that signed in while it was open.
     const unsigned signIn = SignInGeneration();
-    if (ShowMessageBox(m_hWnd, L"确定注销吗？", L"注销后此账号将被删除，您确定注销吗？", kMessageBoxTwoButtons, L"确定",
-                       L"取消") != kMessageBoxFirst)
+    if (ShowAccountMessageBox(m_hWnd, L"确定注销吗？", L"注销后此账号将被删除，您确定注销吗？", kMessageBoxTwoButtons,
+                              L"确定", L"取消") != kMessageBoxFirst)
         return;
     if (SignInGeneration() != signIn) return;
-    if (workers_.StartThread(&CancelAccountWorker, nullptr) == 0) ShowNotStartedBox();
+    if (workers_.StartThread(&CancelAccountWorker, SignInParam(signIn)) == 0) ShowNotStartedBox();
 }
 
 void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/)
@@ -45,7 +51,8 @@ void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/)
     // A sign-out (and maybe the next sign-in) under the box has already ended
     // the cancelled account; the next one is not signed out for it.
     const unsigned signIn = SignInGeneration();
-    ShowMessageBox(m_hWnd, L"已申请注销", L"已成功申请注销，您的账号将被删除", kMessageBoxOneButton, L"确定", L"取消");
+    ShowAccountMessageBox(m_hWnd, L"已申请注销", L"已成功申请注销，您的账号将被删除", kMessageBoxOneButton, L"确定",
+                          L"取消");
     if (SignInGeneration() != signIn) return;
     // Asks its own questions before the login window.
     SwitchAccount();
@@ -54,10 +61,11 @@ void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/)
 void CMainWnd::OnAccountCancelFailed(int code, std::wstring* message)
 {
     if (code == 400) {
-        // The forced sign-out owns the message from here on.
-        PostSelf(&CMainWnd::ForceLogout, code, message);
+        // The forced sign-out owns the message from here on. This handler
+        // runs only for the sign-in its result was for: the one now.
+        PostForcedLogout(SignInGeneration(), message);
         return;
     }
     std::unique_ptr<std::wstring> text(message);
-    ShowMessageBox(m_hWnd, L"Vexa VPN", text ? text->c_str() : L"", kMessageBoxOneButton, L"我知道了", L"取消");
+    ShowAccountMessageBox(m_hWnd, L"Vexa VPN", text ? text->c_str() : L"", kMessageBoxOneButton, L"我知道了", L"取消");
 }

@@ -32,7 +32,9 @@ void CMainWnd::OnStartClicked()
 
 void CMainWnd::ShowUpgradePrompt(const wchar_t* text)
 {
-    if (ShowVipMsgBox(m_hWnd, text) == 1) OpenPayPage();
+    // The pay page takes the token of the sign-in that was asked.
+    const unsigned signIn = SignInGeneration();
+    if (ShowVipMsgBox(m_hWnd, text) == 1 && signIn == SignInGeneration()) OpenPayPage();
 }
 
 void CMainWnd::Connect()

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/api/ApiRequest.h"
 #include "client/services/tunnel/ConnectWorker.h"
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/tunnel/TunnelWatch.h"
+#include "client/windows/AccountWindows.h"
 #include "client/windows/ClientSettings.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
@@ -154,7 +156,8 @@ void CMainWnd::RunConnectionAction(const ConnectionEffects& effects)
         ApplyUserInfo();
         break;
     case ConnectionAction::PostForcedLogout:
-        PostSelf(&CMainWnd::ForceLogout, 0, new std::wstring(effects.text));
+        // The connect was rejected for the sign-in now.
+        PostForcedLogout(SignInGeneration(), new std::wstring(effects.text));
         break;
     case ConnectionAction::EndTunnel:
         EndTunnelForSessionEnd();
@@ -177,24 +180,26 @@ void CMainWnd::ShowConnectionBox(ConnectionBox box, const std::wstring& text)
         // The question is about the account signed in when it was asked: a
         // sign-out (and maybe the next sign-in) under it ends it.
         const unsigned signIn = SignInGeneration();
-        if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"退出登录将停止加速，确定退出吗？", kMessageBoxTwoButtons, L"确定",
-                           L"取消") == kMessageBoxFirst &&
+        if (ShowAccountMessageBox(m_hWnd, L"Vexa VPN", L"退出登录将停止加速，确定退出吗？", kMessageBoxTwoButtons,
+                                  L"确定", L"取消") == kMessageBoxFirst &&
             signIn == SignInGeneration())
             Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
         break;
     }
     case ConnectionBox::AskGuestLogout: {
         const unsigned signIn = SignInGeneration();
-        if (ShowMessageBox(m_hWnd, L"切换账户", L"退出匿名账户之后，需要重新授权一键登录", kMessageBoxTwoButtons,
-                           L"确定", L"取消") == kMessageBoxFirst &&
+        if (ShowAccountMessageBox(m_hWnd, L"切换账户", L"退出匿名账户之后，需要重新授权一键登录", kMessageBoxTwoButtons,
+                                  L"确定", L"取消") == kMessageBoxFirst &&
             signIn == SignInGeneration())
             Dispatch(ConnectionEvent(Kind::LogoutConfirmed));
         break;
     }
-    case ConnectionBox::ForcedLogout:
-        ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
-        Dispatch(ConnectionEvent(Kind::ForcedLogoutSeen));
+    case ConnectionBox::ForcedLogout: {
+        const unsigned signIn = SignInGeneration();
+        ShowAccountMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
+        if (signIn == SignInGeneration()) Dispatch(ConnectionEvent(Kind::ForcedLogoutSeen));
         break;
+    }
     case ConnectionBox::Message:
         ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
         break;

@@ -7,7 +7,9 @@
 
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/common/TextUtil.h"
+#include "client/windows/AccountWindows.h"
 #include "client/windows/ControlLookup.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
@@ -81,7 +83,8 @@ void CMainWnd::OnDeviceListFailed(int code, std::wstring* message)
     // The page keeps the rows it had.
     if (message) OutputDebugStringW(message->c_str());
     if (code == 400) {
-        PostSelf(&CMainWnd::ForceLogout, 0, message);
+        // Run only for the sign-in its result was for: the one now.
+        PostForcedLogout(SignInGeneration(), message);
         return;
     }
     delete message;
@@ -95,11 +98,15 @@ void CMainWnd::ConfirmRemoveDevice(CControlUI* button)
     // A forced logout and the next sign-in may run while the box is open: the
     // device is then another account's and is not sent with the new token.
     const unsigned signIn = SignInGeneration();
-    if (ShowMessageBox(m_hWnd, L"注销设备", L"是否确认删除设备，删除以后，原设备无法登录", kMessageBoxTwoButtons,
-                       L"确定", L"取消") != kMessageBoxFirst)
+    if (ShowAccountMessageBox(m_hWnd, L"注销设备", L"是否确认删除设备，删除以后，原设备无法登录", kMessageBoxTwoButtons,
+                              L"确定", L"取消") != kMessageBoxFirst)
         return;
     if (SignInGeneration() != signIn) return;
-    if (workers_.StartThread(&DeviceOfflineWorker, reinterpret_cast<void*>(deviceId)) == 0) ShowNotStartedBox();
+    DeviceRemoval* removal = new DeviceRemoval{signIn, static_cast<int>(static_cast<INT_PTR>(deviceId))};
+    if (workers_.StartThread(&DeviceOfflineWorker, removal) == 0) {
+        delete removal;
+        ShowNotStartedBox();
+    }
 }
 
 void CMainWnd::OnDeviceRemoved(int /*code*/, std::wstring* message)
@@ -115,12 +122,12 @@ void CMainWnd::OnDeviceRemoved(int /*code*/, std::wstring* message)
             }
         }
     }
-    ShowMessageBox(m_hWnd, L"删除设备", L"设备删除成功！", kMessageBoxOneButton, L"我知道了", L"取消");
+    ShowAccountMessageBox(m_hWnd, L"删除设备", L"设备删除成功！", kMessageBoxOneButton, L"我知道了", L"取消");
 }
 
 void CMainWnd::OnDeviceRemoveFailed(int /*code*/, std::wstring* message)
 {
     const std::wstring text = message ? *message : std::wstring();
     delete message;
-    ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
+    ShowAccountMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
 }

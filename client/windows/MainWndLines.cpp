@@ -6,7 +6,9 @@
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/system/SettingsFile.h"
+#include "client/windows/AccountWindows.h"
 #include "client/windows/ControlLookup.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
@@ -112,7 +114,8 @@ void CMainWnd::OnNodeListFailed(int code, std::wstring* message)
     // The cards stay behind the tip until the next list.
     if (CControlUI* tile = Find(L"line_tile")) tile->SetVisible(false);
     if (code == 400) {
-        PostSelf(&CMainWnd::ForceLogout, 0, message);
+        // Run only for the sign-in its result was for: the one now.
+        PostForcedLogout(SignInGeneration(), message);
         return;
     }
     delete message;
@@ -144,8 +147,8 @@ void CMainWnd::ChooseLine(COptionUI* item)
         // sign-out (and maybe the next sign-in) under it ends it, and its line
         // is none of the next account's.
         const unsigned signIn = SignInGeneration();
-        const bool confirmed = ShowMessageBox(m_hWnd, L"提示", L"正在加速中，是否切换线路重新加速？",
-                                              kMessageBoxTwoButtons, L"是的", L"取消") == kMessageBoxFirst;
+        const bool confirmed = ShowAccountMessageBox(m_hWnd, L"提示", L"正在加速中，是否切换线路重新加速？",
+                                                     kMessageBoxTwoButtons, L"是的", L"取消") == kMessageBoxFirst;
         if (signIn != SignInGeneration()) return;
         // Declined: the list shows the new card while the old line stays in use.
         if (confirmed) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/services/api/ApiRequest.h"
+#include "client/windows/AccountWindows.h"
 #include "client/windows/ClientSettings.h"
 #include "client/windows/LoginWnd.h"
 #include "client/windows/MainWnd.h"
@@ -19,6 +20,7 @@ void CMainWnd::SwitchAccount()
 
 void CMainWnd::ForceLogout(int /*code*/, std::wstring* message)
 {
+    // Reached only through the sign-in's own results (PostForcedLogout).
     ConnectionEvent event(ConnectionEventKind::ForcedLogout);
     if (message) event.text = *message;
     delete message;
@@ -33,6 +35,8 @@ void CMainWnd::LogoutToLogin(int /*code*/, std::wstring* /*message*/)
 void CMainWnd::ReturnToLogin()
 {
     Logout();
+    // Nothing of the account stays open beside the login window.
+    CloseAccountWindows();
     trayIcon_.Remove();
     ClearAccountRows();
     SelectPage(PAGE_HOME);

@@ -7,6 +7,7 @@
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/NodeList.h"
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/account/SignInWorkers.h"
 #include "client/services/api/ApiRequest.h"
 #include "client/services/api/StatusWorkers.h"
@@ -193,8 +194,10 @@ void CMainWnd::ApplyUserInfo()
     if (CControlUI* link = Find(L"go_contact_service")) link->SetUserData(Utf8ToWide(status.serviceUrl).c_str());
     if (CControlUI* link = Find(L"forever_url")) link->SetUserData(Utf8ToWide(status.lossUrl).c_str());
 
-    const bool lines = workers_.StartThread(&NodeListWorker, nullptr) != 0;
-    const bool devices = workers_.StartThread(&DeviceListWorker, nullptr) != 0;
+    // The lists of this sign-in.
+    const unsigned signIn = SignInGeneration();
+    const bool lines = workers_.StartThread(&NodeListWorker, SignInParam(signIn)) != 0;
+    const bool devices = workers_.StartThread(&DeviceListWorker, SignInParam(signIn)) != 0;
     // Told once the main page is up; the line page says why it has no lines.
     if (!lines) PostSelf(&CMainWnd::OnNodeListFailed, 0, new std::wstring(kWorkerNotStartedText));
     if (!lines || !devices) PostSelf(&CMainWnd::ShowNotStartedLater);

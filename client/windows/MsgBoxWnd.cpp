@@ -1,5 +1,6 @@
 #include "client/windows/MsgBoxWnd.h"
 
+#include "client/windows/AccountWindows.h"
 #include "client/windows/SmallDialog.h"
 #include "ui/core/Control.h"
 
@@ -85,11 +86,19 @@ void CMsgBoxWnd::OnNotify(TNotifyMsg& msg)
         Close(kMessageBoxSecond);
 }
 
-int ShowMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
-                   const wchar_t* secondText)
+int RunMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
+                  const wchar_t* secondText, bool aboutTheAccount)
 {
     CMsgBoxWnd box(caption, text, type, firstText, secondText);
     // The layout's own size replaces the creation size; "windowinit" centres it.
     box.CreateAt(owner, L"Vexa VPN", 0x16C00000, 0, 0, 0, 1090, 644);
+    if (!aboutTheAccount) return box.ShowModalEx(true, false);
+    AccountWindowTie tie(box);
     return box.ShowModalEx(true, false);
+}
+
+int ShowMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
+                   const wchar_t* secondText)
+{
+    return RunMessageBox(owner, caption, text, type, firstText, secondText, false);
 }

@@ -44,3 +44,8 @@ private:
 // pass a second text even for one button; it is then not shown.
 int ShowMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
                    const wchar_t* secondText);
+
+// The same, tied to the signed-in account when aboutTheAccount is set
+// (AccountWindows.h): a sign-out closes it, and it answers 0.
+int RunMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
+                  const wchar_t* secondText, bool aboutTheAccount);

@@ -1,6 +1,7 @@
 #include "client/windows/SetEmailWnd.h"
 
 #include "client/services/account/AccountWorkers.h"
+#include "client/windows/AccountWindows.h"
 #include "client/windows/EmailAddressCheck.h"
 
 CSetEmailWnd::CSetEmailWnd()
@@ -13,8 +14,7 @@ CSetEmailWnd::~CSetEmailWnd()
     workers_.TerminateAll();
     ClearInstancePointer(SetEmailWndInstance);
     // Results that arrived after the dialog ended are dropped with their texts.
-    UiTask task;
-    while (PopTask(task)) delete task.message;
+    DropQueuedResults();
 }
 
 LPCWSTR CSetEmailWnd::GetWndClassName() const
@@ -30,8 +30,8 @@ void CSetEmailWnd::Submit()
         ShowTip(false, L"错误的邮箱");
         return;
     }
-    std::wstring* request = new std::wstring(address);
-    if (!StartRequest(&BindEmailWorker, request)) delete request;
+    EmailChange* change = new EmailChange{signIn_, address};
+    if (!StartRequest(&BindEmailWorker, change)) delete change;
 }
 
 void CSetEmailWnd::CloseWithOk(int /*code*/, std::wstring* /*message*/)
@@ -49,5 +49,6 @@ int RunSetEmailWindow(HWND owner)
     CSetEmailWnd dialog;
     // The layout gives the size; "windowinit" centres the dialog.
     if (!dialog.CreateAt(owner, L"设置邮箱", 0x96C80000, 0, 0, 0, 0, 0)) return 0;
+    AccountWindowTie tie(dialog);
     return dialog.ShowModalEx(true, true);
 }

@@ -2,6 +2,7 @@
 
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/ServiceRecords.h"
+#include "client/windows/AccountWindows.h"
 #include "ui/core/Control.h"
 
 using namespace VexaUI;
@@ -16,13 +17,7 @@ CSetPwdWnd::~CSetPwdWnd()
     workers_.TerminateAll();
     ClearInstancePointer(SetPwdWndInstance);
     // Results that arrived after the dialog ended are dropped with what they carry.
-    UiTask task;
-    while (PopTask(task)) {
-        if (task.handler == static_cast<UiTaskHandler>(&CSetPwdWndPort::OnPasswordChanged))
-            delete reinterpret_cast<PasswordChange*>(task.message);
-        else
-            delete task.message;
-    }
+    DropQueuedResults();
 }
 
 LPCWSTR CSetPwdWnd::GetWndClassName() const
@@ -64,13 +59,12 @@ void CSetPwdWnd::Submit()
         oldPassword = oldEdit->GetText().GetData();
         if (oldPassword.empty()) return;
     }
-    PasswordChange* change = new PasswordChange{oldPassword, newPassword};
+    PasswordChange* change = new PasswordChange{signIn_, oldPassword, newPassword};
     if (!StartRequest(&ChangePasswordWorker, change)) delete change;
 }
 
-void CSetPwdWnd::OnPasswordChanged(int /*code*/, std::wstring* message)
+void CSetPwdWnd::OnPasswordChanged(int /*code*/, std::wstring* /*message*/)
 {
-    delete reinterpret_cast<PasswordChange*>(message);
     Close(1);
 }
 
@@ -84,5 +78,6 @@ int RunSetPwdWindow(HWND owner)
     CSetPwdWnd dialog;
     // The layout gives the size; "windowinit" centres the dialog.
     if (!dialog.CreateAt(owner, L"设置密码", 0x96C80000, 0, 0, 0, 0, 0)) return 0;
+    AccountWindowTie tie(dialog);
     return dialog.ShowModalEx(true, true);
 }

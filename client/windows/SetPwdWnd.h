@@ -21,7 +21,7 @@ public:
 
     LPCWSTR GetWndClassName() const override;
 
-    // The service took the password: frees the request's record, ends with 1.
+    // The service took the password: ends with 1.
     void OnPasswordChanged(int code, std::wstring* message) override;
     void OnPasswordChangeFailed(int code, std::wstring* message) override;
 

@@ -1,5 +1,6 @@
 #include "client/windows/VipMsgBoxWnd.h"
 
+#include "client/windows/AccountWindows.h"
 #include "client/windows/SmallDialog.h"
 #include "ui/core/Control.h"
 
@@ -48,5 +49,7 @@ int ShowVipMsgBox(HWND owner, const wchar_t* text)
 {
     CVipMsgBoxWnd prompt(text);
     prompt.CreateAt(owner, L"Vexa VPN", 0x16C00000, 0, 0, 0, 388, 204);
+    // Its button opens the pay page with the account's token.
+    AccountWindowTie tie(prompt);
     return prompt.ShowModalEx(true, false);
 }

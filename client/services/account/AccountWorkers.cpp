@@ -44,6 +44,13 @@ ApiOutcome CallApi(unsigned signIn, const char* path, bool isGet, const Json::Va
     return out;
 }
 
+// A request of a sign-in that has ended would go out with the next one's
+// token: it is not sent.
+bool SignInLasts(unsigned signIn)
+{
+    return SignInGeneration() == signIn;
+}
+
 // Takes over a heap text parameter: copied, then freed.
 std::wstring TakeWideString(void* param)
 {
@@ -88,48 +95,50 @@ bool ReadDeviceList(const Json::Value& data, DeviceInfoList& devices)
 void ChangePasswordWorker(void* param)
 {
     std::unique_ptr<PasswordChange> change(static_cast<PasswordChange*>(param));
-    const unsigned signIn = SignInGeneration();
+    if (!change || !SignInLasts(change->signIn)) return;
+    const unsigned signIn = change->signIn;
     Json::Value request;
-    request["oldPassword"] = change ? WideToUtf8(change->oldPassword) : std::string();
-    request["newPassword"] = change ? WideToUtf8(change->newPassword) : std::string();
+    request["oldPassword"] = WideToUtf8(change->oldPassword);
+    request["newPassword"] = WideToUtf8(change->newPassword);
     request["deviceId"] = GetDeviceId();
     const ApiOutcome out = CallApi(signIn, "/v1/user/password", false, &request, kSetPrefix);
     if (!out.error.empty()) {
-        PostHeapText(SetPwdWndInstance, &CSetPwdWndPort::OnPasswordChangeFailed, out.FailureCode(), out.error);
-        return;  // the record is freed here
+        PostSignInTextTo(SetPwdWndInstance, signIn, &CSetPwdWndPort::OnPasswordChangeFailed, out.FailureCode(),
+                         out.error);
+        return;
     }
     // The record is the next account's once this sign-in has ended.
     UpdateUserInfo([signIn](UserInfo& user) {
         if (SignInGeneration() == signIn) user.passwordSet = true;
     });
-    // The success handler owns the record once it is queued.
-    if (PostToInstance(SetPwdWndInstance, &CSetPwdWndPort::OnPasswordChanged, 0,
-                       reinterpret_cast<std::wstring*>(change.get()))) {
-        change.release();
-    }
+    PostSignInResultTo(SetPwdWndInstance, signIn, &CSetPwdWndPort::OnPasswordChanged, 0, nullptr, false);
 }
 
 void BindEmailWorker(void* param)
 {
-    const std::string email = WideToUtf8(TakeWideString(param));
-    const unsigned signIn = SignInGeneration();
+    std::unique_ptr<EmailChange> change(static_cast<EmailChange*>(param));
+    if (!change || !SignInLasts(change->signIn)) return;
+    const unsigned signIn = change->signIn;
+    const std::string email = WideToUtf8(change->address);
     Json::Value request;
     request["email"] = email;
     request["deviceId"] = GetDeviceId();
     const ApiOutcome out = CallApi(signIn, "/v1/user/email", false, &request, kSetPrefix);
     if (!out.error.empty()) {
-        PostHeapText(SetEmailWndInstance, &CSetEmailWndPort::OnBindEmailFailed, out.FailureCode(), out.error);
+        PostSignInTextTo(SetEmailWndInstance, signIn, &CSetEmailWndPort::OnBindEmailFailed, out.FailureCode(),
+                         out.error);
         return;
     }
     UpdateUserInfo([&](UserInfo& user) {
         if (SignInGeneration() == signIn) user.email = email;
     });
-    PostToInstance(SetEmailWndInstance, &CSetEmailWndPort::CloseWithOk, 0, nullptr);
+    PostSignInResultTo(SetEmailWndInstance, signIn, &CSetEmailWndPort::CloseWithOk, 0, nullptr, false);
 }
 
-void CancelAccountWorker(void*)
+void CancelAccountWorker(void* param)
 {
-    const unsigned signIn = SignInGeneration();
+    const unsigned signIn = SignInOfParam(param);
+    if (!SignInLasts(signIn)) return;
     Json::Value request;
     request["action"] = "cancel";
     request["deviceId"] = GetDeviceId();
@@ -141,9 +150,10 @@ void CancelAccountWorker(void*)
     PostSignInResult(signIn, &CMainWndPort::OnAccountCancelled, 0, nullptr, false);
 }
 
-void DeviceListWorker(void*)
+void DeviceListWorker(void* param)
 {
-    const unsigned signIn = SignInGeneration();
+    const unsigned signIn = SignInOfParam(param);
+    if (!SignInLasts(signIn)) return;
     const ApiOutcome out = CallApi(signIn, "/v1/device", true, nullptr, kDeviceListPrefix);
     if (!out.error.empty()) {
         PostSignInText(signIn, &CMainWndPort::OnDeviceListFailed, out.FailureCode(), out.error);
@@ -164,8 +174,10 @@ void DeviceListWorker(void*)
 
 void DeviceOfflineWorker(void* param)
 {
-    const int deviceId = static_cast<int>(reinterpret_cast<intptr_t>(param));
-    const unsigned signIn = SignInGeneration();
+    std::unique_ptr<DeviceRemoval> removal(static_cast<DeviceRemoval*>(param));
+    if (!removal || !SignInLasts(removal->signIn)) return;
+    const unsigned signIn = removal->signIn;
+    const int deviceId = removal->deviceId;
     char idText[64] = {};
     std::snprintf(idText, sizeof(idText), "%d", deviceId);
     Json::Value request;
@@ -175,8 +187,10 @@ void DeviceOfflineWorker(void* param)
     request["appVersion"] = kClientVersion;
     const ApiOutcome out = CallApi(signIn, "/v1/device", false, &request, kDeviceOfflinePrefix);
     if (!out.error.empty()) {
-        PostSignInText(signIn, out.expired ? &CMainWndPort::ForceLogout : &CMainWndPort::OnDeviceRemoveFailed, 0,
-                       out.error);
+        if (out.expired)
+            PostForcedLogout(signIn, new std::wstring(out.error));
+        else
+            PostSignInText(signIn, &CMainWndPort::OnDeviceRemoveFailed, 0, out.error);
         return;
     }
     RemoveDeviceFor(signIn, deviceId);

@@ -9,11 +9,26 @@
 
 #include "client/services/account/ServiceRecords.h"
 
-// What the password window hands to ChangePasswordWorker (new'd; deleted by
-// the success handler, or by the worker after a failure).
+// What the password window hands to ChangePasswordWorker (new'd; the
+// worker frees it): the dialog's sign-in and the passwords.
 struct PasswordChange {
+    unsigned signIn;
     std::wstring oldPassword;
     std::wstring newPassword;
+};
+
+// What the e-mail window hands to BindEmailWorker (new'd; the worker frees
+// it).
+struct EmailChange {
+    unsigned signIn;
+    std::wstring address;
+};
+
+// What the device page hands to DeviceOfflineWorker (new'd; the worker
+// frees it).
+struct DeviceRemoval {
+    unsigned signIn;
+    int deviceId;
 };
 
 // Frees a heap text handed to a worker as its parameter (null is fine).
@@ -26,21 +41,21 @@ void DeleteWideString(std::wstring* text);
 bool ReadDeviceList(const Json::Value& data, DeviceInfoList& devices);
 
 // WorkerProcs. Failures carry code 400 when the sign-in has expired, else 0,
-// and a heap text that the handler deletes. The main window's workers report
-// for the sign-in they started under (SignInResults.h): after a sign-out
-// their results are dropped and they change no record.
-// PasswordChange* -> CSetPwdWnd OnPasswordChanged (message = the record) /
-// OnPasswordChangeFailed.
+// and a heap text that the handler deletes. Every worker of the account acts
+// for the sign-in it was handed (taken when the user acted, SignInResults.h):
+// it sends nothing once that sign-in has ended, its results reach their
+// window only while it lasts, and it changes no record of the next one.
+// PasswordChange* -> CSetPwdWnd OnPasswordChanged / OnPasswordChangeFailed.
 void ChangePasswordWorker(void* param);
-// Heap std::wstring address -> CSetEmailWnd CloseWithOk / OnBindEmailFailed.
+// EmailChange* -> CSetEmailWnd CloseWithOk / OnBindEmailFailed.
 void BindEmailWorker(void* param);
-// Null -> CMainWnd OnAccountCancelled / OnAccountCancelFailed.
+// SignInParam -> CMainWnd OnAccountCancelled / OnAccountCancelFailed.
 void CancelAccountWorker(void* param);
-// Null -> CMainWnd OnDeviceListOk (message = &DeviceList) / OnDeviceListFailed.
+// SignInParam -> CMainWnd OnDeviceListOk (message = &DeviceList) /
+// OnDeviceListFailed.
 void DeviceListWorker(void* param);
-// The device id itself in the pointer -> CMainWnd OnDeviceRemoved (message =
-// the id) / OnDeviceRemoveFailed; an expired sign-in goes to ForceLogout
-// with code 0.
+// DeviceRemoval* -> CMainWnd OnDeviceRemoved (message = the id as a value) /
+// OnDeviceRemoveFailed; an expired sign-in goes to ForceLogout.
 void DeviceOfflineWorker(void* param);
 // Heap std::wstring account -> CLoginWnd OnForgotPasswordSent (heap text: the
 // reply's Message) / OnForgotPasswordFailed.

@@ -95,10 +95,11 @@ bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines)
     return true;
 }
 
-void NodeListWorker(void*)
+void NodeListWorker(void* param)
 {
-    // Read before the request: the reply belongs to the account signed in now.
-    const unsigned signIn = SignInGeneration();
+    // The sign-in the lists were asked for; another one's token is not sent.
+    const unsigned signIn = SignInOfParam(param);
+    if (SignInGeneration() != signIn) return;
     std::string reply = ApiRequest("/v1/node", true, std::string());
     bool expired = false;
     std::string message;

@@ -31,8 +31,8 @@ void FetchNodeFlag(NodeInfo& node);
 // nor an array, an element that is not an object, or a number outside 32 bits.
 bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines);
 
-// WorkerProc of the main window (parameter unused). Posts OnNodeListOk, or
-// OnNodeListFailed with 400 for an expired sign-in and 0 otherwise, for the
-// sign-in it started under (SignInResults.h): after a sign-out it neither
-// writes the lists nor reaches a handler.
+// WorkerProc of the main window (SignInParam of the sign-in whose lists it
+// fetches). Posts OnNodeListOk, or OnNodeListFailed with 400 for an expired
+// sign-in and 0 otherwise, for that sign-in (SignInResults.h): after a
+// sign-out it neither sends, writes the lists nor reaches a handler.
 void NodeListWorker(void* param);

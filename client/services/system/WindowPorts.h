@@ -49,7 +49,8 @@ public:
     // DeviceOfflineWorker: message carries the removed device id as a value.
     virtual void OnDeviceRemoved(int code, std::wstring* message) = 0;
     virtual void OnDeviceRemoveFailed(int code, std::wstring* message) = 0;
-    // The sign-in is no longer valid; takes the heap message.
+    // The sign-in is no longer valid; takes the heap message. Posted only
+    // as a result of that sign-in (PostForcedLogout, SignInResults.h).
     virtual void ForceLogout(int code, std::wstring* message) = 0;
     // NodeListWorker: reads neither argument on success.
     virtual void OnNodeListOk(int code, std::wstring* message) = 0;
@@ -99,11 +100,13 @@ public:
     virtual HWND GetHWND() const = 0;
     virtual CWindowMultiThreadManager& ThreadManager() = 0;
 
-    // ChangePasswordWorker: message carries the PasswordChange record, which
-    // the handler deletes.
+    // ChangePasswordWorker, through RunSignInResult: reads neither argument.
     virtual void OnPasswordChanged(int code, std::wstring* message) = 0;
     // Code 400 hands the message on to the main window's ForceLogout.
     virtual void OnPasswordChangeFailed(int code, std::wstring* message) = 0;
+
+    // A result of the dialog's sign-in (PostSignInResultTo, SignInResults.h).
+    void RunSignInResult(int code, std::wstring* message);
 };
 
 class CSetEmailWndPort : public CMsgDispatch<CSetEmailWndPort> {
@@ -111,10 +114,13 @@ public:
     virtual HWND GetHWND() const = 0;
     virtual CWindowMultiThreadManager& ThreadManager() = 0;
 
-    // BindEmailWorker: reads neither argument.
+    // BindEmailWorker, through RunSignInResult: reads neither argument.
     virtual void CloseWithOk(int code, std::wstring* message) = 0;
     // Code 400 hands the message on to the main window's ForceLogout.
     virtual void OnBindEmailFailed(int code, std::wstring* message) = 0;
+
+    // A result of the dialog's sign-in (PostSignInResultTo, SignInResults.h).
+    void RunSignInResult(int code, std::wstring* message);
 };
 
 // Set by each window's constructor; cleared by its destructor with

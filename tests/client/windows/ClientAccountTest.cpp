@@ -1,8 +1,9 @@
 // The account page's dialogs and the account's cancellation as a signed-in
 // guest meets them: what each dialog accepts, sends and shows, what the
 // page says afterwards, that Enter in a field sends nothing, the way back
-// to the login window when the service no longer accepts the sign-in, and a
-// cancellation's box that outlives its sign-in.
+// to the login window when the service no longer accepts the sign-in, and
+// that a dialog or box of an account, and its request's answer, go with
+// its sign-in.
 #include <string>
 #include <vector>
 
@@ -155,6 +156,18 @@ protected:
         texts.second = second.visible ? second.text : L"";
         EXPECT_TRUE(AnswerBox(box, button));
         return texts;
+    }
+
+    // Another request of the signed-in account (its device list) is
+    // rejected: the forced logout's box, answered.
+    void RejectTheSignIn()
+    {
+        ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+          "message": "登录已失效，请重新登录"})"));
+        ASSERT_EQ(L"1", driver.Ask(window, L"worker\ndevicelist")[L"ok"]);
+        HWND told = BoxHolding(L"登录已失效，请重新登录");
+        ASSERT_NE(nullptr, told);
+        ASSERT_TRUE(AnswerBox(told, L"msgbox_ok"));
     }
 
     HWND window = nullptr;
@@ -415,7 +428,7 @@ TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWi
     EXPECT_EQ(0u, WaitForExit(15000));
 }
 
-TEST_F(ClientAccountTest, TheCancellationsBoxLeftOpenWhileAnotherAccountSignedInLeavesThatAccountSignedIn)
+TEST_F(ClientAccountTest, TheCancellationsBoxGoesWithItsSignInAndLeavesTheNextAccountSignedIn)
 {
     ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"userCancel": "1"}, "users": [{"userNumber": "200042",
       "userName": "next@vexa.test", "password": "pw-456", "userType": "vip", "expire": "30"}]})"));
@@ -425,16 +438,15 @@ TEST_F(ClientAccountTest, TheCancellationsBoxLeftOpenWhileAnotherAccountSignedIn
     HWND cancelled = BoxHolding(L"已成功申请注销");
     ASSERT_NE(nullptr, cancelled);
 
-    // Under the open box the service rejects the sign-in: its logout runs
-    // and the user signs in with another account, not a guest.
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
-      "message": "登录已失效，请重新登录"})"));
-    ASSERT_EQ(L"1", driver.Ask(window, L"worker\ndevicelist")[L"ok"]);
-    HWND told = BoxHolding(L"登录已失效，请重新登录");
-    ASSERT_NE(nullptr, told);
-    ASSERT_TRUE(AnswerBox(told, L"msgbox_ok"));
+    // Under the open box the service rejects the sign-in: its logout runs,
+    // and the box of the signed-out account goes before the login window.
+    ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
     HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
     ASSERT_NE(nullptr, login);
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(cancelled); }, 5000))
+        << "the signed-out account's box stays open beside the login window";
+
+    // Another account signs in, not a guest, and stays signed in.
     ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"next@vexa.test"));
     ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
     ASSERT_TRUE(driver.Click(login, L"login_btn"));
@@ -443,10 +455,6 @@ TEST_F(ClientAccountTest, TheCancellationsBoxLeftOpenWhileAnotherAccountSignedIn
     ASSERT_TRUE(WaitForTheLists());
     const std::wstring token = ClientValue(L"token");
     ASSERT_NE(L"<none>", token);
-
-    // The box of the cancelled account, closed now, signs nobody out.
-    ASSERT_TRUE(IsWindow(cancelled));
-    ASSERT_TRUE(AnswerBox(cancelled, L"msgbox_ok"));
     vexatest::PumpFor(2000);  // ten polls of what waits
     EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the new account was signed out";
     EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
@@ -456,6 +464,82 @@ TEST_F(ClientAccountTest, TheCancellationsBoxLeftOpenWhileAnotherAccountSignedIn
     EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));
     EXPECT_EQ(L"Account ID：200042", driver.Query(window, L"accountid_lab").text);
     EXPECT_TRUE(Running());
+}
+
+TEST_F(ClientAccountTest, APasswordChangeAnsweredAfterTheNextSignInChangesNothingForIt)
+{
+    // The dialog's request waits at the service while another request of the
+    // account is rejected: the forced logout's box, then the login window,
+    // where the user signs in again. Then the request answers, as a rejected
+    // sign-in or with success. The dialog went with the first sign-out; its
+    // answer tells the new sign-in nothing and signs it out of nothing.
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"users": [{"userNumber": "200042", "userName": "next@vexa.test",
+      "password": "pw-456", "userType": "vip", "expire": "30"}]})"));
+    const struct {
+        const char* name;
+        const char* reply;
+        const wchar_t* oldPassword;  // for the account signed in when the dialog opens
+        const wchar_t* signInAgain;  // the account that signs in next; null: the guest again
+    } rows[] = {
+        {"answered as a rejected sign-in", R"("ret": 404, "message": "登录已失效，请重新登录")", nullptr,
+         L"next@vexa.test"},
+        {"answered with success", R"("ret": 200)", L"pw-456", nullptr},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        HWND dialog = OpenDialog(L"go_set_pwd", L"CSetPwdWnd", L"设置密码");
+        ASSERT_NE(nullptr, dialog);
+        if (row.oldPassword) {
+            ASSERT_TRUE(TypeInto(driver, dialog, L"pwd_edit", row.oldPassword));
+        }
+        ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-9"));
+        ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-9"));
+        const std::string hold = std::string("password-") + row.name;
+        ASSERT_TRUE(vexatest::ApiScript(svc, std::string(R"({"path": "/v1/user/password", "times": 1, "hold": ")") +
+                                                 hold + R"(", )" + row.reply + "}"));
+        auto held = [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]; };
+        ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 1; }, 20000))
+            << "the password request never came";
+
+        ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        ASSERT_NE(nullptr, login);
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 5000))
+            << "the dialog stays open beside the login window";
+        if (row.signInAgain) {
+            ASSERT_TRUE(TypeInto(driver, login, L"account_edit", row.signInAgain));
+            ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
+            ASSERT_TRUE(driver.Click(login, L"login_btn"));
+        } else {
+            ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+        }
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(WaitForMainPage(window));
+        ASSERT_TRUE(WaitForTheLists());
+        const std::wstring account = ClientValue(L"account");
+        const std::wstring token = ClientValue(L"token");
+        ASSERT_NE(L"<none>", token);
+
+        // The old request answers now. Once the window has run what came
+        // of it, the new sign-in is as it was.
+        Json::Value release;
+        release["hold"] = hold;
+        ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 0; }, 20000));
+        vexatest::PumpFor(2000);
+        ASSERT_TRUE(PostedHandled(window));
+        EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+            << "a box of the old sign-in's request";
+        EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the new sign-in was signed out";
+        EXPECT_EQ(0, CountWindows(L"CSetPwdWnd", client.dwProcessId));
+        EXPECT_EQ(account, ClientValue(L"account"));
+        EXPECT_EQ(token, ClientValue(L"token")) << "the new sign-in was signed out";
+        EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));
+        EXPECT_TRUE(Running());
+        ShowAccountPage();
+    }
 }
 
 }  // namespace

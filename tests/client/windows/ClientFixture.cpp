@@ -332,6 +332,13 @@ HWND ClientFixture::BoxHolding(const std::wstring& part, DWORD ms, bool whole)
     return found;
 }
 
+bool ClientFixture::PostedHandled(HWND window)
+{
+    const unsigned long posted = std::stoul(L"0" + driver.Ask(window, L"mark")[L"posted"]);
+    return posted > 0 && vexatest::PumpUntil(
+                             [&] { return std::stoul(L"0" + driver.Ask(window, L"marks")[L"done"]) >= posted; }, 20000);
+}
+
 bool ClientFixture::AnswerBox(HWND box, const std::wstring& button)
 {
     if (!driver.Click(box, button)) return false;

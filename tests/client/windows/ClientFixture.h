@@ -91,6 +91,9 @@ protected:
     HWND BoxHolding(const std::wstring& part, DWORD ms = 15000, bool whole = false);
     // Clicks the named control of a box and waits until the box has gone.
     bool AnswerBox(HWND box, const std::wstring& button);
+    // Waits until the window's thread has handled every message posted to
+    // it so far.
+    bool PostedHandled(HWND window);
     // Clicks a point of the screen through the X server, as a user's mouse
     // does, and returns once the click is with the server (queued for the
     // client, which may not have read it yet).

@@ -76,16 +76,6 @@ protected:
         ASSERT_NE(nullptr, login);
     }
 
-    // Waits until the window's thread has handled every message posted to
-    // it so far.
-    bool PostedHandled()
-    {
-        const unsigned long posted = std::stoul(L"0" + driver.Ask(main, L"mark")[L"posted"]);
-        return posted > 0 &&
-               vexatest::PumpUntil([&] { return std::stoul(L"0" + driver.Ask(main, L"marks")[L"done"]) >= posted; },
-                                   20000);
-    }
-
     // The client's log, in bytes so far.
     long long LogSize()
     {
@@ -289,7 +279,7 @@ TEST_F(ConnectionWaitTest, AnExitAskedDuringTheLogoutsDisconnectionSignsOutThenE
     EXPECT_EQ(closes + 1, CloseRequests());
 }
 
-TEST_F(ConnectionWaitTest, ALogoutQuestionLeftOpenWhileAnotherSignInCameIsOver)
+TEST_F(ConnectionWaitTest, ALogoutQuestionGoesWithItsSignIn)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
@@ -298,20 +288,21 @@ TEST_F(ConnectionWaitTest, ALogoutQuestionLeftOpenWhileAnotherSignInCameIsOver)
     ASSERT_NE(nullptr, ask);
 
     // Under the open question the service rejects the sign-in: its logout
-    // runs and the user signs in again.
+    // runs, the question goes with the account, and the user signs in again.
     HWND login = nullptr;
     ASSERT_NO_FATAL_FAILURE(RejectSignInUnderTheBox(login));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(ask); }, 5000))
+        << "the signed-out account's question stays open beside the login window";
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
     const std::wstring token = ClientValue(L"token");
     ASSERT_NE(L"<none>", token);
 
-    // The old account's question, answered now, signs nobody out.
-    ASSERT_TRUE(IsWindow(ask));
-    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
+    // Nothing of the old question signs the new sign-in out.
     vexatest::PumpFor(2000);  // ten polls of what waits
     EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the new sign-in was logged out";
+    EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
     EXPECT_EQ(token, ClientValue(L"token"));
     EXPECT_TRUE(Control(L"main_page").visible);
     EXPECT_TRUE(Running());
@@ -375,7 +366,7 @@ TEST_F(ConnectionWaitTest, TheLineInUseChosenAgainWhileConnectingCallsOffTheSwit
     // waits (every 200 ms while something waits, with no box open): one tick
     // is fired and handled now, and two seconds give ten more of its own.
     driver.Ask(main, L"firetimer\n200");
-    ASSERT_TRUE(PostedHandled());
+    ASSERT_TRUE(PostedHandled(main));
     vexatest::PumpFor(2000);
     EXPECT_EQ(L"连接成功", Control(L"start_btn").text) << "the tunnel was taken down again";
     const std::vector<Json::Value> requests = ConnectRequests();
@@ -387,7 +378,7 @@ TEST_F(ConnectionWaitTest, TheLineInUseChosenAgainWhileConnectingCallsOffTheSwit
     EXPECT_EQ(1, CoreProcesses());
 }
 
-TEST_F(ConnectionWaitTest, ALineQuestionAnsweredAfterAnotherSignInDoesNothing)
+TEST_F(ConnectionWaitTest, ALineQuestionGoesWithItsSignIn)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
     ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"users": [{"userName": "free@vexa.test", "password": "pw-789",
@@ -401,16 +392,19 @@ TEST_F(ConnectionWaitTest, ALineQuestionAnsweredAfterAnotherSignInDoesNothing)
     ASSERT_NE(nullptr, ask);
 
     // Under the open question the service rejects the sign-in: the logout
-    // disconnects and the login window opens over the question.
+    // disconnects, the question goes with the account, and the login window
+    // opens.
     const size_t closes = CloseRequests();
     HWND login = nullptr;
     ASSERT_NO_FATAL_FAILURE(RejectSignInUnderTheBox(login));
-    ASSERT_TRUE(IsWindow(ask));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(ask); }, 5000))
+        << "the signed-out account's question stays open beside the login window";
     EXPECT_EQ(closes + 1, CloseRequests());
     EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
     EXPECT_TRUE(NothingLeftBehind(false));
 
-    // A free account signs in there: its line is the automatic one.
+    // A free account signs in there: its line is the automatic one, and
+    // nothing of the old account's question acts.
     ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"free@vexa.test"));
     ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-789"));
     ASSERT_TRUE(driver.Click(login, L"login_btn"));
@@ -418,14 +412,7 @@ TEST_F(ConnectionWaitTest, ALineQuestionAnsweredAfterAnotherSignInDoesNothing)
     ASSERT_TRUE(
         vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3 && ReadSetting(L"line") == L"0"; }, 20000))
         << "the new account's line was not chosen";
-    ASSERT_EQ(L"智能连接", Control(L"line_name").text);
-    ASSERT_EQ(L"free@vexa.test", ClientValue(L"account"));
     const size_t requests = ConnectRequests().size();
-
-    // The old account's question, answered now, changes nothing: its line is
-    // none of this account's.
-    ASSERT_TRUE(IsWindow(ask));
-    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
     vexatest::PumpFor(2000);  // ten polls of what waits
     EXPECT_EQ(L"智能连接", Control(L"line_name").text) << "the old account's line is shown";
     EXPECT_EQ(L"0", ReadSetting(L"line")) << "the old account's line is saved";

@@ -259,10 +259,7 @@ TEST_F(LinesDevicesTest, ASignedOutAccountsLateListsNeverReachTheNextAccount)
         ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
         ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"workers")[L"count"] == L"0"; }, 40000))
             << "the main window's workers did not end";
-        const int mark = _wtoi(driver.Ask(main, L"mark")[L"posted"].c_str());
-        ASSERT_GT(mark, 0);
-        ASSERT_TRUE(
-            vexatest::PumpUntil([&] { return _wtoi(driver.Ask(main, L"marks")[L"done"].c_str()) >= mark; }, 20000));
+        ASSERT_TRUE(PostedHandled(main));
 
         EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
             << "a box of A's replies";

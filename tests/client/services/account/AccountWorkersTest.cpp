@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "client/services/account/NodeList.h"
+#include "client/services/account/SignInResults.h"
 #include "tests/client/services/api/ApiWorkerFixture.h"
 
 namespace {
@@ -30,6 +31,19 @@ protected:
             return *pwdWnd;
         default:
             return *emailWnd;
+        }
+    }
+    CWindowMultiThreadManager& Workers(int target)
+    {
+        switch (target) {
+        case 0:
+            return mainWnd->ThreadManager();
+        case 1:
+            return loginWnd->ThreadManager();
+        case 2:
+            return pwdWnd->ThreadManager();
+        default:
+            return emailWnd->ThreadManager();
         }
     }
     // Starts proc on the window that target names and returns its one post.
@@ -57,9 +71,21 @@ protected:
 
 enum Target { kMain = 0, kLogin = 1, kPwd = 2, kEmail = 3 };
 
+// The parameters as the windows hand them: for the sign-in now.
+void* SignInNow()
+{
+    return SignInParam(SignInGeneration());
+}
+
 void* DeviceParam(int id)
 {
-    return reinterpret_cast<void*>(static_cast<intptr_t>(id));
+    return new DeviceRemoval{SignInGeneration(), id};
+}
+
+// The removed device's id, as the success post carries it.
+const void* IdValue(int id)
+{
+    return reinterpret_cast<const void*>(static_cast<intptr_t>(id));
 }
 
 TEST_F(AccountWorkersTest, EveryOutcomeOfEveryWorker)
@@ -81,19 +107,22 @@ TEST_F(AccountWorkersTest, EveryOutcomeOfEveryWorker)
     } cases[] = {
         {"change password", &ChangePasswordWorker,
          [] {
-             return new PasswordChange{L"old-pw", L"new-pw"};
+             return new PasswordChange{SignInGeneration(), L"old-pw", L"new-pw"};
          },
          kPwd, "POST", "/v1/user/password",
          "{\"deviceId\":\"" + id + "\",\"newPassword\":\"new-pw\",\"oldPassword\":\"old-pw\"}\n", "OnPasswordChanged",
          "OnPasswordChangeFailed", L"设置失败：", "OnPasswordChangeFailed", 400},
-        {"bind email", &BindEmailWorker, [] { return new std::wstring(L"a@b.cn"); }, kEmail, "POST", "/v1/user/email",
-         "{\"deviceId\":\"" + id + "\",\"email\":\"a@b.cn\"}\n", "CloseWithOk", "OnBindEmailFailed", L"设置失败：",
-         "OnBindEmailFailed", 400},
-        {"cancel account", &CancelAccountWorker, []() -> void* { return nullptr; }, kMain, "POST", "/v1/user/cancel",
+        {"bind email", &BindEmailWorker,
+         [] {
+             return new EmailChange{SignInGeneration(), L"a@b.cn"};
+         },
+         kEmail, "POST", "/v1/user/email", "{\"deviceId\":\"" + id + "\",\"email\":\"a@b.cn\"}\n", "CloseWithOk",
+         "OnBindEmailFailed", L"设置失败：", "OnBindEmailFailed", 400},
+        {"cancel account", &CancelAccountWorker, SignInNow, kMain, "POST", "/v1/user/cancel",
          "{\"action\":\"cancel\",\"deviceId\":\"" + id + "\"}\n", "OnAccountCancelled", "OnAccountCancelFailed",
          L"注销失败：", "OnAccountCancelFailed", 400},
-        {"device list", &DeviceListWorker, []() -> void* { return nullptr; }, kMain, "GET", "/v1/device", "",
-         "OnDeviceListOk", "OnDeviceListFailed", L"设备列表获取失败：", "OnDeviceListFailed", 400},
+        {"device list", &DeviceListWorker, SignInNow, kMain, "GET", "/v1/device", "", "OnDeviceListOk",
+         "OnDeviceListFailed", L"设备列表获取失败：", "OnDeviceListFailed", 400},
         {"device offline", &DeviceOfflineWorker, [] { return DeviceParam(42); }, kMain, "POST", "/v1/device",
          "{\"appType\":\"win\",\"appVersion\":\"1.0.5\",\"deviceId\":\"" + id + "\",\"offline\":\"42\"}\n",
          "OnDeviceRemoved", "OnDeviceRemoveFailed", L"删除设备失败：", "ForceLogout", 0},
@@ -110,8 +139,7 @@ TEST_F(AccountWorkersTest, EveryOutcomeOfEveryWorker)
         vexatest::ApiJournal(svc, true);
         ASSERT_TRUE(vexatest::ApiScript(
             svc, std::string(R"({"path": ")") + c.path + R"(", "ret": 200, "message": "好", "data": {}, "times": 1})"));
-        void* param = c.param();
-        ASSERT_TRUE(Run(c.target, c.proc, param, post)) << Window(c.target).Describe();
+        ASSERT_TRUE(Run(c.target, c.proc, c.param(), post)) << Window(c.target).Describe();
         Json::Value sent = RequestsTo(c.path);
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(c.method, sent[0]["method"].asString());
@@ -122,13 +150,10 @@ TEST_F(AccountWorkersTest, EveryOutcomeOfEveryWorker)
         }
         EXPECT_EQ(c.okHandler, post.handler);
         EXPECT_EQ(0, post.code);
-        if (c.proc == &ChangePasswordWorker) {
-            EXPECT_EQ(param, post.pointer);  // the handler's to free
-            delete static_cast<PasswordChange*>(param);
-        } else if (c.proc == &DeviceListWorker) {
+        if (c.proc == &DeviceListWorker) {
             EXPECT_EQ(static_cast<const void*>(&DeviceList), post.pointer);
         } else if (c.proc == &DeviceOfflineWorker) {
-            EXPECT_EQ(param, post.pointer);
+            EXPECT_EQ(IdValue(42), post.pointer);
         } else if (c.proc == &ForgotPasswordWorker) {
             EXPECT_EQ(L"好", post.text);  // the server's Message, whatever it says
         } else {
@@ -173,18 +198,17 @@ TEST_F(AccountWorkersTest, AccountJourneyAgainstTheService)
     vexatest::PortPost post;
 
     // No password yet: the old one goes as an empty text.
-    ASSERT_TRUE(Run(kPwd, &ChangePasswordWorker, new PasswordChange{L"", L"pw-1"}, post));
+    ASSERT_TRUE(Run(kPwd, &ChangePasswordWorker, new PasswordChange{SignInGeneration(), L"", L"pw-1"}, post));
     ASSERT_EQ("OnPasswordChanged", post.handler);
-    delete static_cast<const PasswordChange*>(post.pointer);
     EXPECT_EQ("", RequestsTo("/v1/user/password")[0]["data"]["oldPassword"].asString());
     EXPECT_TRUE(CopyUserInfo().passwordSet);
 
     // A wrong old password is refused and changes nothing.
-    ASSERT_TRUE(Run(kPwd, &ChangePasswordWorker, new PasswordChange{L"nope", L"pw-2"}, post));
+    ASSERT_TRUE(Run(kPwd, &ChangePasswordWorker, new PasswordChange{SignInGeneration(), L"nope", L"pw-2"}, post));
     EXPECT_EQ("OnPasswordChangeFailed", post.handler);
     EXPECT_EQ(L"设置失败：原密码错误", post.text);
 
-    ASSERT_TRUE(Run(kEmail, &BindEmailWorker, new std::wstring(L"宾客@vexa.test"), post));
+    ASSERT_TRUE(Run(kEmail, &BindEmailWorker, new EmailChange{SignInGeneration(), L"宾客@vexa.test"}, post));
     EXPECT_EQ("CloseWithOk", post.handler);
     EXPECT_EQ("\xE5\xAE\xBE\xE5\xAE\xA2@vexa.test", CopyUserInfo().email);
 
@@ -201,7 +225,7 @@ TEST_F(AccountWorkersTest, AccountJourneyAgainstTheService)
     EXPECT_EQ(0, post.code);
     EXPECT_EQ(L"找回失败：账号不存在", post.text);
 
-    ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
+    ASSERT_TRUE(Run(kMain, &DeviceListWorker, SignInNow(), post));
     EXPECT_EQ("OnDeviceListOk", post.handler);
     DeviceInfoList devices = GetDeviceList();
     ASSERT_EQ(1u, devices.size());
@@ -217,87 +241,133 @@ TEST_F(AccountWorkersTest, AccountJourneyAgainstTheService)
     EXPECT_EQ("ForceLogout", post.handler);
     EXPECT_EQ(0, post.code);
     EXPECT_EQ(L"删除设备失败：登录已失效，请重新登录", post.text);
-    ASSERT_TRUE(Run(kMain, &CancelAccountWorker, nullptr, post));
+    ASSERT_TRUE(Run(kMain, &CancelAccountWorker, SignInNow(), post));
     EXPECT_EQ("OnAccountCancelFailed", post.handler);
     EXPECT_EQ(400, post.code);
 }
 
 TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNext)
 {
-    // Each worker starts under account A; the service holds its request while
-    // A signs out and B signs in, then answers. Nothing may reach a handler,
-    // and B's lines, devices and token stay B's.
+    // Each worker is handed account A's sign-in. Held: the service holds its
+    // request while A signs out and B signs in, then answers. Late: the
+    // worker starts only once B has signed in. Nothing may reach a handler
+    // of any window, B's lines, devices, token and record stay B's, and a
+    // late worker sends nothing (it would go out with B's token).
     const char* const rejected = R"("ret": 404, "message": "登录已失效，请重新登录")";
     const struct {
         const char* name;
         WorkerProc proc;
-        void* param;
+        std::function<void*()> param;  // made while A is signed in
+        Target target;
         const char* method;
         const char* path;
         const char* reply;
     } cases[] = {
-        {"line list", &NodeListWorker, nullptr, "GET", "/v1/node",
+        {"line list", &NodeListWorker, SignInNow, kMain, "GET", "/v1/node",
          R"("data": {"vip": [{"country_id": 3, "country_cn_name": "A", "country_sort": 1}]})"},
-        {"line list, A's token rejected", &NodeListWorker, nullptr, "GET", "/v1/node", rejected},
-        {"device list", &DeviceListWorker, nullptr, "GET", "/v1/device",
+        {"line list, A's token rejected", &NodeListWorker, SignInNow, kMain, "GET", "/v1/node", rejected},
+        {"device list", &DeviceListWorker, SignInNow, kMain, "GET", "/v1/device",
          R"("data": {"device_list": [{"deviceId": 1, "deviceOs": "A"}]})"},
-        {"device list, A's token rejected", &DeviceListWorker, nullptr, "GET", "/v1/device", rejected},
-        {"device removal", &DeviceOfflineWorker, DeviceParam(9), "POST", "/v1/device", R"("ret": 200)"},
-        {"device removal, A's token rejected", &DeviceOfflineWorker, DeviceParam(9), "POST", "/v1/device", rejected},
-        {"account cancellation", &CancelAccountWorker, nullptr, "POST", "/v1/user/cancel", R"("ret": 200)"},
-        {"account cancellation, A's token rejected", &CancelAccountWorker, nullptr, "POST", "/v1/user/cancel",
+        {"device list, A's token rejected", &DeviceListWorker, SignInNow, kMain, "GET", "/v1/device", rejected},
+        {"device removal", &DeviceOfflineWorker, [] { return DeviceParam(9); }, kMain, "POST", "/v1/device",
+         R"("ret": 200)"},
+        {"device removal, A's token rejected", &DeviceOfflineWorker, [] { return DeviceParam(9); }, kMain, "POST",
+         "/v1/device", rejected},
+        {"account cancellation", &CancelAccountWorker, SignInNow, kMain, "POST", "/v1/user/cancel", R"("ret": 200)"},
+        {"account cancellation, A's token rejected", &CancelAccountWorker, SignInNow, kMain, "POST", "/v1/user/cancel",
          rejected},
+        {"password change", &ChangePasswordWorker,
+         [] {
+             return new PasswordChange{SignInGeneration(), L"", L"pw-a"};
+         },
+         kPwd, "POST", "/v1/user/password", R"("ret": 200)"},
+        {"password change, A's token rejected", &ChangePasswordWorker,
+         [] {
+             return new PasswordChange{SignInGeneration(), L"", L"pw-a"};
+         },
+         kPwd, "POST", "/v1/user/password", rejected},
+        {"e-mail binding", &BindEmailWorker,
+         [] {
+             return new EmailChange{SignInGeneration(), L"a@vexa.test"};
+         },
+         kEmail, "POST", "/v1/user/email", R"("ret": 200)"},
+        {"e-mail binding, A's token rejected", &BindEmailWorker,
+         [] {
+             return new EmailChange{SignInGeneration(), L"a@vexa.test"};
+         },
+         kEmail, "POST", "/v1/user/email", rejected},
+    };
+    auto signIn = [](const char* number, const char* token) {
+        ResetUserInfo();
+        UserInfo user;
+        user.userNumber = number;
+        user.accessToken = token;
+        SetUserInfo(user);
     };
     int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string hold = "held-" + std::to_string(++n);
-        ResetUserInfo();
-        UserInfo a;
-        a.userNumber = "A";
-        a.accessToken = "tok-a";
-        SetUserInfo(a);
-        ASSERT_TRUE(vexatest::ApiScript(svc, std::string(R"({"path": ")") + c.path + R"(", "method": ")" + c.method +
-                                                 R"(", "times": 1, "hold": ")" + hold + R"(", )" + c.reply + "}"));
-        ASSERT_NE(0u, mainWnd->ThreadManager().StartThread(c.proc, c.param));
-        ASSERT_TRUE(vexatest::PumpUntil(
-            [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["waiting"].asInt() == 1; }, 20000));
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ", late"));
+            const std::string hold = "held-" + std::to_string(++n);
+            vexatest::ApiJournal(svc, true);
+            signIn("A", "tok-a");
+            void* param = c.param();
+            CWindowMultiThreadManager& workers = Workers(c.target);
+            if (held) {
+                ASSERT_TRUE(vexatest::ApiScript(svc, std::string(R"({"path": ")") + c.path + R"(", "method": ")" +
+                                                         c.method + R"(", "times": 1, "hold": ")" + hold + R"(", )" +
+                                                         c.reply + "}"));
+                ASSERT_NE(0u, workers.StartThread(c.proc, param));
+                ASSERT_TRUE(vexatest::PumpUntil(
+                    [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["waiting"].asInt() == 1; }, 20000));
+            }
 
-        ResetUserInfo();
-        UserInfo b;
-        b.userNumber = "B";
-        b.accessToken = "tok-b";
-        SetUserInfo(b);
-        NodeInfoList lines(1);
-        lines[0].country_id = 7;
-        SetFreeNodeList(lines);
-        SetVipNodeList(lines);
-        DeviceInfoList devices(1);
-        devices[0].deviceId = 9;
-        devices[0].deviceOs = "B";
-        SetDeviceList(devices);
+            signIn("B", "tok-b");
+            NodeInfoList lines(1);
+            lines[0].country_id = 7;
+            SetFreeNodeList(lines);
+            SetVipNodeList(lines);
+            DeviceInfoList devices(1);
+            devices[0].deviceId = 9;
+            devices[0].deviceOs = "B";
+            SetDeviceList(devices);
 
-        Json::Value release;
-        release["hold"] = hold;
-        ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return mainWnd->ThreadManager().HandleCountForTest() == 0; }, 20000));
-        mainWnd->DrainTasks();  // whatever the worker queued runs now
-        EXPECT_TRUE(mainWnd->posts.empty()) << mainWnd->Describe();
-        EXPECT_EQ("tok-b", CopyUserInfo().accessToken);
-        ASSERT_EQ(1u, GetVipNodeList().size());
-        EXPECT_EQ(7, GetVipNodeList()[0].country_id);
-        ASSERT_EQ(1u, GetFreeNodeList().size());
-        EXPECT_EQ(7, GetFreeNodeList()[0].country_id);
-        ASSERT_EQ(1u, GetDeviceList().size());
-        EXPECT_EQ("B", GetDeviceList()[0].deviceOs);
-        // The request itself went out as A's, before the switch.
-        const Json::Value sent = RequestsTo(c.path, true);
-        ASSERT_EQ(1u, sent.size());
-        std::string token;
-        for (const Json::Value& header : sent[0]["headers"])
-            if (header[0].asString() == "accessToken") token = header[1].asString();
-        EXPECT_EQ("tok-a", token);
-        mainWnd->posts.clear();
+            if (held) {
+                Json::Value release;
+                release["hold"] = hold;
+                ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
+            } else {
+                ASSERT_NE(0u, workers.StartThread(c.proc, param));
+            }
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return workers.HandleCountForTest() == 0; }, 20000));
+            // Whatever the worker queued runs now.
+            mainWnd->DrainTasks();
+            pwdWnd->DrainTasks();
+            emailWnd->DrainTasks();
+            for (int target : {kMain, kPwd, kEmail}) {
+                EXPECT_TRUE(Window(target).posts.empty()) << Window(target).Describe();
+                Window(target).posts.clear();
+            }
+            const UserInfo user = CopyUserInfo();
+            EXPECT_EQ("tok-b", user.accessToken);
+            EXPECT_FALSE(user.passwordSet);
+            EXPECT_EQ("", user.email);
+            ASSERT_EQ(1u, GetVipNodeList().size());
+            EXPECT_EQ(7, GetVipNodeList()[0].country_id);
+            ASSERT_EQ(1u, GetFreeNodeList().size());
+            EXPECT_EQ(7, GetFreeNodeList()[0].country_id);
+            ASSERT_EQ(1u, GetDeviceList().size());
+            EXPECT_EQ("B", GetDeviceList()[0].deviceOs);
+            // A held request went out as A's, before the switch; a late one
+            // not at all.
+            const Json::Value sent = RequestsTo(c.path, true);
+            ASSERT_EQ(held ? 1u : 0u, sent.size());
+            if (!held) continue;
+            std::string token;
+            for (const Json::Value& header : sent[0]["headers"])
+                if (header[0].asString() == "accessToken") token = header[1].asString();
+            EXPECT_EQ("tok-a", token);
+        }
     }
 }
 
@@ -309,7 +379,7 @@ TEST_F(AccountWorkersTest, DeviceListKeepsReplyOrderAndRemovalTakesTheFirstMatch
         {"deviceId": 42, "deviceOs": "win 10.0", "deviceDetail": "PC-1", "time": "2024-05-01 10:00:00", "current": 1},
         {"deviceId": 7, "deviceOs": "android", "deviceDetail": 9, "time": 1714557600},
         {"deviceId": 42, "deviceOs": "ios", "current": "1"}]}})"));
-    ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
+    ASSERT_TRUE(Run(kMain, &DeviceListWorker, SignInNow(), post));
     ASSERT_EQ("OnDeviceListOk", post.handler);
     struct Row {
         int deviceId;
@@ -341,7 +411,7 @@ TEST_F(AccountWorkersTest, DeviceListKeepsReplyOrderAndRemovalTakesTheFirstMatch
     // An identifier that is not listed: still a success, nothing removed.
     ASSERT_TRUE(Run(kMain, &DeviceOfflineWorker, DeviceParam(-5), post));
     EXPECT_EQ("OnDeviceRemoved", post.handler);
-    EXPECT_EQ(DeviceParam(-5), post.pointer);
+    EXPECT_EQ(IdValue(-5), post.pointer);
     EXPECT_EQ(2u, GetDeviceList().size());
     const Json::Value sent = RequestsTo("/v1/device");
     ASSERT_FALSE(sent.empty());
@@ -353,7 +423,7 @@ TEST_F(AccountWorkersTest, DeviceListKeepsReplyOrderAndRemovalTakesTheFirstMatch
         SetDeviceList({DeviceInfo()});
         ASSERT_TRUE(vexatest::ApiScript(
             svc, std::string(R"({"path": "/v1/device", "method": "GET", "ret": 200, "times": 1, )") + reply + "}"));
-        ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post));
+        ASSERT_TRUE(Run(kMain, &DeviceListWorker, SignInNow(), post));
         EXPECT_EQ("OnDeviceListOk", post.handler);
         EXPECT_TRUE(GetDeviceList().empty());
     }
@@ -381,7 +451,7 @@ TEST_F(AccountWorkersTest, MalformedDeviceListIsReportedAndKeepsTheList)
         ASSERT_TRUE(
             vexatest::ApiScript(svc, std::string(R"({"path": "/v1/device", "ret": 200, "times": 1, )") + reply + "}"));
         vexatest::PortPost post;
-        ASSERT_TRUE(Run(kMain, &DeviceListWorker, nullptr, post)) << mainWnd->Describe();
+        ASSERT_TRUE(Run(kMain, &DeviceListWorker, SignInNow(), post)) << mainWnd->Describe();
         EXPECT_EQ("OnDeviceListFailed", post.handler);
         EXPECT_EQ(0, post.code);
         EXPECT_EQ(L"设备列表获取失败：数据解析异常", post.text);

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "client/services/account/SignInResults.h"
 #include "tests/client/services/api/ApiWorkerFixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ protected:
     }
     bool Fetch(vexatest::PortPost& post)
     {
-        if (!RunWorker(*mainWnd, &NodeListWorker, nullptr)) return false;
+        if (!RunWorker(*mainWnd, &NodeListWorker, SignInParam(SignInGeneration()))) return false;
         post = mainWnd->posts.back();
         return true;
     }

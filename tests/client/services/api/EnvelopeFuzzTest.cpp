@@ -15,6 +15,7 @@
 #include "ApiWorkerFixture.h"
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/NodeList.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/account/SignInWorkers.h"
 #include "client/services/api/ApiHosts.h"
 #include "client/services/api/StatusWorkers.h"
@@ -33,7 +34,8 @@ const char kEmail[] = "fuzz@vexa.test";
 const wchar_t kDataError[] = L"数据解析异常";
 
 enum class Wnd { kMain, kLogin, kPwd, kEmail };
-enum class Param { kNone, kPasswordChange, kEmail, kOwnDevice };
+// kSignIn: the sign-in now, as the windows hand it to the account's workers.
+enum class Param { kNone, kSignIn, kPasswordChange, kEmail, kEmailChange, kOwnDevice };
 
 struct WorkerRow {
     const char* name;
@@ -63,15 +65,15 @@ const WorkerRow kWorkers[] = {
      "OnLoginFailed", L"自动登录失败：", L"自动登录失败：数据解析异常"},
     {"LoginWorker", &LoginWorker, Param::kNone, Wnd::kLogin, "/v1/user", "CloseWithOk", "OnLoginFailed", L"登录失败：",
      L"登录失败：数据解析异常"},
-    {"NodeListWorker", &NodeListWorker, Param::kNone, Wnd::kMain, "/v1/node", "OnNodeListOk", "OnNodeListFailed",
+    {"NodeListWorker", &NodeListWorker, Param::kSignIn, Wnd::kMain, "/v1/node", "OnNodeListOk", "OnNodeListFailed",
      L"服务器获取失败：", L"服务器获取失败：数据解析异常"},
-    {"DeviceListWorker", &DeviceListWorker, Param::kNone, Wnd::kMain, "/v1/device", "OnDeviceListOk",
+    {"DeviceListWorker", &DeviceListWorker, Param::kSignIn, Wnd::kMain, "/v1/device", "OnDeviceListOk",
      "OnDeviceListFailed", L"设备列表获取失败：", L"设备列表获取失败：数据解析异常"},
     {"ChangePasswordWorker", &ChangePasswordWorker, Param::kPasswordChange, Wnd::kPwd, "/v1/user/password",
      "OnPasswordChanged", "OnPasswordChangeFailed", L"设置失败：", nullptr},
-    {"BindEmailWorker", &BindEmailWorker, Param::kEmail, Wnd::kEmail, "/v1/user/email", "CloseWithOk",
+    {"BindEmailWorker", &BindEmailWorker, Param::kEmailChange, Wnd::kEmail, "/v1/user/email", "CloseWithOk",
      "OnBindEmailFailed", L"设置失败：", nullptr},
-    {"CancelAccountWorker", &CancelAccountWorker, Param::kNone, Wnd::kMain, "/v1/user/cancel", "OnAccountCancelled",
+    {"CancelAccountWorker", &CancelAccountWorker, Param::kSignIn, Wnd::kMain, "/v1/user/cancel", "OnAccountCancelled",
      "OnAccountCancelFailed", L"注销失败：", nullptr, true},
     {"DeviceOfflineWorker", &DeviceOfflineWorker, Param::kOwnDevice, Wnd::kMain, "/v1/device", "OnDeviceRemoved",
      "OnDeviceRemoveFailed", L"删除设备失败：", nullptr, true},
@@ -191,12 +193,16 @@ protected:
     void* MakeParam(Param p)
     {
         switch (p) {
+        case Param::kSignIn:
+            return SignInParam(SignInGeneration());
         case Param::kPasswordChange:
-            return new PasswordChange{L"pw-123456", L"pw-123456"};
+            return new PasswordChange{SignInGeneration(), L"pw-123456", L"pw-123456"};
         case Param::kEmail:
             return new std::wstring(L"fuzz@vexa.test");
+        case Param::kEmailChange:
+            return new EmailChange{SignInGeneration(), L"fuzz@vexa.test"};
         case Param::kOwnDevice:
-            return reinterpret_cast<void*>(static_cast<intptr_t>(ownDevice));
+            return new DeviceRemoval{SignInGeneration(), ownDevice};
         case Param::kNone:
             break;
         }
@@ -236,7 +242,6 @@ protected:
         if (recorder->posts.size() != before + 1)
             return ::testing::AssertionFailure() << "more than one result: " << recorder->Describe();
         post = recorder->posts.back();
-        if (post.handler == "OnPasswordChanged") delete static_cast<const PasswordChange*>(post.pointer);
         return ::testing::AssertionSuccess();
     }
 

@@ -15,6 +15,7 @@
 #include "ProbeSeams.h"
 #include "client/services/account/AccountWorkers.h"
 #include "client/services/account/NodeList.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/account/SignInWorkers.h"
 #include "client/services/api/StatusWorkers.h"
 #include "client/services/tunnel/ConnectWorker.h"
@@ -295,7 +296,9 @@ private:
         if (command == probe::kCmdWorker) {
             const WorkerProc proc = arg(1) == L"nodelist" || arg(1) == L"devicelist" ? WorkerNamed(arg(1)) : nullptr;
             if (!proc || !MainWndInstance) return L"ok=0";
-            return L"ok=" + std::to_wstring(MainWndInstance->ThreadManager().StartThread(proc, nullptr) != 0 ? 1 : 0);
+            // For the sign-in now, as the window starts them.
+            void* signIn = SignInParam(SignInGeneration());
+            return L"ok=" + std::to_wstring(MainWndInstance->ThreadManager().StartThread(proc, signIn) != 0 ? 1 : 0);
         }
         if (command == probe::kCmdWorkers) {
             if (!MainWndInstance) return L"count=0";
