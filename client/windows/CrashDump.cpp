@@ -48,11 +48,12 @@ const SIZE_T kWriterStack = 256 * 1024;
 enum DumpState : LONG {
     kArmed,      // no fault yet
     kFaulted,    // the writer is writing the dump
-    kRenaming,   // complete: the writer puts it in place
+    kRenaming,   // complete and kept: the writer puts it in place
     kWritten,    // in place
     kFailed,     // not written
     kAbandoned,  // not finished in time: the writer drops it, and a rename
-                 // still under way finds the dump's name held
+                 // still under way finds the dump's name held and the
+                 // partial file deleted
 };
 
 // The writer is started with the filter, since a faulting process may no
@@ -105,8 +106,10 @@ DumpState WriteDump()
     // one read at a time, which took a minute on a loaded machine. Set up at
     // the start it held some 45 handles and 3 MiB for the whole run.
     SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
-    HANDLE file =
-        CreateFileW(g_partialPath, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion: a rename given up on deletes the partial file
+    // while this handle may still be open.
+    HANDLE file = CreateFileW(g_partialPath, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return kFailed;
     // Until it is complete the file goes with its handle: a dump abandoned,
     // or a process ended while writing it, leaves nothing behind.
@@ -118,22 +121,26 @@ DumpState WriteDump()
     const BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
                                            g_exception ? &info : nullptr, nullptr, nullptr) &&
                          GetFileInformationByHandle(file, &g_partialFile);
+    // The rename opens the file by its name, which Windows refuses while the
+    // file is marked for deletion, so the mark is cleared first. From then on
+    // a rename given up on has the faulting thread delete the file by name.
+    // The mark is cleared only while the faulting thread still waits, under
+    // the lock (one call on an open handle): cleared after that deletion, it
+    // would undo it on Windows, where the mark is the file's and not the
+    // handle's, and a process ended before the rename failed would leave the
+    // partial file complete.
     AcquireSRWLockExclusive(&g_lock);
-    const bool abandoned = g_state == kAbandoned;
-    if (!abandoned && written) {
+    const bool kept = g_state == kFaulted && written && SetDeleteOnClose(file, false);
+    if (kept) {
         g_state = kRenaming;
         g_renameDeadline = GetTickCount64() + kRenameWaitMs;
     }
     ReleaseSRWLockExclusive(&g_lock);
     // The faulting thread's wait for the rename starts now.
-    if (!abandoned && written) WakeAllConditionVariable(&g_changed);
-    if (abandoned || !written) {
-        CloseHandle(file);
-        return kFailed;
-    }
-    const bool kept = SetDeleteOnClose(file, false);
+    if (kept) WakeAllConditionVariable(&g_changed);
     CloseHandle(file);
-    if (kept && MoveFileExW(g_partialPath, g_dumpPath, MOVEFILE_REPLACE_EXISTING)) return kWritten;
+    if (!kept) return kFailed;
+    if (MoveFileExW(g_partialPath, g_dumpPath, MOVEFILE_REPLACE_EXISTING)) return kWritten;
     DeleteFileW(g_partialPath);
     return kFailed;
 }
@@ -211,7 +218,13 @@ bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
     const bool renaming = g_state == kRenaming;
     if (renaming) g_state = kAbandoned;
     ReleaseSRWLockExclusive(&g_lock);
-    return written || (renaming && HoldDumpName());
+    if (!renaming) return written;
+    if (HoldDumpName()) return true;
+    // The rename given up on may wait on for as long as the process runs, and
+    // the process ends when the box is answered: the partial file, no longer
+    // marked for deletion, goes now. A rename made later then finds none.
+    DeleteFileW(g_partialPath);
+    return false;
 }
 
 // Shows the message in FatalAppExitW's box and ends the process once it is

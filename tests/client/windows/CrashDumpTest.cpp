@@ -231,22 +231,28 @@ TEST_F(CrashDumpTest, ADumpThatCannotFinishKeepsTheEarlierOne)
 
 // A dump whose writing, or whose rename, ends only after its bound (the
 // dump's 20 s, the rename's own 5 s from its start), while the box already
-// says that none was recorded: it never takes the dump's name, whatever was
-// there stays byte for byte (or the name stays free), and no partial file is
-// left. The bounds are read on a clock that stands still until the test
-// moves it, so the box comes at the bound and no earlier, on a loaded
+// says that none was recorded, or that is still held when the box is
+// answered and the process ends: it never takes the dump's name, whatever
+// was there stays byte for byte (or the name stays free), and no partial
+// file is left. The bounds are read on a clock that stands still until the
+// test moves it, so the box comes at the bound and no earlier, on a loaded
 // machine too.
 TEST_F(CrashDumpTest, ADumpDoneAfterItsBoundIsNeverPutInPlace)
 {
     struct Case {
         const wchar_t* held;  // the step held: the dump's writing or its rename
         DWORD bound;
-        bool earlier;  // an earlier dump under the name
+        bool earlier;    // an earlier dump under the name
+        bool endsFirst;  // the box answered while the step is still held
     };
-    const Case cases[] = {{L"dump", 20000, true}, {L"rename", 5000, true}, {L"rename", 5000, false}};
+    const Case cases[] = {{L"dump", 20000, true, false},
+                          {L"rename", 5000, true, false},
+                          {L"rename", 5000, false, false},
+                          {L"rename", 5000, true, true}};
     const std::string earlier = EarlierDump();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(vexatest::Utf8(c.held)) + (c.earlier ? ", earlier dump" : ", no dump before"));
+        SCOPED_TRACE(std::string(vexatest::Utf8(c.held)) + (c.earlier ? ", earlier dump" : ", no dump before") +
+                     (c.endsFirst ? ", box answered first" : ""));
         const std::wstring folder = vexatest::MakeTempDir(L"crash");
         ASSERT_FALSE(folder.empty());
         const std::wstring dump = folder + L"Vexa.dmp";
@@ -265,11 +271,14 @@ TEST_F(CrashDumpTest, ADumpDoneAfterItsBoundIsNeverPutInPlace)
         HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 30000);
         ASSERT_NE(nullptr, box) << "no box at the bound";
         EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
-        // Now the held step ends, with the box up.
-        ASSERT_EQ(L"1", driver.Ask(window, L"crashhold\nrelease")[L"ok"]);
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !Exists(dump + L".tmp"); }, 60000)) << "the partial file stays";
-        if (c.earlier) {
-            EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
+        if (!c.endsFirst) {
+            // Now the held step ends, with the box up.
+            ASSERT_EQ(L"1", driver.Ask(window, L"crashhold\nrelease")[L"ok"]);
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !Exists(dump + L".tmp"); }, 60000))
+                << "the partial file stays";
+            if (c.earlier) {
+                EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
+            }
         }
         EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000));
         if (c.earlier) {
@@ -277,7 +286,7 @@ TEST_F(CrashDumpTest, ADumpDoneAfterItsBoundIsNeverPutInPlace)
         } else {
             EXPECT_FALSE(Exists(dump)) << "a dump said not recorded was put in place";
         }
-        EXPECT_FALSE(Exists(dump + L".tmp"));
+        EXPECT_FALSE(Exists(dump + L".tmp")) << "the partial file outlived the process";
         vexatest::RemoveTree(folder);
     }
 }
