@@ -7,7 +7,8 @@
 # on any failure.
 #   VEXA_BUILD_ROOT  where the build trees go (default <repo>/build)
 #   VEXA_FUZZ_SECONDS  time for each fuzzer (default 30)
-#   CTEST_ARGS       extra arguments for the Wine ctest run (e.g. "-R Worker")
+#   CTEST_ARGS       extra arguments for the Wine ctest run (e.g. "-R Worker");
+#                    the last line then says the run was not the full one
 #   VEXA_SLOTS       isolation slots, Wine tests run at once (default: the cores,
 #                    at least 4)
 set -euo pipefail
@@ -114,5 +115,11 @@ step "fuzzing (${FUZZ_SECONDS}s per target, $JOBS at once)"
 stage bash "$ROOT/scripts/fuzz.sh" "$BUILD/native" "$WORK" "$FUZZ_SECONDS" "$JOBS" || status=1
 
 step "done"
-[ $status = 0 ] && echo "all test stages passed" || echo "SOME TEST STAGES FAILED"
+# Only a run with no CTEST_ARGS says "all test stages passed": the last line
+# says how the Wine run given some was not the full one. A run that only
+# ran part of the tests, or allowed retries and needed none, still exits
+# with status 0 (scripts/run-verdict.sh).
+# shellcheck source=run-verdict.sh
+source "$ROOT/scripts/run-verdict.sh"
+vexa_closing_line $status "${CTEST_ARGS:-}"
 exit $status

@@ -9,12 +9,15 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8
 
 # Creates the prefix once (guarded by a lock, since several shells may ask at
-# the same time) and maps the layouts' Chinese face names to Noto CJK.
+# the same time) and maps the layouts' Chinese face names to Noto CJK. The
+# mark of a prepared prefix names the version of these settings: a prefix
+# prepared with older ones is prepared again.
+VEXA_PREFIX_VERSION=2
 vexa_make_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/.vexa-ready" ]; then
+    if [ "$(cat "$WINEPREFIX/.vexa-ready" 2>/dev/null)" != "$VEXA_PREFIX_VERSION" ]; then
       "$WINELOADER" wineboot -i >/dev/null 2>&1
       /usr/lib/wine/wineserver -w
       # A UTF-16 .reg file keeps the Chinese face names intact whatever the locale.
@@ -32,8 +35,17 @@ vexa_make_prefix() {
       # Xvfb runs no window manager: managed windows make Wine wait about 2 s
       # for a state change that never comes each time one is hidden or closed.
       "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-      # A test program that crashes fails at once instead of waiting out its
-      # time-out behind the debugger's dialog.
+      # A program that crashes dies as on Windows with no debugger: ended at
+      # once with the exception's code (its status under Wine is the code's
+      # low byte, or 1 when that is 0). Wine's automatic debugger took the
+      # fault and ended the program itself, now and then with status 0: a
+      # test program that faulted after GoogleTest's verdict then passed.
+      # An empty command starts none; "Auto" asks nothing first.
+      "$WINELOADER" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f \
+        >/dev/null 2>&1
+      "$WINELOADER" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
+      # Should a debugger still start, its dialog does not wait out the
+      # test's time-out.
       "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
       # The system proxy off as the client and the tests leave it when they
       # clear it: a slot's registry after such a test is the prepared one.
@@ -47,7 +59,7 @@ vexa_make_prefix() {
       while IFS= read -r -d '' link; do
         rm -f "$link" && mkdir "$link"
       done < <(find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print0)
-      touch "$WINEPREFIX/.vexa-ready"
+      echo "$VEXA_PREFIX_VERSION" > "$WINEPREFIX/.vexa-ready"
     fi
   ) 9>"$WINEPREFIX.lock"
 }

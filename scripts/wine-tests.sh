@@ -6,6 +6,8 @@
 # every slot's processes at the end, also on failure or interruption; an
 # interruption then ends the caller too (the signal is raised again).
 #   wine-tests.sh [ctest arguments]   e.g. -R Worker --repeat until-fail:10
+#             (a test that fails and then passes on a retry, as --repeat
+#             until-pass allows, fails the stage all the same)
 #   VEXA_BUILD_ROOT   where the build trees go (default <repo>/build)
 #   VEXA_SLOTS        number of slots, tests run at once (default: the cores,
 #                     and at least 4: a test spends about half its time
@@ -23,6 +25,8 @@ vexa_drop_proxy_variables
 
 # shellcheck source=slot-reset.sh
 source "$ROOT/scripts/slot-reset.sh"
+# shellcheck source=run-verdict.sh
+source "$ROOT/scripts/run-verdict.sh"
 export VEXA_REGISTRY_WATCH="$BUILD/testbed/slots/registry_watch.exe"
 WORK=$(mktemp -d /tmp/vexa-wine-tests.XXXXXX)
 CTEST_PID=
@@ -52,13 +56,24 @@ wait
 
 step "tests under wine64"
 # In the background, so that an interruption ends the run at once; whatever
-# a test left running goes with its slot.
+# a test left running goes with its slot. Its output is logged too (the last
+# --output-log given is the one CTest writes).
 status=0
 (cd "$BUILD" && exec ctest -j"$SLOTS" --resource-spec-file "$WORK/slots.json" \
-  --output-on-failure --no-tests=error --timeout 300 "$@") &
+  --output-on-failure --no-tests=error --timeout 300 "$@" --output-log "$WORK/ctest.log") &
 CTEST_PID=$!
 wait "$CTEST_PID" || status=1
 CTEST_PID=
+# CTest counts a test that --repeat until-pass or after-timeout ran again
+# after a failure as passed once a run passes: it is a failing test.
+if [ -f "$WORK/ctest.log" ]; then
+  retried=$(vexa_ctest_passed_on_retry "$WORK/ctest.log")
+  if [ -n "$retried" ]; then
+    echo "tests that failed and then passed on a retry, so failing:"
+    sed 's/^/  /' <<< "$retried"
+    status=1
+  fi
+fi
 # What the tests left in their slots (the full resets, and the files and
 # proxy settings put back).
 if [ -s "$WORK/slots/resets.log" ]; then
