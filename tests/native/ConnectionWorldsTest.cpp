@@ -5,45 +5,95 @@
 // the main window takes input, the tunnel program, the system proxy, the
 // connected flag, the stored credentials and the sign-in they belong to, the
 // line shown, saved and in use, the start button's look and whether it is
-// enabled, and what the user asked for and has not had its answer to. Each
-// source raises its events where it can (the main window's controls while it
-// takes input, the boxes' buttons, the workers' posted results, the timers,
-// the tray, the system), any worker may fail to start, and what the user
+// enabled, the tray icon, the password or e-mail dialog and its request, and
+// what the user asked for and has not had its answer to. Each source raises
+// its events where it can, any worker may fail to start, and what the user
 // must never see is checked in every world. A failure prints the shortest
 // event sequence from the start that leads to it.
 //
-// This is a picture of the window. What it assumes of the window, and where
-// the window does so:
+// The sources that raise an event reaching the step or open a box of the
+// main window, and where the walk has them:
+//  - The main window's controls (while it takes input, signed in): start_btn,
+//    a line card (ChooseLine), go_switch_user, go_unregist_user (CancelConfirm),
+//    check_version, go_set_pwd and go_set_email (Box::Dialog). del_device_btn
+//    needs no model of its own: its question is compared across its box as
+//    the cancellation's is, its worker's results come through the sign-in's
+//    channel (SignInResults) as the cancellation's do, and its boxes are
+//    one-button boxes about the account (Box::AccountNote, as the
+//    cancellation's failure); its rejection is "a worker's sign-in rejected".
+//    close_btn, SC_CLOSE and min_btn only hide the window; the links open a
+//    browser.
+//  - The workers' posted results, each to its handler: the connect (up,
+//    failed, failed with a connection open, rejected), the six disconnections
+//    (Stop ... Update), the failed connect's closing and the closer of a
+//    tunnel taken down at once, the core watcher, the line and device lists
+//    of a sign-in (kLists: the line chosen again, the box of a list not
+//    started (ShowNotStartedLater), a rejection), the cancellation (kCancel),
+//    the version check (kCheck), and the dialog's request (kDialogRequest:
+//    success, failure, rejection), which goes to the dialog.
+//  - What handlers post to the window itself: ForceLogout (forcedPosted, with
+//    the sign-in it is about), ShowNotStartedLater (above) and SetupMainPage,
+//    which fills the page and changes nothing the walk looks at.
+//  - The boxes: the step's questions and messages, the line questions, the
+//    update offer, the cancellation's, the membership prompt and the dialog's
+//    success (AccountNote), the updater's error box (a Message over the open
+//    window, or World::closing on the way out), the login window (Box::Login)
+//    of a logout; the dialog (Box::Dialog: the password and the e-mail
+//    dialog are one CAccountDialog, the same events for the walk).
+//  - The login window of the start (automatic sign-in or not) comes before
+//    the walk's first world, the first sign-in with its lists on their way.
+//    The login window's own worker (a forgotten password) posts only to it.
+//  - The tray (World::tray): 退出程序 while the icon is shown; 显示主窗口
+//    and the proxy switch need none (they show the window, whose input the
+//    walk takes whenever it is enabled, and choose the routing mode, which
+//    nothing here reads).
+//  - The shell: "TaskbarCreated" adds the icon back only while it is shown
+//    (kTray: TrayReadd::AfterRemove walks the icon that came back after it
+//    was removed); nothing else of the shell reaches the window.
+//  - The session: WM_ENDSESSION ("session ends"); WM_QUERYENDSESSION changes
+//    nothing.
+//  - The timers: the ring (RingTurned) and the poll (WaitTick); the connect
+//    clock, the copy button's and the tips' timers change nothing the walk
+//    looks at.
+//  - The tunnel program ending by itself (the watcher's report follows).
+//
+// What the walk assumes of the window, and where the window does so:
 //  1. A box (a message box, the login window, a dialog) runs a modal loop of
 //     its own, CWindowWnd::RunModalLoop (ui/core/WindowWnd.cpp): it disables
 //     its owner only if the owner was enabled, and enables it again only if
 //     it was enabled when the box opened. So the main window takes input only
 //     with none of its boxes open, and the poll's input flag (IsWindowEnabled
 //     in CMainWnd::OnConnectionWaitTimer) follows that. Shown by the scenario
-//     ConnectionWaitTest.AStartClickUnderTheLowerOfTwoBoxesDoesNothing. Set
+//     StackedBoxesTest.TheWindowTakesNoRealClickUntilItsLastBoxHasClosed. Set
 //     kLoop to ModalLoop::EnablesOwner to walk the loop that enabled the owner
-//     whenever a box closed, with the main window taking input under a box.
+//     whenever a box closed, with the main window taking input under a box
+//     (one dialog at a time still).
 //  2. Boxes nest: a box opened by a handler runs inside the loop of the box
 //     that was open, so it opens on top, and the code after a box (its answer
 //     as an event, Dispatch) runs when its loop returns. A lower box's button
 //     may be clicked first, but its loop sees that only once the boxes above
 //     it have returned: the same as answering it as soon as it is on top,
-//     which the walk does. Which boxes open over which follows from the
-//     sources below: a box from the main window's own controls only where it
-//     takes input; over any box the workers' results (the line list's
-//     question, a failure, the cancellation's and the version check's boxes,
-//     the login window of a logout's disconnection), the poll's and the
-//     tray's. Shown by ConnectionWaitTest.ALineQuestionAnsweredAfterAnotherSignInDoesNothing
+//     which the walk does. A box whose window is gone (the dialog closed by
+//     its button or its request, a box closed by the sign-out) returns as
+//     soon as it is on top, before any other message, with its result. Which
+//     boxes open over which follows from the sources above: a box from the
+//     main window's own controls only where it takes input; over any box the
+//     workers' results, the poll's and the tray's. The dialog is a window of
+//     its own (the boxes over it are the main window's): its buttons work
+//     wherever it is among the boxes. Shown by
+//     ConnectionWaitTest.ALineQuestionAnsweredAfterAnotherSignInDoesNothing
 //     (the login window over a line question).
 //  3. A message posted by a handler is retrieved before input (GetMessage's
 //     order): a forced logout posted by PostSelf(ForceLogout) is handled
-//     before the user's next click, on the window, a box or the tray.
+//     before the user's next click, on the window, a box, a dialog or the
+//     tray. Shown by ConnectionWaitTest.AForcedLogoutPostedBeforeAClickIsHandledFirst.
 //  4. The tray icon's menu works under any box (its messages are not input
-//     of the disabled main window); the icon is gone while the login window is
-//     open (ReturnToLogin removes it, ApplyUserInfo adds it again). Shown by
+//     of the disabled main window); the icon is shown from a sign-in
+//     (ApplyUserInfo) until ReturnToLogin or a close removes it. Shown by
 //     ClientTrayTest.ExitFromTheTrayWhileABoxIsOpen.
 //  5. Timers (the ring, the poll) and the workers' posted results are handled
-//     by whichever loop runs, under any box.
+//     by whichever loop runs, under any box; on the way out (the updater's
+//     error box) results are dropped and the timers step to nothing.
 //  6. CMainWnd::Dispatch starts the step's worker first and applies
 //     StepConnectionRefused when it cannot start; then the state moves on, and
 //     ApplyConnectionEffects runs the effects in its order (the watcher's
@@ -56,6 +106,13 @@
 //     dropped once it signed out, a forced logout changes nothing there).
 //  8. Signed out (the login window open), the pages hold no lines and no
 //     account to click on (ClearAccountRows).
+//  9. The account's results and windows belong to their sign-in (kAccountTies):
+//     what an action sends is of the sign-in when the user acted (the
+//     dialog's, when it opened), and a result or a forced logout of a sign-in
+//     that has ended is dropped; ReturnToLogin closes the dialog and the boxes
+//     about the account (their code after them runs with 0 and compares its
+//     sign-in). With kAccountTies false the walk finds the dialog's rejection
+//     signing out the next sign-in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,12 +139,36 @@ enum class ModalLoop {
 };
 const ModalLoop kLoop = ModalLoop::KeepsOwnerState;
 
+// The account's own results and windows belong to a sign-in: each result (the
+// dialogs' too) and each forced logout carries the sign-in it is about and is
+// dropped once that has ended, and the sign-out closes the password and
+// e-mail dialogs and every box about the account. false walks the window
+// without that: the dialogs stay open beside the login window, their
+// results reach whichever sign-in there is, and so does a forced logout.
+const bool kAccountTies = true;
+
+enum class TrayReadd {
+    // "TaskbarCreated" adds the icon back only while it is shown.
+    OnlyWhileShown,
+    // Once added, the icon comes back at every "TaskbarCreated", removed or not.
+    AfterRemove,
+};
+const TrayReadd kTray = TrayReadd::OnlyWhileShown;
+
 // Short enough to be kept inside the string: the walk copies it millions of times.
 const wchar_t kText[] = L"已失效";
 // Boxes open at once; a world that would open one more is not walked. Only
 // the tray's exit question stacks without end (a bound of 4 finds no
 // connection state and no failure that 3 does not).
 const int kMaxBoxes = 3;
+// With the dialog open: it and one box over it (3 finds no connection state
+// and no failure that 2 does not, in 24 million worlds instead of 16).
+const int kMaxBoxesWithDialog = 2;
+// Worlds (about 16 million now) and edges the walk may reach: one that
+// outgrows them (a change that lets an ask wait for ever, say) fails at
+// once with what it has found, instead of taking the machine.
+const size_t kMaxWorlds = 20000000;
+const size_t kMaxEdges = 8 * kMaxWorlds;
 
 // Workers started and not yet answered.
 enum Worker : unsigned {
@@ -109,8 +190,10 @@ enum Worker : unsigned {
     kCheck = 1u << 12,
     // The line and device lists of a sign-in.
     kLists = 1u << 13,
+    // The password or e-mail dialog's request.
+    kDialogRequest = 1u << 14,
 };
-const int kWorkerBits = 14;
+const int kWorkerBits = 15;
 const unsigned kTeardowns = kStop | kSwitchLine | kCoreExited | kExit | kLogout | kUpdate;
 // Closings a connect waits for before it starts anything.
 const unsigned kOwedClosings = kAfterFailure | kBackgroundClose;
@@ -132,6 +215,11 @@ enum class Box : uint8_t {
     CancelConfirm,
     CancelDone,
     Login,
+    // The password or the e-mail dialog (one CAccountDialog: the same events).
+    Dialog,
+    // A box about the account that is only acknowledged: the membership
+    // prompt, the cancellation's failure, a dialog's success.
+    AccountNote,
 };
 
 struct OpenBox {
@@ -140,6 +228,8 @@ struct OpenBox {
     bool sameSignIn = false;
     // The main window was enabled when it opened.
     bool ownerEnabled = false;
+    // Its window is gone; its loop returns once it is on top again.
+    bool closed = false;
 };
 
 struct World {
@@ -150,7 +240,7 @@ struct World {
     // ForceLogout posted (a connect the service rejected), and for whom.
     bool forcedPosted = false;
     bool forcedSame = false;
-    OpenBox boxes[4];
+    OpenBox boxes[kMaxBoxes];
     int depth = 0;
     // The main window takes input (IsWindowEnabled).
     bool enabled = true;
@@ -183,6 +273,16 @@ struct World {
     bool switchAsk = false;
     bool updateAsk = false;
     bool forcedAsk = false;
+    // The dialog's request is of the sign-in now.
+    bool requestSame = false;
+    // The dialog was closed by its request's success (its loop returns 1):
+    // 1 for the sign-in now, 2 for an earlier one.
+    int dialogDone = 0;
+    // The tray icon is shown.
+    bool tray = true;
+    // The updater could not start on the way out: the window is hidden and
+    // its error box open; it closes once that is answered.
+    bool closing = false;
     // The window has closed (or the session ended): nothing follows.
     bool closed = false;
     // Set by a transition that did something a user must never see.
@@ -270,6 +370,7 @@ void Fields(World& w, F&& field)
         num(box.kind, 4);
         flag(box.sameSignIn);
         flag(box.ownerEnabled);
+        flag(box.closed);
     }
     flag(w.enabled);
     flag(w.program);
@@ -291,6 +392,10 @@ void Fields(World& w, F&& field)
     flag(w.switchAsk);
     flag(w.updateAsk);
     flag(w.forcedAsk);
+    flag(w.requestSame);
+    num(w.dialogDone, 2);
+    flag(w.tray);
+    flag(w.closing);
     flag(w.closed);
 }
 
@@ -302,6 +407,23 @@ Packed Pack(World w)
     if (!(w.workers & kLists)) w.listsSame = false;
     if (!w.forcedPosted) w.forcedSame = false;
     if (!(w.workers & kCoreWatch)) w.watchCurrent = false;
+    if (!(w.workers & kDialogRequest)) w.requestSame = false;
+    if (w.closed || w.closing) {
+        // Only what the end is checked for, and the closing box's own way on.
+        World end;
+        end.st = w.st;
+        end.workers = w.workers & kConnectionWork;
+        end.program = w.program;
+        end.proxy = w.proxy;
+        end.flag = w.flag;
+        end.signedIn = w.signedIn;
+        end.owed = w.owed;
+        end.closing = w.closing;
+        end.closed = w.closed;
+        end.tray = false;
+        end.depth = 0;
+        w = end;
+    }
     Bits bits;
     Fields(w, [&](unsigned& v, int width) { bits.Put(v, width); });
     return bits.packed();
@@ -336,6 +458,9 @@ public:
         ++count_;
         return std::make_pair(next, true);
     }
+
+    // The walk is done: its room goes.
+    void Release() { std::vector<uint32_t>().swap(ids_); }
 
 private:
     static constexpr uint32_t kFree = UINT32_MAX;
@@ -379,6 +504,7 @@ struct Label {
         std::string words = text;
         if (marks & 1u) words += " (worker refused)";
         if (marks & 2u) words += " (closer refused)";
+        if (marks & 4u) words += " (the updater could not start)";
         return words;
     }
 };
@@ -386,14 +512,18 @@ struct Label {
 // Nothing open, waiting or under way for the connection.
 bool Quiet(const World& w)
 {
-    return w.depth == 0 && !w.forcedPosted && !(w.workers & kConnectionWork) && IsSettled(w.st) && !IsWaiting(w.st);
+    return w.depth == 0 && !w.forcedPosted && !w.closing && !(w.workers & kConnectionWork) && IsSettled(w.st) &&
+           !IsWaiting(w.st);
 }
 
 // What a user must never see in a world, or null.
 const char* Check(const World& w)
 {
     const bool up = w.program || w.proxy || w.flag;
-    if (w.closed) {
+    if (w.closing && (w.tray || w.st.phase != ConnectionPhase::Closing))
+        return "the window is on its way out with its tray icon or its state left behind";
+    // Closing, the window ends as soon as its box is answered.
+    if (w.closed || w.closing) {
         if (w.owed && w.signedIn) return "the program ended signed in after a confirmed logout";
         if (up && !(w.workers & kConnectionWork))
             return "the program ended with the tunnel up and nobody to take it down";
@@ -403,6 +533,7 @@ const char* Check(const World& w)
     if (w.st.phase == ConnectionPhase::Idle && up && !(w.workers & kConnectionWork))
         return "idle with the tunnel up and nobody to take it down";
     if (w.st.phase == ConnectionPhase::Closing) return "closing with the window still open";
+    if (w.tray && !w.signedIn) return "the tray icon is shown while signed out";
     const unsigned teardowns = w.workers & kTeardowns;
     if (teardowns & (teardowns - 1)) return "two disconnections at once";
     if (teardowns && (w.workers & (kConnect | kConnectDone))) return "a connect beside a disconnection";
@@ -434,11 +565,6 @@ struct Outcome {
     const char* fault;
 };
 
-Outcome Reached(Label label, const World& w)
-{
-    return Outcome{label, Pack(w), w.fault ? w.fault : Check(w)};
-}
-
 bool LoginOpen(const World& w)
 {
     for (int i = 0; i < w.depth; ++i)
@@ -457,11 +583,22 @@ bool AboutTheAccount(Box box)
     case Box::LineQuestion1:
     case Box::CancelConfirm:
     case Box::CancelDone:
+    case Box::AccountNote:
         return true;
     default:
         return false;
     }
 }
+
+// Where the dialog is among the boxes, or -1.
+int DialogAt(const World& w)
+{
+    for (int i = 0; i < w.depth; ++i)
+        if (w.boxes[i].kind == Box::Dialog) return i;
+    return -1;
+}
+
+Outcome Reached(Label label, World w);
 
 class Window {
 public:
@@ -519,6 +656,8 @@ public:
         w.forcedSame = false;
         w.cancelSame = false;
         w.listsSame = false;
+        w.requestSame = false;
+        if (w.dialogDone) w.dialogDone = 2;
         w.asked = false;
         w.owed = false;
         // The account's own asks go with it; leaving the program does not.
@@ -530,7 +669,7 @@ public:
     // the step must have been asked for and not answered yet.
     static bool Push(World& w, Box kind)
     {
-        if (w.depth == kMaxBoxes) {
+        if (w.depth == (DialogAt(w) >= 0 ? kMaxBoxesWithDialog : kMaxBoxes)) {
             cut = true;
             return false;
         }
@@ -563,6 +702,42 @@ public:
         const OpenBox box = w.boxes[--w.depth];
         w.boxes[w.depth] = OpenBox();
         if (kLoop == ModalLoop::EnablesOwner || box.ownerEnabled) w.enabled = true;
+        if (box.kind == Box::Dialog) {
+            // The dialog's workers end with it (its destructor).
+            w.workers &= ~kDialogRequest;
+            w.dialogDone = 0;
+        }
+    }
+
+    // The loops of boxes whose windows are gone return as soon as they are on
+    // top, before any other message, and the code after each runs with its
+    // result: nothing for a box closed unanswered (0), the success box after a
+    // dialog its request closed.
+    static void Unwind(World& w)
+    {
+        while (!w.closed && w.depth > 0 && w.boxes[w.depth - 1].closed) {
+            const OpenBox box = w.boxes[w.depth - 1];
+            const int done = w.dialogDone;
+            Pop(w);
+            if (box.kind == Box::Dialog && done) {
+                // OpenPasswordDialog compares the sign-in across the dialog.
+                if (kAccountTies && !box.sameSignIn) continue;
+                if (done == 2) w.fault = "a dialog's success was told to the next sign-in";
+                Push(w, Box::AccountNote);
+            } else if (box.kind == Box::ForcedLogout && w.st.logout == LogoutStep::Told) {
+                // ForcedLogoutSeen whatever the result: a logout told now is another's.
+                w.fault = "a box closed with its sign-in answered for the next one";
+            }
+        }
+    }
+
+    // ReturnToLogin closes the account's own windows.
+    static void CloseAccountWindows(World& w)
+    {
+        for (int i = 0; i < w.depth; ++i)
+            if (AboutTheAccount(w.boxes[i].kind) || w.boxes[i].kind == Box::Dialog) w.boxes[i].closed = true;
+        // The dialog's request is dropped with it.
+        w.workers &= ~kDialogRequest;
     }
 
 private:
@@ -590,6 +765,7 @@ private:
             w.workers |= kCoreExited;
             break;
         case ConnectionWorker::Exit:
+            if (!w.exitConfirmed) w.fault = "the tunnel was taken down to exit though the user had not confirmed it";
             w.workers |= kExit;
             break;
         case ConnectionWorker::Logout:
@@ -609,6 +785,10 @@ private:
     void Apply(World w, const ConnectionStep& step, const ConnectionEvent& event, Label label, ConnectionWorker refused)
     {
         const ConnectionEffects& e = step.effects;
+        // The tunnel program's own end is told, unless the user is leaving.
+        if (event.kind == K::DisconnectReported && w.st.phase == ConnectionPhase::Disconnecting && !w.st.reported &&
+            w.st.teardown == Teardown::CoreExited && !w.exitConfirmed && e.box != ConnectionBox::Message)
+            w.fault = "the tunnel program's end was not told";
         w.st = step.next;
         // The stale watcher's report changes nothing: it is not walked.
         if (e.forgetCore) {
@@ -640,18 +820,23 @@ private:
         switch (e.action) {
         case ConnectionAction::None:
             break;
-        case ConnectionAction::LaunchUpdater:
+        case ConnectionAction::LaunchUpdater: {
             w.updateAsk = false;
+            // The updater could not start: a box over the open window.
+            World failed = w;
+            if (Push(failed, Box::Message)) Finish(failed, Label(label.text, label.marks | 4u));
             break;
+        }
         case ConnectionAction::ApplyUser:
-            // The new sign-in's lists.
+            // The new sign-in's lists, and the tray icon.
             w.workers |= kLists;
             w.listsSame = true;
+            w.tray = true;
             break;
         case ConnectionAction::CheckLine: {
             // The membership checks pass, or their prompt opens.
             World prompt = w;
-            if (Push(prompt, Box::Message)) Finish(prompt, label);
+            if (Push(prompt, Box::AccountNote)) Finish(prompt, label);
             Dispatch(w, ConnectionEvent(K::LineChecked), label);
             return;
         }
@@ -661,12 +846,22 @@ private:
                 w.fault = "the window closed though nobody asked";
             if (e.action == ConnectionAction::UpdateAndClose && !w.updateAsk)
                 w.fault = "the updater started though nobody asked";
+            w.tray = false;
+            if (e.action == ConnectionAction::UpdateAndClose) {
+                // The updater could not start: the window hides, its icon
+                // goes, and its error box opens over whatever is open.
+                World failed = w;
+                failed.closing = true;
+                Finish(failed, Label(label.text, label.marks | 4u));
+            }
             w.closed = true;
             break;
         case ConnectionAction::ReturnToLogin:
             SignOut(w);
             // ClearAccountRows: the automatic line until the next list.
             w.lineShown = 0;
+            w.tray = false;
+            if (kAccountTies) CloseAccountWindows(w);
             if (!Push(w, Box::Login)) return;
             break;
         case ConnectionAction::PostForcedLogout:
@@ -678,6 +873,7 @@ private:
             w.workers = 0;
             w.watchCurrent = false;
             w.program = w.proxy = w.flag = false;
+            w.tray = false;
             w.closed = true;
             break;
         }
@@ -743,7 +939,7 @@ private:
 
     void Finish(World w, Label label)
     {
-        if (w.closed) {
+        if (w.closed || w.closing) {
             w.exitAsk = w.exitConfirmed = w.switchAsk = w.updateAsk = w.forcedAsk = false;
         } else if (IsLoggingOut(w.st) || IsLeaving(w.st)) {
             // An account switch or a rejected sign-in joins the logout or the
@@ -758,6 +954,12 @@ private:
 };
 
 thread_local bool Window::cut = false;
+
+Outcome Reached(Label label, World w)
+{
+    Window::Unwind(w);
+    return Outcome{label, Pack(w), w.fault ? w.fault : Check(w)};
+}
 
 ConnectionEvent Event(K kind, bool guest = false)
 {
@@ -809,6 +1011,9 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
         break;
     case Box::Message:
         keep("Message: 我知道了", next);
+        break;
+    case Box::AccountNote:
+        keep("AccountNote: 好的", next);
         break;
     case Box::LineQuestion0:
     case Box::LineQuestion1: {
@@ -869,11 +1074,14 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
         }
         break;
     case Box::None:
+    case Box::Dialog:
         break;
     }
     if (!AboutTheAccount(top.kind) || top.sameSignIn) return;
     // A box of an earlier sign-in: whatever its answer, nothing else changes.
-    const Packed unchanged = Pack(next);
+    World unwound = next;
+    Window::Unwind(unwound);
+    const Packed unchanged = Pack(unwound);
     for (size_t i = first; i < out.size(); ++i)
         if (!out[i].fault && !(out[i].world == unchanged))
             out[i].fault = "an answer given for an earlier sign-in acted on the next one";
@@ -888,6 +1096,17 @@ void Successors(const World& w, std::vector<Outcome>& out)
     // A posted message is handled before the user can do anything more.
     const bool posted = w.forcedPosted;
     auto keep = [&](Label label, const World& next) { out.push_back(Reached(label, next)); };
+
+    if (w.closing) {
+        // Hidden, its icon gone and its results dropped, the window waits
+        // for its box; the session's end does not wait for that.
+        World closed = w;
+        closed.closing = false;
+        closed.closed = true;
+        keep("更新错误: 我知道了", closed);
+        keep(kSessionEnds, closed);
+        return;
+    }
 
     // The main window's own controls, while it takes input.
     if (w.enabled && !posted && w.signedIn && !loginOpen) {
@@ -908,9 +1127,62 @@ void Successors(const World& w, std::vector<Outcome>& out)
             World refused = w;
             if (Window::Push(refused, Box::Message)) keep("check_version clicked (worker refused)", refused);
         }
+        // One dialog at a time: it disables the window (a second one only
+        // with ModalLoop::EnablesOwner, which the walk leaves out).
+        if (DialogAt(w) < 0) {
+            World next = w;
+            if (kAccountTies) {
+                // Its request can only be of the dialog's sign-in, and may
+                // take any time: a dialog not submitted yet, or shown its
+                // red tip, is one whose request has not answered yet.
+                next.workers |= kDialogRequest;
+                next.requestSame = true;
+            }
+            if (Window::Push(next, Box::Dialog)) keep("go_set_pwd clicked", next);
+        }
     }
 
-    if (w.depth > 0 && !posted) Answers(w, window, out);
+    if (w.depth > 0 && !posted && w.boxes[w.depth - 1].kind != Box::Dialog) Answers(w, window, out);
+
+    // The dialog's own buttons, wherever it is among the boxes (a separate
+    // window: the boxes over it are the main window's). Closed under a box,
+    // it returns only once on top, and its request's result goes nowhere:
+    // the same as a failed request and a close on top, which the walk takes.
+    const int dialog = DialogAt(w);
+    if (dialog >= 0 && !w.boxes[dialog].closed && !posted) {
+        if (dialog == w.depth - 1) {
+            World shut = w;
+            shut.boxes[dialog].closed = true;
+            keep("dialog: close_btn", shut);
+        }
+        if (!(w.workers & kDialogRequest)) {
+            // Refused, the worker changes nothing: the button stays.
+            World sent = w;
+            sent.workers |= kDialogRequest;
+            // The dialog's sign-in, or the one when the request goes out.
+            sent.requestSame = kAccountTies ? w.boxes[dialog].sameSignIn : w.signedIn;
+            keep("dialog: submit_btn", sent);
+        }
+    }
+    if (w.workers & kDialogRequest) {
+        World next = w;
+        next.workers &= ~kDialogRequest;
+        if (kAccountTies && !w.requestSame) {
+            keep("dialog's request: answered for an earlier sign-in", next);
+        } else {
+            World done = next;
+            done.boxes[dialog].closed = true;
+            done.dialogDone = w.requestSame ? 1 : 2;
+            keep("dialog's request: success", done);
+            if (!kAccountTies) keep("dialog's request: failed", next);
+            World rejected = next;
+            rejected.boxes[dialog].closed = true;
+            // A forced logout queued already comes first and decides.
+            rejected.forcedSame = (w.forcedPosted && w.forcedSame) || w.requestSame;
+            rejected.forcedPosted = true;
+            keep("dialog's request: sign-in rejected", rejected);
+        }
+    }
 
     // The workers' results, in any order.
     const unsigned disconnections[] = {kStop, kSwitchLine, kCoreExited, kExit, kLogout, kUpdate};
@@ -970,7 +1242,7 @@ void Successors(const World& w, std::vector<Outcome>& out)
             World done = next;
             if (Window::Push(done, Box::CancelDone)) keep("cancel worker: done", done);
             World failed = next;
-            if (Window::Push(failed, Box::Message)) keep("cancel worker: failed", failed);
+            if (Window::Push(failed, Box::AccountNote)) keep("cancel worker: failed", failed);
             World rejected = next;
             rejected.forcedPosted = rejected.forcedSame = true;
             keep("cancel worker: sign-in rejected", rejected);
@@ -1003,7 +1275,11 @@ void Successors(const World& w, std::vector<Outcome>& out)
             keep("lists: answered for an earlier sign-in", next);
         }
     }
-    if (w.forcedPosted) {
+    if (w.forcedPosted && kAccountTies && !w.forcedSame) {
+        World next = w;
+        next.forcedPosted = false;
+        keep("posted ForceLogout of an earlier sign-in dropped", next);
+    } else if (w.forcedPosted) {
         World next = w;
         next.forcedPosted = false;
         if (w.forcedSame) next.asked = next.forcedAsk = true;
@@ -1021,11 +1297,17 @@ void Successors(const World& w, std::vector<Outcome>& out)
         window.Dispatch(w, tick, w.enabled ? "poll" : "poll (the window disabled)");
     }
 
-    // The rest of the system.
-    if (!loginOpen && !posted) {
+    // The rest of the system. The tray's menu while its icon is shown; its
+    // 显示主窗口 and proxy switch change nothing the walk looks at.
+    if (w.tray && !posted) {
         World next = w;
         next.exitAsk = true;
         window.Dispatch(next, Event(K::ExitAsked), kTrayExit);
+    }
+    if (kTray == TrayReadd::AfterRemove && !w.tray) {
+        World next = w;
+        next.tray = true;
+        keep("the shell restarted (TaskbarCreated)", next);
     }
     if (w.signedIn && !loginOpen) {
         World next = w;
@@ -1087,11 +1369,11 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
     // The first (shortest) failure of each kind, by what ended it.
     std::map<std::string, std::pair<uint32_t, uint32_t>> failures;
 
-    // Room for the walk as it is (reserving touches no memory yet), so
-    // that growing copies nothing.
-    worlds.reserve(1u << 24);
-    nodes.reserve(1u << 24);
-    edges.reserve(1u << 26);
+    // Room for the whole budget (reserving touches no memory yet), so that
+    // growing copies nothing.
+    worlds.reserve(kMaxWorlds);
+    nodes.reserve(kMaxWorlds);
+    edges.reserve(kMaxEdges);
     const uint32_t none = UINT32_MAX;
     worlds.push_back(Pack(World()));
     nodes.push_back(Node{none, none});
@@ -1105,9 +1387,10 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
         return text;
     };
 
-    // Worlds the bound (or a failure) cut short count as settling: what
-    // follows is not known.
+    // Worlds the bound (or a failure) cut short: what follows them is not
+    // all known, so they are no way out, only a way through.
     std::vector<char> cutShort;
+    bool outgrown = false;
     // The successors of a batch of worlds are worked out side by side, each
     // thread taking every n-th world; they are then taken in the worlds'
     // order, so the walk is the same as one world after the other.
@@ -1119,7 +1402,7 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
         std::vector<char> cut;
     };
     std::vector<Share> shares(threads);
-    const uint32_t kBatch = 1u << 14;
+    const uint32_t kBatch = 1u << 16;
     for (uint32_t from = 0; from < worlds.size();) {
         const uint32_t to = static_cast<uint32_t>(std::min<size_t>(worlds.size(), from + kBatch));
         auto expand = [&](unsigned k) {
@@ -1144,7 +1427,7 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
         for (unsigned k = 1; k < threads; ++k) pool.emplace_back(expand, k);
         expand(0);
         for (std::thread& thread : pool) thread.join();
-        for (uint32_t at = from; at < to; ++at) {
+        for (uint32_t at = from; at < to && !outgrown; ++at) {
             const Share& share = shares[(at - from) % threads];
             const size_t index = (at - from) / threads;
             edgeStart.push_back(static_cast<uint32_t>(edges.size()));
@@ -1158,6 +1441,13 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
                     if (!failures.count(kind)) failures[kind] = std::make_pair(at, labelId(next.label));
                     continue;
                 }
+                if (worlds.size() == kMaxWorlds || edges.size() == kMaxEdges) {
+                    // Stopped at once, with what it has found.
+                    outgrown = true;
+                    failures["the walk outgrew its budget of " + std::to_string(kMaxWorlds) + " worlds and " +
+                             std::to_string(kMaxEdges) + " edges, at"] = std::make_pair(at, labelId(next.label));
+                    break;
+                }
                 const std::pair<uint32_t, bool> id = seen.Insert(next.world, static_cast<uint32_t>(worlds.size()));
                 if (id.second) {
                     worlds.push_back(next.world);
@@ -1166,9 +1456,17 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
                 if (!Helps(next.label)) edges.push_back(id.first);
             }
         }
+        if (outgrown) break;
         from = to;
     }
+    if (outgrown) {
+        std::printf("stopped after %zu worlds and %zu edges\n", worlds.size(), edges.size());
+        for (const auto& failure : failures)
+            ADD_FAILURE() << failure.first << ":" << path(failure.second.first, failure.second.second);
+        return;
+    }
     edgeStart.push_back(static_cast<uint32_t>(edges.size()));
+    seen.Release();
 
     // What the bound may hide: the connection states, and the worlds with
     // their boxes left out.
@@ -1190,11 +1488,12 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
         boxless = static_cast<size_t>(std::unique(rest.begin(), rest.end()) - rest.begin());
     }
 
-    // No dead end: a settled world is reached from every world.
+    // No dead end: a settled world is reached from every world that was not
+    // cut short, through worlds whose successors are known or not.
     std::vector<char> reaches(worlds.size(), 0);
     size_t cuts = 0;
     for (size_t i = 0; i < worlds.size(); ++i) {
-        reaches[i] = cutShort[i] || Settled(Unpack(worlds[i]));
+        reaches[i] = Settled(Unpack(worlds[i]));
         cuts += cutShort[i];
     }
     std::printf("walked %zu worlds (%zu cut short by the bound of %d boxes or a failure), %zu without their boxes, "
@@ -1222,11 +1521,17 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
             queue.push_back(into[e]);
         }
     }
+    size_t unknown = 0;
     for (uint32_t i = 0; i < worlds.size(); ++i) {
         if (reaches[i]) continue;
-        failures["a world from which nothing settles"] = std::make_pair(i, none);
-        break;
+        if (cutShort[i]) {
+            ++unknown;
+            continue;
+        }
+        if (!failures.count("a world from which nothing settles"))
+            failures["a world from which nothing settles"] = std::make_pair(i, none);
     }
+    std::printf("%zu worlds cut short reach no settled world by what is known of them\n", unknown);
 
     for (const auto& failure : failures)
         ADD_FAILURE() << failure.first << ":" << path(failure.second.first, failure.second.second);
