@@ -82,7 +82,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case UM_RUN_TASKS_2:
     case UM_RUN_TASKS_3:
     case UM_RUN_TASKS_4:
-        DrainTasks();
+        RunQueuedTasks();
         break;
     case UM_TRAY_NOTIFY:
         OnTrayMessage(lParam);
@@ -231,11 +231,26 @@ void CMainWnd::ShowTrayMenu()
     }
 }
 
-void CMainWnd::HideAndClose()
+void CMainWnd::HideWindowAndIcon()
 {
     Show(false, true);
     trayIcon_.Remove();
+}
+
+void CMainWnd::HideAndClose()
+{
+    HideWindowAndIcon();
     Close(0);
+}
+
+void CMainWnd::RunQueuedTasks()
+{
+    // A window that has decided to close acts on no result any more: each
+    // could open its box over a window the user has left. What stays queued
+    // goes with the window.
+    UiTask task;
+    while (connection_.phase != ConnectionPhase::Closing && PopTask(task))
+        if (task.handler) (this->*task.handler)(task.code, task.message);
 }
 
 void CMainWnd::ConfirmExit(int /*code*/, std::wstring* /*message*/)

@@ -86,7 +86,8 @@ public:
     void ConfirmExit(int code, std::wstring* message);
     // WM_ENDSESSION: the session ends now and the process with it; the tunnel
     // and the proxy go first, on this thread, then the window closes (the
-    // process may outlive the session's end).
+    // process may outlive the session's end). A window closing already (its
+    // last box still open) closes at once.
     void OnSessionEnding();
 
     void OnStatusOk(int code, std::wstring* message) override;
@@ -217,8 +218,13 @@ private:
     void SelectPage(int page);
     // Queues one of the window's own handlers behind what is queued already.
     void PostSelf(OwnTask task, int code = 0, std::wstring* message = nullptr);
+    // Hides the window and removes the tray icon.
+    void HideWindowAndIcon();
     // Hides the window, removes the tray icon and closes the window.
     void HideAndClose();
+    // UM_RUN_TASKS: the workers' results in order, none once the window is
+    // closing.
+    void RunQueuedTasks();
     // The tag of line_name: the chosen line's id, 0 without one.
     void* ChosenLineParam() const;
 

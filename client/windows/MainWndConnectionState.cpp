@@ -143,8 +143,11 @@ void CMainWnd::RunConnectionAction(const ConnectionEffects& effects)
         HideAndClose();
         break;
     case ConnectionAction::UpdateAndClose:
+        // Gone for the user before the updater's error box, if one opens; the
+        // window closes once it is answered.
+        HideWindowAndIcon();
         LaunchUpdater();
-        HideAndClose();
+        Close(0);
         break;
     case ConnectionAction::LaunchUpdater:
         LaunchUpdater();
@@ -231,6 +234,12 @@ void CMainWnd::OnConnectionWaitTimer()
 
 void CMainWnd::OnSessionEnding()
 {
+    // Closing already, the window may still wait for a box's answer (the
+    // updater's error): it closes now, and its box goes with it.
+    if (connection_.phase == ConnectionPhase::Closing) {
+        HideAndClose();
+        return;
+    }
     Dispatch(ConnectionEvent(Kind::SessionEnding));
 }
 

@@ -35,20 +35,22 @@ void TrayIcon::Add(const wchar_t* tooltip, HWND window)
     if (tooltip) wcsncpy(data_.szTip, tooltip, room);
     data_.szTip[room] = L'\0';
     window_ = window;
-    filled_ = true;
+    shown_ = true;
     Shell_NotifyIconW(NIM_ADD, &data_);
 }
 
 void TrayIcon::Remove()
 {
-    if (!filled_) return;
+    if (!shown_) return;
+    shown_ = false;
     Shell_NotifyIconW(NIM_DELETE, &data_);
 }
 
 void TrayIcon::Readd()
 {
-    // "TaskbarCreated" may come before the icon was ever shown: nothing to add.
-    if (!filled_) return;
+    // "TaskbarCreated" may come before the icon was ever shown, or after it
+    // was removed (signed out, closing): nothing to add then.
+    if (!shown_) return;
     Shell_NotifyIconW(NIM_ADD, &data_);
 }
 

@@ -22,10 +22,11 @@ public:
 
     // Fills the record (tooltip cut to 127 characters) and adds the icon.
     void Add(const wchar_t* tooltip, HWND window);
-    // Removes the icon; the record keeps its data for Readd.
+    // Removes the icon; the record keeps its data, but the icon stays away
+    // until the next Add.
     void Remove();
-    // Adds the kept record again (the shell restarted and lost it); nothing
-    // before the first Add.
+    // Adds the kept record again (the shell restarted and lost it) while the
+    // icon is meant to be there: nothing before the first Add or after Remove.
     void Readd();
     // Destroys the loaded icon (the main window is going).
     void DestroyIcons();
@@ -40,5 +41,5 @@ private:
     HWND window_ = nullptr;
     HICON icon_ = nullptr;
     UINT taskbarCreated_ = 0;
-    bool filled_ = false;
+    bool shown_ = false;
 };

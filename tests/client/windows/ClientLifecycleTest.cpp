@@ -1,7 +1,8 @@
 // The client's connection and session state through the real window where
 // an event needs one: the user's session ending while connected, a rejected
 // sign-in whose box stays open while the tunnel ends on its own, an update
-// accepted while the start button's disconnection runs, and every worker
+// accepted while the start button's disconnection runs, an update accepted
+// while connected whose updater cannot start, and every worker
 // whose thread cannot be started (the test build refuses it on request).
 // Whatever happens, each is looked at again, nothing runs twice and nothing
 // stays behind.
@@ -232,6 +233,66 @@ TEST_F(ClientLifecycleTest, AnUpdateAcceptedWhileTheStartButtonDisconnectsWaitsF
     EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
     EXPECT_TRUE(Running());
     EXPECT_TRUE(NothingLeftBehind(false));
+}
+
+TEST_F(ClientLifecycleTest, AnUpdaterThatCannotStartIsReportedByAClosedWindowThatThenEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    // No update.exe beside the client. Once the box is up: the user answers
+    // it, or the session ends under it (the two messages in the system's
+    // order, after which the process is left to end by itself).
+    const struct {
+        const char* name;
+        bool sessionEnds;
+    } rows[] = {{"the box answered", false}, {"the session ends under the box", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // No newer version yet when the client starts (the last row's stays).
+        ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": ""}})"));
+        ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_NO_FATAL_FAILURE(AnnounceUpdate());
+        const size_t closes = CloseRequests();
+        ASSERT_NO_FATAL_FAILURE(CheckVersion());
+        HWND offer = BoxSaying(L"发现新版本，是否立即更新？");
+        ASSERT_NE(nullptr, offer);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(offer, L"msgbox_ok", false));
+
+        // The connection goes down first; the window and its icon are gone
+        // before the updater's error is told.
+        HWND error = BoxSaying(L"更新错误，请重新安装软件！", 30000);
+        ASSERT_NE(nullptr, error);
+        EXPECT_FALSE(IsWindowVisible(main)) << "the closing window is still shown under its last box";
+        EXPECT_EQ(0, TrayIconCount()) << "the closing window's icon is still in the tray";
+        EXPECT_EQ(closes + 1, CloseRequests());
+        EXPECT_EQ(1, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
+        EXPECT_FALSE(QueryLanProxy().enabled);
+        Snapshot(L"update-error-box-alone");
+
+        // A worker's late result finds a window that acts no more: an empty
+        // line list would empty the line page.
+        ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node", "times": 1, "data": {"vip": []}})"));
+        const int lineLists = CountRequests(svc, "/v1/node");
+        ASSERT_EQ(L"1", driver.Ask(main, L"worker\nnodelist")[L"ok"]);
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/node") == lineLists + 1; }, 10000));
+        vexatest::PumpFor(1500);
+        EXPECT_EQ(3, Control(L"line_tile").count) << "the closing window took a worker's result";
+        EXPECT_TRUE(IsWindowVisible(error));
+
+        if (row.sessionEnds) {
+            DWORD_PTR answer = 0;
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer));
+            EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the client refused the end of the session";
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+            EXPECT_EQ(0u, WaitForExit(5000)) << "the session's end waited for the box";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PressInBox(error, L"msgbox_ok", false));
+        }
+        EXPECT_TRUE(NothingLeftBehind(true));
+        EXPECT_EQ(0, TrayIconCount());
+        EXPECT_EQ(closes + 1, CloseRequests()) << "the connection was not closed once";
+        ASSERT_NO_FATAL_FAILURE(StopClient());
+    }
 }
 
 TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSaysSo)

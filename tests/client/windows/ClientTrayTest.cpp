@@ -1,9 +1,10 @@
 // The notification-area icon of the signed-in client, checked in the shell
 // from this process: added with the main view, lost and re-added when the
-// shell restarts, its menu with the routing switch's check mark, and the
-// exit through it, also while a box of the main window is open.
+// shell restarts (but not while signed out), its menu with the routing
+// switch's check mark, and the exit through it, also while a box of the main
+// window is open.
 #include "ApiService.h"
-#include "ClientFixture.h"
+#include "SignInScenario.h"
 
 namespace clienttest {
 namespace {
@@ -88,6 +89,60 @@ TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts
         EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
         EXPECT_TRUE(Running());
     }
+}
+
+TEST_F(ClientTrayTest, TheShellRestartingWhileSignedOutBringsNoIconBack)
+{
+    ASSERT_TRUE(StartClient());
+    HWND window = MainWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitForMainPage(window));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+
+    // The guest signs out: the login window opens and the icon goes.
+    ASSERT_TRUE(driver.Click(window, L"home_opt"));
+    ASSERT_TRUE(driver.WaitForControl(
+        window, L"go_switch_user",
+        [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }, 5000));
+    ASSERT_TRUE(driver.Click(window, L"go_switch_user"));
+    HWND box = BoxHolding(L"退出匿名账户之后，需要重新授权一键登录", 15000, true);
+    ASSERT_NE(nullptr, box);
+    ASSERT_TRUE(driver.Click(box, L"msgbox_ok"));
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+    ASSERT_NE(nullptr, login);
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000)) << TrayIconCount();
+
+    // The shell restarts and tells every window, then the main window once
+    // more directly; once both have been handled there is still no icon.
+    const UINT taskbarCreated = vexatest::ClientDriver::TaskbarCreated();
+    ASSERT_TRUE(PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0));
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(window, taskbarCreated, 0, 0, SMTO_NORMAL, 10000, &answer));
+    const int mark = _wtoi(driver.Ask(window, L"mark")[L"posted"].c_str());
+    ASSERT_GT(mark, 0);
+    ASSERT_TRUE(
+        vexatest::PumpUntil([&] { return _wtoi(driver.Ask(window, L"marks")[L"done"].c_str()) >= mark; }, 10000));
+    vexatest::PumpFor(300);
+    EXPECT_EQ(0, TrayIconCount()) << "the icon of a signed-out window came back";
+    if (WantSnapshots()) {
+        // Without a window manager Wine leaves a window lying wholly inside
+        // another unpainted on the screen: the picture shows it beside.
+        RECT rc = {};
+        GetWindowRect(window, &rc);
+        SetWindowPos(login, nullptr, 24, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Snapshot(L"login-window-no-tray-icon");
+    }
+
+    // Signed in again, the icon is there; the shell restarting brings it back.
+    ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    ASSERT_TRUE(WaitForMainPage(window));
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 10000)) << TrayIconCount();
+    ASSERT_TRUE(DropTrayIcon(window, kTrayId));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000));
+    ASSERT_TRUE(PostMessageW(window, taskbarCreated, 0, 0));
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+    Snapshot(L"signed-in-again-tray-icon");
 }
 
 TEST_F(ClientTrayTest, TheMenuFollowsTheRoutingSwitchAndEndsTheProgram)
