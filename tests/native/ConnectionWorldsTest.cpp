@@ -81,19 +81,21 @@
 //     workers' results, the poll's and the tray's. The dialog is a window of
 //     its own (the boxes over it are the main window's): its buttons work
 //     wherever it is among the boxes. Shown by
-//     ConnectionWaitTest.ALineQuestionAnsweredAfterAnotherSignInDoesNothing
-//     (the login window over a line question).
+//     ConnectionWaitTest.ALineQuestionGoesWithItsSignIn (the login window
+//     over the loop of a line question the sign-out closed).
 //  3. A message posted by a handler is retrieved before input (GetMessage's
-//     order): a forced logout posted by PostSelf(ForceLogout) is handled
+//     order): a forced logout posted by PostForcedLogout is handled
 //     before the user's next click, on the window, a box, a dialog or the
 //     tray. Shown by ConnectionWaitTest.AForcedLogoutPostedBeforeAClickIsHandledFirst.
 //  4. The tray icon's menu works under any box (its messages are not input
 //     of the disabled main window); the icon is shown from a sign-in
 //     (ApplyUserInfo) until ReturnToLogin or a close removes it. Shown by
-//     ClientTrayTest.ExitFromTheTrayWhileABoxIsOpen.
+//     ClientTrayTest.ExitFromTheTrayWhileABoxIsOpen and
+//     ClientTrayTest.TheShellRestartingWhileSignedOutBringsNoIconBack.
 //  5. Timers (the ring, the poll) and the workers' posted results are handled
 //     by whichever loop runs, under any box; on the way out (the updater's
-//     error box) results are dropped and the timers step to nothing.
+//     error box) results are dropped and the timers step to nothing. Shown
+//     by ClientLifecycleTest.AnUpdaterThatCannotStartIsReportedByAClosedWindowThatThenEnds.
 //  6. CMainWnd::Dispatch starts the step's worker first and applies
 //     StepConnectionRefused when it cannot start; then the state moves on, and
 //     ApplyConnectionEffects runs the effects in its order (the watcher's
@@ -112,7 +114,9 @@
 //     that has ended is dropped; ReturnToLogin closes the dialog and the boxes
 //     about the account (their code after them runs with 0 and compares its
 //     sign-in). With kAccountTies false the walk finds the dialog's rejection
-//     signing out the next sign-in.
+//     signing out the next sign-in. Shown by
+//     ClientAccountTest.APasswordChangeAnsweredAfterTheNextSignInChangesNothingForIt
+//     and ConnectionWaitTest.ALogoutQuestionGoesWithItsSignIn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1007,7 +1011,11 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
     }
     case Box::ForcedLogout:
         if (top.sameSignIn) next.owed = true;
-        window.Dispatch(next, Event(K::ForcedLogoutSeen), "ForcedLogout: 我知道了");
+        // ShowConnectionBox compares the sign-in generation across the box.
+        if (top.sameSignIn || !kAccountTies)
+            window.Dispatch(next, Event(K::ForcedLogoutSeen), "ForcedLogout: 我知道了");
+        else
+            keep("ForcedLogout: 我知道了", next);
         break;
     case Box::Message:
         keep("Message: 我知道了", next);
