@@ -199,6 +199,14 @@ vexa_slot_renew_locked() {
   # shell or the keeper of the namespace it had before.
   vexa_slot_end "$dir" "$n"
   rm -f "$slot/settled" "$slot/keeper.pid"
+  # A killed Xvfb leaves its display's lock and socket, which would keep its
+  # number taken (and a number of VEXA_DISPLAY_BASE from this slot).
+  local number owner
+  number=$(sed -n 's/^DISPLAY=://p' "$slot/env" 2>/dev/null)
+  owner=$(tr -dc 0-9 < "/tmp/.X$number-lock" 2>/dev/null) || true
+  if [[ $number =~ ^[0-9]+$ ]] && [ -n "$owner" ] && ! kill -0 "$owner" 2>/dev/null; then
+    rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+  fi
   rm -rf "$slot/prefix"
   local status=0
   {
@@ -211,7 +219,7 @@ vexa_slot_renew_locked() {
     source "$slot/env"
     # The run's shell holds no handle to this namespace: this process does,
     # outside it, so its number stays its own until vexa_slot_stop.
-    sleep infinity 3<"/proc/$VEXA_SLOT_PID/ns/net" </dev/null >/dev/null 2>&1 &
+    sleep infinity 3<"/proc/$VEXA_SLOT_PID/ns/net" >/dev/null 2>&1 &
     echo $! > "$slot/keeper.pid"
     vexa_slot_exec "$dir" "$n" /usr/lib/wine/wineserver -p </dev/null >>"$slot/wineserver.log" 2>&1 || status=3
   fi
