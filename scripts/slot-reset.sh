@@ -184,7 +184,14 @@ vexa_slot_renew() {
 }
 vexa_slot_renew_locked() {
   local dir=$1 n=$2 reason=$3
-  local slot="$dir/$n" start=${EPOCHREALTIME/./}
+  local slot="$dir/$n" start=${EPOCHREALTIME/./} phases=()
+  # phase <name>: the time since the last phase, for the reset log.
+  local mark=$start
+  phase() {
+    local now=${EPOCHREALTIME/./}
+    phases+=("$1 $(((now - mark) / 1000000)).$((((now - mark) / 100000) % 10)) s")
+    mark=$now
+  }
   [ ! -e "$dir/stopping" ] || return 1
   echo "slot-run: slot $n is started anew: $reason" >&2
   # The ended Xvfb's log is kept, and its last words go to the reset log,
@@ -198,6 +205,7 @@ vexa_slot_renew_locked() {
   # programs): its namespace's number is still its own, kept by the run's
   # shell or the keeper of the namespace it had before.
   vexa_slot_end "$dir" "$n"
+  phase "ending what was left"
   rm -f "$slot/settled" "$slot/keeper.pid"
   # A killed Xvfb leaves its display's lock and socket, which would keep its
   # number taken (and a number of VEXA_DISPLAY_BASE from this slot).
@@ -213,6 +221,7 @@ vexa_slot_renew_locked() {
     vexa_copy_prefix "$dir/template" "$slot/prefix" &&
       vexa_slot_start_display "$dir" "$n"
   } 2>>"$slot/renew.log" || status=3
+  phase "prefix and display"
   if [ $status = 0 ]; then
     local VEXA_SLOT_PID VEXA_SLOT_NETNS DISPLAY WINEPREFIX
     # shellcheck source=/dev/null
@@ -225,10 +234,13 @@ vexa_slot_renew_locked() {
   fi
   if [ $status = 0 ]; then
     vexa_slot_exec "$dir" "$n" timeout --kill-after=5 30 "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    phase "Wine"
     vexa_slot_mark_prepared "$dir" "$n" || status=3
+    phase "registry watcher"
   fi
-  local took=$(((${EPOCHREALTIME/./} - start) / 100000))
-  took="$((took / 10)).$((took % 10)) s"
+  local took=$(((${EPOCHREALTIME/./} - start) / 100000)) each=
+  for mark in "${phases[@]}"; do each+=${each:+, }$mark; done
+  took="$((took / 10)).$((took % 10)) s ($each)"
   if [ $status = 0 ]; then
     printf '%s slot %s, %s: %s: started anew in %s, display %s (the ended Xvfb: %s)\n' "$(date +%T)" "$n" \
       "${VEXA_SLOT_TEST:-}" "$reason" "$took" "$DISPLAY" "${words:-no message}" >> "$dir/resets.log"
