@@ -211,7 +211,7 @@ vexa_slot_renew_locked() {
   # number taken (and a number of VEXA_DISPLAY_BASE from this slot).
   local number owner
   number=$(sed -n 's/^DISPLAY=://p' "$slot/env" 2>/dev/null)
-  owner=$(tr -dc 0-9 < "/tmp/.X$number-lock" 2>/dev/null) || true
+  owner=$(tr -dc 0-9 2>/dev/null < "/tmp/.X$number-lock") || true
   if [[ $number =~ ^[0-9]+$ ]] && [ -n "$owner" ] && ! kill -0 "$owner" 2>/dev/null; then
     rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
   fi
