@@ -6,9 +6,12 @@
 #       what they make of the run, a word a line, each at most once:
 #       "partial", "retries" (--repeat until-pass or after-timeout),
 #       "repeated" (--repeat until-fail), "other" (anything else)
+#   vexa_ctest_args_words <CTEST_ARGS>
+#       the arguments CTEST_ARGS hands the Wine run, a word a line: split at
+#       every blank, newlines too, with no other expansion
 #   vexa_closing_line <status> <CTEST_ARGS>
-#       the test command's last line for a run that ended with <status>,
-#       its Wine run given CTEST_ARGS (split at blanks, as the command does)
+#       the test command's last line, one line, for a run that ended with
+#       <status>, its Wine run given CTEST_ARGS
 #   vexa_ctest_passed_on_retry <ctest output log>
 #       the tests whose runs the log shows failing and then passing, a name
 #       a line
@@ -54,9 +57,17 @@ vexa_ctest_args_scope() {
   done
 }
 
+vexa_ctest_args_words() {
+  local words=()
+  # All of it, not its first line: the test command hands every line on.
+  read -ra words -d '' <<< "${1:-}" || true
+  ((${#words[@]})) || return 0
+  printf '%s\n' "${words[@]}"
+}
+
 vexa_closing_line() {
   local status=$1 args=${2:-} split=()
-  read -ra split <<< "$args"
+  mapfile -t split < <(vexa_ctest_args_words "$args")
   if [ ${#split[@]} = 0 ]; then
     [ "$status" = 0 ] && echo "all test stages passed" || echo "SOME TEST STAGES FAILED"
     return 0
@@ -77,25 +88,41 @@ vexa_closing_line() {
     ((i == ${#what[@]} - 1)) && joined+=" and " || joined+=", "
     joined+=${what[$i]}
   done
+  # Quoted as the shell would take it back, on one line whatever it holds.
   if [ "$status" = 0 ]; then
-    echo "test stages passed, but not as a full run: the Wine run $joined (CTEST_ARGS='$args')"
+    echo "test stages passed, but not as a full run: the Wine run $joined (CTEST_ARGS=${args@Q})"
   else
-    echo "SOME TEST STAGES FAILED, and the Wine run $joined (CTEST_ARGS='$args')"
+    echo "SOME TEST STAGES FAILED, and the Wine run $joined (CTEST_ARGS=${args@Q})"
   fi
 }
 
 vexa_ctest_passed_on_retry() {
   # CTest's result line of each run of a test: "[k/n ]Test #<i>: <name> ....
-  # Passed" or "...***Failed" (Timeout, Exception and the like).
-  local pattern='Test +#[0-9]+: ([^ ]+) [. ]*(Passed|\*\*\*)' line
+  # Passed" or "...***Failed" (Timeout, Exception and the like). Verbose
+  # (-V, -VV, --verbose) it puts the result on the line after the name.
+  local named='^ *([0-9]+/[0-9]+ +)?Test +#[0-9]+: ([^ ]+)( [. ]*(.*))?$'
+  local result='^ *(Passed|\*\*\*)' line name= verdict
   local -A failed=() retried=()
   while IFS= read -r line; do
-    [[ $line =~ $pattern ]] || continue
-    if [ "${BASH_REMATCH[2]}" = Passed ]; then
-      [ -z "${failed[${BASH_REMATCH[1]}]:-}" ] || retried[${BASH_REMATCH[1]}]=1
+    verdict=
+    if [[ $line =~ $named ]]; then
+      name=${BASH_REMATCH[2]}
+      verdict=${BASH_REMATCH[4]}
+      [ -n "$verdict" ] || continue
+    elif [ -n "$name" ] && [[ $line =~ $result ]]; then
+      verdict=$line
     else
-      failed[${BASH_REMATCH[1]}]=1
+      name=
+      continue
     fi
+    if [[ $verdict =~ $result ]]; then
+      if [ "${BASH_REMATCH[1]}" = Passed ]; then
+        [ -z "${failed[$name]:-}" ] || retried[$name]=1
+      else
+        failed[$name]=1
+      fi
+    fi
+    name=
   done < "$1"
   ((${#retried[@]})) || return 0
   printf '%s\n' "${!retried[@]}" | LC_ALL=C sort

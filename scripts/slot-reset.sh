@@ -21,6 +21,12 @@
 # reset in full right after it; one that CTest ended (its TIMEOUT, a
 # backstop past the test's limit) never settles its slot, and the next test
 # there finds no mark of a settled slot and resets it in full first.
+# A slot whose Xvfb has ended (the holder of its namespace: without it the
+# slot cannot be entered) is started anew before the next test placed there,
+# as at the run's start: what is left of it ended, a display in a namespace
+# of its own, a fresh copy of the template's prefix, its wineserver and
+# registry watcher. A slot that cannot be started again ends the run
+# (scripts/slot-run.sh).
 # Every reset is recorded with its reason in <dir>/resets.log. A full reset
 # keeps to its bounds: 20 s twice for the wineserver to end, 2 s for each
 # signal to the processes left, 30 s for Wine's start and 30 s for the
@@ -169,12 +175,92 @@ vexa_slot_up() {
   [ "$(stat -L -c %i "/proc/$VEXA_SLOT_PID/ns/net" 2>/dev/null)" = "$VEXA_SLOT_NETNS" ]
 }
 
+# Starts slot <n> anew, its Xvfb having ended; returns 3 when it cannot be
+# started, 1 when the run is over (vexa_slots_stop). Under the slot's lock,
+# which vexa_slots_stop waits for, so that no slot is started after the
+# run's end and left running; -o: nothing started here holds it.
+vexa_slot_renew() {
+  flock -o "$1/$2/lock" bash -c 'source "$1" && shift && vexa_slot_renew_locked "$@"' _ "${BASH_SOURCE[0]}" "$@"
+}
+vexa_slot_renew_locked() {
+  local dir=$1 n=$2 reason=$3
+  local slot="$dir/$n" start=${EPOCHREALTIME/./} phases=()
+  # phase <name>: the time since the last phase, for the reset log.
+  local mark=$start
+  phase() {
+    local now=${EPOCHREALTIME/./}
+    phases+=("$1 $(((now - mark) / 1000000)).$((((now - mark) / 100000) % 10)) s")
+    mark=$now
+  }
+  [ ! -e "$dir/stopping" ] || return 1
+  echo "slot-run: slot $n is started anew: $reason" >&2
+  # The ended Xvfb's log is kept, and its last words go to the reset log,
+  # which outlives the run's folder.
+  local lost=1
+  while [ -e "$slot/xvfb.$lost.log" ]; do lost=$((lost + 1)); done
+  mv -f "$slot/xvfb.log" "$slot/xvfb.$lost.log" 2>/dev/null || true
+  local words
+  words=$(grep -v '^[[:space:]]*$' "$slot/xvfb.$lost.log" 2>/dev/null | tail -n 2 | paste -sd ';' | cut -c1-200)
+  # What is left of it (its wineserver, the registry watcher, a test's
+  # programs): its namespace's number is still its own, kept by the run's
+  # shell or the keeper of the namespace it had before.
+  vexa_slot_end "$dir" "$n"
+  phase "ending what was left"
+  rm -f "$slot/settled" "$slot/keeper.pid"
+  # A killed Xvfb leaves its display's lock and socket, which would keep its
+  # number taken (and a number of VEXA_DISPLAY_BASE from this slot).
+  local number owner
+  number=$(sed -n 's/^DISPLAY=://p' "$slot/env" 2>/dev/null)
+  owner=$(tr -dc 0-9 2>/dev/null < "/tmp/.X$number-lock") || true
+  if [[ $number =~ ^[0-9]+$ ]] && [ -n "$owner" ] && ! kill -0 "$owner" 2>/dev/null; then
+    rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+  fi
+  rm -rf "$slot/prefix"
+  local status=0
+  {
+    vexa_copy_prefix "$dir/template" "$slot/prefix" &&
+      vexa_slot_start_display "$dir" "$n"
+  } 2>>"$slot/renew.log" || status=3
+  phase "prefix and display"
+  if [ $status = 0 ]; then
+    local VEXA_SLOT_PID VEXA_SLOT_NETNS DISPLAY WINEPREFIX
+    # shellcheck source=/dev/null
+    source "$slot/env"
+    # The run's shell holds no handle to this namespace: this process does,
+    # outside it, so its number stays its own until vexa_slot_stop.
+    sleep infinity 3<"/proc/$VEXA_SLOT_PID/ns/net" >/dev/null 2>&1 &
+    echo $! > "$slot/keeper.pid"
+    vexa_slot_exec "$dir" "$n" /usr/lib/wine/wineserver -p </dev/null >>"$slot/wineserver.log" 2>&1 || status=3
+  fi
+  if [ $status = 0 ]; then
+    vexa_slot_exec "$dir" "$n" timeout --kill-after=5 30 "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    phase "Wine"
+    vexa_slot_mark_prepared "$dir" "$n" || status=3
+    phase "registry watcher"
+  fi
+  local took=$(((${EPOCHREALTIME/./} - start) / 100000)) each=
+  for mark in "${phases[@]}"; do each+=${each:+, }$mark; done
+  took="$((took / 10)).$((took % 10)) s ($each)"
+  if [ $status = 0 ]; then
+    printf '%s slot %s, %s: %s: started anew in %s, display %s (the ended Xvfb: %s)\n' "$(date +%T)" "$n" \
+      "${VEXA_SLOT_TEST:-}" "$reason" "$took" "$DISPLAY" "${words:-no message}" >> "$dir/resets.log"
+  else
+    printf '%s slot %s, %s: %s: could not be started anew (%s)\n' "$(date +%T)" "$n" "${VEXA_SLOT_TEST:-}" \
+      "$reason" "$took" >> "$dir/resets.log"
+  fi
+  return $status
+}
+
 # Ends everything in slot <n>, puts the template's registry and files back
-# and starts its wineserver and Wine's services again.
+# and starts its wineserver and Wine's services again. A slot whose Xvfb has
+# ended, before or during it, is started anew (3: it cannot be).
 vexa_slot_restart() {
   local dir=$1 n=$2 reason=$3
   local slot="$dir/$n"
-  vexa_slot_up "$dir" "$n" || return 1
+  if ! vexa_slot_up "$dir" "$n"; then
+    vexa_slot_renew "$dir" "$n" "$reason, and its display had ended"
+    return
+  fi
   printf '%s slot %s, %s: %s\n' "$(date +%T)" "$n" "${VEXA_SLOT_TEST:-}" "$reason" >> "$dir/resets.log"
   echo "slot-run: slot $n reset: $reason" >&2
   local VEXA_SLOT_PID VEXA_SLOT_NETNS DISPLAY WINEPREFIX
@@ -195,6 +281,10 @@ vexa_slot_restart() {
       sleep 0.1
     done
   done
+  if ! vexa_slot_up "$dir" "$n"; then
+    vexa_slot_renew "$dir" "$n" "its display ended in its reset"
+    return
+  fi
   cp -p "$dir/template/system.reg" "$dir/template/user.reg" "$dir/template/userdef.reg" "$slot/prefix/"
   vexa_slot_restore_files "$dir" "$n" >&2
   vexa_slot_exec "$dir" "$n" /usr/lib/wine/wineserver -p </dev/null >>"$slot/wineserver.log" 2>&1 || return 1
@@ -204,11 +294,14 @@ vexa_slot_restart() {
   vexa_slot_mark_prepared "$dir" "$n"
 }
 
-# Before a test: a slot whose last test did not settle it is reset first.
+# Before a test: a slot whose display has ended is started anew, one whose
+# last test did not settle it is reset first.
 vexa_slot_claim() {
   local dir=$1 n=$2
-  if [ ! -f "$dir/$n/settled" ]; then
-    vexa_slot_restart "$dir" "$n" "before it: the test before it did not end" || return 1
+  if ! vexa_slot_up "$dir" "$n"; then
+    vexa_slot_renew "$dir" "$n" "before it: its display had ended" || return
+  elif [ ! -f "$dir/$n/settled" ]; then
+    vexa_slot_restart "$dir" "$n" "before it: the test before it did not end" || return
   fi
   rm -f "$dir/$n/settled"
 }

@@ -23,6 +23,10 @@
 # Outside a slot run (by hand after sourcing scripts/wine-env.sh) everything
 # runs in the caller's environment; the --alone tests then take the prefix's
 # test lock to themselves while the others share it.
+# A slot whose display has ended is started anew before the test; one that
+# cannot be started again ends the whole run at once (CTest, whose process
+# scripts/wine-tests.sh names in VEXA_SLOTS_RUN_PID), and this test fails,
+# naming the slot and its Xvfb log.
 # A command that ends with a status other than 0 has a line saying so
 # printed after its output: the tests' FAIL_REGULAR_EXPRESSION
 # (cmake/VexaTesting.cmake), since a test judged by its output alone would
@@ -102,6 +106,18 @@ bounded_reset() {
   return $status
 }
 
+# A slot lost for good: the run ends now, rather than fail every test
+# placed there after.
+slot_lost() {
+  local log="$VEXA_SLOTS_DIR/$slot/xvfb.log"
+  {
+    echo "slot-run: slot $slot cannot be started again; its Xvfb log, $log:"
+    tail -n 5 "$log" 2>/dev/null | sed 's/^/  /'
+  } | tee -a "$VEXA_SLOTS_DIR/lost" >&2
+  [ -z "${VEXA_SLOTS_RUN_PID:-}" ] || kill -TERM "$VEXA_SLOTS_RUN_PID" 2>/dev/null || true
+  exit 1
+}
+
 if [ $reset = 1 ]; then
   # The reset log names the test by its filter, or its program.
   VEXA_SLOT_TEST=${command[-1]##*/}
@@ -109,7 +125,10 @@ if [ $reset = 1 ]; then
     case $arg in --gtest_filter=*) VEXA_SLOT_TEST=${arg#--gtest_filter=} ;; esac
   done
   export VEXA_SLOT_TEST
-  bounded_reset vexa_slot_claim "$VEXA_SLOTS_DIR" "$slot" || { echo "slot-run: slot $slot could not be reset" >&2; exit 1; }
+  claimed=0
+  bounded_reset vexa_slot_claim "$VEXA_SLOTS_DIR" "$slot" || claimed=$?
+  [ $claimed != 3 ] || slot_lost
+  [ $claimed = 0 ] || { echo "slot-run: slot $slot could not be reset" >&2; exit 1; }
 fi
 # shellcheck source=/dev/null
 source "$env_file"
@@ -125,11 +144,14 @@ run "${enter[@]}" WINEPREFIX="$WINEPREFIX" WINEDEBUG="${WINEDEBUG:--all}" WINEDL
 if [ $reset = 1 ]; then
   # Its output is the test's: the settling's own goes to the reset log and
   # to the error stream, never to a pipe a left program holds.
+  settled=0
   if ran_out $status; then
     bounded_reset vexa_slot_restart "$VEXA_SLOTS_DIR" "$slot" "after it: it did not end within its $limit s" </dev/null ||
-      echo "slot-run: slot $slot could not be reset" >&2
+      settled=$?
   else
-    bounded_reset vexa_slot_settle "$VEXA_SLOTS_DIR" "$slot" </dev/null || echo "slot-run: slot $slot could not be settled" >&2
+    bounded_reset vexa_slot_settle "$VEXA_SLOTS_DIR" "$slot" </dev/null || settled=$?
   fi
+  [ $settled != 3 ] || slot_lost
+  [ $settled = 0 ] || echo "slot-run: slot $slot could not be settled" >&2
 fi
 exit $status

@@ -6,11 +6,14 @@
 # another. Sourced by scripts/test.sh, scripts/wine-tests.sh and
 # scripts/bench.sh; scripts/slot-run.sh runs one command in a slot.
 #   vexa_slots_start <dir> <count>  makes the slots 0 .. count-1 under <dir>
-#   vexa_slots_stop <dir>           ends every process of every slot there
+#   vexa_slots_stop <dir>           ends every process of every slot there,
+#                                   those of slots started anew too
 #   VEXA_DISPLAY_BASE  display number of slot 0, the others follow (default:
 #                      each Xvfb takes the first free number)
 # Each slot's <dir>/<n>/env names its namespace's holder (the Xvfb, started
-# inside it), the namespace itself, DISPLAY and WINEPREFIX.
+# inside it), the namespace itself, DISPLAY and WINEPREFIX. A slot whose Xvfb
+# has ended is started anew, in a namespace of its own
+# (scripts/slot-reset.sh), and its env file then names that one.
 
 # shellcheck source=wine-prefix.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
@@ -36,8 +39,11 @@ vexa_slot_start_display() {
     : > "$slot/display"
     # The Xvfb execs in place of the shell, so its process holds the
     # namespace; it writes its display number to fd 3 once it accepts
-    # clients.
-    unshare -n sh -c 'ip link set lo up && exec Xvfb "$@"' xvfb ":$display" \
+    # clients. -noreset: a server whose last client leaves (the slot's
+    # registry watcher, at a full reset) would reset and run xkbcomp inside
+    # the namespace, which the reset's sweep of the namespace ends, and the
+    # server with it ("Failed to activate virtual core keyboard").
+    unshare -n sh -c 'ip link set lo up && exec Xvfb "$@"' xvfb ":$display" -noreset \
       -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$slot/display" >"$slot/xvfb.log" 2>&1 {lock}>&- &
     pid=$!
     for _ in $(seq 300); do
@@ -152,8 +158,15 @@ PY
 
 # Ends slot <n>: its Wine programs and wineserver by prefix, then whatever is
 # still inside its namespace (the Linux programs the tests started), its Xvfb
-# last. The namespace goes with its last process.
+# last. The namespace goes with its last process. A slot being started anew
+# is ended once it is up (vexa_slots_stop has marked the run over first, so
+# no slot is started after).
 vexa_slot_stop() {
+  local dir=$1 n=$2
+  flock -w 150 "$dir/$n/lock" true 2>/dev/null || true
+  vexa_slot_end "$dir" "$n"
+}
+vexa_slot_end() {
   local dir=$1 n=$2
   local slot="$dir/$n"
   if [ ! -f "$slot/env" ]; then
@@ -175,15 +188,20 @@ vexa_slot_stop() {
     kill -s "$signal" "${others[@]}" 2>/dev/null || true
     sleep 0.5
   done
-  [ -n "$holder" ] || return 0
-  kill "$holder" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$holder" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$holder" 2>/dev/null || true
+  if [ -n "$holder" ]; then
+    kill "$holder" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$holder" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$holder" 2>/dev/null || true
+  fi
+  # What kept the number of a namespace made after the start, now empty.
+  [ ! -f "$slot/keeper.pid" ] || kill "$(cat "$slot/keeper.pid")" 2>/dev/null || true
+  return 0
 }
 
 vexa_slots_stop() {
   local dir=$1 s pids=() pid
   [ -d "$dir" ] || return 0
+  touch "$dir/stopping"
   for s in "$dir"/[0-9]*; do
     [ -d "$s" ] || continue
     vexa_slot_stop "$dir" "${s##*/}" &

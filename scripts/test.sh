@@ -21,6 +21,8 @@ step() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
 
 # shellcheck source=no-proxy.sh
 source "$ROOT/scripts/no-proxy.sh"
+# shellcheck source=run-verdict.sh
+source "$ROOT/scripts/run-verdict.sh"
 # Only the dependency stage (apt, the source packages) keeps the caller's
 # proxy settings.
 DEPS_PROXY=()
@@ -97,8 +99,9 @@ stage bash "$ROOT/scripts/check-format.sh" || status=1
 # side share no pointer, focus, tray, system proxy or port, and none gets a
 # second run.
 step "tests under wine64, one per isolation slot"
-# shellcheck disable=SC2086
-stage env VEXA_BUILD_ROOT="$BUILD" bash "$ROOT/scripts/wine-tests.sh" ${CTEST_ARGS:-} || status=1
+# CTEST_ARGS split as the last line reads it, every line of it.
+mapfile -t wine_args < <(vexa_ctest_args_words "${CTEST_ARGS:-}")
+stage env VEXA_BUILD_ROOT="$BUILD" bash "$ROOT/scripts/wine-tests.sh" "${wine_args[@]}" || status=1
 
 step "benchmark smoke run (small counts, no timing judged)"
 # In a slot of its own; it fails when a figure could not be taken.
@@ -119,7 +122,5 @@ step "done"
 # says how the Wine run given some was not the full one. A run that only
 # ran part of the tests, or allowed retries and needed none, still exits
 # with status 0 (scripts/run-verdict.sh).
-# shellcheck source=run-verdict.sh
-source "$ROOT/scripts/run-verdict.sh"
 vexa_closing_line $status "${CTEST_ARGS:-}"
 exit $status

@@ -59,11 +59,17 @@ step "tests under wine64"
 # a test left running goes with its slot. Its output is logged too (the last
 # --output-log given is the one CTest writes).
 status=0
-(cd "$BUILD" && exec ctest -j"$SLOTS" --resource-spec-file "$WORK/slots.json" \
+# The slot-runs end the run when a slot cannot be started again.
+(cd "$BUILD" && export VEXA_SLOTS_RUN_PID=$BASHPID && exec ctest -j"$SLOTS" --resource-spec-file "$WORK/slots.json" \
   --output-on-failure --no-tests=error --timeout 300 "$@" --output-log "$WORK/ctest.log") &
 CTEST_PID=$!
 wait "$CTEST_PID" || status=1
 CTEST_PID=
+if [ -s "$WORK/slots/lost" ]; then
+  echo "the run was ended: a slot could not be started again"
+  cat "$WORK/slots/lost"
+  status=1
+fi
 # CTest counts a test that --repeat until-pass or after-timeout ran again
 # after a failure as passed once a run passes: it is a failing test.
 if [ -f "$WORK/ctest.log" ]; then
