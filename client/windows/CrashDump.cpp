@@ -21,9 +21,9 @@ const wchar_t kDumpFailed[] = L"程序发生异常，异常信息未能记录";
 // that takes longer waits on something another thread holds, and without a
 // bound the user would never see the box.
 const DWORD kDumpWaitMs = 20000;
-// Once the dump is complete, closing and renaming it is all that is left;
-// it is waited for a little longer rather than claimed lost, counted from
-// the rename's start.
+// Once the dump is complete, keeping, closing and renaming the file is all
+// that is left; it is waited for a little longer rather than claimed lost,
+// counted from the end of the writing.
 const DWORD kRenameWaitMs = 5000;
 
 // The box is the one FatalAppExitW shows: the system's hard error of a fatal
@@ -43,24 +43,33 @@ typedef LONG(NTAPI* RaiseHardErrorFn)(LONG status, ULONG count, ULONG stringMask
 // 2 MiB stood committed for the whole run. The dump needs far less.
 const SIZE_T kWriterStack = 256 * 1024;
 
-// The dump's course, changed under g_lock and announced on g_changed (no
-// kernel objects: the writer waits for the whole run).
+// The dump's course: one word that the writer and the faulting thread each
+// change only by compare-exchange, so that of a writer finishing a step and
+// the faulting thread giving up on it, the one that comes first decides.
+// Nothing else is shared between them but what a step publishes before its
+// exchange (the paths, the exception, the rename's deadline, the partial
+// file's identity).
 enum DumpState : LONG {
     kArmed,      // no fault yet
     kFaulted,    // the writer is writing the dump
-    kRenaming,   // complete and kept: the writer puts it in place
+    kRenaming,   // complete and kept: the writer clears the partial file's
+                 // delete mark, closes it and puts it in place
     kWritten,    // in place
     kFailed,     // not written
-    kAbandoned,  // not finished in time: the writer drops it, and a rename
-                 // still under way finds the dump's name held and the
-                 // partial file deleted
+    kAbandoned,  // given up on by the faulting thread: the writer drops the
+                 // dump, and a rename still under way finds the dump's name
+                 // held and the partial file deleted
 };
 
-// The writer is started with the filter, since a faulting process may no
-// longer be able to start a thread.
+volatile LONG g_state = kArmed;
+// Only a doorbell for the state's changes (no kernel objects: the writer
+// waits for the whole run). Neither thread holds g_lock for more than a
+// look at the state, so the faulting thread's bounded waits, which take it
+// back when they time out, never wait on a writer stuck in a file call.
 SRWLOCK g_lock = SRWLOCK_INIT;
 CONDITION_VARIABLE g_changed = CONDITION_VARIABLE_INIT;
-DumpState g_state = kArmed;
+// The writer is started with the filter, since a faulting process may no
+// longer be able to start a thread.
 bool g_writerStarted = false;
 DWORD g_writerId = 0;
 // Looked up with the filter: at a fault the loader may be held for good.
@@ -70,8 +79,8 @@ volatile LONG g_faultingThread = 0;
 EXCEPTION_POINTERS* g_exception = nullptr;
 wchar_t g_dumpPath[MAX_PATH] = {};
 wchar_t g_partialPath[MAX_PATH] = {};
-// Set by the writer as the rename starts: when the faulting thread stops
-// waiting for it.
+// Set by the writer before it claims the rename: when the faulting thread
+// stops waiting for it.
 ULONGLONG g_renameDeadline = 0;
 // The partial file's identity, which the dump's name has once the rename
 // has gone through.
@@ -87,6 +96,28 @@ bool Append(wchar_t* dst, size_t capacity, const wchar_t* src)
     return true;
 }
 
+// The state as it is now (an exchange that changes nothing, a full barrier
+// like the changes).
+DumpState State()
+{
+    return static_cast<DumpState>(InterlockedCompareExchange(&g_state, kArmed, kArmed));
+}
+
+// Moves the state from one value to another unless it has moved on; the
+// value found, so the change was made when that is from. A change made
+// wakes the waiting thread: taking the lock between the change and the
+// wake-up keeps it from coming between the waiter's look and its sleep.
+DumpState Claim(DumpState from, DumpState to)
+{
+    const DumpState found = static_cast<DumpState>(InterlockedCompareExchange(&g_state, to, from));
+    if (found == from) {
+        AcquireSRWLockExclusive(&g_lock);
+        ReleaseSRWLockExclusive(&g_lock);
+        WakeAllConditionVariable(&g_changed);
+    }
+    return found;
+}
+
 // Marks the open file to be deleted when its last handle closes, or keeps
 // it again.
 bool SetDeleteOnClose(HANDLE file, bool remove)
@@ -97,7 +128,21 @@ bool SetDeleteOnClose(HANDLE file, bool remove)
 }
 
 // Writes the dump into the partial file and renames it over the dump's own
-// name, unless the faulting thread gave up on it meanwhile.
+// name, unless the faulting thread gave up on it meanwhile. Any call here
+// may block for good: the faulting thread gives up on it after its bound,
+// and what it leaves behind is sound whichever call it was.
+// - Creating the file or writing the dump: the file is marked for deletion
+//   (or not there yet), so the process's end takes it; a writer that comes
+//   back finds the dump abandoned and closes the file, which deletes it.
+// - Clearing the mark: the faulting thread, having claimed the rename as
+//   abandoned, holds the dump's name and tries to delete the partial file
+//   (refused while it is still marked). A clearing that never ends leaves
+//   the mark, so the process's end deletes the file; one that ends finds
+//   the dump abandoned and marks the file again.
+// - Closing the file or renaming it: the mark is cleared, so the faulting
+//   thread's deletion by name takes the file (at its last close), and the
+//   held name makes a later rename fail; a rename that went through first
+//   is found by the file's identity under the dump's name and reported.
 DumpState WriteDump()
 {
     // The symbol handler is set up here, loading no module: the dump of a
@@ -121,25 +166,25 @@ DumpState WriteDump()
     const BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
                                            g_exception ? &info : nullptr, nullptr, nullptr) &&
                          GetFileInformationByHandle(file, &g_partialFile);
-    // The rename opens the file by its name, which Windows refuses while the
-    // file is marked for deletion, so the mark is cleared first. From then on
-    // a rename given up on has the faulting thread delete the file by name.
-    // The mark is cleared only while the faulting thread still waits, under
-    // the lock (one call on an open handle): cleared after that deletion, it
-    // would undo it on Windows, where the mark is the file's and not the
-    // handle's, and a process ended before the rename failed would leave the
-    // partial file complete.
-    AcquireSRWLockExclusive(&g_lock);
-    const bool kept = g_state == kFaulted && written && SetDeleteOnClose(file, false);
-    if (kept) {
-        g_state = kRenaming;
-        g_renameDeadline = GetTickCount64() + kRenameWaitMs;
+    // The faulting thread's wait for the rename starts with the claim.
+    g_renameDeadline = GetTickCount64() + kRenameWaitMs;
+    if (!written || Claim(kFaulted, kRenaming) != kFaulted) {
+        CloseHandle(file);
+        return kFailed;
     }
-    ReleaseSRWLockExclusive(&g_lock);
-    // The faulting thread's wait for the rename starts now.
-    if (kept) WakeAllConditionVariable(&g_changed);
+    // The rename opens the file by its name, which Windows refuses while the
+    // file is marked for deletion, so the mark is cleared first; from then
+    // on a rename given up on has the faulting thread delete the file by
+    // name. A clearing that ends after that deletion would undo it on
+    // Windows, where the mark is the file's and not the handle's: the file
+    // is marked again when the dump was abandoned meanwhile.
+    const bool kept = SetDeleteOnClose(file, false);
+    if (!kept || State() == kAbandoned) {
+        SetDeleteOnClose(file, true);
+        CloseHandle(file);
+        return kFailed;
+    }
     CloseHandle(file);
-    if (!kept) return kFailed;
     if (MoveFileExW(g_partialPath, g_dumpPath, MOVEFILE_REPLACE_EXISTING)) return kWritten;
     DeleteFileW(g_partialPath);
     return kFailed;
@@ -148,25 +193,26 @@ DumpState WriteDump()
 DWORD WINAPI DumpWriter(void*)
 {
     AcquireSRWLockExclusive(&g_lock);
-    while (g_state == kArmed) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
+    while (State() == kArmed) SleepConditionVariableSRW(&g_changed, &g_lock, INFINITE, 0);
     ReleaseSRWLockExclusive(&g_lock);
     const DumpState result = WriteDump();
-    AcquireSRWLockExclusive(&g_lock);
-    if (g_state != kAbandoned) g_state = result;
-    ReleaseSRWLockExclusive(&g_lock);
-    WakeAllConditionVariable(&g_changed);
+    // Whichever step it ended in; an abandoned dump stays so.
+    if (Claim(kFaulted, result) != kFaulted) Claim(kRenaming, result);
     return 0;
 }
 
-// Waits under g_lock while the state is state, until deadline (a
-// GetTickCount64 value: the program's GetTickCount may be a test's clock).
+// Waits while the state is state, until deadline (a GetTickCount64 value:
+// the program's GetTickCount may be a test's clock). The lock is held only
+// while looking: no writer's step runs under it.
 void WaitWhile(DumpState state, ULONGLONG deadline)
 {
+    AcquireSRWLockExclusive(&g_lock);
     for (;;) {
         const ULONGLONG now = GetTickCount64();
-        if (g_state != state || now >= deadline) return;
+        if (State() != state || now >= deadline) break;
         SleepConditionVariableSRW(&g_changed, &g_lock, static_cast<DWORD>(deadline - now), 0);
     }
+    ReleaseSRWLockExclusive(&g_lock);
 }
 
 // A rename not done within its bound may still go through later, after the
@@ -199,7 +245,8 @@ bool HoldDumpName()
 }
 
 // Hands the dump to the writer and waits for it, bounded; true when it was
-// put in place in time.
+// put in place in time. The faulting thread waits for no lock a writer's
+// step can hold, and gives up on a step by claiming the state from it.
 bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
 {
     if (!g_writerStarted || GetCurrentThreadId() == g_writerId) return false;
@@ -207,22 +254,21 @@ bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
     wmemcpy(g_partialPath, path, MAX_PATH);
     if (!Append(g_partialPath, MAX_PATH, kPartialSuffix)) return false;
     g_exception = exception;
-    AcquireSRWLockExclusive(&g_lock);
-    g_state = kFaulted;
-    WakeAllConditionVariable(&g_changed);
-    const ULONGLONG started = GetTickCount64();
-    WaitWhile(kFaulted, started + kDumpWaitMs);
-    if (g_state == kFaulted) g_state = kAbandoned;
-    WaitWhile(kRenaming, g_renameDeadline);
-    const bool written = g_state == kWritten;
-    const bool renaming = g_state == kRenaming;
-    if (renaming) g_state = kAbandoned;
-    ReleaseSRWLockExclusive(&g_lock);
-    if (!renaming) return written;
+    if (Claim(kArmed, kFaulted) != kArmed) return false;
+    WaitWhile(kFaulted, GetTickCount64() + kDumpWaitMs);
+    DumpState found = Claim(kFaulted, kAbandoned);
+    // Not finished in time: the partial file is still marked for deletion.
+    if (found == kFaulted) return false;
+    if (found == kRenaming) {
+        WaitWhile(kRenaming, g_renameDeadline);
+        found = Claim(kRenaming, kAbandoned);
+    }
+    if (found != kRenaming) return found == kWritten;
     if (HoldDumpName()) return true;
     // The rename given up on may wait on for as long as the process runs, and
-    // the process ends when the box is answered: the partial file, no longer
-    // marked for deletion, goes now. A rename made later then finds none.
+    // the process ends when the box is answered: the partial file, once no
+    // longer marked for deletion, goes now. A rename made later then finds
+    // none.
     DeleteFileW(g_partialPath);
     return false;
 }

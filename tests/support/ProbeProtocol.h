@@ -65,17 +65,18 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //   pixel <x> <y>     painted (the manager's last picture) and shown (the
 //                     window's DC) colour at a client point, RRGGBB or none
 //   boxresult         the last result of a box opened so: result (-1: none yet)
-//   crash [held | hold dump|rename]  faults on a new thread (the crash
-//                     dump's trigger); held: the dump's writing first waits
-//                     for a lock a thread of the probe holds for good, so it
-//                     never ends; hold: the clock of the dump's bounds
+//   crash [held | hold dump|mark|rename]  faults on a new thread (the
+//                     crash dump's trigger); held: the dump's writing first
+//                     waits for a lock a thread of the probe holds for good,
+//                     so it never ends; hold: the clock of the dump's bounds
 //                     (GetTickCount64) stands still from now on, and the
-//                     dump's writing or its rename waits until crashhold
+//                     dump's writing, the clearing of its partial file's
+//                     delete mark or its rename waits until crashhold
 //                     release: ok (0 when the dump could not be held or no
 //                     thread started), thread (the faulting thread's id)
-//   crashhold [release | advance <ms>]  reached (1 once the held dump or
-//                     rename waits); release: it goes on: ok; advance: the
-//                     standing clock moves forward by ms: tick64
+//   crashhold [release | advance <ms>]  reached (1 once the held dump,
+//                     clearing or rename waits); release: it goes on: ok;
+//                     advance: the standing clock moves forward by ms: tick64
 //   holdlocks         a thread of the probe takes the loader lock and the
 //                     environment's (PEB) lock and keeps them until the
 //                     process ends: ok

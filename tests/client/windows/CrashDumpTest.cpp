@@ -1,8 +1,9 @@
 // The crash dump, through the fault that only the client's test build can
 // raise: the dump in the current folder, naming the faulting thread, and the
 // system's message naming it; no dump, and a message that claims none, when
-// it cannot be written or cannot finish in time, with an earlier dump left
-// as it was and no partial file left behind.
+// it cannot be written or cannot finish in time, whichever of the writer's
+// file calls holds it up, with an earlier dump left as it was and no
+// partial file left behind.
 #include "ClientFixture.h"
 #include "test_support.h"
 
@@ -69,9 +70,12 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+struct HeldStep;
+
 class CrashDumpTest : public ClientFixture {
 protected:
     void CheckHeldDump(const std::string* earlier);
+    void CheckHeldStep(const HeldStep& step);
 
     // Starts the client with <folder> as its current folder (a trailing
     // backslash dropped, as the process sees it), its status request held so
@@ -229,65 +233,90 @@ TEST_F(CrashDumpTest, ADumpThatCannotFinishKeepsTheEarlierOne)
     CheckHeldDump(&earlier);
 }
 
-// A dump whose writing, or whose rename, ends only after its bound (the
-// dump's 20 s, the rename's own 5 s from its start), while the box already
-// says that none was recorded, or that is still held when the box is
-// answered and the process ends: it never takes the dump's name, whatever
-// was there stays byte for byte (or the name stays free), and no partial
-// file is left. The bounds are read on a clock that stands still until the
-// test moves it, so the box comes at the bound and no earlier, on a loaded
-// machine too.
-TEST_F(CrashDumpTest, ADumpDoneAfterItsBoundIsNeverPutInPlace)
+// One of the writer's steps held: the dump's writing, the clearing of the
+// partial file's delete mark that keeps it, or its rename.
+struct HeldStep {
+    const wchar_t* held;  // "dump", "mark" or "rename"
+    DWORD bound;          // the step's bound: the box comes then, not before
+    bool earlier;         // an earlier dump under the name
+    bool released;        // the step goes on once the box is up; otherwise it
+                          // is still held when the box is answered
+};
+
+// The box comes at the step's bound and no earlier, claims no dump, and
+// the process ends once it is answered; the dump never takes its name,
+// whatever was there stays byte for byte (or the name stays free), and no
+// partial file is left once the step went on or the process ended. The
+// bounds are read on a clock that stands still until the test moves it, so
+// the box comes at the bound and no earlier, on a loaded machine too.
+void CrashDumpTest::CheckHeldStep(const HeldStep& c)
 {
-    struct Case {
-        const wchar_t* held;  // the step held: the dump's writing or its rename
-        DWORD bound;
-        bool earlier;    // an earlier dump under the name
-        bool endsFirst;  // the box answered while the step is still held
-    };
-    const Case cases[] = {{L"dump", 20000, true, false},
-                          {L"rename", 5000, true, false},
-                          {L"rename", 5000, false, false},
-                          {L"rename", 5000, true, true}};
+    SCOPED_TRACE(std::string(vexatest::Utf8(c.held)) + (c.earlier ? ", earlier dump" : ", no dump before") +
+                 (c.released ? ", released after the box" : ", held to the end"));
     const std::string earlier = EarlierDump();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(vexatest::Utf8(c.held)) + (c.earlier ? ", earlier dump" : ", no dump before") +
-                     (c.endsFirst ? ", box answered first" : ""));
-        const std::wstring folder = vexatest::MakeTempDir(L"crash");
-        ASSERT_FALSE(folder.empty());
-        const std::wstring dump = folder + L"Vexa.dmp";
-        if (c.earlier) {
-            ASSERT_TRUE(WriteBytes(dump, earlier));
-        }
-        HWND window = StartIn(folder);
-        ASSERT_NE(nullptr, window);
-        ASSERT_EQ(L"1", driver.Ask(window, std::wstring(L"crash\nhold\n") + c.held)[L"ok"]);
-        // A dump takes up to some 17 s on a loaded machine before its rename.
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(window, L"crashhold")[L"reached"] == L"1"; }, 60000));
-        driver.Ask(window, L"crashhold\nadvance\n" + std::to_wstring(c.bound - 1));
-        EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 500))
-            << "a box before the bound";
-        driver.Ask(window, L"crashhold\nadvance\n1");
-        HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 30000);
-        ASSERT_NE(nullptr, box) << "no box at the bound";
-        EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
-        if (!c.endsFirst) {
-            // Now the held step ends, with the box up.
-            ASSERT_EQ(L"1", driver.Ask(window, L"crashhold\nrelease")[L"ok"]);
-            EXPECT_TRUE(vexatest::PumpUntil([&] { return !Exists(dump + L".tmp"); }, 60000))
-                << "the partial file stays";
-            if (c.earlier) {
-                EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
-            }
-        }
-        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000));
+    const std::wstring folder = vexatest::MakeTempDir(L"crash");
+    ASSERT_FALSE(folder.empty());
+    const std::wstring dump = folder + L"Vexa.dmp";
+    if (c.earlier) {
+        ASSERT_TRUE(WriteBytes(dump, earlier));
+    }
+    HWND window = StartIn(folder);
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(L"1", driver.Ask(window, std::wstring(L"crash\nhold\n") + c.held)[L"ok"]);
+    // A dump takes up to some 17 s on a loaded machine before its mark and
+    // rename.
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(window, L"crashhold")[L"reached"] == L"1"; }, 60000));
+    driver.Ask(window, L"crashhold\nadvance\n" + std::to_wstring(c.bound - 1));
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 500)) << "a box before the bound";
+    driver.Ask(window, L"crashhold\nadvance\n1");
+    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 30000);
+    ASSERT_NE(nullptr, box) << "no box at the bound";
+    EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
+    if (c.released) {
+        // Now the held step ends, with the box up.
+        ASSERT_EQ(L"1", driver.Ask(window, L"crashhold\nrelease")[L"ok"]);
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !Exists(dump + L".tmp"); }, 60000)) << "the partial file stays";
         if (c.earlier) {
             EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
-        } else {
-            EXPECT_FALSE(Exists(dump)) << "a dump said not recorded was put in place";
         }
-        EXPECT_FALSE(Exists(dump + L".tmp")) << "the partial file outlived the process";
-        vexatest::RemoveTree(folder);
+    }
+    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000)) << "the box answered left it running";
+    if (c.earlier) {
+        EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
+    } else {
+        EXPECT_FALSE(Exists(dump)) << "a dump said not recorded was put in place";
+    }
+    EXPECT_FALSE(Exists(dump + L".tmp")) << "the partial file outlived the process";
+    vexatest::RemoveTree(folder);
+}
+
+// A step that ends only after its bound (the dump's 20 s, the rename's own
+// 5 s from the end of the writing), while the box already says that none
+// was recorded.
+TEST_F(CrashDumpTest, ADumpDoneAfterItsBoundIsNeverPutInPlace)
+{
+    const HeldStep rows[] = {{L"dump", 20000, true, true},
+                             {L"mark", 5000, true, true},
+                             {L"rename", 5000, true, true},
+                             {L"rename", 5000, false, true}};
+    for (const HeldStep& row : rows) {
+        CheckHeldStep(row);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A writer stuck for good in any of its file calls, however it is stuck,
+// keeps neither the box from the user nor the process from ending, and
+// leaves no partial file behind.
+TEST_F(CrashDumpTest, AWriterStuckInAnyFileCallStillEndsInTheBox)
+{
+    const HeldStep rows[] = {{L"dump", 20000, true, false},
+                             {L"mark", 5000, true, false},
+                             {L"mark", 5000, false, false},
+                             {L"rename", 5000, true, false}};
+    for (const HeldStep& row : rows) {
+        CheckHeldStep(row);
+        if (HasFatalFailure()) return;
     }
 }
 

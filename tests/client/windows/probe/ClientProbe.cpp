@@ -403,6 +403,7 @@ private:
             if (arg(1) == L"held" && !probeseams::HoldCrashDumps()) return L"ok=0";
             if (arg(1) == L"hold") {
                 const bool held = arg(2) == L"dump"     ? probeseams::HoldCrashDumps()
+                                  : arg(2) == L"mark"   ? probeseams::HoldCrashMarks()
                                   : arg(2) == L"rename" ? probeseams::HoldCrashRenames()
                                                         : false;
                 if (!held || !probeseams::FreezeTickCount64()) return L"ok=0";

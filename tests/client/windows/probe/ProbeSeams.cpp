@@ -30,6 +30,7 @@ typedef BOOL(WINAPI* MiniDumpWriteDumpProc)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE
 typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*);
 typedef BOOL(WINAPI* InternetSetOptionProc)(HINTERNET, DWORD, LPVOID, DWORD);
 typedef BOOL(WINAPI* MoveFileExWProc)(LPCWSTR, LPCWSTR, DWORD);
+typedef BOOL(WINAPI* SetFileInformationByHandleProc)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 typedef ULONGLONG(WINAPI* GetTickCount64Proc)();
 typedef BOOL(WINAPI* SleepConditionVariableSRWProc)(PCONDITION_VARIABLE, PSRWLOCK, DWORD, ULONG);
 
@@ -40,6 +41,7 @@ KillTimerProc g_killTimer = nullptr;
 BeginThreadExProc g_beginThreadEx = nullptr;
 MiniDumpWriteDumpProc g_miniDumpWriteDump = nullptr;
 MoveFileExWProc g_moveFileEx = nullptr;
+SetFileInformationByHandleProc g_setFileInformation = nullptr;
 GetTickCount64Proc g_getTickCount64 = nullptr;
 SleepConditionVariableSRWProc g_sleepCondition = nullptr;
 
@@ -48,6 +50,8 @@ SleepConditionVariableSRWProc g_sleepCondition = nullptr;
 CRITICAL_SECTION g_dumpLock;
 // Renames onto the dump's name wait for the release.
 std::atomic<bool> g_renamesHeld{false};
+// Clearings of a file's delete mark wait for the release.
+std::atomic<bool> g_marksHeld{false};
 // A held dump or rename has been reached.
 std::atomic<bool> g_holdReached{false};
 // The standing GetTickCount64 (0: the system's), and what it last read on
@@ -283,6 +287,16 @@ BOOL WINAPI HeldMoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags)
     return g_moveFileEx(from, to, flags);
 }
 
+BOOL WINAPI HeldSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size)
+{
+    if (g_marksHeld.load() && kind == FileDispositionInfo && info && size >= sizeof(FILE_DISPOSITION_INFO) &&
+        !static_cast<FILE_DISPOSITION_INFO*>(info)->DeleteFile) {
+        g_holdReached.store(true);
+        WaitForSingleObject(CrashHoldsReleased(), INFINITE);
+    }
+    return g_setFileInformation(file, kind, info, size);
+}
+
 ULONGLONG WINAPI StandingGetTickCount64()
 {
     const ULONGLONG standing = g_standingTick64.load();
@@ -402,6 +416,16 @@ bool HoldCrashRenames()
             PatchImport("kernel32.dll", "MoveFileExW", reinterpret_cast<void*>(&HeldMoveFileEx)));
     g_renamesHeld.store(g_moveFileEx != nullptr);
     return g_moveFileEx != nullptr;
+}
+
+bool HoldCrashMarks()
+{
+    if (!CrashHoldsReleased()) return false;
+    if (!g_setFileInformation)
+        g_setFileInformation = reinterpret_cast<SetFileInformationByHandleProc>(PatchImport(
+            "kernel32.dll", "SetFileInformationByHandle", reinterpret_cast<void*>(&HeldSetFileInformationByHandle)));
+    g_marksHeld.store(g_setFileInformation != nullptr);
+    return g_setFileInformation != nullptr;
 }
 
 bool HoldProcessLocks()

@@ -3,7 +3,8 @@
 // the tick count (a clock the tests can move) and the window timers
 // (recorded, so a test can fire one without waiting for it), and the
 // worker threads' start (refused for a chosen worker on request), the
-// crash dump's writing and renaming (held on request) with the clock of its
+// crash dump's writing, the clearing of its delete mark and its renaming
+// (held on request) with the clock of its
 // bounds (stands still on request), and the writes of the proxy setting
 // (one held on request). The deliverable has none of this:
 // the seams are installed by the probe only.
@@ -47,14 +48,20 @@ bool HoldCrashDumps();
 // until ReleaseCrashHolds before it is made, as a rename does on a slow or
 // busy disk. False when the program imports no MoveFileExW.
 bool HoldCrashRenames();
+// From now on a clearing of a file's delete mark (SetFileInformationByHandle
+// with FileDispositionInfo and DeleteFile FALSE: the crash dump's partial
+// file kept) waits until ReleaseCrashHolds before it is made, as a call on a
+// slow or busy disk does. False when the program imports no
+// SetFileInformationByHandle.
+bool HoldCrashMarks();
 // A thread of the probe takes the loader lock and the process's environment
 // lock (the PEB lock) and keeps them until the process ends, as a thread
 // does that is ended or stopped in the middle of loading a library or
 // reading the environment. False when the system has no such locks.
 bool HoldProcessLocks();
-// A held dump or rename has been reached and waits.
+// A held dump, clearing or rename has been reached and waits.
 bool CrashHoldReached();
-// The held dump or rename goes on.
+// The held dump, clearing or rename goes on.
 void ReleaseCrashHolds();
 
 // The crash dump's bounds read GetTickCount64: from now on it stands still
