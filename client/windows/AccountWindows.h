@@ -1,9 +1,9 @@
 // The windows open for the signed-in account: the password and e-mail
 // dialogs and every box about the account (its logout questions, its
-// rejected sign-in, its lines, devices, cancellation and membership). A
-// sign-out closes them before the login window opens, so nothing of an
-// account stays open beside it, and nothing answered there acts for the
-// next one. UI thread only.
+// rejected sign-in, its lines, devices, cancellation, membership and version
+// check). A sign-out closes them before the login window opens, so nothing
+// of an account stays open beside it, and nothing answered there acts for
+// the next one. UI thread only.
 #pragma once
 
 #include <windows.h>

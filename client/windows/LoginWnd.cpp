@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "client/services/account/AccountWorkers.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/account/SignInWorkers.h"
 #include "client/services/common/MsgDispatch.h"
 #include "client/windows/ClientSettings.h"
@@ -167,7 +168,8 @@ void CLoginWnd::AccountLogin()
     SetButton(L"device_login_btn", false, nullptr);
     SetButton(L"login_btn", false, L"登录中...");
     // Refused, the sign-in fails at once instead of showing "登录中..." for ever.
-    if (workers_.StartThread(&LoginWorker, nullptr) == 0) OnLoginFailed(0, new std::wstring(kWorkerNotStartedText));
+    if (workers_.StartThread(&LoginWorker, SignInParam(SignInGeneration())) == 0)
+        OnLoginFailed(0, new std::wstring(kWorkerNotStartedText));
 }
 
 void CLoginWnd::DeviceLogin()
@@ -176,7 +178,7 @@ void CLoginWnd::DeviceLogin()
     DeleteClientValue(L"pwd");
     SetButton(L"device_login_btn", false, L"登录中...");
     SetButton(L"login_btn", false, nullptr);
-    if (workers_.StartThread(&AutoLoginWorkerForLogin, nullptr) == 0)
+    if (workers_.StartThread(&AutoLoginWorkerForLogin, SignInParam(SignInGeneration())) == 0)
         OnLoginFailed(0, new std::wstring(kWorkerNotStartedText));
 }
 

@@ -63,7 +63,12 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
         line.id = static_cast<int>(reinterpret_cast<intptr_t>(param));
         if (const CControlUI* name = Find(L"line_name")) line.name = name->GetText().GetData();
         if (const CControlUI* flag = Find(L"line_flag")) line.flag = flag->GetBkImage();
-        if (workers_.StartThread(&ConnectWorker, param) == 0) return false;
+        // For the sign-in now: the worker takes the order.
+        ConnectOrder* order = new ConnectOrder{SignInGeneration(), line.id};
+        if (workers_.StartThread(&ConnectWorker, order) == 0) {
+            delete order;
+            return false;
+        }
         lineInUse_ = line;
         return true;
     }
@@ -119,7 +124,7 @@ void CMainWnd::ApplyConnectionEffects(const ConnectionEffects& effects, const Co
     if (effects.restoreLine) RestoreLineInUse();
     // Before the window closes or the login window opens: the credentials
     // of a confirmed logout never outlive the program.
-    if (effects.signOut) Logout();
+    if (effects.signOut) Logout(SignInGeneration());
     ShowLook(effects.look);
     if (effects.enableStart) {
         CControlUI* button = Find(L"start_btn");

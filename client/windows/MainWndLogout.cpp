@@ -5,6 +5,7 @@
 // user who has signed out, and only one logout runs at a time.
 #include <string>
 
+#include "client/services/account/ServiceRecords.h"
 #include "client/services/api/ApiRequest.h"
 #include "client/windows/AccountWindows.h"
 #include "client/windows/ClientSettings.h"
@@ -34,9 +35,12 @@ void CMainWnd::LogoutToLogin(int /*code*/, std::wstring* /*message*/)
 
 void CMainWnd::ReturnToLogin()
 {
-    Logout();
+    Logout(SignInGeneration());
     // Nothing of the account stays open beside the login window.
     CloseAccountWindows();
+    // A version check under way answers nothing now (its results are the
+    // account's): the button is ready for the next one.
+    SetCheckVersionBusy(false);
     trayIcon_.Remove();
     ClearAccountRows();
     SelectPage(PAGE_HOME);

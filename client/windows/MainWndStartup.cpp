@@ -90,7 +90,8 @@ void CMainWnd::OnWindowInit()
     SetText(L"accountid_lab", (L"Account ID：" + lastId).c_str());
     // Given up like a failed status request: the loading page would wait for
     // ever.
-    if (workers_.StartThread(&StatusWorker, nullptr) == 0) OnStatusFailed(0, new std::wstring(kWorkerNotStartedText));
+    if (workers_.StartThread(&StatusWorker, SignInParam(SignInGeneration())) == 0)
+        OnStatusFailed(0, new std::wstring(kWorkerNotStartedText));
 }
 
 void CMainWnd::OnStatusOk(int /*code*/, std::wstring* /*message*/)
@@ -107,7 +108,7 @@ void CMainWnd::OnStatusOk(int /*code*/, std::wstring* /*message*/)
     }
     if (ReadClientValue(L"account").empty()) {
         SetText(L"loading_tip", L"正在进行游客登录");
-        if (workers_.StartThread(&AutoLoginWorker, nullptr) == 0) {
+        if (workers_.StartThread(&AutoLoginWorker, SignInParam(SignInGeneration())) == 0) {
             // On as after a failed guest sign-in: the login window.
             ShowNotStartedBox();
             OnAutoLoginFailed(0, new std::wstring(kWorkerNotStartedText));

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/api/ApiRequest.h"
 #include "client/services/api/StatusWorkers.h"
 #include "client/services/common/FileUtil.h"
 #include "client/services/common/ProcessUtil.h"
 #include "client/services/common/TextUtil.h"
+#include "client/windows/AccountWindows.h"
 #include "client/windows/MainWnd.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "client/windows/UpdaterArgument.h"
@@ -49,7 +51,8 @@ void CMainWnd::CheckVersion()
 {
     // Unsigned, so the limit holds across the tick count's wrap.
     if (GetTickCount() - g_lastVersionCheck > kVersionCheckIntervalMs) {
-        if (workers_.StartThread(&CheckUpdateWorker, nullptr) == 0) {
+        // The check is the account's: its answer goes with its sign-in.
+        if (workers_.StartThread(&CheckUpdateWorker, SignInParam(SignInGeneration())) == 0) {
             // No check runs: the button stays as it was, and the next click asks.
             ShowNotStartedBox();
             return;
@@ -58,19 +61,24 @@ void CMainWnd::CheckVersion()
         SetCheckVersionBusy(true);
         return;
     }
-    ShowMessageBox(m_hWnd, L"提示", L"当前已是最新版本！", kMessageBoxOneButton, L"确定", L"取消");
+    ShowAccountMessageBox(m_hWnd, L"提示", L"当前已是最新版本！", kMessageBoxOneButton, L"确定", L"取消");
 }
 
 void CMainWnd::OnUpdateCheckOk(int /*code*/, std::wstring* /*message*/)
 {
-    // The message slot carries the global StatusInfo: nothing to free.
+    // Reached only through the sign-in's own results; the message slot
+    // carries the global StatusInfo: nothing to free.
     SetCheckVersionBusy(false);
     if (!IsNewerVersion(CopyStatusInfo().winVersion, kClientVersion)) {
-        ShowMessageBox(m_hWnd, L"提示", L"当前已是最新版本！", kMessageBoxOneButton, L"确定", L"取消");
+        ShowAccountMessageBox(m_hWnd, L"提示", L"当前已是最新版本！", kMessageBoxOneButton, L"确定", L"取消");
         return;
     }
-    if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"发现新版本，是否立即更新？", kMessageBoxTwoButtons, L"立即更新",
-                       L"取消") != kMessageBoxFirst)
+    // The boxes go with a sign-out; a question answered for another sign-in
+    // does nothing.
+    const unsigned signIn = SignInGeneration();
+    if (ShowAccountMessageBox(m_hWnd, L"Vexa VPN", L"发现新版本，是否立即更新？", kMessageBoxTwoButtons, L"立即更新",
+                              L"取消") != kMessageBoxFirst ||
+        signIn != SignInGeneration())
         return;
     // Not connected, the client stays open beside the updater; connected, it
     // disconnects first and ends (UpdateAfterDisconnect).
@@ -82,7 +90,7 @@ void CMainWnd::OnUpdateCheckFailed(int /*code*/, std::wstring* message)
     const std::wstring text = message ? *message : std::wstring();
     delete message;
     SetCheckVersionBusy(false);
-    ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
+    ShowAccountMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"我知道了", L"取消");
 }
 
 bool CMainWnd::LaunchUpdater()

@@ -113,12 +113,6 @@ void ResetUserInfo()
     ++g_signInGeneration;
 }
 
-void ClearAccessToken()
-{
-    RecordsLockGuard guard;
-    g_userInfo.accessToken.clear();
-}
-
 void SetStatusInfo(const StatusInfo& status)
 {
     RecordsLockGuard guard;

@@ -144,7 +144,6 @@ void SetUserInfo(const UserInfo& user);  // a sign-in: the generation moves on
 // A sign-out: a fresh, empty record, and the account's lines and devices go
 // with it; the generation moves on.
 void ResetUserInfo();
-void ClearAccessToken();                       // the sign-in is no longer valid
 void SetStatusInfo(const StatusInfo& status);  // keeps the advertisement fields
 void SetAdvertisement(const std::wstring& imagePath, const std::wstring& link);
 void SetFreeNodeList(const NodeInfoList& nodes);
@@ -157,8 +156,8 @@ bool RemoveDevice(int deviceId);
 bool SetNodeListsFor(unsigned signIn, const NodeInfoList& freeNodes, const NodeInfoList& vipNodes);
 bool SetDeviceListFor(unsigned signIn, const DeviceInfoList& devices);
 bool RemoveDeviceFor(unsigned signIn, int deviceId);
-// ClearAccessToken for a reply that rejected that sign-in's token; a later
-// sign-in keeps its own. Runs alsoForget (the registry's copy, say) under
+// Forgets the access token for a reply that rejected that sign-in's token; a
+// later sign-in keeps its own (there is no untied way to forget it). Runs alsoForget (the registry's copy, say) under
 // the lock when the token is cleared. False when the sign-in has ended.
 bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)());
 void SetCurrentConnection(const ConnectInfo& connection);

@@ -9,6 +9,7 @@
 #include "client/services/account/DeviceIdentity.h"
 #include "client/services/account/FlagImages.h"
 #include "client/services/account/InviteCode.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/api/JsonConvert.h"
 #include "client/services/common/Registry.h"
 #include "client/services/system/SystemInfo.h"
@@ -46,13 +47,13 @@ void ApplySignInData(const SignInData& in)
 
 // The one pass of every sign-in worker, reporting to the window T.
 template <class T>
-void RunSignIn(int type, const wchar_t* prefix, T* const& window, typename CMsgDispatch<T>::UiTaskHandler onOk,
-               typename CMsgDispatch<T>::UiTaskHandler onFailed)
+void RunSignIn(unsigned signIn, int type, const wchar_t* prefix, T* const& window,
+               typename CMsgDispatch<T>::UiTaskHandler onOk, typename CMsgDispatch<T>::UiTaskHandler onFailed)
 {
     std::string reply = ApiRequest("/v1/user", false, BuildSignInRequest(type));
     bool expired = false;
     std::string message;
-    const std::wstring error = ParseApiResponse(reply, reply, prefix, expired, message);
+    const std::wstring error = ParseApiResponseFor(signIn, reply, reply, prefix, expired, message);
     // An expired sign-in is no different here: there is nothing to sign out of.
     if (!error.empty()) {
         PostHeapText(window, onFailed, 0, error);
@@ -148,20 +149,20 @@ bool ReadSignInData(const Json::Value& data, SignInData& out)
     return true;
 }
 
-void AutoLoginWorker(void*)
+void AutoLoginWorker(void* param)
 {
-    RunSignIn(kSignInByDevice, kAutoLoginPrefix, MainWndInstance, &CMainWndPort::OnAutoLoginOk,
+    RunSignIn(SignInOfParam(param), kSignInByDevice, kAutoLoginPrefix, MainWndInstance, &CMainWndPort::OnAutoLoginOk,
               &CMainWndPort::OnAutoLoginFailed);
 }
 
-void AutoLoginWorkerForLogin(void*)
+void AutoLoginWorkerForLogin(void* param)
 {
-    RunSignIn(kSignInByDevice, kAutoLoginPrefix, LoginWndInstance, &CLoginWndPort::CloseWithOk,
+    RunSignIn(SignInOfParam(param), kSignInByDevice, kAutoLoginPrefix, LoginWndInstance, &CLoginWndPort::CloseWithOk,
               &CLoginWndPort::OnLoginFailed);
 }
 
-void LoginWorker(void*)
+void LoginWorker(void* param)
 {
-    RunSignIn(kSignInByAccount, kLoginPrefix, LoginWndInstance, &CLoginWndPort::CloseWithOk,
+    RunSignIn(SignInOfParam(param), kSignInByAccount, kLoginPrefix, LoginWndInstance, &CLoginWndPort::CloseWithOk,
               &CLoginWndPort::OnLoginFailed);
 }

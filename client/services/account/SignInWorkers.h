@@ -38,9 +38,12 @@ struct SignInData {
 // number outside 32 bits. Never throws.
 bool ReadSignInData(const Json::Value& data, SignInData& out);
 
-// WorkerProcs, parameter unused. AutoLoginWorker reports to the main window
-// (OnAutoLoginOk / OnAutoLoginFailed), the other two to the login window
-// (CloseWithOk / OnLoginFailed); every failure has code 0.
+// WorkerProcs; the parameter is the sign-in the worker makes: SignInParam
+// (SignInResults.h) of SignInGeneration when it was started, the signed-out
+// state its success ends. A rejection forgets the stored token only while
+// that lasts, never a sign-in made meanwhile. AutoLoginWorker reports to the
+// main window (OnAutoLoginOk / OnAutoLoginFailed), the other two to the
+// login window (CloseWithOk / OnLoginFailed); every failure has code 0.
 void AutoLoginWorker(void* param);
 void AutoLoginWorkerForLogin(void* param);
 void LoginWorker(void* param);

@@ -110,10 +110,10 @@ void DeleteStoredToken()
     DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
 }
 
-// The body of both readers; forget runs when the reply rejects the token.
-template <class Forget>
-std::wstring ReadApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix, bool& expired,
-                             std::string& message, Forget forget)
+}  // namespace
+
+std::wstring ParseApiResponseFor(unsigned signIn, const std::string& reply, std::string& data,
+                                 const std::wstring& prefix, bool& expired, std::string& message)
 {
     expired = false;
     if (reply.empty()) return prefix + kNetworkError;
@@ -128,32 +128,18 @@ std::wstring ReadApiResponse(const std::string& reply, std::string& data, const 
     const std::wstring error = prefix + Utf8ToWide(envelope.message);
     if (envelope.code == 404 || envelope.code == 405) {
         expired = true;
-        forget();
+        ClearAccessTokenFor(signIn, &DeleteStoredToken);
     }
     return error;
 }
 
-}  // namespace
-
-std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix, bool& expired,
-                              std::string& message)
+bool Logout(unsigned signIn)
 {
-    return ReadApiResponse(reply, data, prefix, expired, message, [] {
-        DeleteStoredToken();
-        ClearAccessToken();
-    });
-}
-
-std::wstring ParseApiResponseFor(unsigned signIn, const std::string& reply, std::string& data,
-                                 const std::wstring& prefix, bool& expired, std::string& message)
-{
-    return ReadApiResponse(reply, data, prefix, expired, message,
-                           [signIn] { ClearAccessTokenFor(signIn, &DeleteStoredToken); });
-}
-
-void Logout()
-{
+    // Held across the check and the reset: no sign-in comes in between.
+    RecordsLockGuard guard;
+    if (SignInGeneration() != signIn) return false;
     DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"pwd");
     DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
     ResetUserInfo();
+    return true;
 }

@@ -36,23 +36,22 @@ void SetApiHosts(const std::string& primary, const std::string& secondary);
 // no usable reply came (also when there is no host at all).
 std::string ApiRequest(const std::string& path, bool isGet, const std::string& body);
 
-// Reads a reply of ApiRequest. Returns "" on success (Ret 200; data then
-// holds the decrypted payload), else prefix + the reason: "网络错误" for an
-// empty reply, "数据解析异常" for a reply that is not an envelope (not UTF-8,
-// not exactly one JSON value, a root that is neither object nor null, a
-// "Ret" that is a text or is out of range), else the reply's "Message"
-// without control characters but line feeds, cut to kMaxServiceMessageChars
-// (a "Ret" that is missing, an array or an object reads as 0). Ret 404 or 405 sets expired and
-// forgets the access token in memory and in the registry. message receives
-// "Message" whenever "Ret" could be read. reply and data may be one string.
-std::wstring ParseApiResponse(const std::string& reply, std::string& data, const std::wstring& prefix, bool& expired,
-                              std::string& message);
-// The same for a worker of one sign-in (SignInGeneration read before its
-// request): the token is forgotten only while that sign-in lasts, so a late
-// rejection of one account's token leaves the next account's alone.
+// Reads a reply of ApiRequest for a worker of one sign-in (SignInGeneration
+// read on the window's thread when it was started). Returns "" on success
+// (Ret 200; data then holds the decrypted payload), else prefix + the
+// reason: "网络错误" for an empty reply, "数据解析异常" for a reply that is
+// not an envelope (not UTF-8, not exactly one JSON value, a root that is
+// neither object nor null, a "Ret" that is a text or is out of range), else
+// the reply's "Message" without control characters but line feeds, cut to
+// kMaxServiceMessageChars (a "Ret" that is missing, an array or an object
+// reads as 0). Ret 404 or 405 sets expired and forgets the access token in
+// memory and in the registry, but only while that sign-in lasts: a late
+// rejection of one account's token leaves the next account's alone. message
+// receives "Message" whenever "Ret" could be read. reply and data may be one
+// string.
 std::wstring ParseApiResponseFor(unsigned signIn, const std::string& reply, std::string& data,
                                  const std::wstring& prefix, bool& expired, std::string& message);
 
-// Forgets the signed-in user: deletes the registry values "pwd" and "token"
-// and resets UserInfo.
-void Logout();
+// Signs that sign-in out: deletes the registry values "pwd" and "token" and
+// resets UserInfo. Does nothing, and returns false, once it has ended.
+bool Logout(unsigned signIn);

@@ -12,6 +12,7 @@
 #include "client/services/api/PayloadCipher.h"
 #include "client/services/api/WorkerReply.h"
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/common/TextUtil.h"
 #include "client/services/system/WindowPorts.h"
 
@@ -99,7 +100,7 @@ bool DiscoverFromHostListPage(CHttpClient& client, const std::string& headers, s
     }
 }
 
-void RunStatus()
+void RunStatus(unsigned signIn)
 {
     LoadHostConfig();
     CHttpClient client;
@@ -119,8 +120,8 @@ void RunStatus()
 
     std::string data;
     std::string message;
-    bool expired = false;  // not used here: the status has no sign-in to lose
-    const std::wstring error = ParseApiResponse(reply, data, kStatusPrefix, expired, message);
+    bool expired = false;  // not used here: the start-up has nothing to sign out of
+    const std::wstring error = ParseApiResponseFor(signIn, reply, data, kStatusPrefix, expired, message);
     if (!error.empty()) {
         PostText(&CMainWndPort::OnStatusFailed, 0, error);
         return;
@@ -140,15 +141,19 @@ void RunStatus()
     PostStatusRecord(&CMainWndPort::OnStatusOk);
 }
 
-void RunUpdateCheck()
+// The check is the account's: its results go through the sign-in's channel,
+// and once that sign-in has ended it is not sent (it would go out with the
+// next one's token).
+void RunUpdateCheck(unsigned signIn)
 {
+    if (SignInGeneration() != signIn) return;
     const std::string reply = ApiRequest(kStatusPath, true, std::string());
     std::string data;
     std::string message;
     bool expired = false;
-    const std::wstring error = ParseApiResponse(reply, data, kUpdatePrefix, expired, message);
+    const std::wstring error = ParseApiResponseFor(signIn, reply, data, kUpdatePrefix, expired, message);
     if (!error.empty()) {
-        PostText(&CMainWndPort::OnUpdateCheckFailed, 0, error);
+        PostSignInText(signIn, &CMainWndPort::OnUpdateCheckFailed, 0, error);
         return;
     }
     try {
@@ -156,10 +161,11 @@ void RunUpdateCheck()
         if (!ParseReplyData(data, root)) throw std::runtime_error("status data is not JSON");
         StoreStatus(root);
     } catch (...) {
-        PostText(&CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);
+        PostSignInText(signIn, &CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);
         return;
     }
-    PostStatusRecord(&CMainWndPort::OnUpdateCheckOk);
+    PostSignInResult(signIn, &CMainWndPort::OnUpdateCheckOk, 0, reinterpret_cast<std::wstring*>(GetStatusInfo()),
+                     false);
 }
 
 }  // namespace
@@ -180,7 +186,7 @@ std::vector<std::string> HostsFromHostListPage(const std::string& page)
 void StatusWorker(void* param)
 {
     try {
-        RunStatus();
+        RunStatus(SignInOfParam(param));
     } catch (...) {
         // Nothing may escape the worker thread (memory exhaustion and the like).
         PostText(&CMainWndPort::OnStatusFailed, 1, kBadStatusText);
@@ -189,9 +195,10 @@ void StatusWorker(void* param)
 
 void CheckUpdateWorker(void* param)
 {
+    const unsigned signIn = SignInOfParam(param);
     try {
-        RunUpdateCheck();
+        RunUpdateCheck(signIn);
     } catch (...) {
-        PostText(&CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);
+        PostSignInText(signIn, &CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);
     }
 }

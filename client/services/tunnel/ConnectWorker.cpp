@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "client/services/api/ApiRequest.h"
@@ -198,7 +199,7 @@ void Abandon(ConnectRun& run)
     run.watcherHandle = nullptr;
 }
 
-void RunConnect(int nodeId, ConnectRun& run)
+void RunConnect(const ConnectOrder& order, ConnectRun& run)
 {
     // A failed attempt's background Disconnect would tear this one down.
     if (!WaitForBackgroundDisconnect()) return;
@@ -208,6 +209,7 @@ void RunConnect(int nodeId, ConnectRun& run)
     StopCoreWatcher();
     EndTunnelProgram(kReplacedExitCode);
 
+    const int nodeId = order.nodeId;
     const std::string group = FindGroup(nodeId);
     const UserInfo account = CopyUserInfo();
     if (group == "vip") {
@@ -238,7 +240,8 @@ void RunConnect(int nodeId, ConnectRun& run)
     std::string data;
     std::string serviceMessage;
     bool expired = false;
-    const std::wstring error = ParseApiResponse(reply, data, L"加速信息获取失败：", expired, serviceMessage);
+    const std::wstring error =
+        ParseApiResponseFor(order.signIn, reply, data, L"加速信息获取失败：", expired, serviceMessage);
     if (!error.empty()) {
         PostFailure(expired ? 400 : 0, error);
         AppLog.Write("start failed: user:%s,msg:%s", user, reply.c_str());
@@ -334,10 +337,11 @@ std::wstring BuildCoreCommandLine(const std::string& document, unsigned long pro
 
 void ConnectWorker(void* param)
 {
-    const int nodeId = static_cast<int>(reinterpret_cast<intptr_t>(param));
+    const std::unique_ptr<ConnectOrder> taken(static_cast<ConnectOrder*>(param));
+    const ConnectOrder order = taken ? *taken : ConnectOrder{0, 0};
     ConnectRun run;
     try {
-        RunConnect(nodeId, run);
+        RunConnect(order, run);
     } catch (const std::exception& e) {
         // Nothing escapes the worker: a reply of unexpected shape or exhausted
         // memory ends the attempt like any other failure.

@@ -9,8 +9,15 @@
 // The system proxy the tunnel serves while connected.
 extern const char kTunnelProxyServer[];
 
-// Worker of the main window; param carries the node id (country_id) of the
-// chosen line as a value. Posts exactly one result: CMainWnd::OnConnected
+// What the main window hands the connect: the chosen line's node id
+// (country_id) and the sign-in it connects (SignInGeneration when started):
+// a rejection of the connect forgets the token only while that sign-in lasts.
+struct ConnectOrder {
+    unsigned signIn;
+    int nodeId;
+};
+
+// Worker of the main window; param is a heap ConnectOrder it takes. Posts exactly one result: CMainWnd::OnConnected
 // (code: the watcher's handle of the tunnel program, see TunnelWatch.h;
 // null message) or CMainWnd::OnConnectFailed (code 400 for an expired
 // sign-in, else 0; heap message). A failure leaves no tunnel program running

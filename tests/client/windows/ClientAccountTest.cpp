@@ -542,5 +542,98 @@ TEST_F(ClientAccountTest, APasswordChangeAnsweredAfterTheNextSignInChangesNothin
     }
 }
 
+TEST_F(ClientAccountTest, AVersionCheckAnsweredAfterItsSignInEndedChangesNothing)
+{
+    // The guest's version check waits at the service while another request
+    // of the guest is rejected: the forced logout's box, then the login
+    // window. The check then answers that the token is rejected, while the
+    // login window is shown or once the next account has signed in. The
+    // check was the guest's: its answer opens no box over the login window
+    // or the next account, and leaves the next account's token where it is.
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"users": [{"userNumber": "200042", "userName": "next@vexa.test",
+      "password": "pw-456", "userType": "vip", "expire": "30"}]})"));
+    const struct {
+        const char* name;
+        bool signedInFirst;  // the next account signs in before the answer
+    } rows[] = {{"answered after the next sign-in", true}, {"answered while the login window is shown", false}};
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn());
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (n > 0) {
+            // The guest again: the next account is signed out.
+            ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
+            HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+            ASSERT_NE(nullptr, login);
+            ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+            ASSERT_TRUE(WaitForMainPage(window));
+            ASSERT_TRUE(WaitForTheLists());
+        }
+        ASSERT_TRUE(driver.Click(window, L"set_opt"));
+        ASSERT_TRUE(driver.WaitForControl(
+            window, L"check_version",
+            [](const vexatest::ControlState& s) { return s.visible && s.enabled && s.pos.right > s.pos.left; }, 5000));
+        // Past the minute between two checks.
+        driver.Ask(window, L"clock\nadd\n61000");
+        const std::string hold = "version-" + std::to_string(++n);
+        ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/status", "method": "GET", "times": 1, "hold": ")" + hold +
+                                                 R"(", "ret": 404, "message": "登录已失效，请重新登录"})"));
+        auto held = [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]; };
+        ASSERT_TRUE(driver.Click(window, L"check_version"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 1; }, 20000))
+            << "the version check never came";
+
+        ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        ASSERT_NE(nullptr, login);
+        auto release = [&] {
+            Json::Value args;
+            args["hold"] = hold;
+            ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", args)["ok"].asBool());
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 0; }, 20000));
+            vexatest::PumpFor(2000);
+        };
+        if (!row.signedInFirst) {
+            ASSERT_NO_FATAL_FAILURE(release());
+            EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+                << "a box of the guest's version check over the login window";
+            Snapshot(L"version-check-answered-at-login");
+        }
+        ASSERT_TRUE(IsWindow(login));
+        ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"next@vexa.test"));
+        ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
+        ASSERT_TRUE(driver.Click(login, L"login_btn"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(WaitForMainPage(window));
+        ASSERT_TRUE(WaitForTheLists());
+        const std::wstring token = ClientValue(L"token");
+        ASSERT_NE(L"<none>", token);
+        if (row.signedInFirst) {
+            ASSERT_NO_FATAL_FAILURE(release());
+        }
+        ASSERT_TRUE(PostedHandled(window));
+        EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+            << "a box of the guest's version check over the next account";
+        EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the next account was signed out";
+        EXPECT_EQ(token, ClientValue(L"token")) << "the next account's stored token was forgotten";
+        EXPECT_TRUE(driver.Query(window, L"check_version").enabled) << "the check is still under way for the user";
+
+        // The next account's next request carries its own token: the one in
+        // memory is still there.
+        vexatest::ApiJournal(svc, true);
+        ASSERT_EQ(L"1", driver.Ask(window, L"worker\ndevicelist")[L"ok"]);
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !Sent("/v1/device").empty(); }, 15000));
+        std::string sentToken = "<none>";
+        for (const Json::Value& entry : vexatest::ApiJournal(svc)) {
+            if (entry["path"].asString() != "/v1/device") continue;
+            for (const Json::Value& header : entry["headers"])
+                if (header[0].asString() == "accessToken") sentToken = header[1].asString();
+        }
+        EXPECT_EQ(token, Widen(sentToken)) << "the next account's token in memory was forgotten";
+        EXPECT_TRUE(Running());
+    }
+}
+
 }  // namespace
 }  // namespace clienttest

@@ -10,6 +10,7 @@
 
 #include "client/services/account/NodeList.h"
 #include "client/services/account/SignInResults.h"
+#include "client/services/api/StatusWorkers.h"
 #include "tests/client/services/api/ApiWorkerFixture.h"
 
 namespace {
@@ -296,6 +297,9 @@ TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNex
              return new EmailChange{SignInGeneration(), L"a@vexa.test"};
          },
          kEmail, "POST", "/v1/user/email", rejected},
+        {"version check", &CheckUpdateWorker, SignInNow, kMain, "GET", "/v1/status",
+         R"("data": {"userCancel": "2", "winVersion": "1.0.6"})"},
+        {"version check, A's token rejected", &CheckUpdateWorker, SignInNow, kMain, "GET", "/v1/status", rejected},
     };
     auto signIn = [](const char* number, const char* token) {
         ResetUserInfo();

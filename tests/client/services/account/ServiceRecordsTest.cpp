@@ -46,7 +46,7 @@ TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn)
     user.userNumber = "10086";
     user.accessToken = "token";
     SetUserInfo(user);
-    ClearAccessToken();
+    EXPECT_TRUE(ClearAccessTokenFor(SignInGeneration(), nullptr));
     EXPECT_EQ("10086", CopyUserInfo().userNumber);
     EXPECT_EQ("", CopyUserInfo().accessToken);
     ResetUserInfo();

@@ -10,6 +10,7 @@
 
 #include "tests/client/services/api/ApiWorkerFixture.h"
 #include "tests/client/services/account/SignInSettings.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/system/SystemInfo.h"
 #include "client/services/common/TextUtil.h"
 
@@ -36,10 +37,11 @@ protected:
     {
         bool ok = false;
         if (worker == kAuto) {
-            ok = RunWorker(*mainWnd, &AutoLoginWorker, nullptr);
+            ok = RunWorker(*mainWnd, &AutoLoginWorker, SignInParam(SignInGeneration()));
             if (ok) post = mainWnd->posts.back();
         } else {
-            ok = RunWorker(*loginWnd, worker == kLogin ? &LoginWorker : &AutoLoginWorkerForLogin, nullptr);
+            ok = RunWorker(*loginWnd, worker == kLogin ? &LoginWorker : &AutoLoginWorkerForLogin,
+                           SignInParam(SignInGeneration()));
             if (ok) post = loginWnd->posts.back();
         }
         return ok;

@@ -143,7 +143,7 @@ TEST_F(ApiRequestTest, FailoverMatrix)
         bool aRefuses;      // host A is a closed port
         std::string ruleB;  // "" for the usual answer
         int hitsA, hitsB;
-        std::wstring error;  // of ParseApiResponse with prefix "P："
+        std::wstring error;  // of ParseApiResponseFor with prefix "P："
         std::string from;    // which host's data arrived
     } cases[] = {
         {"refused", "", true, "", 0, 1, L"", "B"},
@@ -169,7 +169,7 @@ TEST_F(ApiRequestTest, FailoverMatrix)
         std::string reply = ApiRequest("/v1/node", true, "");
         std::string data = "untouched", message;
         bool expired = true;
-        EXPECT_EQ(c.error, ParseApiResponse(reply, data, L"P：", expired, message));
+        EXPECT_EQ(c.error, ParseApiResponseFor(SignInGeneration(), reply, data, L"P：", expired, message));
         EXPECT_FALSE(expired);
         if (!c.from.empty()) {
             EXPECT_EQ("{\"from\":\"" + c.from + "\"}\n", data);
@@ -222,7 +222,8 @@ TEST_F(ApiRequestTest, HostChoice)
     const std::string reply = ApiRequest("/v1/node", false, "{\"a\":1}\n");
     std::string data, message;
     bool expired = false;
-    EXPECT_EQ(L"服务器获取失败：网络错误", ParseApiResponse(reply, data, L"服务器获取失败：", expired, message));
+    EXPECT_EQ(L"服务器获取失败：网络错误",
+              ParseApiResponseFor(SignInGeneration(), reply, data, L"服务器获取失败：", expired, message));
     EXPECT_EQ(0u, ApiJournal(svc).size());
 }
 
@@ -265,7 +266,7 @@ TEST_F(ApiRequestTest, ParseApiResponseTable)
         SCOPED_TRACE(c.name);
         std::string data = keep, message = keep;
         bool expired = true;
-        EXPECT_EQ(c.error, ParseApiResponse(c.reply, data, L"P：", expired, message));
+        EXPECT_EQ(c.error, ParseApiResponseFor(SignInGeneration(), c.reply, data, L"P：", expired, message));
         EXPECT_EQ(c.data, data);
         EXPECT_EQ(c.message, message);
         EXPECT_FALSE(expired);
@@ -274,7 +275,7 @@ TEST_F(ApiRequestTest, ParseApiResponseTable)
     std::string both = R"({"Ret":200,"Data":")" + enc + "\"}";
     std::string message;
     bool expired = false;
-    EXPECT_EQ(L"", ParseApiResponse(both, both, L"P：", expired, message));
+    EXPECT_EQ(L"", ParseApiResponseFor(SignInGeneration(), both, both, L"P：", expired, message));
     EXPECT_EQ("{\"a\":\"中\"}\n", both);
     // The token in memory survives everything but 404 and 405.
     EXPECT_EQ("tok-memory", CopyUserInfo().accessToken);

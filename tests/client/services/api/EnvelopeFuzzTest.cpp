@@ -34,8 +34,8 @@ const char kEmail[] = "fuzz@vexa.test";
 const wchar_t kDataError[] = L"数据解析异常";
 
 enum class Wnd { kMain, kLogin, kPwd, kEmail };
-// kSignIn: the sign-in now, as the windows hand it to the account's workers.
-enum class Param { kNone, kSignIn, kPasswordChange, kEmail, kEmailChange, kOwnDevice };
+// kSignIn: the sign-in now, as the windows hand it to their workers.
+enum class Param { kSignIn, kPasswordChange, kEmail, kEmailChange, kOwnDevice };
 
 struct WorkerRow {
     const char* name;
@@ -55,16 +55,16 @@ struct WorkerRow {
 };
 
 const WorkerRow kWorkers[] = {
-    {"StatusWorker", &StatusWorker, Param::kNone, Wnd::kMain, "/v1/status", "OnStatusOk", "OnStatusFailed",
+    {"StatusWorker", &StatusWorker, Param::kSignIn, Wnd::kMain, "/v1/status", "OnStatusOk", "OnStatusFailed",
      L"请求失败：", L"当前获取网络信息失败2，请前往最新失联页面下载最新版"},
-    {"CheckUpdateWorker", &CheckUpdateWorker, Param::kNone, Wnd::kMain, "/v1/status", "OnUpdateCheckOk",
+    {"CheckUpdateWorker", &CheckUpdateWorker, Param::kSignIn, Wnd::kMain, "/v1/status", "OnUpdateCheckOk",
      "OnUpdateCheckFailed", L"检查更新失败：", L"错误：数据解析失败"},
-    {"AutoLoginWorker", &AutoLoginWorker, Param::kNone, Wnd::kMain, "/v1/user", "OnAutoLoginOk", "OnAutoLoginFailed",
+    {"AutoLoginWorker", &AutoLoginWorker, Param::kSignIn, Wnd::kMain, "/v1/user", "OnAutoLoginOk", "OnAutoLoginFailed",
      L"自动登录失败：", L"自动登录失败：数据解析异常"},
-    {"AutoLoginWorkerForLogin", &AutoLoginWorkerForLogin, Param::kNone, Wnd::kLogin, "/v1/user", "CloseWithOk",
+    {"AutoLoginWorkerForLogin", &AutoLoginWorkerForLogin, Param::kSignIn, Wnd::kLogin, "/v1/user", "CloseWithOk",
      "OnLoginFailed", L"自动登录失败：", L"自动登录失败：数据解析异常"},
-    {"LoginWorker", &LoginWorker, Param::kNone, Wnd::kLogin, "/v1/user", "CloseWithOk", "OnLoginFailed", L"登录失败：",
-     L"登录失败：数据解析异常"},
+    {"LoginWorker", &LoginWorker, Param::kSignIn, Wnd::kLogin, "/v1/user", "CloseWithOk", "OnLoginFailed",
+     L"登录失败：", L"登录失败：数据解析异常"},
     {"NodeListWorker", &NodeListWorker, Param::kSignIn, Wnd::kMain, "/v1/node", "OnNodeListOk", "OnNodeListFailed",
      L"服务器获取失败：", L"服务器获取失败：数据解析异常"},
     {"DeviceListWorker", &DeviceListWorker, Param::kSignIn, Wnd::kMain, "/v1/device", "OnDeviceListOk",
@@ -171,7 +171,8 @@ protected:
         request["deviceId"] = GetDeviceId();
         std::string data, message;
         bool expired = false;
-        ASSERT_EQ(L"", ParseApiResponse(ApiRequest("/v1/user", false, Compact(request)), data, L"", expired, message));
+        ASSERT_EQ(L"", ParseApiResponseFor(SignInGeneration(), ApiRequest("/v1/user", false, Compact(request)), data,
+                                           L"", expired, message));
         const std::string token = workertest::ParseJson(data)["accessToken"].asString();
         ASSERT_FALSE(token.empty());
         UpdateUserInfo([&](UserInfo& u) {
@@ -203,8 +204,6 @@ protected:
             return new EmailChange{SignInGeneration(), L"fuzz@vexa.test"};
         case Param::kOwnDevice:
             return new DeviceRemoval{SignInGeneration(), ownDevice};
-        case Param::kNone:
-            break;
         }
         return nullptr;
     }

@@ -17,6 +17,7 @@
 #include "client/services/api/HttpTransport.h"
 #include "client/services/common/Registry.h"
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/account/SignInResults.h"
 #include "test_support.h"
 
 namespace {
@@ -129,7 +130,7 @@ protected:
     vexatest::PortPost RunStatus()
     {
         vexatest::TestMainWnd wnd;
-        EXPECT_NE(0u, wnd.ThreadManager().StartThread(&StatusWorker, nullptr));
+        EXPECT_NE(0u, wnd.ThreadManager().StartThread(&StatusWorker, SignInParam(SignInGeneration())));
         EXPECT_TRUE(wnd.WaitForPosts(1, 60000));
         vexatest::PumpFor(50);
         EXPECT_EQ(1u, wnd.posts.size()) << wnd.Describe();
@@ -336,7 +337,7 @@ TEST_F(StatusWorkerTest, ExpiredSignInForgetsTheToken)
         });
         std::string data = "untouched", message;
         bool expired = false;
-        EXPECT_EQ(c.error, ParseApiResponse(c.reply, data, L"登录失败：", expired, message));
+        EXPECT_EQ(c.error, ParseApiResponseFor(SignInGeneration(), c.reply, data, L"登录失败：", expired, message));
         EXPECT_TRUE(expired);
         EXPECT_EQ("untouched", data);
         EXPECT_FALSE(HasValue(L"token"));
@@ -346,15 +347,25 @@ TEST_F(StatusWorkerTest, ExpiredSignInForgetsTheToken)
     // A missing value is no error.
     std::string data, message;
     bool expired = false;
-    EXPECT_EQ(L"P：", ParseApiResponse(R"({"Ret":405})", data, L"P：", expired, message));
+    EXPECT_EQ(L"P：", ParseApiResponseFor(SignInGeneration(), R"({"Ret":405})", data, L"P：", expired, message));
 
+    // A rejection or a sign-out of a sign-in that has ended leaves the next
+    // one's token and record alone.
     WriteToken(L"token", L"tok");
     WriteToken(L"pwd", L"secret");
-    UpdateUserInfo([](UserInfo& u) {
-        u.accessToken = "tok-memory";
-        u.userNumber = "U1";
-    });
-    Logout();
+    const unsigned ended = SignInGeneration();
+    UserInfo next;
+    next.accessToken = "tok-memory";
+    next.userNumber = "U1";
+    SetUserInfo(next);
+    EXPECT_EQ(L"P：", ParseApiResponseFor(ended, R"({"Ret":404})", data, L"P：", expired, message));
+    EXPECT_TRUE(expired);
+    EXPECT_FALSE(Logout(ended));
+    EXPECT_TRUE(HasValue(L"token"));
+    EXPECT_TRUE(HasValue(L"pwd"));
+    EXPECT_EQ("tok-memory", CopyUserInfo().accessToken);
+    EXPECT_EQ("U1", CopyUserInfo().userNumber);
+    EXPECT_TRUE(Logout(SignInGeneration()));
     EXPECT_FALSE(HasValue(L"token"));
     EXPECT_FALSE(HasValue(L"pwd"));
     EXPECT_EQ("", CopyUserInfo().userNumber);

@@ -6,6 +6,7 @@
 #include "ApiService.h"
 #include "PortWindows.h"
 #include "TestService.h"
+#include "client/services/account/SignInResults.h"
 #include "client/services/api/ApiHosts.h"
 #include "client/services/api/ApiRequest.h"
 #include "client/services/api/HttpTransport.h"
@@ -36,7 +37,7 @@ protected:
     vexatest::PortPost RunCheck()
     {
         vexatest::TestMainWnd wnd;
-        EXPECT_NE(0u, wnd.ThreadManager().StartThread(&CheckUpdateWorker, nullptr));
+        EXPECT_NE(0u, wnd.ThreadManager().StartThread(&CheckUpdateWorker, SignInParam(SignInGeneration())));
         EXPECT_TRUE(wnd.WaitForPosts(1, 60000));
         vexatest::PumpFor(50);
         EXPECT_EQ(1u, wnd.posts.size()) << wnd.Describe();

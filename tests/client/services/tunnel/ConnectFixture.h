@@ -209,8 +209,9 @@ protected:
         request["deviceId"] = GetDeviceId();
         std::string data, message;
         bool expired = false;
-        const std::wstring error = ParseApiResponse(ApiRequest("/v1/user", false, Json::FastWriter().write(request)),
-                                                    data, L"", expired, message);
+        const std::wstring error =
+            ParseApiResponseFor(SignInGeneration(), ApiRequest("/v1/user", false, Json::FastWriter().write(request)),
+                                data, L"", expired, message);
         ASSERT_EQ(L"", error);
         Json::Value signedIn;
         ASSERT_TRUE(Json::Reader().parse(data, signedIn));
@@ -225,8 +226,7 @@ protected:
 
     void StartConnect(int lineId = kLineId)
     {
-        ASSERT_NE(0u, wnd->ThreadManager().StartThread(&ConnectWorker,
-                                                       reinterpret_cast<void*>(static_cast<intptr_t>(lineId))));
+        ASSERT_NE(0u, wnd->ThreadManager().StartThread(&ConnectWorker, new ConnectOrder{SignInGeneration(), lineId}));
     }
 
     // What the main window does with OnConnected's code.
