@@ -85,14 +85,6 @@ void CAccountDialog<Port>::SetSubmitBusy(bool busy)
 }
 
 template <class Port>
-bool CAccountDialog<Port>::StartRequest(WorkerProc worker, void* param)
-{
-    if (workers_.StartThread(worker, param) == 0) return false;
-    SetSubmitBusy(true);
-    return true;
-}
-
-template <class Port>
 void CAccountDialog<Port>::OnRequestFailed(int code, std::wstring* message)
 {
     std::unique_ptr<std::wstring> text(message);
@@ -102,18 +94,6 @@ void CAccountDialog<Port>::OnRequestFailed(int code, std::wstring* message)
     // The main window signs the user out and shows the text; the dialog ends.
     PostForcedLogout(signIn_, text.release());
     Close(0);
-}
-
-template <class Port>
-void CAccountDialog<Port>::DropQueuedResults()
-{
-    typename Port::UiTask task;
-    while (this->PopTask(task)) {
-        if (task.handler == static_cast<typename Port::UiTaskHandler>(&Port::RunSignInResult))
-            DropSignInResult<Port>(task.message);
-        else
-            delete task.message;
-    }
 }
 
 template class CAccountDialog<CSetPwdWndPort>;

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
@@ -55,18 +56,21 @@ protected:
     void ShowTip(bool error, const std::wstring& text);
     // Disabled with "提交中..." while a request runs; enabled with "提交".
     void SetSubmitBusy(bool busy);
-    // Starts the request's worker with its heap parameter and shows it
-    // running; false (nothing started, the caller still owns param) when the
-    // thread could not be started.
-    bool StartRequest(WorkerProc worker, void* param);
+    // Starts the request's worker with its parameter and shows it running;
+    // false (nothing started, the parameter freed) when the thread could not
+    // be started.
+    template <class T>
+    bool StartRequest(WorkerProc worker, std::unique_ptr<T> param)
+    {
+        if (workers_.StartThread(worker, std::move(param)) == 0) return false;
+        SetSubmitBusy(true);
+        return true;
+    }
     // A failed request: its text in red and the submit button back. Code
     // 400 hands the text to the main window's forced sign-out of the
     // dialog's sign-in and ends the dialog with 0; otherwise the text is
     // freed.
     void OnRequestFailed(int code, std::wstring* message);
-    // For the destructor, once the workers were stopped and the instance
-    // pointer cleared: results still queued are freed, none runs.
-    void DropQueuedResults();
 
     // The sign-in the dialog acts for, taken when the user opened it.
     const unsigned signIn_ = SignInGeneration();

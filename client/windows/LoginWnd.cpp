@@ -194,10 +194,8 @@ void CLoginWnd::ForgotPassword()
     }
     const DWORD previousTick = g_lastReminderTick;
     g_lastReminderTick = GetTickCount();
-    std::wstring* request = new std::wstring(account);
-    if (workers_.StartThread(&ForgotPasswordWorker, request) == 0) {
+    if (workers_.StartThread(&ForgotPasswordWorker, std::make_unique<std::wstring>(account)) == 0) {
         // Nothing was sent: the reminder may be asked for again at once.
-        delete request;
         g_lastReminderTick = previousTick;
         ShowTip(true, kWorkerNotStartedText);
     }

@@ -99,7 +99,8 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
         // The code carries the handle's low 32 bits; LONG_PTR takes it back
         // sign-extended, which restores every kernel handle.
         const LONG_PTR handle = reinterpret_cast<LONG_PTR>(ProcessHandleFromCode(event.code));
-        const unsigned watcher = workers_.StartThread(&CoreWatchWorker, reinterpret_cast<HANDLE>(handle));
+        const unsigned watcher =
+            workers_.StartThread(&CoreWatchWorker, reinterpret_cast<HANDLE>(handle), &CloseUnwatchedProcess);
         if (watcher == 0) return false;
         coreHandle_ = handle;
         SetCoreWatcherThreadId(watcher);

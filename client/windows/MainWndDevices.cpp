@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "client/services/account/AccountWorkers.h"
@@ -102,11 +103,8 @@ void CMainWnd::ConfirmRemoveDevice(CControlUI* button)
                               L"确定", L"取消") != kMessageBoxFirst)
         return;
     if (SignInGeneration() != signIn) return;
-    DeviceRemoval* removal = new DeviceRemoval{signIn, static_cast<int>(static_cast<INT_PTR>(deviceId))};
-    if (workers_.StartThread(&DeviceOfflineWorker, removal) == 0) {
-        delete removal;
-        ShowNotStartedBox();
-    }
+    std::unique_ptr<DeviceRemoval> removal(new DeviceRemoval{signIn, static_cast<int>(static_cast<INT_PTR>(deviceId))});
+    if (workers_.StartThread(&DeviceOfflineWorker, std::move(removal)) == 0) ShowNotStartedBox();
 }
 
 void CMainWnd::OnDeviceRemoved(int /*code*/, std::wstring* message)

@@ -12,9 +12,8 @@ CSetEmailWnd::CSetEmailWnd()
 CSetEmailWnd::~CSetEmailWnd()
 {
     workers_.TerminateAll();
+    // Results that arrived after the dialog ended are freed by its port.
     ClearInstancePointer(SetEmailWndInstance);
-    // Results that arrived after the dialog ended are dropped with their texts.
-    DropQueuedResults();
 }
 
 LPCWSTR CSetEmailWnd::GetWndClassName() const
@@ -30,8 +29,7 @@ void CSetEmailWnd::Submit()
         ShowTip(false, L"错误的邮箱");
         return;
     }
-    EmailChange* change = new EmailChange{signIn_, address};
-    if (!StartRequest(&BindEmailWorker, change)) delete change;
+    StartRequest(&BindEmailWorker, std::unique_ptr<EmailChange>(new EmailChange{signIn_, address}));
 }
 
 void CSetEmailWnd::CloseWithOk(int /*code*/, std::wstring* /*message*/)

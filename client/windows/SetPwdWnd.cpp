@@ -15,9 +15,8 @@ CSetPwdWnd::CSetPwdWnd()
 CSetPwdWnd::~CSetPwdWnd()
 {
     workers_.TerminateAll();
+    // Results that arrived after the dialog ended are freed by its port.
     ClearInstancePointer(SetPwdWndInstance);
-    // Results that arrived after the dialog ended are dropped with what they carry.
-    DropQueuedResults();
 }
 
 LPCWSTR CSetPwdWnd::GetWndClassName() const
@@ -59,8 +58,8 @@ void CSetPwdWnd::Submit()
         oldPassword = oldEdit->GetText().GetData();
         if (oldPassword.empty()) return;
     }
-    PasswordChange* change = new PasswordChange{signIn_, oldPassword, newPassword};
-    if (!StartRequest(&ChangePasswordWorker, change)) delete change;
+    StartRequest(&ChangePasswordWorker,
+                 std::unique_ptr<PasswordChange>(new PasswordChange{signIn_, oldPassword, newPassword}));
 }
 
 void CSetPwdWnd::OnPasswordChanged(int /*code*/, std::wstring* /*message*/)

@@ -9,23 +9,22 @@
 
 #include "client/services/account/ServiceRecords.h"
 
-// What the password window hands to ChangePasswordWorker (new'd; the
-// worker frees it): the dialog's sign-in and the passwords.
+// What the password window hands to ChangePasswordWorker (started with its
+// unique_ptr, WorkerThreads.h: the worker frees it): the dialog's sign-in
+// and the passwords.
 struct PasswordChange {
     unsigned signIn;
     std::wstring oldPassword;
     std::wstring newPassword;
 };
 
-// What the e-mail window hands to BindEmailWorker (new'd; the worker frees
-// it).
+// What the e-mail window hands to BindEmailWorker (started as above).
 struct EmailChange {
     unsigned signIn;
     std::wstring address;
 };
 
-// What the device page hands to DeviceOfflineWorker (new'd; the worker
-// frees it).
+// What the device page hands to DeviceOfflineWorker (started as above).
 struct DeviceRemoval {
     unsigned signIn;
     int deviceId;

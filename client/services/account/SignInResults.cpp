@@ -1,5 +1,20 @@
 #include "client/services/account/SignInResults.h"
 
+CMainWndPort::~CMainWndPort()
+{
+    DropQueuedSignInResults(*this);
+}
+
+CSetPwdWndPort::~CSetPwdWndPort()
+{
+    DropQueuedSignInResults(*this);
+}
+
+CSetEmailWndPort::~CSetEmailWndPort()
+{
+    DropQueuedSignInResults(*this);
+}
+
 void CMainWndPort::RunSignInResult(int /*code*/, std::wstring* message)
 {
     RunSignInResultOn(*this, message);

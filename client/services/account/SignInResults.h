@@ -80,12 +80,18 @@ void RunSignInResultOn(T& window, std::wstring* message)
     (window.*result->handler)(result->code, handed);
 }
 
-// Frees a queued RunSignInResult's record that will never run (its window
-// is going), with the text it owns.
+// For a port's destructor, once nothing can queue any more (the window's
+// workers stopped, its instance pointer cleared): every sign-in result still
+// queued is freed with the text it owns, and none runs. Other tasks are
+// dropped as the queue drops them (it owns no message).
 template <class T>
-void DropSignInResult(std::wstring* message)
+void DropQueuedSignInResults(T& window)
 {
-    delete reinterpret_cast<SignInResult<T>*>(message);
+    typename T::UiTask task;
+    while (window.PopTask(task)) {
+        if (task.handler == static_cast<typename T::UiTaskHandler>(&T::RunSignInResult))
+            delete reinterpret_cast<SignInResult<T>*>(task.message);
+    }
 }
 
 // The main window's shortcuts.

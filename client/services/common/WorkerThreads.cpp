@@ -83,11 +83,11 @@ CWindowMultiThreadManager::~CWindowMultiThreadManager()
     DeleteLock(&handleLock_);
 }
 
-unsigned CWindowMultiThreadManager::StartThread(WorkerProc proc, void* param)
+unsigned CWindowMultiThreadManager::StartThread(WorkerProc proc, void* param, WorkerParamFree freeParam)
 {
     auto token = std::make_shared<WorkerStopToken>();
     if (!token->event) return 0;
-    auto* start = new WorkerStartRecord{this, token, proc, param};
+    auto* start = new WorkerStartRecord{this, token, proc, param, freeParam};
     unsigned id = 0;
     InterlockedIncrement(&g_liveWorkers);
     HANDLE handle = reinterpret_cast<HANDLE>(
@@ -204,15 +204,19 @@ unsigned __stdcall CWindowMultiThreadManager::ThreadEntry(void* arg)
     std::unique_ptr<WorkerStartRecord> start(static_cast<WorkerStartRecord*>(arg));
     t_token = start->token.get();
     const unsigned id = GetCurrentThreadId();
-    // A worker stopped before it ran does nothing at all. The record holds
-    // what it runs, so the manager is not read here; the gate orders the
-    // check after a stop made under it.
+    // A worker stopped before it ran does nothing but free the parameter its
+    // procedure would have taken. The record holds what it runs, so the
+    // manager is not read here; the gate orders the check after a stop made
+    // under it.
     bool run = false;
     {
         WorkerPostGate gate;
         run = start->proc && gate.MayPost();
     }
-    if (run) start->proc(start->param);
+    if (run)
+        start->proc(start->param);
+    else if (start->freeParam)
+        start->freeParam(start->param);
     if (void (*hook)() = g_threadEndHook) hook();
     {
         // The finished worker forgets itself, unless it was stopped: then its

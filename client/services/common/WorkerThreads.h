@@ -22,6 +22,9 @@
 // A worker procedure: a plain function taking the parameter it was started with.
 typedef void (*WorkerProc)(void* param);
 
+// Frees a worker's parameter that its procedure never took (see StartThread).
+typedef void (*WorkerParamFree)(void* param);
+
 // Shared between a worker thread and its manager; outlives whichever goes first.
 struct WorkerStopToken;
 
@@ -36,6 +39,7 @@ struct WorkerStartRecord {
     std::shared_ptr<WorkerStopToken> token;
     WorkerProc proc;
     void* param;
+    WorkerParamFree freeParam;  // null: nothing to free
 };
 
 class CWindowMultiThreadManager {
@@ -50,8 +54,22 @@ public:
 
     // Starts proc(param) on a new thread and returns its id. Called on the UI
     // thread. Returns 0 and records nothing when the thread cannot be created
-    // (GetLastError then tells why).
-    unsigned StartThread(WorkerProc proc, void* param);
+    // (GetLastError then tells why); param is then still the caller's. Once
+    // started, a worker that is stopped before its procedure begins never
+    // runs it: freeParam(param) then runs on its thread instead, so what the
+    // procedure would have freed is freed all the same.
+    unsigned StartThread(WorkerProc proc, void* param, WorkerParamFree freeParam = nullptr);
+
+    // The same for a heap parameter that proc takes over (and deletes) when
+    // it runs: it is deleted here when the thread cannot be created, and on
+    // the worker's thread when the worker is stopped before proc begins.
+    template <class T>
+    unsigned StartThread(WorkerProc proc, std::unique_ptr<T> param)
+    {
+        const unsigned id = StartThread(proc, param.get(), [](void* p) { delete static_cast<T*>(p); });
+        if (id != 0) param.release();
+        return id;
+    }
 
     // Forgets the thread; with terminate set the worker is stopped first (see the
     // file comment). Unknown ids change nothing. Never pass your own id with

@@ -20,6 +20,9 @@
 
 class CMainWndPort : public CMsgDispatch<CMainWndPort> {
 public:
+    // Frees the sign-in results still queued (SignInResults.h): by now the
+    // window has stopped its workers and cleared its instance pointer.
+    ~CMainWndPort() override;
     virtual HWND GetHWND() const = 0;
     virtual CWindowMultiThreadManager& ThreadManager() = 0;
 
@@ -97,6 +100,8 @@ public:
 
 class CSetPwdWndPort : public CMsgDispatch<CSetPwdWndPort> {
 public:
+    // As the main window's.
+    ~CSetPwdWndPort() override;
     virtual HWND GetHWND() const = 0;
     virtual CWindowMultiThreadManager& ThreadManager() = 0;
 
@@ -111,6 +116,8 @@ public:
 
 class CSetEmailWndPort : public CMsgDispatch<CSetEmailWndPort> {
 public:
+    // As the main window's.
+    ~CSetEmailWndPort() override;
     virtual HWND GetHWND() const = 0;
     virtual CWindowMultiThreadManager& ThreadManager() = 0;
 

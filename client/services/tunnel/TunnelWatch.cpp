@@ -107,6 +107,11 @@ void CoreWatchWorker(void* param)
     if (gate.MayPost() && MainWndInstance) MainWndInstance->ClearCoreWatcherThreadId(GetCurrentThreadId());
 }
 
+void CloseUnwatchedProcess(void* param)
+{
+    if (param) CloseHandle(static_cast<HANDLE>(param));
+}
+
 void Disconnect(void*)
 {
     CloseTunnel();

@@ -23,6 +23,9 @@ HANDLE ProcessHandleFromCode(int code);
 // Stopped through its manager it returns at once and posts nothing. Either
 // way it clears the main window's watcher id when that still names it.
 void CoreWatchWorker(void* param);
+// The watcher's parameter when it was stopped before it ran
+// (CWindowMultiThreadManager::StartThread's freeParam): closes the handle.
+void CloseUnwatchedProcess(void* param);
 
 // Closes the tunnel: stops the watcher, ends the tunnel program with exit
 // code 99, restores direct access, clears the connected flag, sends the

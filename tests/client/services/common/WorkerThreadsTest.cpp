@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ImportPatch.h"
 #include "client/services/common/MsgDispatch.h"
 #include "client/services/common/WorkerThreads.h"
 #include "test_support.h"
@@ -159,6 +161,30 @@ void NoopWorker(void*)
 bool WaitLiveWorkers(int n, DWORD ms)
 {
     return vexatest::PumpUntil([n] { return g_liveWorkers.load() == n; }, ms);
+}
+
+// A worker's heap parameter that counts the live ones.
+std::atomic<int> g_liveParams{0};
+struct CountedParam {
+    CountedParam() { ++g_liveParams; }
+    ~CountedParam() { --g_liveParams; }
+    CountedParam(const CountedParam&) = delete;
+    CountedParam& operator=(const CountedParam&) = delete;
+};
+
+// Takes its parameter over, as the client's workers do.
+void TakesCountedParam(void* param)
+{
+    std::unique_ptr<CountedParam> taken(static_cast<CountedParam*>(param));
+    ++g_startedWorkers;
+}
+
+typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*);
+
+uintptr_t __cdecl RefusedBeginThreadEx(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*)
+{
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
 }
 
 }  // namespace
@@ -387,4 +413,49 @@ TEST(WorkerManager, WaitingForStoppedWorkersSeesThoseThatNeverRan)
     vexatest::PumpFor(50);
     EXPECT_TRUE(wnd.results.empty());
     CloseHandle(g_release);
+}
+
+// A heap parameter is freed once, whatever becomes of its worker: the
+// procedure takes it when it runs; when the worker is stopped before the
+// procedure begins, or its thread cannot be created, the manager frees it.
+TEST(WorkerManager, AHeapParameterIsFreedWhetherItsWorkerRunsOrNot)
+{
+    enum Fate { Runs, StoppedWithAll, StoppedAlone, NotStarted };
+    const struct {
+        const char* name;
+        Fate fate;
+    } rows[] = {{"the worker runs", Runs},
+                {"stopped with every worker before it began", StoppedWithAll},
+                {"stopped alone before it began", StoppedAlone},
+                {"its thread cannot be created", NotStarted}};
+    CProbeWnd wnd;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_startedWorkers = 0;
+        const int before = g_liveParams.load();
+        void* original = nullptr;
+        if (row.fate == NotStarted)
+            original =
+                vexatest::PatchImport("msvcrt.dll", "_beginthreadex", reinterpret_cast<void*>(&RefusedBeginThreadEx));
+        {
+            // Holding the gate keeps the new thread from its procedure until
+            // the stop below is made.
+            WorkerPostGate gate;
+            const unsigned id =
+                wnd.Workers().StartThread(&TakesCountedParam, std::unique_ptr<CountedParam>(new CountedParam));
+            if (row.fate == NotStarted) {
+                vexatest::PatchImport("msvcrt.dll", "_beginthreadex", original);
+                ASSERT_NE(nullptr, original);
+                EXPECT_EQ(0u, id);
+            } else {
+                ASSERT_NE(0u, id);
+            }
+            if (row.fate == StoppedWithAll) wnd.Workers().TerminateAll();
+            if (row.fate == StoppedAlone) wnd.Workers().RemoveThread(id, true);
+        }
+        EXPECT_TRUE(wnd.Workers().WaitForStoppedThreads(10000));
+        EXPECT_TRUE(WaitForWorkerThreads(10000));
+        EXPECT_EQ(row.fate == Runs ? 1 : 0, g_startedWorkers.load());
+        EXPECT_EQ(before, g_liveParams.load()) << "the parameter was not freed";
+    }
 }
