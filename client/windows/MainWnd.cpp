@@ -5,12 +5,56 @@
 
 #include <windowsx.h>
 
+#include <vector>
+
+#include "client/services/account/ServiceRecords.h"
 #include "client/services/common/MsgDispatch.h"
 #include "client/services/tunnel/SystemProxy.h"
+#include "client/windows/MsgBoxWnd.h"
 #include "ui/controls/Option.h"
 #include "ui/core/Control.h"
 
 using namespace VexaUI;
+
+namespace {
+
+struct OwnedWindowWalk {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwned(HWND window, LPARAM param)
+{
+    auto* walk = reinterpret_cast<OwnedWindowWalk*>(param);
+    for (HWND owner = GetWindow(window, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+        if (owner == walk->owner) {
+            walk->found.push_back(window);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+// The shown windows of this thread that owner owns, directly or through
+// another: its boxes, its dialogs and theirs, the tray menu.
+std::vector<HWND> ShownOwnedWindows(HWND owner)
+{
+    OwnedWindowWalk walk{owner, {}};
+    EnumThreadWindows(GetCurrentThreadId(), &CollectOwned, reinterpret_cast<LPARAM>(&walk));
+    std::vector<HWND> shown;
+    for (HWND window : walk.found)
+        if (IsWindowVisible(window)) shown.push_back(window);
+    return shown;
+}
+
+bool IsMenuWindow(HWND window)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    return lstrcmpW(name, L"#32768") == 0;
+}
+
+}  // namespace
 
 CMainWnd::CMainWnd()
 {
@@ -68,6 +112,13 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_SYSCOMMAND:
         result = OnSysCommand(wParam, lParam, handled);
+        break;
+    case WM_WINDOWPOSCHANGING:
+        // A closing window stays hidden whoever shows it: a second start of
+        // the program restores the window it finds.
+        if (connection_.phase == ConnectionPhase::Closing)
+            reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
+        MarkUnhandled(handled);
         break;
     case WM_QUERYENDSESSION:
         // The session may end; what it takes happens only once it does.
@@ -196,6 +247,10 @@ void CMainWnd::OnTrayMessage(LPARAM lParam)
 
 void CMainWnd::ShowTrayMenu()
 {
+    // One menu at a time: a click on the icon reaches the window inside the
+    // open menu's loop.
+    if (trayMenuOpen_) return;
+    const unsigned signIn = SignInGeneration();
     COptionUI* mode = FindOption(L"proxy_mode_opt");
     const bool global = mode && mode->IsSelected();
     POINT pt = {};
@@ -214,6 +269,16 @@ void CMainWnd::ShowTrayMenu()
     // has reached the window after it.
     ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
     DestroyMenu(menu);
+    if (loginAfterMenu_) {
+        // A sign-out inside the menu's loop ended it; its login window opens
+        // now, outside that loop.
+        loginAfterMenu_ = false;
+        RunLoginAfterSignOut();
+        return;
+    }
+    // A choice from the menu of a sign-in that has ended, or of a window that
+    // is closing, does nothing.
+    if (signIn != SignInGeneration() || connection_.phase == ConnectionPhase::Closing) return;
     switch (command) {
     case TRAY_CMD_SHOW:
         Show(true, true);
@@ -235,6 +300,14 @@ void CMainWnd::HideWindowAndIcon()
 {
     Show(false, true);
     trayIcon_.Remove();
+    // Hiding a window leaves the windows it owns on screen and usable (under
+    // the updater's error box among others): each goes now as its close
+    // button would, and the menu ends.
+    if (trayMenuOpen_) EndMenu();
+    for (HWND owned : ShownOwnedWindows(m_hWnd)) {
+        ::ShowWindow(owned, SW_HIDE);
+        if (!IsMenuWindow(owned)) ::PostMessageW(owned, WM_CLOSE, kMessageBoxClosed, 0);
+    }
 }
 
 void CMainWnd::HideAndClose()

@@ -162,8 +162,12 @@ private:
     // From go_switch_user: asks what must be asked, then returns to the login
     // window.
     void SwitchAccount();
-    // Signs out and runs the login window over this one.
+    // Signs out and runs the login window over this one; inside the tray
+    // menu's loop the menu ends first and the login window opens once that
+    // loop has returned.
     void ReturnToLogin();
+    // The login window of a sign-out; its answer goes back through Dispatch.
+    void RunLoginAfterSignOut();
     // The waiting timer's tick: runs what waits once the connection has
     // settled and no box of the window is open.
     void OnConnectionWaitTimer();
@@ -218,7 +222,8 @@ private:
     void SelectPage(int page);
     // Queues one of the window's own handlers behind what is queued already.
     void PostSelf(OwnTask task, int code = 0, std::wstring* message = nullptr);
-    // Hides the window and removes the tray icon.
+    // Hides the window, removes the tray icon and closes what the window
+    // owns: its boxes and dialogs (answered as closed) and the tray menu.
     void HideWindowAndIcon();
     // Hides the window, removes the tray icon and closes the window.
     void HideAndClose();
@@ -276,6 +281,9 @@ private:
     TrayIcon trayIcon_;
     // True while the tray icon's menu is open.
     bool trayMenuOpen_ = false;
+    // A sign-out ended the tray menu: the login window opens once the menu's
+    // loop has returned.
+    bool loginAfterMenu_ = false;
     CWindowMultiThreadManager workers_;
     VexaUI::CTabLayoutUI* mainTab_ = nullptr;
     VexaUI::COptionUI* defaultLineItem_ = nullptr;

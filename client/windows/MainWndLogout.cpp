@@ -44,6 +44,19 @@ void CMainWnd::ReturnToLogin()
     trayIcon_.Remove();
     ClearAccountRows();
     SelectPage(PAGE_HOME);
+    if (trayMenuOpen_) {
+        // Run inside the tray menu's own loop (a result or a timer of the
+        // window), under which the menu stays on screen and holds the mouse:
+        // it ends first, and ShowTrayMenu opens the login window.
+        loginAfterMenu_ = true;
+        EndMenu();
+        return;
+    }
+    RunLoginAfterSignOut();
+}
+
+void CMainWnd::RunLoginAfterSignOut()
+{
     ConnectionEvent closed(ConnectionEventKind::LoginClosed);
     closed.signedIn = RunLoginWindow(m_hWnd) == 1;
     Dispatch(closed);

@@ -3,7 +3,7 @@
 // page says afterwards, that Enter in a field sends nothing, the way back
 // to the login window when the service no longer accepts the sign-in, and
 // that a dialog or box of an account, and its request's answer, go with
-// its sign-in.
+// its sign-in, whichever request of the account ended it.
 #include <string>
 #include <vector>
 
@@ -534,6 +534,115 @@ TEST_F(ClientAccountTest, APasswordChangeAnsweredAfterTheNextSignInChangesNothin
             << "a box of the old sign-in's request";
         EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the new sign-in was signed out";
         EXPECT_EQ(0, CountWindows(L"CSetPwdWnd", client.dwProcessId));
+        EXPECT_EQ(account, ClientValue(L"account"));
+        EXPECT_EQ(token, ClientValue(L"token")) << "the new sign-in was signed out";
+        EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));
+        EXPECT_TRUE(Running());
+        ShowAccountPage();
+    }
+}
+
+TEST_F(ClientAccountTest, WhatIsOpenForASignInGoesWhenAnotherRequestEndsIt)
+{
+    // A window of the account is open when another request of the account
+    // (the device list) is rejected: the forced logout's box, then the login
+    // window, where another account signs in. Nothing of the window is left
+    // beside the login window, and nothing of it shows for the next sign-in.
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"users": [{"userNumber": "200042", "userName": "next@vexa.test",
+      "password": "pw-456", "userType": "free", "expire": "30"}]})"));
+    enum class Open { EmailDialog, MembershipPrompt, PasswordSuccessUnderABox };
+    const struct {
+        const char* name;
+        Open open;
+        const wchar_t* signInAgain;  // the account that signs in next; null: the guest
+    } rows[] = {
+        {"the e-mail dialog", Open::EmailDialog, L"next@vexa.test"},
+        {"the membership prompt of a line", Open::MembershipPrompt, nullptr},
+        // The dialog closed with its success under a box of the window, whose
+        // loop still holds the dialog's: the dialog's answer comes only once
+        // that box is answered, after the next sign-in.
+        {"the password dialog's success", Open::PasswordSuccessUnderABox, L"next@vexa.test"},
+    };
+    const std::wstring overText = L"一个窗口的提示";
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        HWND opened = nullptr;  // what the sign-out must take along
+        HWND over = nullptr;    // the box over the closed dialog
+        switch (row.open) {
+        case Open::EmailDialog:
+            opened = OpenDialog(L"go_set_email", L"CSetEmailWnd", L"设置邮箱");
+            ASSERT_NE(nullptr, opened);
+            ASSERT_TRUE(TypeInto(driver, opened, L"email_edit", L"guest@vexa.test"));
+            break;
+        case Open::MembershipPrompt: {
+            // A free account chooses a line of its own on the line page.
+            ASSERT_EQ(L"1", driver.Ask(window, L"tab\nmaintab\n5")[L"ok"]);
+            ASSERT_TRUE(
+                vexatest::PumpUntil([&] { return Shown(driver.QueryChild(window, L"line_tile", L"1/2")); }, 5000));
+            ASSERT_TRUE(driver.ClickChild(window, L"line_tile", L"1/2"));
+            opened = vexatest::ClientDriver::WaitForVisibleWindow(L"CVipMsgBoxWnd", nullptr, client.dwProcessId, 10000);
+            ASSERT_NE(nullptr, opened);
+            break;
+        }
+        case Open::PasswordSuccessUnderABox: {
+            HWND dialog = OpenDialog(L"go_set_pwd", L"CSetPwdWnd", L"设置密码");
+            ASSERT_NE(nullptr, dialog);
+            ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-9"));
+            ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-9"));
+            ASSERT_TRUE(vexatest::ApiScript(
+                svc, R"({"path": "/v1/user/password", "times": 1, "hold": "password-success", "ret": 200})"));
+            auto held = [&] { return vexatest::ApiCall(svc, "api_holds")["holds"]["password-success"]; };
+            ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 1; }, 20000));
+            // A box of the window opens over the dialog (the test build opens
+            // it as the window opens any of its boxes); the request succeeds.
+            ASSERT_EQ(L"1", driver.Ask(window, L"msgbox\n1\n提示\n" + vexatest::ClientDriver::Arg(overText) +
+                                                   L"\n好的\n取消")[L"ok"]);
+            over = BoxHolding(overText);
+            ASSERT_NE(nullptr, over);
+            Json::Value release;
+            release["hold"] = "password-success";
+            ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 20000))
+                << "the dialog did not close with its success";
+            break;
+        }
+        }
+
+        ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        ASSERT_NE(nullptr, login);
+        if (opened) {
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }, 5000))
+                << "it stays open beside the login window";
+        }
+        if (row.signInAgain) {
+            ASSERT_TRUE(TypeInto(driver, login, L"account_edit", row.signInAgain));
+            ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
+            ASSERT_TRUE(driver.Click(login, L"login_btn"));
+        } else {
+            ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+        }
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(WaitForMainPage(window));
+        ASSERT_TRUE(WaitForTheLists());
+        const std::wstring account = ClientValue(L"account");
+        const std::wstring token = ClientValue(L"token");
+        ASSERT_NE(L"<none>", token);
+        // The box over the dialog was not the account's: the user answers it.
+        if (over) {
+            ASSERT_TRUE(AnswerBox(over, L"msgbox_ok"));
+        }
+
+        vexatest::PumpFor(1000);
+        ASSERT_TRUE(PostedHandled(window));
+        HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0);
+        EXPECT_EQ(nullptr, box) << "a box for the next sign-in: "
+                                << testing::PrintToString(box ? driver.Query(box, L"msgbox_text").text : L"");
+        if (box) AnswerBox(box, L"msgbox_ok");
+        for (const wchar_t* cls : {L"CVipMsgBoxWnd", L"CSetEmailWnd", L"CSetPwdWnd", L"CLoginWnd"})
+            EXPECT_EQ(0, CountWindows(cls, client.dwProcessId)) << testing::PrintToString(std::wstring(cls));
         EXPECT_EQ(account, ClientValue(L"account"));
         EXPECT_EQ(token, ClientValue(L"token")) << "the new sign-in was signed out";
         EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));

@@ -2,7 +2,8 @@
 // an event needs one: the user's session ending while connected, a rejected
 // sign-in whose box stays open while the tunnel ends on its own, an update
 // accepted while the start button's disconnection runs, an update accepted
-// while connected whose updater cannot start, and every worker
+// while connected whose updater cannot start (a second start of the program
+// and the windows the closing window owned beside its box), and every worker
 // whose thread cannot be started (the test build refuses it on request).
 // Whatever happens, each is looked at again, nothing runs twice and nothing
 // stays behind.
@@ -269,6 +270,16 @@ TEST_F(ClientLifecycleTest, AnUpdaterThatCannotStartIsReportedByAClosedWindowTha
         EXPECT_FALSE(QueryLanProxy().enabled);
         Snapshot(L"update-error-box-alone");
 
+        // The program started again finds the closing window and ends: the
+        // window stays hidden, its box alone.
+        HANDLE second = StartSecondClient();
+        ASSERT_NE(nullptr, second);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(second, 20000));
+        CloseHandle(second);
+        ASSERT_TRUE(PostedHandled(main));
+        EXPECT_FALSE(IsWindowVisible(main)) << "a second start showed the closing window again";
+        EXPECT_TRUE(IsWindowVisible(error));
+
         // A worker's late result finds a window that acts no more: an empty
         // line list would empty the line page.
         ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node", "times": 1, "data": {"vip": []}})"));
@@ -291,6 +302,60 @@ TEST_F(ClientLifecycleTest, AnUpdaterThatCannotStartIsReportedByAClosedWindowTha
         EXPECT_TRUE(NothingLeftBehind(true));
         EXPECT_EQ(0, TrayIconCount());
         EXPECT_EQ(closes + 1, CloseRequests()) << "the connection was not closed once";
+        ASSERT_NO_FATAL_FAILURE(StopClient());
+    }
+}
+
+TEST_F(ClientLifecycleTest, WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    // While the update's disconnection runs the window takes input: a window
+    // opened from the account page then would stay usable beside the
+    // updater's error box, though it acts for a program that is closing.
+    const struct {
+        const char* name;
+        const wchar_t* button;
+        const wchar_t* cls;
+    } rows[] = {{"the password dialog", L"go_set_pwd", L"CSetPwdWnd"},
+                {"the cancellation's question", L"go_unregist_user", L"CMsgBoxWnd"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "", "userCancel": "1"}})"));
+        ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_NO_FATAL_FAILURE(AnnounceUpdate());
+        const std::string hold = std::string("update-close-") + row.name;
+        ASSERT_TRUE(vexatest::ApiScript(
+            svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
+        ASSERT_NO_FATAL_FAILURE(CheckVersion());
+        HWND offer = BoxSaying(L"发现新版本，是否立即更新？");
+        ASSERT_NE(nullptr, offer);
+        ASSERT_NO_FATAL_FAILURE(PressInBox(offer, L"msgbox_ok"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); }, 20000));
+
+        ASSERT_TRUE(driver.Click(main, L"my_opt"));
+        ASSERT_TRUE(driver.WaitForControl(
+            main, row.button, [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; },
+            5000));
+        ASSERT_TRUE(driver.Click(main, row.button));
+        HWND opened = vexatest::ClientDriver::WaitForVisibleWindow(row.cls, nullptr, client.dwProcessId, 10000);
+        ASSERT_NE(nullptr, opened);
+        ASSERT_TRUE(ReleaseHold(hold));
+
+        HWND error = BoxSaying(L"更新错误，请重新安装软件！", 30000);
+        ASSERT_NE(nullptr, error);
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }, 5000))
+            << "it stays usable beside the updater's error box";
+        EXPECT_FALSE(IsWindowVisible(main));
+        EXPECT_EQ(1, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
+        EXPECT_EQ(0, CountWindows(L"CSetPwdWnd", client.dwProcessId));
+        // Where the question is still there, the user's 确定 must not cancel
+        // the account of a program that is closing.
+        if (IsWindow(opened) && opened != error && lstrcmpW(row.cls, L"CMsgBoxWnd") == 0)
+            driver.Click(opened, L"msgbox_ok");
+        ASSERT_NO_FATAL_FAILURE(PressInBox(error, L"msgbox_ok", false));
+        EXPECT_TRUE(NothingLeftBehind(true));
+        EXPECT_EQ(0, CountRequests(svc, "/v1/user/cancel")) << "the closing program cancelled the account";
         ASSERT_NO_FATAL_FAILURE(StopClient());
     }
 }

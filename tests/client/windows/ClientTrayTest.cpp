@@ -2,7 +2,7 @@
 // from this process: added with the main view, lost and re-added when the
 // shell restarts (but not while signed out), its menu with the routing
 // switch's check mark, and the exit through it, also while a box of the main
-// window is open.
+// window is open, and the menu of a sign-in that ends going with it.
 #include "ApiService.h"
 #include "SignInScenario.h"
 
@@ -233,6 +233,63 @@ TEST_F(ClientTrayTest, TheMenuOutlastsACancelWhileTheWindowKeepsTheForeground)
     EXPECT_TRUE(PickFromTrayMenu(window, menu, 0));
     EXPECT_TRUE(driver.WaitForControl(
         window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.selected; }, 5000));
+}
+
+TEST_F(ClientTrayTest, TheMenuOfASignInEndsWithItsSignOut)
+{
+    ASSERT_TRUE(StartClient());
+    HWND window = MainWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitForMainPage(window));
+    // The sign-in's own lists have come: none answers inside the menu.
+    ASSERT_TRUE(vexatest::PumpUntil(
+        [&] { return driver.Query(window, L"line_tile").count > 0 && driver.Query(window, L"device_list").count > 0; },
+        15000));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+    ASSERT_FALSE(driver.Query(window, L"proxy_mode_opt").selected);
+
+    // The menu is open when another request of the account is rejected: the
+    // result runs inside the menu's own loop, and its box is answered.
+    HWND menu = OpenTrayMenu(window, client.dwProcessId);
+    ASSERT_NE(nullptr, menu);
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+      "message": "登录已失效，请重新登录"})"));
+    ASSERT_EQ(L"1", driver.Ask(window, L"worker\ndevicelist")[L"ok"]);
+    HWND told = BoxHolding(L"登录已失效，请重新登录");
+    ASSERT_NE(nullptr, told);
+    ASSERT_TRUE(AnswerBox(told, L"msgbox_ok"));
+
+    // The login window stands alone: the menu went with the sign-in.
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    ASSERT_NE(nullptr, login);
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000))
+        << "the signed-out account's tray menu is still on screen beside the login window";
+    EXPECT_EQ(0, CountWindows(L"#32768", client.dwProcessId));
+    EXPECT_EQ(0, TrayIconCount());
+    if (WantSnapshots()) {
+        // Beside the main window, where Xvfb paints it.
+        RECT rc = {};
+        GetWindowRect(window, &rc);
+        SetWindowPos(login, nullptr, 24, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Snapshot(L"login-window-after-sign-out-under-tray-menu");
+    }
+
+    // The user signs in again with the mouse, as the server delivers it.
+    POINT at = {};
+    ASSERT_TRUE(driver.CentreOnScreen(login, L"device_login_btn", at));
+    ASSERT_TRUE(XClickSent(at));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000))
+        << "the login window did not take the user's click";
+    ASSERT_TRUE(WaitForMainPage(window));
+
+    // A choice in the old menu, if it is still there, acts no more: 全局代理.
+    if (IsWindow(menu) && IsWindowVisible(menu)) PickFromTrayMenu(window, menu, 0);
+    ASSERT_TRUE(PostedHandled(window));
+    vexatest::PumpFor(1000);
+    EXPECT_TRUE(Running()) << "a choice from the ended sign-in's menu ended the program";
+    EXPECT_FALSE(driver.Query(window, L"proxy_mode_opt").selected)
+        << "a choice from the ended sign-in's menu changed the routing";
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
 }
 
 TEST_F(ClientTrayTest, ExitFromTheTrayWhileABoxIsOpen)
