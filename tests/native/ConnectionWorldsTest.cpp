@@ -13,10 +13,11 @@
 //
 // The sources that raise an event reaching the step or open a box of the
 // main window, and where the walk has them:
-//  - The main window's controls (while it takes input, signed in): start_btn,
-//    a line card (ChooseLine), go_switch_user, go_unregist_user (CancelConfirm),
-//    check_version, go_set_pwd and go_set_email (Box::Dialog). del_device_btn
-//    needs no model of its own: its question is compared across its box as
+//  - The main window's controls (while it takes input: no box open, the
+//    tray's menu ended): start_btn, a line card (ChooseLine), go_switch_user,
+//    go_unregist_user (CancelConfirm), check_version (kCheck, of the sign-in
+//    now), go_set_pwd and go_set_email (Box::Dialog). del_device_btn needs
+//    no model of its own: its question is compared across its box as
 //    the cancellation's is, its worker's results come through the sign-in's
 //    channel (SignInResults) as the cancellation's do, and its boxes are
 //    one-button boxes about the account (Box::AccountNote, as the
@@ -29,29 +30,45 @@
 //    tunnel taken down at once, the core watcher, the line and device lists
 //    of a sign-in (kLists: the line chosen again, the box of a list not
 //    started (ShowNotStartedLater), a rejection), the cancellation (kCancel),
-//    the version check (kCheck), and the dialog's request (kDialogRequest:
-//    success, failure, rejection), which goes to the dialog.
+//    the version check (kCheck: the update offered, the newest version or a
+//    failure, a rejection (404/405, "检查更新失败：登录已失效，请重新登录"),
+//    each through the sign-in's channel like the cancellation's, kCheckTie),
+//    and the dialog's request (kDialogRequest: success, failure, rejection),
+//    which goes to the dialog.
 //  - What handlers post to the window itself: ForceLogout (forcedPosted, with
 //    the sign-in it is about), ShowNotStartedLater (above) and SetupMainPage,
 //    which fills the page and changes nothing the walk looks at.
 //  - The boxes: the step's questions and messages, the line questions, the
-//    update offer, the cancellation's, the membership prompt and the dialog's
-//    success (AccountNote), the updater's error box (a Message over the open
-//    window, or World::closing on the way out), the login window (Box::Login)
-//    of a logout; the dialog (Box::Dialog: the password and the e-mail
-//    dialog are one CAccountDialog, the same events for the walk).
+//    version check's update offer, the cancellation's, the membership
+//    prompt, the version check's word and the dialog's success
+//    (AccountNote), the updater's error box (a Message over the open window,
+//    or World::closing on the way out), the login window (Box::Login) of a
+//    logout; the dialog (Box::Dialog: the password and the e-mail dialog are
+//    one CAccountDialog, the same events for the walk).
 //  - The login window of the start (automatic sign-in or not) comes before
 //    the walk's first world, the first sign-in with its lists on their way.
 //    The login window's own worker (a forgotten password) posts only to it.
-//  - The tray (World::tray): 退出程序 while the icon is shown; 显示主窗口
-//    and the proxy switch need none (they show the window, whose input the
-//    walk takes whenever it is enabled, and choose the routing mode, which
-//    nothing here reads).
+//  - The tray (World::tray): its menu while the icon is shown, a modal loop
+//    of its own (TrackPopupMenu, Box::TrayMenu). It leaves the main window
+//    enabled but takes the input while on top (a click elsewhere only ends
+//    it); the posted results and the timers run inside it, and the boxes
+//    they open are above it, so its choice comes once they have returned.
+//    Opened over the open window it is walked open across events, with one
+//    box at most over it (kMaxBoxesWithMenu: the rejected sign-in's box, then
+//    the login window); opened over a box, as chosen at once. Its choices:
+//    退出程序; 显示主窗口 and the routing mode change nothing the walk looks at
+//    (they show the window, whose input the walk takes whenever it is
+//    enabled, and choose the routing mode, which nothing here reads). The
+//    sign-out ends it, and a choice from the menu of an ended sign-in does
+//    nothing (kTrayMenuTie).
 //  - The shell: "TaskbarCreated" adds the icon back only while it is shown
 //    (kTray: TrayReadd::AfterRemove walks the icon that came back after it
 //    was removed); nothing else of the shell reaches the window.
 //  - The session: WM_ENDSESSION ("session ends"); WM_QUERYENDSESSION changes
 //    nothing.
+//  - A second start of the program (RaiseRunningClient) shows the main
+//    window: nothing the walk looks at, except on the way out
+//    (World::closing), where the window stays hidden (kClosingGone).
 //  - The timers: the ring (RingTurned) and the poll (WaitTick); the connect
 //    clock, the copy button's and the tips' timers change nothing the walk
 //    looks at.
@@ -89,7 +106,8 @@
 //     tray. Shown by ConnectionWaitTest.AForcedLogoutPostedBeforeAClickIsHandledFirst.
 //  4. The tray icon's menu works under any box (its messages are not input
 //     of the disabled main window); the icon is shown from a sign-in
-//     (ApplyUserInfo) until ReturnToLogin or a close removes it. Shown by
+//     (ApplyUserInfo) until ReturnToLogin or a close removes it, which the
+//     walk checks. Shown by
 //     ClientTrayTest.ExitFromTheTrayWhileABoxIsOpen and
 //     ClientTrayTest.TheShellRestartingWhileSignedOutBringsNoIconBack.
 //  5. Timers (the ring, the poll) and the workers' posted results are handled
@@ -104,24 +122,43 @@
 //     look, the start button), an action and then a box last.
 //  7. The login window's sign-in and its close are one event: between them
 //     only posted results can come, and none whose box or effect depends on
-//     the sign-in opens over the login window (the account's own results are
-//     dropped once it signed out, a forced logout changes nothing there).
-//  8. Signed out (the login window open), the pages hold no lines and no
-//     account to click on (ClearAccountRows).
+//     the sign-in opens over the login window (the account's own results, the
+//     version check's among them, are dropped once it signed out, a forced
+//     logout changes nothing there), which the walk checks.
+//  8. Signed out, the main window takes no input. ClearAccountRows empties
+//     only the line cards and the device rows: the account page's buttons
+//     (go_switch_user, go_unregist_user, check_version, go_set_pwd,
+//     go_set_email) stay. What holds it is assumption 1: the login window is
+//     a box (RunLoginWindow runs CWindowWnd::RunModalLoop), so the main window
+//     is disabled until it closes, and the walk takes the window's controls
+//     only while it is enabled; and the window is signed out only under the
+//     login window or on its way out (closed without a sign-in, the login
+//     window closes the window at once: the logout settled the connection
+//     before it opened), which the walk checks in every world. Shown by
+//     StackedBoxesTest.TheWindowTakesNoRealClickUntilItsLastBoxHasClosed.
 //  9. The account's results and windows belong to their sign-in (kAccountTies):
 //     what an action sends is of the sign-in when the user acted (the
 //     dialog's, when it opened), and a result or a forced logout of a sign-in
 //     that has ended is dropped; ReturnToLogin closes the dialog and the boxes
 //     about the account (their code after them runs with 0 and compares its
 //     sign-in). With kAccountTies false the walk finds the dialog's rejection
-//     signing out the next sign-in. Shown by
+//     signing out the next sign-in; with kCheckTie false, the version check's
+//     rejection signing out the next sign-in and its boxes opening over the
+//     login window and for the next sign-in; with kTrayMenuTie false, the
+//     menu open beside the login window. Shown by
 //     ClientAccountTest.APasswordChangeAnsweredAfterTheNextSignInChangesNothingForIt
 //     and ConnectionWaitTest.ALogoutQuestionGoesWithItsSignIn.
+// 10. Closing for an update whose updater cannot start, the window hides,
+//     its icon goes, and its boxes, dialog and tray menu go with it: only
+//     the updater's error box is left, and a second start leaves the window
+//     hidden (kClosingGone; false walks the window shown again, and its boxes
+//     left usable).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -151,6 +188,25 @@ const ModalLoop kLoop = ModalLoop::KeepsOwnerState;
 // results reach whichever sign-in there is, and so does a forced logout.
 const bool kAccountTies = true;
 
+// The version check on demand belongs to the sign-in it was started for, as
+// the account's other workers do: its results are dropped once that sign-in
+// has ended, its rejection signs out that sign-in only, and its boxes go with
+// a sign-out. false walks it as it was, neutral to the sign-in: its results
+// and boxes reach whoever is signed in (or the login window), and its
+// rejection signs out whoever that is.
+const bool kCheckTie = true;
+
+// The tray's menu belongs to the sign-in it was opened in: the sign-out ends
+// it, and a choice from the menu of an ended sign-in does nothing. false
+// walks the menu that stays open beside the login window.
+const bool kTrayMenuTie = true;
+
+// The window on its way out is gone for the user: a second start of the
+// program leaves it hidden, and its boxes, dialog and tray menu go with it
+// when it decides to close. false walks the window that a second start
+// shows again, with its boxes left usable under the updater's error box.
+const bool kClosingGone = true;
+
 enum class TrayReadd {
     // "TaskbarCreated" adds the icon back only while it is shown.
     OnlyWhileShown,
@@ -168,11 +224,15 @@ const int kMaxBoxes = 3;
 // With the dialog open: it and one box over it (3 finds no connection state
 // and no failure that 2 does not, in 24 million worlds instead of 16).
 const int kMaxBoxesWithDialog = 2;
-// Worlds (about 16 million now) and edges the walk may reach: one that
-// outgrows them (a change that lets an ask wait for ever, say) fails at
-// once with what it has found, instead of taking the machine.
-const size_t kMaxWorlds = 20000000;
-const size_t kMaxEdges = 8 * kMaxWorlds;
+// With the tray's menu open: it and one box over it (the box of a rejected
+// sign-in, then the login window, as a sign-out inside the menu's loop goes).
+const int kMaxBoxesWithMenu = 2;
+// Worlds (about 24 million now) and edges between different worlds (about
+// 106 million) the walk may reach, twice what it walks: one that outgrows
+// them (a change that lets an ask wait for ever, say) fails at once with what
+// it has found, within 2.5 GB, instead of taking the machine.
+const size_t kMaxWorlds = 48000000;
+const size_t kMaxEdges = 216000000;
 
 // Workers started and not yet answered.
 enum Worker : unsigned {
@@ -222,8 +282,14 @@ enum class Box : uint8_t {
     // The password or the e-mail dialog (one CAccountDialog: the same events).
     Dialog,
     // A box about the account that is only acknowledged: the membership
-    // prompt, the cancellation's failure, a dialog's success.
+    // prompt, the cancellation's failure, a dialog's success, and the version
+    // check's word (the newest version, a failure).
     AccountNote,
+    // The tray's menu: a modal loop of its own (TrackPopupMenu) that leaves
+    // the main window as it was; posted results and timers run inside it.
+    TrayMenu,
+    // The version check's word as a box of nobody's sign-in (!kCheckTie).
+    CheckNote,
 };
 
 struct OpenBox {
@@ -244,6 +310,9 @@ struct World {
     // ForceLogout posted (a connect the service rejected), and for whom.
     bool forcedPosted = false;
     bool forcedSame = false;
+    // It names no sign-in: it signs out whoever is signed in when handled
+    // (the version check's rejection without kCheckTie).
+    bool forcedAnyone = false;
     OpenBox boxes[kMaxBoxes];
     int depth = 0;
     // The main window takes input (IsWindowEnabled).
@@ -270,6 +339,8 @@ struct World {
     StartLook look = StartLook::Disconnected;
     bool startEnabled = true;
     bool cancelSame = false;
+    // The version check running is of the sign-in now.
+    bool checkSame = false;
     // What the user asked for and has not had its answer to yet: its
     // question, its effect, or the word that it could not start.
     bool exitAsk = false;
@@ -287,6 +358,8 @@ struct World {
     // The updater could not start on the way out: the window is hidden and
     // its error box open; it closes once that is answered.
     bool closing = false;
+    // A second start showed the window again while it closes.
+    bool raised = false;
     // The window has closed (or the session ended): nothing follows.
     bool closed = false;
     // Set by a transition that did something a user must never see.
@@ -369,6 +442,7 @@ void Fields(World& w, F&& field)
     flag(w.listsSame);
     flag(w.forcedPosted);
     flag(w.forcedSame);
+    flag(w.forcedAnyone);
     num(w.depth, 3);
     for (OpenBox& box : w.boxes) {
         num(box.kind, 4);
@@ -391,6 +465,7 @@ void Fields(World& w, F&& field)
     num(w.look, 3);
     flag(w.startEnabled);
     flag(w.cancelSame);
+    flag(w.checkSame);
     flag(w.exitAsk);
     flag(w.exitConfirmed);
     flag(w.switchAsk);
@@ -400,6 +475,7 @@ void Fields(World& w, F&& field)
     num(w.dialogDone, 2);
     flag(w.tray);
     flag(w.closing);
+    flag(w.raised);
     flag(w.closed);
 }
 
@@ -409,7 +485,8 @@ Packed Pack(World w)
 {
     if (!(w.workers & kCancel)) w.cancelSame = false;
     if (!(w.workers & kLists)) w.listsSame = false;
-    if (!w.forcedPosted) w.forcedSame = false;
+    if (!(w.workers & kCheck)) w.checkSame = false;
+    if (!w.forcedPosted) w.forcedSame = w.forcedAnyone = false;
     if (!(w.workers & kCoreWatch)) w.watchCurrent = false;
     if (!(w.workers & kDialogRequest)) w.requestSame = false;
     if (w.closed || w.closing) {
@@ -423,6 +500,7 @@ Packed Pack(World w)
         end.signedIn = w.signedIn;
         end.owed = w.owed;
         end.closing = w.closing;
+        end.raised = w.raised;
         end.closed = w.closed;
         end.tray = false;
         end.depth = 0;
@@ -446,13 +524,16 @@ World Unpack(Packed p)
 // misses, and twice the memory).
 class WorldIds {
 public:
-    explicit WorldIds(const std::vector<Packed>& worlds) : worlds_(worlds), ids_(1u << 16, kFree) {}
+    // Room for `most` worlds at once: grown step by step, the tables left
+    // behind would stay in the sanitizer's quarantine.
+    WorldIds(const std::vector<Packed>& worlds, size_t most) : worlds_(worlds), ids_(TableFor(most), kFree) {}
 
     // The world's id, and whether it is new (then it gets `next`, and the
     // caller appends it to the worlds).
     std::pair<uint32_t, bool> Insert(const Packed& world, uint32_t next)
     {
-        if ((count_ + 1) * 2 > ids_.size()) Grow();
+        // Three quarters full at most: the ids are most of the walk's memory.
+        if ((count_ + 1) * 4 > ids_.size() * 3) Grow();
         size_t at = Slot(world);
         while (ids_[at] != kFree) {
             if (worlds_[ids_[at]] == world) return std::make_pair(ids_[at], false);
@@ -468,6 +549,13 @@ public:
 
 private:
     static constexpr uint32_t kFree = UINT32_MAX;
+
+    static size_t TableFor(size_t most)
+    {
+        size_t size = 1u << 16;
+        while (size / 4 * 3 < most) size *= 2;
+        return size;
+    }
 
     size_t Slot(const Packed& world) const
     {
@@ -520,12 +608,85 @@ bool Quiet(const World& w)
            !IsWaiting(w.st);
 }
 
+bool LoginOpen(const World& w)
+{
+    for (int i = 0; i < w.depth; ++i)
+        if (w.boxes[i].kind == Box::Login) return true;
+    return false;
+}
+
+// A box's answer is about the account it was opened for.
+bool AboutTheAccount(Box box)
+{
+    switch (box) {
+    case Box::AskLogout:
+    case Box::AskGuestLogout:
+    case Box::ForcedLogout:
+    case Box::LineQuestion0:
+    case Box::LineQuestion1:
+    case Box::CancelConfirm:
+    case Box::CancelDone:
+    case Box::AccountNote:
+    case Box::UpdateOffer:
+    case Box::TrayMenu:
+    case Box::CheckNote:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The sign-out closes it (ReturnToLogin): the dialog and the boxes about the
+// account, the version check's as far as it is tied, the tray's menu as far
+// as it is.
+bool GoesWithTheSignIn(Box box)
+{
+    switch (box) {
+    case Box::UpdateOffer:
+        return kCheckTie;
+    case Box::TrayMenu:
+        return kTrayMenuTie;
+    case Box::CheckNote:
+        return false;
+    case Box::Dialog:
+        return kAccountTies;
+    default:
+        return kAccountTies && AboutTheAccount(box);
+    }
+}
+
+// Where the dialog is among the boxes, or -1.
+int DialogAt(const World& w)
+{
+    for (int i = 0; i < w.depth; ++i)
+        if (w.boxes[i].kind == Box::Dialog) return i;
+    return -1;
+}
+
+bool MenuOpen(const World& w)
+{
+    for (int i = 0; i < w.depth; ++i)
+        if (w.boxes[i].kind == Box::TrayMenu) return true;
+    return false;
+}
+
+// The tray's menu tracks the input: a click elsewhere only ends it.
+bool MenuOnTop(const World& w)
+{
+    return w.depth > 0 && w.boxes[w.depth - 1].kind == Box::TrayMenu;
+}
+
 // What a user must never see in a world, or null.
 const char* Check(const World& w)
 {
     const bool up = w.program || w.proxy || w.flag;
     if (w.closing && (w.tray || w.st.phase != ConnectionPhase::Closing))
         return "the window is on its way out with its tray icon or its state left behind";
+    if (w.closing && w.raised) return "the window is shown again while it closes";
+    if (w.closing)
+        for (int i = 0; i < w.depth; ++i)
+            if (!w.boxes[i].closed)
+                return "a box, dialog or tray menu of the closing window is still usable under its error box";
     // Closing, the window ends as soon as its box is answered.
     if (w.closed || w.closing) {
         if (w.owed && w.signedIn) return "the program ended signed in after a confirmed logout";
@@ -538,6 +699,14 @@ const char* Check(const World& w)
         return "idle with the tunnel up and nobody to take it down";
     if (w.st.phase == ConnectionPhase::Closing) return "closing with the window still open";
     if (w.tray && !w.signedIn) return "the tray icon is shown while signed out";
+    if (w.signedIn && !w.tray) return "signed in without the tray icon";
+    // The login window is a box (assumption 1): signed out, the main window
+    // takes no input.
+    if (!w.signedIn && !LoginOpen(w)) return "signed out with the window open and no login window";
+    for (int i = 0; i < w.depth; ++i)
+        if ((AboutTheAccount(w.boxes[i].kind) || w.boxes[i].kind == Box::Dialog) && !w.boxes[i].sameSignIn &&
+            !w.boxes[i].closed)
+            return "a box, dialog or tray menu of an ended sign-in is still open";
     const unsigned teardowns = w.workers & kTeardowns;
     if (teardowns & (teardowns - 1)) return "two disconnections at once";
     if (teardowns && (w.workers & (kConnect | kConnectDone))) return "a connect beside a disconnection";
@@ -568,39 +737,6 @@ struct Outcome {
     Packed world;
     const char* fault;
 };
-
-bool LoginOpen(const World& w)
-{
-    for (int i = 0; i < w.depth; ++i)
-        if (w.boxes[i].kind == Box::Login) return true;
-    return false;
-}
-
-// A box's answer is about the account it was opened for.
-bool AboutTheAccount(Box box)
-{
-    switch (box) {
-    case Box::AskLogout:
-    case Box::AskGuestLogout:
-    case Box::ForcedLogout:
-    case Box::LineQuestion0:
-    case Box::LineQuestion1:
-    case Box::CancelConfirm:
-    case Box::CancelDone:
-    case Box::AccountNote:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Where the dialog is among the boxes, or -1.
-int DialogAt(const World& w)
-{
-    for (int i = 0; i < w.depth; ++i)
-        if (w.boxes[i].kind == Box::Dialog) return i;
-    return -1;
-}
 
 Outcome Reached(Label label, World w);
 
@@ -659,6 +795,7 @@ public:
         for (OpenBox& box : w.boxes) box.sameSignIn = false;
         w.forcedSame = false;
         w.cancelSame = false;
+        w.checkSame = false;
         w.listsSame = false;
         w.requestSame = false;
         if (w.dialogDone) w.dialogDone = 2;
@@ -669,11 +806,12 @@ public:
         w.forcedAsk = false;
     }
 
-    // A modal loop starts: the owner as RunModalLoop leaves it. A question of
-    // the step must have been asked for and not answered yet.
-    static bool Push(World& w, Box kind)
+    // A modal loop starts: the owner as RunModalLoop leaves it (the tray's
+    // menu leaves it as it was). A question of the step must have been asked
+    // for and not answered yet. `same`: the box is about the sign-in now.
+    static bool Push(World& w, Box kind, bool same = true)
     {
-        if (w.depth == (DialogAt(w) >= 0 ? kMaxBoxesWithDialog : kMaxBoxes)) {
+        if (w.depth == (DialogAt(w) >= 0 ? kMaxBoxesWithDialog : MenuOpen(w) ? kMaxBoxesWithMenu : kMaxBoxes)) {
             cut = true;
             return false;
         }
@@ -695,8 +833,10 @@ public:
         default:
             break;
         }
-        w.boxes[w.depth++] = OpenBox{kind, true, w.enabled};
-        w.enabled = false;
+        if (AboutTheAccount(kind) && LoginOpen(w)) w.fault = "a box about the account opened over the login window";
+        if (AboutTheAccount(kind) && !same) w.fault = "a result of an ended sign-in opened its box for the next one";
+        w.boxes[w.depth++] = OpenBox{kind, same, w.enabled};
+        if (kind != Box::TrayMenu) w.enabled = false;
         return true;
     }
 
@@ -705,7 +845,7 @@ public:
     {
         const OpenBox box = w.boxes[--w.depth];
         w.boxes[w.depth] = OpenBox();
-        if (kLoop == ModalLoop::EnablesOwner || box.ownerEnabled) w.enabled = true;
+        if (box.kind != Box::TrayMenu && (kLoop == ModalLoop::EnablesOwner || box.ownerEnabled)) w.enabled = true;
         if (box.kind == Box::Dialog) {
             // The dialog's workers end with it (its destructor).
             w.workers &= ~kDialogRequest;
@@ -719,7 +859,7 @@ public:
     // dialog its request closed.
     static void Unwind(World& w)
     {
-        while (!w.closed && w.depth > 0 && w.boxes[w.depth - 1].closed) {
+        while (!w.closed && !w.closing && w.depth > 0 && w.boxes[w.depth - 1].closed) {
             const OpenBox box = w.boxes[w.depth - 1];
             const int done = w.dialogDone;
             Pop(w);
@@ -739,9 +879,9 @@ public:
     static void CloseAccountWindows(World& w)
     {
         for (int i = 0; i < w.depth; ++i)
-            if (AboutTheAccount(w.boxes[i].kind) || w.boxes[i].kind == Box::Dialog) w.boxes[i].closed = true;
+            if (GoesWithTheSignIn(w.boxes[i].kind)) w.boxes[i].closed = true;
         // The dialog's request is dropped with it.
-        w.workers &= ~kDialogRequest;
+        if (kAccountTies) w.workers &= ~kDialogRequest;
     }
 
 private:
@@ -850,12 +990,19 @@ private:
                 w.fault = "the window closed though nobody asked";
             if (e.action == ConnectionAction::UpdateAndClose && !w.updateAsk)
                 w.fault = "the updater started though nobody asked";
+            // Only the update closes the window without an exit asked.
+            if (e.action == ConnectionAction::Close && event.kind != K::SessionEnding && w.updateAsk && !w.exitAsk &&
+                !w.exitConfirmed)
+                w.fault = "the window closed for an update without starting the updater";
             w.tray = false;
             if (e.action == ConnectionAction::UpdateAndClose) {
                 // The updater could not start: the window hides, its icon
-                // goes, and its error box opens over whatever is open.
+                // goes, and its error box opens over whatever is open, which
+                // goes with the window.
                 World failed = w;
                 failed.closing = true;
+                if (kClosingGone)
+                    for (int i = 0; i < failed.depth; ++i) failed.boxes[i].closed = true;
                 Finish(failed, Label(label.text, label.marks | 4u));
             }
             w.closed = true;
@@ -865,7 +1012,7 @@ private:
             // ClearAccountRows: the automatic line until the next list.
             w.lineShown = 0;
             w.tray = false;
-            if (kAccountTies) CloseAccountWindows(w);
+            CloseAccountWindows(w);
             if (!Push(w, Box::Login)) return;
             break;
         case ConnectionAction::PostForcedLogout:
@@ -1035,12 +1182,33 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
         break;
     }
     case Box::UpdateOffer: {
-        World accepted = next;
-        accepted.updateAsk = true;
-        window.Dispatch(accepted, Event(K::UpdateAccepted), "UpdateOffer: 立即更新");
+        // OnUpdateCheckOk compares the sign-in across the box (kCheckTie).
+        if (top.sameSignIn || !kCheckTie) {
+            World accepted = next;
+            accepted.updateAsk = true;
+            window.Dispatch(accepted, Event(K::UpdateAccepted), "UpdateOffer: 立即更新");
+        } else {
+            keep("UpdateOffer: 立即更新", next);
+        }
         keep("UpdateOffer: 取消", next);
         break;
     }
+    case Box::CheckNote:
+        keep("CheckNote: 我知道了", next);
+        break;
+    case Box::TrayMenu:
+        // 显示主窗口, the routing mode or a click elsewhere change nothing
+        // the walk looks at.
+        keep("tray: 显示主窗口", next);
+        // ShowTrayMenu compares the sign-in across the menu (kTrayMenuTie).
+        if (top.sameSignIn || !kTrayMenuTie) {
+            World leaving = next;
+            leaving.exitAsk = true;
+            window.Dispatch(leaving, Event(K::ExitAsked), kTrayExit);
+        } else {
+            keep(kTrayExit, next);
+        }
+        break;
     case Box::CancelConfirm:
         // ConfirmCancelAccount compares the sign-in generation across the box.
         if (top.sameSignIn) {
@@ -1113,11 +1281,17 @@ void Successors(const World& w, std::vector<Outcome>& out)
         closed.closed = true;
         keep("更新错误: 我知道了", closed);
         keep(kSessionEnds, closed);
+        // RaiseRunningClient shows the window, unless it is on its way out.
+        World again = w;
+        if (!kClosingGone) again.raised = true;
+        keep("a second start of the program", again);
         return;
     }
 
-    // The main window's own controls, while it takes input.
-    if (w.enabled && !posted && w.signedIn && !loginOpen) {
+    // The main window's own controls, while it takes input: none of its
+    // boxes is open (the login window among them), and the tray's menu, which
+    // leaves it enabled, has ended.
+    if (w.enabled && !posted && !MenuOnTop(w)) {
         window.Dispatch(w, Event(K::StartClicked), "start clicked");
         for (int line = 0; line < 2; ++line)
             if (line != w.lineShown) window.ChooseLine(w, line, line == 0 ? "line 0 chosen" : "line 1 chosen");
@@ -1131,6 +1305,7 @@ void Successors(const World& w, std::vector<Outcome>& out)
         if (!(w.workers & kCheck)) {
             World next = w;
             next.workers |= kCheck;
+            next.checkSame = true;
             keep("check_version clicked", next);
             World refused = w;
             if (Window::Push(refused, Box::Message)) keep("check_version clicked (worker refused)", refused);
@@ -1157,7 +1332,7 @@ void Successors(const World& w, std::vector<Outcome>& out)
     // it returns only once on top, and its request's result goes nowhere:
     // the same as a failed request and a close on top, which the walk takes.
     const int dialog = DialogAt(w);
-    if (dialog >= 0 && !w.boxes[dialog].closed && !posted) {
+    if (dialog >= 0 && !w.boxes[dialog].closed && !posted && !MenuOnTop(w)) {
         if (dialog == w.depth - 1) {
             World shut = w;
             shut.boxes[dialog].closed = true;
@@ -1261,10 +1436,26 @@ void Successors(const World& w, std::vector<Outcome>& out)
     if (w.workers & kCheck) {
         World next = w;
         next.workers &= ~kCheck;
-        World offered = next;
-        if (Window::Push(offered, Box::UpdateOffer)) keep("version check: update offered", offered);
-        World told = next;
-        if (Window::Push(told, Box::Message)) keep("version check: newest or failed", told);
+        // Its results reach the window only while its sign-in lasts.
+        if (kCheckTie && !w.checkSame) {
+            keep("version check: answered for an earlier sign-in", next);
+        } else {
+            World offered = next;
+            if (Window::Push(offered, Box::UpdateOffer, w.checkSame)) keep("version check: update offered", offered);
+            World told = next;
+            if (Window::Push(told, kCheckTie ? Box::AccountNote : Box::CheckNote, w.checkSame))
+                keep("version check: newest or failed", told);
+            // 404/405: PostForcedLogout for the check's sign-in; without the
+            // tie, for whoever is signed in when it is handled. A forced
+            // logout queued already comes first and decides.
+            World rejected = next;
+            if (!(w.forcedPosted && (w.forcedSame || w.forcedAnyone))) {
+                rejected.forcedPosted = true;
+                rejected.forcedSame = w.checkSame;
+                rejected.forcedAnyone = !kCheckTie;
+            }
+            keep("version check: sign-in rejected", rejected);
+        }
     }
     if (w.workers & kLists) {
         World next = w;
@@ -1283,7 +1474,7 @@ void Successors(const World& w, std::vector<Outcome>& out)
             keep("lists: answered for an earlier sign-in", next);
         }
     }
-    if (w.forcedPosted && kAccountTies && !w.forcedSame) {
+    if (w.forcedPosted && kAccountTies && !w.forcedSame && !w.forcedAnyone) {
         World next = w;
         next.forcedPosted = false;
         keep("posted ForceLogout of an earlier sign-in dropped", next);
@@ -1305,9 +1496,14 @@ void Successors(const World& w, std::vector<Outcome>& out)
         window.Dispatch(w, tick, w.enabled ? "poll" : "poll (the window disabled)");
     }
 
-    // The rest of the system. The tray's menu while its icon is shown; its
-    // 显示主窗口 and proxy switch change nothing the walk looks at.
-    if (w.tray && !posted) {
+    // The rest of the system. The tray's menu while its icon is shown, one
+    // at a time: over the open window it stays open while the results and
+    // timers run inside it; over a box it is walked as chosen at once
+    // (退出程序; its other choices change nothing the walk looks at).
+    if (w.tray && !posted && w.depth == 0) {
+        World next = w;
+        if (Window::Push(next, Box::TrayMenu)) keep("tray: menu opened", next);
+    } else if (w.tray && !posted && !MenuOpen(w)) {
         World next = w;
         next.exitAsk = true;
         window.Dispatch(next, Event(K::ExitAsked), kTrayExit);
@@ -1346,9 +1542,10 @@ bool Settled(const World& w)
     return w.closed || (Quiet(w) && !(w.workers & ~kCoreWatch));
 }
 
-struct Node {
-    uint32_t parent;
-    uint32_t label;
+// How each world was first reached: the world before it and the event.
+struct Nodes {
+    std::vector<uint32_t> parent;
+    std::vector<uint16_t> label;
 };
 
 TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
@@ -1360,44 +1557,54 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
         ASSERT_LE(bits.used(), 128) << "a world no longer fits two words";
     }
     std::vector<Packed> worlds;
-    std::vector<Node> nodes;
-    WorldIds seen(worlds);
+    Nodes nodes;
+    WorldIds seen(worlds, kMaxWorlds);
     std::vector<std::string> labels;
     std::map<std::pair<const char*, unsigned>, uint32_t> labelIds;
     auto labelId = [&](const Label& label) {
         const auto key = std::make_pair(label.text, label.marks);
         auto it = labelIds.find(key);
         if (it != labelIds.end()) return it->second;
+        // The worlds keep their label's id in 16 bits.
+        if (labels.size() > UINT16_MAX) std::abort();
         labels.push_back(label.Words());
         return labelIds[key] = static_cast<uint32_t>(labels.size() - 1);
     };
-    // Successors by allowed edges, for the dead-end search.
-    std::vector<uint32_t> edgeStart;
+    // Successors by allowed edges, for the dead-end search: each world's
+    // others, once each, one after the other in the worlds' order, and how
+    // many they are.
     std::vector<uint32_t> edges;
+    std::vector<uint8_t> edgeCount;
     // The first (shortest) failure of each kind, by what ended it.
     std::map<std::string, std::pair<uint32_t, uint32_t>> failures;
 
     // Room for the whole budget (reserving touches no memory yet), so that
     // growing copies nothing.
     worlds.reserve(kMaxWorlds);
-    nodes.reserve(kMaxWorlds);
+    nodes.parent.reserve(kMaxWorlds);
+    nodes.label.reserve(kMaxWorlds);
+    edgeCount.reserve(kMaxWorlds);
     edges.reserve(kMaxEdges);
     const uint32_t none = UINT32_MAX;
     worlds.push_back(Pack(World()));
-    nodes.push_back(Node{none, none});
+    nodes.parent.push_back(none);
+    nodes.label.push_back(0);
     seen.Insert(worlds[0], 0);
     auto path = [&](uint32_t at, uint32_t last) {
         std::vector<std::string> steps;
         if (last != none) steps.push_back(labels[last]);
-        for (; at != 0 && at != none; at = nodes[at].parent) steps.push_back(labels[nodes[at].label]);
+        for (; at != 0 && at != none; at = nodes.parent[at]) steps.push_back(labels[nodes.label[at]]);
         std::string text;
         for (size_t i = steps.size(); i-- > 0;) text += "\n    " + steps[i];
         return text;
     };
 
-    // Worlds the bound (or a failure) cut short: what follows them is not
-    // all known, so they are no way out, only a way through.
-    std::vector<char> cutShort;
+    // Per world: cut short by the bound (or a failure), so what follows it
+    // is not all known and it is no way out, only a way through; settled.
+    const uint8_t kCut = 1;
+    const uint8_t kSettled = 2;
+    std::vector<uint8_t> marks;
+    marks.reserve(kMaxWorlds);
     bool outgrown = false;
     // The successors of a batch of worlds are worked out side by side, each
     // thread taking every n-th world; they are then taken in the worlds'
@@ -1405,11 +1612,12 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
     const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     struct Share {
         std::vector<Outcome> outcomes;
-        // Per world: where its outcomes end, and whether the bound cut it.
+        // Per world: where its outcomes end, and its marks.
         std::vector<size_t> ends;
-        std::vector<char> cut;
+        std::vector<uint8_t> marks;
     };
     std::vector<Share> shares(threads);
+    std::vector<uint32_t> successors;
     const uint32_t kBatch = 1u << 16;
     for (uint32_t from = 0; from < worlds.size();) {
         const uint32_t to = static_cast<uint32_t>(std::min<size_t>(worlds.size(), from + kBatch));
@@ -1417,18 +1625,18 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
             Share& share = shares[k];
             share.outcomes.clear();
             share.ends.clear();
-            share.cut.clear();
-            std::vector<Outcome> successors;
+            share.marks.clear();
+            std::vector<Outcome> outcomes;
             for (uint32_t at = from + k; at < to; at += threads) {
                 const World w = Unpack(worlds[at]);
                 Window::cut = false;
                 if (w.closed)
-                    successors.clear();
+                    outcomes.clear();
                 else
-                    Successors(w, successors);
-                share.outcomes.insert(share.outcomes.end(), successors.begin(), successors.end());
+                    Successors(w, outcomes);
+                share.outcomes.insert(share.outcomes.end(), outcomes.begin(), outcomes.end());
                 share.ends.push_back(share.outcomes.size());
-                share.cut.push_back(Window::cut);
+                share.marks.push_back((Window::cut ? kCut : 0) | (Settled(w) ? kSettled : 0));
             }
         };
         std::vector<std::thread> pool;
@@ -1438,18 +1646,18 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
         for (uint32_t at = from; at < to && !outgrown; ++at) {
             const Share& share = shares[(at - from) % threads];
             const size_t index = (at - from) / threads;
-            edgeStart.push_back(static_cast<uint32_t>(edges.size()));
-            cutShort.push_back(share.cut[index]);
+            marks.push_back(share.marks[index]);
+            successors.clear();
             for (size_t o = index ? share.ends[index - 1] : 0; o < share.ends[index]; ++o) {
                 const Outcome& next = share.outcomes[o];
                 if (next.fault) {
                     // Reported as it is; the world is not walked on from there.
-                    cutShort[at] = 1;
+                    marks[at] |= kCut;
                     const std::string kind = std::string(next.fault) + ", after \"" + next.label.Words() + "\"";
                     if (!failures.count(kind)) failures[kind] = std::make_pair(at, labelId(next.label));
                     continue;
                 }
-                if (worlds.size() == kMaxWorlds || edges.size() == kMaxEdges) {
+                if (worlds.size() == kMaxWorlds || edges.size() + successors.size() == kMaxEdges) {
                     // Stopped at once, with what it has found.
                     outgrown = true;
                     failures["the walk outgrew its budget of " + std::to_string(kMaxWorlds) + " worlds and " +
@@ -1459,10 +1667,17 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
                 const std::pair<uint32_t, bool> id = seen.Insert(next.world, static_cast<uint32_t>(worlds.size()));
                 if (id.second) {
                     worlds.push_back(next.world);
-                    nodes.push_back(Node{at, labelId(next.label)});
+                    nodes.parent.push_back(at);
+                    nodes.label.push_back(static_cast<uint16_t>(labelId(next.label)));
                 }
-                if (!Helps(next.label)) edges.push_back(id.first);
+                // A way back to the same world leads nowhere new.
+                if (!Helps(next.label) && id.first != at) successors.push_back(id.first);
             }
+            std::sort(successors.begin(), successors.end());
+            successors.erase(std::unique(successors.begin(), successors.end()), successors.end());
+            ASSERT_LE(successors.size(), 255u) << "a world's successors no longer fit their count";
+            edgeCount.push_back(static_cast<uint8_t>(successors.size()));
+            edges.insert(edges.end(), successors.begin(), successors.end());
         }
         if (outgrown) break;
         from = to;
@@ -1473,72 +1688,72 @@ TEST(ConnectionWorlds, EveryReachableWorldKeepsWhatAUserMustNeverSee)
             ADD_FAILURE() << failure.first << ":" << path(failure.second.first, failure.second.second);
         return;
     }
-    edgeStart.push_back(static_cast<uint32_t>(edges.size()));
     seen.Release();
 
-    // What the bound may hide: the connection states, and the worlds with
-    // their boxes left out.
-    std::set<uint64_t> states;
-    for (const Packed& world : worlds) states.insert(world.a & ((1ull << kStateBits) - 1));
-    size_t boxless = 0;
-    {
-        std::vector<Packed> rest;
-        rest.reserve(worlds.size());
-        for (const Packed& world : worlds) {
-            World w = Unpack(world);
-            for (OpenBox& box : w.boxes) box = OpenBox();
-            w.depth = 0;
-            w.enabled = true;
-            rest.push_back(Pack(w));
-        }
-        std::sort(rest.begin(), rest.end(),
-                  [](const Packed& x, const Packed& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-        boxless = static_cast<size_t>(std::unique(rest.begin(), rest.end()) - rest.begin());
-    }
-
     // No dead end: a settled world is reached from every world that was not
-    // cut short, through worlds whose successors are known or not.
+    // cut short, through worlds whose successors are known or not. Swept
+    // backwards and forwards over the successors until nothing changes (each
+    // sweep carries the news along every edge that goes its way).
     std::vector<char> reaches(worlds.size(), 0);
     size_t cuts = 0;
     for (size_t i = 0; i < worlds.size(); ++i) {
-        reaches[i] = Settled(Unpack(worlds[i]));
-        cuts += cutShort[i];
+        reaches[i] = (marks[i] & kSettled) != 0;
+        cuts += (marks[i] & kCut) != 0;
     }
-    std::printf("walked %zu worlds (%zu cut short by the bound of %d boxes or a failure), %zu without their boxes, "
-                "%zu connection states, %zu edges\n",
-                worlds.size(), cuts, kMaxBoxes, boxless, states.size(), edges.size());
-    // Backwards from the settled worlds along the allowed edges.
-    std::vector<uint32_t> intoStart(worlds.size() + 1, 0);
-    for (uint32_t to : edges) ++intoStart[to + 1];
-    for (size_t i = 0; i < worlds.size(); ++i) intoStart[i + 1] += intoStart[i];
-    std::vector<uint32_t> into(edges.size());
-    {
-        std::vector<uint32_t> fill(intoStart.begin(), intoStart.end() - 1);
-        for (uint32_t from = 0; from < worlds.size(); ++from)
-            for (uint32_t e = edgeStart[from]; e < edgeStart[from + 1]; ++e) into[fill[edges[e]]++] = from;
-    }
-    std::vector<uint32_t>().swap(edges);
-    std::vector<uint32_t>().swap(edgeStart);
-    std::vector<uint32_t> queue;
-    for (uint32_t i = 0; i < worlds.size(); ++i)
-        if (reaches[i]) queue.push_back(i);
-    for (size_t q = 0; q < queue.size(); ++q) {
-        for (uint32_t e = intoStart[queue[q]]; e < intoStart[queue[q] + 1]; ++e) {
-            if (reaches[into[e]]) continue;
-            reaches[into[e]] = 1;
-            queue.push_back(into[e]);
+    const size_t edgeTotal = edges.size();
+    int sweeps = 0;
+    for (bool changed = true; changed; ++sweeps) {
+        changed = false;
+        const bool backwards = sweeps % 2 == 0;
+        size_t e = backwards ? edges.size() : 0;
+        for (size_t k = 0; k < worlds.size(); ++k) {
+            const size_t i = backwards ? worlds.size() - 1 - k : k;
+            const size_t first = backwards ? e - edgeCount[i] : e;
+            e = backwards ? first : e + edgeCount[i];
+            if (reaches[i]) continue;
+            for (size_t x = first; x < first + edgeCount[i]; ++x) {
+                if (!reaches[edges[x]]) continue;
+                reaches[i] = 1;
+                changed = true;
+                break;
+            }
         }
     }
+    std::vector<uint32_t>().swap(edges);
+    std::vector<uint8_t>().swap(edgeCount);
     size_t unknown = 0;
     for (uint32_t i = 0; i < worlds.size(); ++i) {
         if (reaches[i]) continue;
-        if (cutShort[i]) {
+        if (marks[i] & kCut) {
             ++unknown;
             continue;
         }
         if (!failures.count("a world from which nothing settles"))
             failures["a world from which nothing settles"] = std::make_pair(i, none);
     }
+    std::vector<char>().swap(reaches);
+    std::vector<uint8_t>().swap(marks);
+
+    // What the bound may hide: the connection states, and the worlds with
+    // their boxes left out (worked out in place: the worlds are not needed
+    // any more).
+    std::set<uint64_t> states;
+    for (const Packed& world : worlds) states.insert(world.a & ((1ull << kStateBits) - 1));
+    const size_t walked = worlds.size();
+    for (Packed& world : worlds) {
+        World w = Unpack(world);
+        for (OpenBox& box : w.boxes) box = OpenBox();
+        w.depth = 0;
+        w.enabled = true;
+        world = Pack(w);
+    }
+    std::sort(worlds.begin(), worlds.end(),
+              [](const Packed& x, const Packed& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    const size_t boxless = static_cast<size_t>(std::unique(worlds.begin(), worlds.end()) - worlds.begin());
+    std::vector<Packed>().swap(worlds);
+    std::printf("walked %zu worlds (%zu cut short by the bound of %d boxes or a failure), %zu without their boxes, "
+                "%zu connection states, %zu edges (%d sweeps)\n",
+                walked, cuts, kMaxBoxes, boxless, states.size(), edgeTotal, sweeps);
     std::printf("%zu worlds cut short reach no settled world by what is known of them\n", unknown);
 
     for (const auto& failure : failures)
