@@ -189,6 +189,7 @@ ControlState ClientDriver::ToState(std::map<std::wstring, std::wstring> reply)
     state.tag = wcstoull(reply[L"tag"].c_str(), nullptr, 10);
     state.userdata = reply[L"userdata"];
     state.pos = ParseRect(reply[L"pos"]);
+    state.laidOut = reply[L"laidout"] == L"1";
     if (reply.count(L"count")) state.count = _wtoi(reply[L"count"].c_str());
     if (reply.count(L"textcolor"))
         state.textColor = static_cast<unsigned>(wcstoul(reply[L"textcolor"].c_str(), nullptr, 16));
@@ -240,12 +241,16 @@ ControlState ClientDriver::Placed(HWND window, const std::wstring& name, const s
 {
     // A control gets its place at the first layout after its window or page
     // shows; until then it sits at (0, 0), where a click would miss it. A
-    // loaded machine may be slow to lay out and paint.
+    // layout pass still due may move it (the password dialog hides a row and
+    // shortens itself once its first layout is done), so a shown window is
+    // clicked only once it has none due. A loaded machine may be slow to lay
+    // out and paint.
     const DWORD start = GetTickCount();
     for (;;) {
         ControlState state = path ? QueryChild(window, name, *path) : Query(window, name);
         const bool placed = state.pos.right > state.pos.left && state.pos.bottom > state.pos.top;
-        if (state.found && state.visible && placed) return state;
+        const bool settled = state.laidOut || !IsWindowVisible(window);
+        if (state.found && state.visible && placed && settled) return state;
         if (GetTickCount() - start >= 20000) return state;
         Sleep(20);
     }

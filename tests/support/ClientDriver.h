@@ -26,6 +26,7 @@ struct ControlState {
     unsigned long long tag = 0;
     std::wstring userdata;
     RECT pos = {0, 0, 0, 0};
+    bool laidOut = false;    // no layout pass of the window is due to move it
     int count = -1;          // children of a container; -1 for other controls
     unsigned textColor = 0;  // AARRGGBB of a label; 0 for other controls
     std::wstring bkimage;    // the background image description
@@ -66,7 +67,8 @@ public:
 
     // Mouse move, left button down and up posted at the control's centre, so
     // the window's own hit test finds the control, once it is visible and laid
-    // out. False when it is not so within 20 s.
+    // out and (in a shown window) no layout pass that could move it is due.
+    // False when it is not visible and placed within 20 s.
     bool Click(HWND window, const std::wstring& name);
     // The same for a descendant (see QueryChild).
     bool ClickChild(HWND window, const std::wstring& name, const std::wstring& path);

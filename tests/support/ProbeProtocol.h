@@ -20,6 +20,9 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 // Commands (first line of a request):
 //   control <name>    found, class, text, visible, enabled, selected, focused,
 //                     tag, userdata, pos (l,t,r,b in client coordinates),
+//                     laidout (0 while a layout pass of the window is due:
+//                     pos is then the last layout's, which the next paint
+//                     may change),
 //                     for a label (and what derives from it) textcolor
 //                     (AARRGGBB), for a container count (its children)
 //                     and bkimage (the background image description)

@@ -149,10 +149,11 @@ inline HWND WaitForLoginWindow(vexatest::ClientDriver& driver, DWORD pid, DWORD 
 inline ::testing::AssertionResult TypeInto(vexatest::ClientDriver& driver, HWND window, const std::wstring& field,
                                            const std::wstring& text)
 {
-    const RECT area = driver.Query(window, field).pos;
     if (!driver.Click(window, field)) return ::testing::AssertionFailure() << "no field to click";
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
     HWND edit = nullptr;
+    RECT area = {};
+    RECT focused = {};
     vexatest::PumpUntil(
         [&] {
             GUITHREADINFO info = {};
@@ -162,12 +163,14 @@ inline ::testing::AssertionResult TypeInto(vexatest::ClientDriver& driver, HWND 
             wchar_t cls[32] = {};
             GetClassNameW(info.hwndFocus, cls, 32);
             if (_wcsicmp(cls, L"EditWnd") != 0 && _wcsicmp(cls, L"Edit") != 0) return false;
-            // This field's, not the one of the field clicked before.
-            RECT rc = {};
-            GetWindowRect(info.hwndFocus, &rc);
-            MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rc), 2);
+            // This field's, not the one of the field clicked before: it lies
+            // over the field where the field is now (a layout pass after the
+            // click moves both).
+            GetWindowRect(info.hwndFocus, &focused);
+            MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&focused), 2);
+            area = driver.Query(window, field).pos;
             RECT overlap = {};
-            if (!IntersectRect(&overlap, &rc, &area)) return false;
+            if (!IntersectRect(&overlap, &focused, &area)) return false;
             edit = info.hwndFocus;
             return true;
         },
@@ -179,10 +182,14 @@ inline ::testing::AssertionResult TypeInto(vexatest::ClientDriver& driver, HWND 
         wchar_t cls[64] = {};
         if (info.hwndFocus) GetClassNameW(info.hwndFocus, cls, 64);
         const std::wstring focus = driver.Ask(window, L"window")[L"focus"];
+        auto text = [](const RECT& r) {
+            return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                   std::to_string(r.bottom);
+        };
         return ::testing::AssertionFailure()
                << "the field's edit window did not take the focus (focus " << std::string(focus.begin(), focus.end())
                << ", window class " << std::string(cls, cls + wcslen(cls)) << ", active " << (info.hwndActive == window)
-               << ")";
+               << ", field at " << text(area) << ", focused window at " << text(focused) << ")";
     }
     // What the field held goes first; the text is then typed.
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));

@@ -499,6 +499,7 @@ private:
         out += L"\ntag=" + std::to_wstring(static_cast<unsigned long long>(control->GetTag()));
         out += L"\nuserdata=" + Escape(control->GetUserData().GetData());
         out += L"\npos=" + RectText(control->GetPos());
+        out += L"\nlaidout=" + std::to_wstring(manager_->IsUpdateNeeded() ? 0 : 1);
         if (auto* label = static_cast<VexaUI::CLabelUI*>(control->QueryByName(L"Label"))) {
             wchar_t colour[16] = {};
             swprintf(colour, 16, L"%08X", static_cast<unsigned>(label->GetTextColor()));
