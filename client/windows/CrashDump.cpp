@@ -138,7 +138,8 @@ bool SetDeleteOnClose(HANDLE file, bool remove)
 //   abandoned, holds the dump's name and tries to delete the partial file
 //   (refused while it is still marked). A clearing that never ends leaves
 //   the mark, so the process's end deletes the file; one that ends finds
-//   the dump abandoned and marks the file again.
+//   the dump abandoned and marks the file again. Only a clearing that takes
+//   effect as the process ends, before the writer looks, leaves the file.
 // - Closing the file or renaming it: the mark is cleared, so the faulting
 //   thread's deletion by name takes the file (at its last close), and the
 //   held name makes a later rename fail; a rename that went through first
@@ -246,7 +247,8 @@ bool HoldDumpName()
 
 // Hands the dump to the writer and waits for it, bounded; true when it was
 // put in place in time. The faulting thread waits for no lock a writer's
-// step can hold, and gives up on a step by claiming the state from it.
+// step can hold, and gives up on a step by claiming the state from it; its
+// own file calls come only after it gave up on a rename already claimed.
 bool DumpThroughWriter(const wchar_t* path, EXCEPTION_POINTERS* exception)
 {
     if (!g_writerStarted || GetCurrentThreadId() == g_writerId) return false;
