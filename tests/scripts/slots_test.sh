@@ -93,12 +93,11 @@ left=$(alive "${before[@]}")
 expect_placed 0 the_next_one || true
 
 # Full resets of slot 1 under load: tests placed in slot 2 all the while,
-# and half the cores busy.
+# and a core kept busy at the lowest priority, so the run's other tests,
+# side by side with this one, are not slowed by it.
 xvfb=$(slot_value 1 VEXA_SLOT_PID)
-for _ in $(seq $(($(nproc) > 4 ? $(nproc) / 2 : 2))); do
-  timeout 600 sh -c 'while :; do :; done' &
-  busy+=($!)
-done
+timeout 600 nice -n 19 sh -c 'while :; do :; done' &
+busy+=($!)
 (
   n=0
   until [ -e "$work/load.done" ]; do
