@@ -146,13 +146,18 @@
 //     rejection signing out the next sign-in and its boxes opening over the
 //     login window and for the next sign-in; with kTrayMenuTie false, the
 //     menu open beside the login window. Shown by
-//     ClientAccountTest.APasswordChangeAnsweredAfterTheNextSignInChangesNothingForIt
+//     ClientAccountTest.APasswordChangeAnsweredAfterTheNextSignInChangesNothingForIt,
+//     ClientAccountTest.WhatIsOpenForASignInGoesWhenAnotherRequestEndsIt,
+//     ClientAccountTest.AVersionCheckAnsweredAfterItsSignInEndedChangesNothing,
+//     ClientTrayTest.TheMenuOfASignInEndsWithItsSignOut
 //     and ConnectionWaitTest.ALogoutQuestionGoesWithItsSignIn.
 // 10. Closing for an update whose updater cannot start, the window hides,
 //     its icon goes, and its boxes, dialog and tray menu go with it: only
 //     the updater's error box is left, and a second start leaves the window
 //     hidden (kClosingGone; false walks the window shown again, and its boxes
-//     left usable).
+//     left usable). Shown by
+//     ClientLifecycleTest.AnUpdaterThatCannotStartIsReportedByAClosedWindowThatThenEnds
+//     and ClientLifecycleTest.WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -230,9 +235,10 @@ const int kMaxBoxesWithMenu = 2;
 // Worlds (about 24 million now) and edges between different worlds (about
 // 106 million) the walk may reach, twice what it walks: one that outgrows
 // them (a change that lets an ask wait for ever, say) fails at once with what
-// it has found, within 2.5 GB, instead of taking the machine.
+// it has found, within 2.5 GB even when it reaches both, instead of taking
+// the machine.
 const size_t kMaxWorlds = 48000000;
-const size_t kMaxEdges = 216000000;
+const size_t kMaxEdges = 212000000;
 
 // Workers started and not yet answered.
 enum Worker : unsigned {

@@ -60,6 +60,16 @@ protected:
             15000);
     }
 
+    // The sign-in made after an old one's request is as it was: its account
+    // and token, its main page, the program running.
+    void ExpectStillSignedIn(const std::wstring& account, const std::wstring& token)
+    {
+        EXPECT_EQ(account, ClientValue(L"account"));
+        EXPECT_EQ(token, ClientValue(L"token")) << "the new sign-in was signed out";
+        EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));
+        EXPECT_TRUE(Running());
+    }
+
     void ShowAccountPage()
     {
         ASSERT_TRUE(driver.Click(window, L"my_opt"));
@@ -534,10 +544,7 @@ TEST_F(ClientAccountTest, APasswordChangeAnsweredAfterTheNextSignInChangesNothin
             << "a box of the old sign-in's request";
         EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the new sign-in was signed out";
         EXPECT_EQ(0, CountWindows(L"CSetPwdWnd", client.dwProcessId));
-        EXPECT_EQ(account, ClientValue(L"account"));
-        EXPECT_EQ(token, ClientValue(L"token")) << "the new sign-in was signed out";
-        EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));
-        EXPECT_TRUE(Running());
+        ExpectStillSignedIn(account, token);
         ShowAccountPage();
     }
 }
@@ -643,10 +650,7 @@ TEST_F(ClientAccountTest, WhatIsOpenForASignInGoesWhenAnotherRequestEndsIt)
         if (box) AnswerBox(box, L"msgbox_ok");
         for (const wchar_t* cls : {L"CVipMsgBoxWnd", L"CSetEmailWnd", L"CSetPwdWnd", L"CLoginWnd"})
             EXPECT_EQ(0, CountWindows(cls, client.dwProcessId)) << testing::PrintToString(std::wstring(cls));
-        EXPECT_EQ(account, ClientValue(L"account"));
-        EXPECT_EQ(token, ClientValue(L"token")) << "the new sign-in was signed out";
-        EXPECT_TRUE(Shown(driver.Query(window, L"main_page")));
-        EXPECT_TRUE(Running());
+        ExpectStillSignedIn(account, token);
         ShowAccountPage();
     }
 }
