@@ -39,7 +39,7 @@ ApiOutcome CallApi(unsigned signIn, const char* path, bool isGet, const Json::Va
         body = writer.write(*request);
     }
     ApiOutcome out;
-    out.data = ApiRequest(path, isGet, body);
+    out.data = ApiRequest(signIn, path, isGet, body);
     out.error = ParseApiResponseFor(signIn, out.data, out.data, prefix, out.expired, out.message);
     return out;
 }

@@ -100,7 +100,7 @@ void NodeListWorker(void* param)
     // The sign-in the lists were asked for; another one's token is not sent.
     const unsigned signIn = SignInOfParam(param);
     if (SignInGeneration() != signIn) return;
-    std::string reply = ApiRequest("/v1/node", true, std::string());
+    std::string reply = ApiRequest(signIn, "/v1/node", true, std::string());
     bool expired = false;
     std::string message;
     const std::wstring error = ParseApiResponseFor(signIn, reply, reply, kNodeListPrefix, expired, message);

@@ -191,6 +191,16 @@ bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)())
     return true;
 }
 
+bool AccessTokenFor(unsigned signIn, std::string& token, void (*storedToken)(std::string&))
+{
+    RecordsLockGuard guard;
+    token.clear();
+    if (signIn != g_signInGeneration) return false;
+    token = g_userInfo.accessToken;
+    if (token.empty() && storedToken) storedToken(token);
+    return true;
+}
+
 void SetCurrentConnection(const ConnectInfo& connection)
 {
     RecordsLockGuard guard;

@@ -160,6 +160,12 @@ bool RemoveDeviceFor(unsigned signIn, int deviceId);
 // later sign-in keeps its own (there is no untied way to forget it). Runs alsoForget (the registry's copy, say) under
 // the lock when the token is cleared. False when the sign-in has ended.
 bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)());
+// The access token a request of one sign-in carries, read with the sign-in
+// under the lock, so the check and the read are one: false, and token left
+// empty, once that sign-in has ended (its request would carry the next one's
+// token). While the record holds no token, storedToken (the registry's copy)
+// is read under the lock instead.
+bool AccessTokenFor(unsigned signIn, std::string& token, void (*storedToken)(std::string&));
 void SetCurrentConnection(const ConnectInfo& connection);
 void ClearCurrentConnection();
 void SetConnected(bool connected);

@@ -50,7 +50,7 @@ template <class T>
 void RunSignIn(unsigned signIn, int type, const wchar_t* prefix, T* const& window,
                typename CMsgDispatch<T>::UiTaskHandler onOk, typename CMsgDispatch<T>::UiTaskHandler onFailed)
 {
-    std::string reply = ApiRequest("/v1/user", false, BuildSignInRequest(type));
+    std::string reply = ApiRequest(signIn, "/v1/user", false, BuildSignInRequest(type));
     bool expired = false;
     std::string message;
     const std::wstring error = ParseApiResponseFor(signIn, reply, reply, prefix, expired, message);

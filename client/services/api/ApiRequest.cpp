@@ -22,16 +22,10 @@ namespace {
 const wchar_t kNetworkError[] = L"网络错误";
 const wchar_t kParseError[] = L"数据解析异常";
 
-std::string AccessToken()
+void StoredToken(std::string& token)
 {
-    {
-        RecordsLockGuard guard;
-        const std::string& token = GetUserInfo()->accessToken;
-        if (!token.empty()) return token;
-    }
     std::wstring stored;
-    if (!ReadRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token", REG_SZ, stored)) return std::string();
-    return WideToUtf8(stored);
+    if (ReadRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token", REG_SZ, stored)) token = WideToUtf8(stored);
 }
 
 // One attempt. Without a host there is nothing to send: it fails like a
@@ -52,15 +46,17 @@ bool Usable(int status, const std::string& reply)
 
 }  // namespace
 
-std::string BuildRequestHeaders()
+bool BuildRequestHeaders(unsigned signIn, std::string& block)
 {
-    std::string block;
+    block.clear();
+    std::string token;
+    if (!AccessTokenFor(signIn, token, &StoredToken)) return false;
     block += "deviceId: " + GetDeviceId() + "\r\n";
     block += "appType: win\r\n";
     block += std::string("appVersion: ") + kClientVersion + "\r\n";
-    block += "accessToken: " + AccessToken() + "\r\n";
+    block += "accessToken: " + token + "\r\n";
     block += "Content-Type: application/json";
-    return block;
+    return true;
 }
 
 std::string GetPrimaryHost()
@@ -84,11 +80,12 @@ void SetApiHosts(const std::string& primary, const std::string& secondary)
     SecondaryApiHost = secondary;
 }
 
-std::string ApiRequest(const std::string& path, bool isGet, const std::string& body)
+std::string ApiRequest(unsigned signIn, const std::string& path, bool isGet, const std::string& body)
 {
+    std::string headers;
+    if (!BuildRequestHeaders(signIn, headers)) return std::string();
     // Built as text: base64 needs no escaping.
     const std::string envelope = "{\"Data\":\"" + AesEncryptBase64(body, std::string(ApiAesKey), ApiAesIv) + "\"}";
-    const std::string headers = BuildRequestHeaders();
     const int type = isGet ? HTTP_REQUEST_GET : HTTP_REQUEST_POST;
 
     CHttpClient client;

@@ -18,9 +18,11 @@ extern std::string PrimaryApiHost;
 extern std::string SecondaryApiHost;
 
 // "deviceId: ...\r\nappType: win\r\nappVersion: 1.0.5\r\naccessToken: ...\r\n
-// Content-Type: application/json" (no CR LF after the last line). The token
-// is UserInfo's, else the registry value "token", else empty.
-std::string BuildRequestHeaders();
+// Content-Type: application/json" (no CR LF after the last line) for a
+// request of sign-in signIn (SignInGeneration when it was asked). The token
+// is UserInfo's, else the registry value "token", else empty. False, and no
+// block, once that sign-in has ended.
+bool BuildRequestHeaders(unsigned signIn, std::string& block);
 
 // PrimaryApiHost, or the first entry of ApiHostList while it is empty; ""
 // when there is neither.
@@ -30,11 +32,13 @@ std::string GetPrimaryHost();
 std::string GetSecondaryHost();
 void SetApiHosts(const std::string& primary, const std::string& secondary);
 
-// Sends body (compact JSON; "" for GET) to host + path + "?r=<unix time>".
-// A status outside 200..300, no reply or an empty body is retried once on
-// the secondary host with a fresh time. Returns the reply body, or "" when
-// no usable reply came (also when there is no host at all).
-std::string ApiRequest(const std::string& path, bool isGet, const std::string& body);
+// Sends body (compact JSON; "" for GET) to host + path + "?r=<unix time>"
+// for sign-in signIn, with that sign-in's token. A status outside 200..300,
+// no reply or an empty body is retried once on the secondary host with a
+// fresh time. Returns the reply body, or "" when no usable reply came (also
+// when there is no host at all). Once that sign-in has ended nothing is sent
+// and "" returned: the request would carry the next one's token.
+std::string ApiRequest(unsigned signIn, const std::string& path, bool isGet, const std::string& body);
 
 // Reads a reply of ApiRequest for a worker of one sign-in (SignInGeneration
 // read on the window's thread when it was started). Returns "" on success

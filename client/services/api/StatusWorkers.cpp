@@ -103,9 +103,15 @@ bool DiscoverFromHostListPage(CHttpClient& client, const std::string& headers, s
 void RunStatus(unsigned signIn)
 {
     LoadHostConfig();
+    // The sign-in starts from this worker's result, so its own lasts; a
+    // request of an ended one would be given up like one with no host.
+    std::string headers;
+    if (!BuildRequestHeaders(signIn, headers)) {
+        PostText(&CMainWndPort::OnStatusFailed, 1, kNoHostText);
+        return;
+    }
     CHttpClient client;
     client.Init(nullptr);
-    const std::string headers = BuildRequestHeaders();
 
     std::string chosen;
     std::string reply;
@@ -147,7 +153,7 @@ void RunStatus(unsigned signIn)
 void RunUpdateCheck(unsigned signIn)
 {
     if (SignInGeneration() != signIn) return;
-    const std::string reply = ApiRequest(kStatusPath, true, std::string());
+    const std::string reply = ApiRequest(signIn, kStatusPath, true, std::string());
     std::string data;
     std::string message;
     bool expired = false;

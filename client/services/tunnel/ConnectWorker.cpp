@@ -236,7 +236,7 @@ void RunConnect(const ConnectOrder& order, ConnectRun& run)
     request["group"] = group;
     request["country_id"] = nodeId;
     Json::FastWriter writer;
-    const std::string reply = ApiRequest("/v1/node/connect", false, writer.write(request));
+    const std::string reply = ApiRequest(order.signIn, "/v1/node/connect", false, writer.write(request));
     std::string data;
     std::string serviceMessage;
     bool expired = false;

@@ -38,8 +38,10 @@ void SendCloseRequest(int connectid)
     request["type"] = 2;
     request["deviceId"] = GetDeviceId();
     request["connectid"] = connectid;
-    // The reply is not read: the local tunnel is down whatever the service says.
-    ApiRequest("/v1/node/connect", false, Json::FastWriter().write(request));
+    // The reply is not read: the local tunnel is down whatever the service
+    // says. A sign-out waits for the connection to end, so the sign-in now is
+    // the one the tunnel was made for.
+    ApiRequest(SignInGeneration(), "/v1/node/connect", false, Json::FastWriter().write(request));
 }
 
 // The body of Disconnect; every step is safe when its target is already gone.

@@ -80,7 +80,7 @@ TEST_F(ApiRequestTest, RequestAsTheServerSawIt)
         SCOPED_TRACE(c.method);
         ApiJournal(svc, true);
         const long long before = time(nullptr);
-        const std::string reply = ApiRequest("/v1/echo", c.get, c.get ? std::string() : payload);
+        const std::string reply = ApiRequest(SignInGeneration(), "/v1/echo", c.get, c.get ? std::string() : payload);
         const long long after = time(nullptr);
         EXPECT_FALSE(reply.empty());
 
@@ -120,7 +120,7 @@ TEST_F(ApiRequestTest, RetryTakesAFreshTime)
     ASSERT_EQ(2u, ports.size());
     SetApiHosts(HttpsBase(ports[0]), HttpsBase(ports[1]));
     ASSERT_TRUE(ApiScript(svc, R"({"port": )" + std::to_string(ports[0]) + R"(, "status": 500, "stall_ms": 1300})"));
-    EXPECT_FALSE(ApiRequest("/v1/status", true, "").empty());
+    EXPECT_FALSE(ApiRequest(SignInGeneration(), "/v1/status", true, "").empty());
     Json::Value journal = ApiJournal(svc);
     ASSERT_EQ(2u, journal.size());
     EXPECT_EQ(ports[0], journal[0]["port"].asInt());
@@ -166,7 +166,7 @@ TEST_F(ApiRequestTest, FailoverMatrix)
         ASSERT_TRUE(ApiScript(svc, "{\"port\": " + std::to_string(b) + ", " + ruleB + "}"));
         SetApiHosts(HttpsBase(c.aRefuses ? closed : a), HttpsBase(b));
 
-        std::string reply = ApiRequest("/v1/node", true, "");
+        std::string reply = ApiRequest(SignInGeneration(), "/v1/node", true, "");
         std::string data = "untouched", message;
         bool expired = true;
         EXPECT_EQ(c.error, ParseApiResponseFor(SignInGeneration(), reply, data, L"P：", expired, message));
@@ -203,14 +203,14 @@ TEST_F(ApiRequestTest, HostChoice)
     }
     EXPECT_EQ(HttpsBase(ports[0]), GetPrimaryHost());
     EXPECT_EQ(HttpsBase(ports[2]), GetSecondaryHost());
-    EXPECT_EQ("", ApiRequest("/v1/node", true, ""));
+    EXPECT_EQ("", ApiRequest(SignInGeneration(), "/v1/node", true, ""));
     Json::Value journal = ApiJournal(svc, true);
     ASSERT_EQ(2u, journal.size());
     EXPECT_EQ(ports[0], journal[0]["port"].asInt());
     EXPECT_EQ(ports[2], journal[1]["port"].asInt());
 
     SetApiHosts(HttpsBase(ports[1]), HttpsBase(ports[1]));
-    EXPECT_EQ("", ApiRequest("/v1/node", true, ""));
+    EXPECT_EQ("", ApiRequest(SignInGeneration(), "/v1/node", true, ""));
     journal = ApiJournal(svc, true);
     ASSERT_EQ(2u, journal.size());
     EXPECT_EQ(ports[1], journal[0]["port"].asInt());
@@ -219,7 +219,7 @@ TEST_F(ApiRequestTest, HostChoice)
     ResetHosts();
     EXPECT_EQ("", GetPrimaryHost());
     EXPECT_EQ("", GetSecondaryHost());
-    const std::string reply = ApiRequest("/v1/node", false, "{\"a\":1}\n");
+    const std::string reply = ApiRequest(SignInGeneration(), "/v1/node", false, "{\"a\":1}\n");
     std::string data, message;
     bool expired = false;
     EXPECT_EQ(L"服务器获取失败：网络错误",

@@ -171,7 +171,8 @@ protected:
         request["deviceId"] = GetDeviceId();
         std::string data, message;
         bool expired = false;
-        ASSERT_EQ(L"", ParseApiResponseFor(SignInGeneration(), ApiRequest("/v1/user", false, Compact(request)), data,
+        ASSERT_EQ(L"", ParseApiResponseFor(SignInGeneration(),
+                                           ApiRequest(SignInGeneration(), "/v1/user", false, Compact(request)), data,
                                            L"", expired, message));
         const std::string token = workertest::ParseJson(data)["accessToken"].asString();
         ASSERT_FALSE(token.empty());

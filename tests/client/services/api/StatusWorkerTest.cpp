@@ -372,7 +372,8 @@ TEST_F(StatusWorkerTest, ExpiredSignInForgetsTheToken)
 }
 
 // The token header comes from memory, else from the registry; with neither
-// the line stays in the block but no header goes out.
+// the line stays in the block but no header goes out. A request of a sign-in
+// that has ended goes nowhere, whatever token there is now.
 TEST_F(StatusWorkerTest, TokenHeaderSources)
 {
     SavedValue token(L"token");
@@ -394,11 +395,12 @@ TEST_F(StatusWorkerTest, TokenHeaderSources)
         } else {
             DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
         }
-        const std::string block = BuildRequestHeaders();
+        std::string block;
+        ASSERT_TRUE(BuildRequestHeaders(SignInGeneration(), block));
         EXPECT_NE(std::string::npos,
                   block.find("\r\naccessToken: " + (c.line.empty() ? "" : c.line.substr(13)) + "\r\n"));
         ApiJournal(svc, true);
-        EXPECT_FALSE(ApiRequest("/v1/status", true, "").empty());
+        EXPECT_FALSE(ApiRequest(SignInGeneration(), "/v1/status", true, "").empty());
         Json::Value journal = ApiJournal(svc);
         ASSERT_EQ(1u, journal.size());
         std::string seen;
@@ -406,6 +408,17 @@ TEST_F(StatusWorkerTest, TokenHeaderSources)
             if (line.compare(0, 11, "accessToken") == 0) seen = line;
         EXPECT_EQ(c.line, seen);
     }
+    const unsigned ended = SignInGeneration();
+    UpdateUserInfo([](UserInfo& u) { u.accessToken = "tok-ended"; });
+    SetUserInfo(CopyUserInfo());  // the next sign-in
+    UpdateUserInfo([](UserInfo& u) { u.accessToken = "tok-next"; });
+    std::string block = "left";
+    EXPECT_FALSE(BuildRequestHeaders(ended, block));
+    EXPECT_EQ("", block);
+    ApiJournal(svc, true);
+    EXPECT_EQ("", ApiRequest(ended, "/v1/status", true, ""));
+    EXPECT_EQ(0u, ApiJournal(svc).size()) << "a request of an ended sign-in went out";
+    EXPECT_FALSE(ApiRequest(SignInGeneration(), "/v1/status", true, "").empty());
 }
 
 }  // namespace

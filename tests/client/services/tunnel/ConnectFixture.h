@@ -209,9 +209,9 @@ protected:
         request["deviceId"] = GetDeviceId();
         std::string data, message;
         bool expired = false;
-        const std::wstring error =
-            ParseApiResponseFor(SignInGeneration(), ApiRequest("/v1/user", false, Json::FastWriter().write(request)),
-                                data, L"", expired, message);
+        const std::wstring error = ParseApiResponseFor(
+            SignInGeneration(), ApiRequest(SignInGeneration(), "/v1/user", false, Json::FastWriter().write(request)),
+            data, L"", expired, message);
         ASSERT_EQ(L"", error);
         Json::Value signedIn;
         ASSERT_TRUE(Json::Reader().parse(data, signedIn));
