@@ -70,6 +70,22 @@ protected:
         EXPECT_TRUE(Running());
     }
 
+    // Signs in at the login window as account (password "pw-456") or, with
+    // none, as the guest, and waits for the main page and its lists.
+    void SignInAt(HWND login, const wchar_t* account)
+    {
+        if (account) {
+            ASSERT_TRUE(TypeInto(driver, login, L"account_edit", account));
+            ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
+            ASSERT_TRUE(driver.Click(login, L"login_btn"));
+        } else {
+            ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+        }
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(WaitForMainPage(window));
+        ASSERT_TRUE(WaitForTheLists());
+    }
+
     void ShowAccountPage()
     {
         ASSERT_TRUE(driver.Click(window, L"my_opt"));
@@ -518,16 +534,7 @@ TEST_F(ClientAccountTest, APasswordChangeAnsweredAfterTheNextSignInChangesNothin
         ASSERT_NE(nullptr, login);
         EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 5000))
             << "the dialog stays open beside the login window";
-        if (row.signInAgain) {
-            ASSERT_TRUE(TypeInto(driver, login, L"account_edit", row.signInAgain));
-            ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
-            ASSERT_TRUE(driver.Click(login, L"login_btn"));
-        } else {
-            ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-        }
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-        ASSERT_TRUE(WaitForMainPage(window));
-        ASSERT_TRUE(WaitForTheLists());
+        ASSERT_NO_FATAL_FAILURE(SignInAt(login, row.signInAgain));
         const std::wstring account = ClientValue(L"account");
         const std::wstring token = ClientValue(L"token");
         ASSERT_NE(L"<none>", token);
@@ -624,16 +631,7 @@ TEST_F(ClientAccountTest, WhatIsOpenForASignInGoesWhenAnotherRequestEndsIt)
             EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }, 5000))
                 << "it stays open beside the login window";
         }
-        if (row.signInAgain) {
-            ASSERT_TRUE(TypeInto(driver, login, L"account_edit", row.signInAgain));
-            ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
-            ASSERT_TRUE(driver.Click(login, L"login_btn"));
-        } else {
-            ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-        }
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-        ASSERT_TRUE(WaitForMainPage(window));
-        ASSERT_TRUE(WaitForTheLists());
+        ASSERT_NO_FATAL_FAILURE(SignInAt(login, row.signInAgain));
         const std::wstring account = ClientValue(L"account");
         const std::wstring token = ClientValue(L"token");
         ASSERT_NE(L"<none>", token);
@@ -678,10 +676,7 @@ TEST_F(ClientAccountTest, AVersionCheckAnsweredAfterItsSignInEndedChangesNothing
             ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
             HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
             ASSERT_NE(nullptr, login);
-            ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-            ASSERT_TRUE(WaitForMainPage(window));
-            ASSERT_TRUE(WaitForTheLists());
+            ASSERT_NO_FATAL_FAILURE(SignInAt(login, nullptr));
         }
         ASSERT_TRUE(driver.Click(window, L"set_opt"));
         ASSERT_TRUE(driver.WaitForControl(
@@ -714,12 +709,7 @@ TEST_F(ClientAccountTest, AVersionCheckAnsweredAfterItsSignInEndedChangesNothing
             Snapshot(L"version-check-answered-at-login");
         }
         ASSERT_TRUE(IsWindow(login));
-        ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"next@vexa.test"));
-        ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
-        ASSERT_TRUE(driver.Click(login, L"login_btn"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-        ASSERT_TRUE(WaitForMainPage(window));
-        ASSERT_TRUE(WaitForTheLists());
+        ASSERT_NO_FATAL_FAILURE(SignInAt(login, L"next@vexa.test"));
         const std::wstring token = ClientValue(L"token");
         ASSERT_NE(L"<none>", token);
         if (row.signedInFirst) {
