@@ -805,7 +805,7 @@ TEST_F(ClientAccountTest, TheUpdateQuestionOfASignInStartsNothingForTheNext)
             ASSERT_TRUE(AnswerBox(over, L"msgbox_ok"));
         }
 
-        vexatest::PumpFor(1000);
+        vexatest::PumpFor(1000);  // must not happen
         ASSERT_TRUE(PostedHandled(window));
         HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0);
         EXPECT_EQ(nullptr, box) << "a box for the next sign-in: "
