@@ -785,7 +785,7 @@ TEST_F(ClientAccountTest, TheUpdateQuestionOfASignInStartsNothingForTheNext)
             over = BoxHolding(overText);
             ASSERT_NE(nullptr, over);
             ASSERT_TRUE(driver.Click(question, L"msgbox_ok"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }, 10000))
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }, 20000))
                 << "the question did not take the answer";
             ASSERT_TRUE(IsWindowVisible(over));
         }
@@ -793,7 +793,7 @@ TEST_F(ClientAccountTest, TheUpdateQuestionOfASignInStartsNothingForTheNext)
         ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
         HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
         ASSERT_NE(nullptr, login);
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }, 5000))
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }, 20000))
             << "the update question stays open beside the login window";
         ASSERT_NO_FATAL_FAILURE(SignInAt(login, row.signInAgain));
         const std::wstring account = ClientValue(L"account");

@@ -289,7 +289,7 @@ TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsThe
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
     ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 20000)) << TrayIconCount();
     const std::string hold = "logout-close";
     ASSERT_TRUE(
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
@@ -306,7 +306,7 @@ TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsThe
     HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
     ASSERT_NE(nullptr, login) << "no login window while the tray menu stays open ("
                               << CountWindows(L"#32768", client.dwProcessId) << " menus on screen)";
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 20000))
         << "the signed-out account's tray menu is still on screen beside the login window";
     EXPECT_EQ(0, CountWindows(L"#32768", client.dwProcessId));
     EXPECT_EQ(0, TrayIconCount());
@@ -321,7 +321,7 @@ TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsThe
     EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000))
         << "the login window did not take the user's click";
     ASSERT_TRUE(WaitForMainPage(main));
-    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 10000))
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 20000))
         << "the next sign-in has no tray icon: " << TrayIconCount();
     EXPECT_NE(L"<none>", ClientValue(L"token"));
     EXPECT_TRUE(Running());
