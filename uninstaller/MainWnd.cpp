@@ -165,7 +165,7 @@ void CMainWnd::BeginUninstall()
 
     m_progress.Begin(m_hWnd, m_manager.FindControlByName(L"pro_unins_lab"),
                      m_manager.FindControlByName(L"unins_percent_lab"));
-    if (m_threads.StartThread(UninstallWorker, m_hWnd) != 0) return;
+    if (m_threads.StartThread(UninstallWorker, static_cast<void*>(m_hWnd)) != 0) return;
     // Without the worker the bar would wait at 55 % for ever: stop it before
     // the box lets a tick through, say so and end; nothing was removed.
     m_progress.Cancel(m_hWnd);

@@ -64,11 +64,7 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
         if (const CControlUI* name = Find(L"line_name")) line.name = name->GetText().GetData();
         if (const CControlUI* flag = Find(L"line_flag")) line.flag = flag->GetBkImage();
         // For the sign-in now: the worker takes the order.
-        ConnectOrder* order = new ConnectOrder{SignInGeneration(), line.id};
-        if (workers_.StartThread(&ConnectWorker, order) == 0) {
-            delete order;
-            return false;
-        }
+        if (StartConnectWorker(workers_, ConnectOrder{SignInGeneration(), line.id}) == 0) return false;
         lineInUse_ = line;
         return true;
     }

@@ -71,6 +71,12 @@ public:
         return id;
     }
 
+    // A typed pointer is an object the worker would own, handed without what
+    // frees it when the worker never runs: hand it as a std::unique_ptr (or
+    // with its free function). Values (a sign-in, a line id, null) go as void*.
+    template <class T>
+    unsigned StartThread(WorkerProc proc, T* param) = delete;
+
     // Forgets the thread; with terminate set the worker is stopped first (see the
     // file comment). Unknown ids change nothing. Never pass your own id with
     // terminate set.

@@ -24,6 +24,7 @@
 #include "client/services/system/SettingsFile.h"
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/common/TextUtil.h"
+#include "client/services/common/WorkerThreads.h"
 #include "client/services/tunnel/TunnelConfig.h"
 #include "client/services/tunnel/TunnelWatch.h"
 #include "client/services/system/WindowPorts.h"
@@ -359,4 +360,9 @@ void ConnectWorker(void* param)
         } catch (...) {
         }
     }
+}
+
+unsigned StartConnectWorker(CWindowMultiThreadManager& workers, const ConnectOrder& order)
+{
+    return workers.StartThread(&ConnectWorker, std::make_unique<ConnectOrder>(order));
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class CWindowMultiThreadManager;
+
 // The system proxy the tunnel serves while connected.
 extern const char kTunnelProxyServer[];
 
@@ -23,6 +25,11 @@ struct ConnectOrder {
 // sign-in, else 0; heap message). A failure leaves no tunnel program running
 // and no system proxy of this run set.
 void ConnectWorker(void* param);
+
+// Starts ConnectWorker on the window's workers with a heap copy of order,
+// which the worker takes; a worker stopped before it runs, or whose thread
+// cannot start, frees it all the same. The worker's id, or 0.
+unsigned StartConnectWorker(CWindowMultiThreadManager& workers, const ConnectOrder& order);
 
 // The two arguments of core.exe for a document: the document and the
 // process id text, each encrypted with the tunnel key and IV as base64,

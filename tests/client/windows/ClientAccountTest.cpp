@@ -3,7 +3,8 @@
 // page says afterwards, that Enter in a field sends nothing, the way back
 // to the login window when the service no longer accepts the sign-in, and
 // that a dialog or box of an account, and its request's answer, go with
-// its sign-in, whichever request of the account ended it.
+// its sign-in, whichever request of the account ended it; so does the
+// version check's offer of an update, answered or not.
 #include <string>
 #include <vector>
 
@@ -735,6 +736,86 @@ TEST_F(ClientAccountTest, AVersionCheckAnsweredAfterItsSignInEndedChangesNothing
         }
         EXPECT_EQ(token, Widen(sentToken)) << "the next account's token in memory was forgotten";
         EXPECT_TRUE(Running());
+    }
+}
+
+TEST_F(ClientAccountTest, TheUpdateQuestionOfASignInStartsNothingForTheNext)
+{
+    // The version check offers an update to the signed-in account. Another
+    // request of the account is then rejected: the forced logout's box, then
+    // the login window, where the next account signs in. Left open, the
+    // question goes with the sign-out. Answered 立即更新 under a box of the
+    // window, whose loop holds the question's until after the next sign-in,
+    // the answer is the ended sign-in's: no updater starts for the next
+    // account, and its window stays as it is.
+    ASSERT_TRUE(
+        CopyFileW(vexatest::BinaryPath(L"testbed/updater/update.exe").c_str(), Installed(L"update.exe").c_str(), FALSE))
+        << "the stand-in update.exe is not built";
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"users": [{"userNumber": "200042", "userName": "next@vexa.test",
+      "password": "pw-456", "userType": "vip", "expire": "30"}]})"));
+    const struct {
+        const char* name;
+        bool answeredUnderABox;
+        const wchar_t* signInAgain;  // the account that signs in next; null: the guest
+    } rows[] = {
+        {"the question left open", false, L"next@vexa.test"},
+        {"the question answered under a box of the window", true, nullptr},
+    };
+    const std::wstring overText = L"一个窗口的提示";
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn());
+    ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(driver.Click(window, L"set_opt"));
+        ASSERT_TRUE(driver.WaitForControl(
+            window, L"check_version",
+            [](const vexatest::ControlState& s) { return s.visible && s.enabled && s.pos.right > s.pos.left; }, 5000));
+        // Past the minute between two checks.
+        driver.Ask(window, L"clock\nadd\n61000");
+        ASSERT_TRUE(driver.Click(window, L"check_version"));
+        HWND question = BoxHolding(L"发现新版本，是否立即更新？", 15000, true);
+        ASSERT_NE(nullptr, question);
+        HWND over = nullptr;
+        if (row.answeredUnderABox) {
+            // A box of the window opens over the question (the test build
+            // opens it as the window opens any of its boxes); the user
+            // answers the question beneath it.
+            ASSERT_EQ(L"1", driver.Ask(window, L"msgbox\n1\n提示\n" + vexatest::ClientDriver::Arg(overText) +
+                                                   L"\n好的\n取消")[L"ok"]);
+            over = BoxHolding(overText);
+            ASSERT_NE(nullptr, over);
+            ASSERT_TRUE(driver.Click(question, L"msgbox_ok"));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }, 20000))
+                << "the question did not take the answer";
+            ASSERT_TRUE(IsWindowVisible(over));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        ASSERT_NE(nullptr, login);
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }, 20000))
+            << "the update question stays open beside the login window";
+        ASSERT_NO_FATAL_FAILURE(SignInAt(login, row.signInAgain));
+        const std::wstring account = ClientValue(L"account");
+        const std::wstring token = ClientValue(L"token");
+        ASSERT_NE(L"<none>", token);
+        // The box over the question was not the account's: the user answers
+        // it, and the question's loop returns with its 立即更新.
+        if (over) {
+            ASSERT_TRUE(AnswerBox(over, L"msgbox_ok"));
+        }
+
+        vexatest::PumpFor(1000);  // must not happen
+        ASSERT_TRUE(PostedHandled(window));
+        HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0);
+        EXPECT_EQ(nullptr, box) << "a box for the next sign-in: "
+                                << testing::PrintToString(box ? driver.Query(box, L"msgbox_text").text : L"");
+        if (box) AnswerBox(box, L"msgbox_ok");
+        EXPECT_TRUE(ShellCalls().empty()) << "the updater was started for the next account";
+        EXPECT_TRUE(IsWindowVisible(window)) << "the window closed for the ended sign-in's update";
+        EXPECT_TRUE(driver.Query(window, L"check_version").enabled) << "the check is still under way for the user";
+        ExpectStillSignedIn(account, token);
+        ShowAccountPage();
     }
 }
 

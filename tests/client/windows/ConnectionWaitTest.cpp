@@ -7,7 +7,8 @@
 // end) during a logout still signs out. Once settled, the line shown is the
 // line the tunnel uses; the line in use chosen again calls off a switch, and
 // a line question that outlived its sign-in does nothing. A forced logout
-// posted by a handler is handled before the user's next click.
+// posted by a handler is handled before the user's next click. A logout
+// whose disconnection ends inside the tray menu ends the menu first.
 #include "ConnectionFixture.h"
 
 #include "ApiService.h"
@@ -277,6 +278,53 @@ TEST_F(ConnectionWaitTest, AnExitAskedDuringTheLogoutsDisconnectionSignsOutThenE
     EXPECT_EQ(L"<none>", ClientValue(L"token")) << "the next start would sign the old account back in";
     EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
     EXPECT_EQ(closes + 1, CloseRequests());
+}
+
+TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsTheMenu)
+{
+    // A confirmed logout opens no box when its disconnection ends. The tray
+    // menu, opened while the disconnection runs, is left to its own loop when
+    // the report comes: the menu ends, and the login window opens once the
+    // menu's loop has returned, free of the menu's hold on the mouse.
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 20000)) << TrayIconCount();
+    const std::string hold = "logout-close";
+    ASSERT_TRUE(
+        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
+    const size_t closes = CloseRequests();
+    HWND ask = AskLogout();
+    ASSERT_NE(nullptr, ask);
+    ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); }, 20000)) << "the logout's close never came";
+
+    HWND menu = OpenTrayMenu(main, client.dwProcessId);
+    ASSERT_NE(nullptr, menu);
+    ASSERT_TRUE(ReleaseHold(hold));
+
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    ASSERT_NE(nullptr, login) << "no login window while the tray menu stays open ("
+                              << CountWindows(L"#32768", client.dwProcessId) << " menus on screen)";
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 20000))
+        << "the signed-out account's tray menu is still on screen beside the login window";
+    EXPECT_EQ(0, CountWindows(L"#32768", client.dwProcessId));
+    EXPECT_EQ(0, TrayIconCount());
+    EXPECT_EQ(L"<none>", ClientValue(L"token"));
+    EXPECT_EQ(closes + 1, CloseRequests()) << "the connection was not closed once";
+    EXPECT_EQ(0, CoreProcesses());
+
+    // The user signs in again with the mouse, as the server delivers it.
+    POINT at = {};
+    ASSERT_TRUE(driver.CentreOnScreen(login, L"device_login_btn", at));
+    ASSERT_TRUE(XClickSent(at));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000))
+        << "the login window did not take the user's click";
+    ASSERT_TRUE(WaitForMainPage(main));
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 20000))
+        << "the next sign-in has no tray icon: " << TrayIconCount();
+    EXPECT_NE(L"<none>", ClientValue(L"token"));
+    EXPECT_TRUE(Running());
 }
 
 TEST_F(ConnectionWaitTest, ALogoutQuestionGoesWithItsSignIn)

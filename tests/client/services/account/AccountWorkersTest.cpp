@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
 #include "client/services/account/NodeList.h"
 #include "client/services/account/SignInResults.h"
+#include "ImportPatch.h"
 #include "client/services/api/StatusWorkers.h"
 #include "tests/client/services/api/ApiWorkerFixture.h"
 
@@ -81,6 +83,45 @@ void* SignInNow()
 void* DeviceParam(int id)
 {
     return new DeviceRemoval{SignInGeneration(), id};
+}
+
+// Another account signs in: the records hold its number and token alone.
+void SignInAs(const char* number, const char* token)
+{
+    ResetUserInfo();
+    UserInfo user;
+    user.userNumber = number;
+    user.accessToken = token;
+    SetUserInfo(user);
+}
+
+// The system's computer name, which the device id is computed from, held
+// for a worker thread on request: the test reaches a point between a
+// worker's check of its sign-in and its request without any hook in the
+// client (the test program's own import table is rewritten).
+typedef BOOL(WINAPI* GetComputerNameWProc)(LPWSTR, LPDWORD);
+GetComputerNameWProc g_realGetComputerName = nullptr;
+std::atomic<bool> g_holdComputerName{false};
+DWORD g_testThread = 0;
+HANDLE g_computerNameAsked = nullptr;   // the held worker has come
+HANDLE g_computerNameGoesOn = nullptr;  // the test lets it go on
+
+BOOL WINAPI HeldGetComputerName(LPWSTR name, LPDWORD size)
+{
+    if (GetCurrentThreadId() != g_testThread && g_holdComputerName.exchange(false)) {
+        SetEvent(g_computerNameAsked);
+        WaitForSingleObject(g_computerNameGoesOn, INFINITE);
+    }
+    return g_realGetComputerName(name, size);
+}
+
+// The access token a request of the journal carried.
+std::string SentToken(const Json::Value& request)
+{
+    std::string token;
+    for (const Json::Value& header : request["headers"])
+        if (header[0].asString() == "accessToken") token = header[1].asString();
+    return token;
 }
 
 // The removed device's id, as the success post carries it.
@@ -301,20 +342,13 @@ TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNex
          R"("data": {"userCancel": "2", "winVersion": "1.0.6"})"},
         {"version check, A's token rejected", &CheckUpdateWorker, SignInNow, kMain, "GET", "/v1/status", rejected},
     };
-    auto signIn = [](const char* number, const char* token) {
-        ResetUserInfo();
-        UserInfo user;
-        user.userNumber = number;
-        user.accessToken = token;
-        SetUserInfo(user);
-    };
     int n = 0;
     for (const auto& c : cases) {
         for (const bool held : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ", late"));
             const std::string hold = "held-" + std::to_string(++n);
             vexatest::ApiJournal(svc, true);
-            signIn("A", "tok-a");
+            SignInAs("A", "tok-a");
             void* param = c.param();
             CWindowMultiThreadManager& workers = Workers(c.target);
             if (held) {
@@ -326,7 +360,7 @@ TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNex
                     [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["waiting"].asInt() == 1; }, 20000));
             }
 
-            signIn("B", "tok-b");
+            SignInAs("B", "tok-b");
             NodeInfoList lines(1);
             lines[0].country_id = 7;
             SetFreeNodeList(lines);
@@ -367,12 +401,82 @@ TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNex
             const Json::Value sent = RequestsTo(c.path, true);
             ASSERT_EQ(held ? 1u : 0u, sent.size());
             if (!held) continue;
-            std::string token;
-            for (const Json::Value& header : sent[0]["headers"])
-                if (header[0].asString() == "accessToken") token = header[1].asString();
-            EXPECT_EQ("tok-a", token);
+            EXPECT_EQ("tok-a", SentToken(sent[0]));
         }
     }
+}
+
+TEST_F(AccountWorkersTest, ASignInBetweenAWorkersCheckAndItsRequestSendsNothing)
+{
+    // Each worker is handed account A's sign-in and finds it still lasting;
+    // the device id it then computes for its request (not yet known, so
+    // computed anew) waits in the system while B signs in. The request would
+    // go out with B's token: nothing is sent, and nothing reaches a window.
+    // (The line and device lists and the version check compute nothing
+    // between their check and their request.)
+    const struct {
+        const char* name;
+        WorkerProc proc;
+        std::function<void*()> param;  // made while A is signed in
+        Target target;
+        const char* path;
+    } cases[] = {
+        {"password change", &ChangePasswordWorker,
+         [] {
+             return new PasswordChange{SignInGeneration(), L"", L"pw-a"};
+         },
+         kPwd, "/v1/user/password"},
+        {"e-mail binding", &BindEmailWorker,
+         [] {
+             return new EmailChange{SignInGeneration(), L"a@vexa.test"};
+         },
+         kEmail, "/v1/user/email"},
+        {"account cancellation", &CancelAccountWorker, SignInNow, kMain, "/v1/user/cancel"},
+        {"device removal", &DeviceOfflineWorker, [] { return DeviceParam(9); }, kMain, "/v1/device"},
+    };
+    const std::string id = GetDeviceId();
+    g_testThread = GetCurrentThreadId();
+    g_computerNameAsked = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    g_computerNameGoesOn = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    g_realGetComputerName = reinterpret_cast<GetComputerNameWProc>(
+        vexatest::PatchImport(nullptr, "GetComputerNameW", reinterpret_cast<void*>(&HeldGetComputerName)));
+    ASSERT_NE(nullptr, g_realGetComputerName) << "the program does not import GetComputerNameW";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vexatest::ApiJournal(svc, true);
+        SignInAs("A", "tok-a");
+        void* param = c.param();
+        {
+            RecordsLockGuard guard;
+            DeviceId.clear();
+        }
+        g_holdComputerName = true;
+        CWindowMultiThreadManager& workers = Workers(c.target);
+        ASSERT_NE(0u, workers.StartThread(c.proc, param));
+        const bool came = WaitForSingleObject(g_computerNameAsked, 20000) == WAIT_OBJECT_0;
+        SignInAs("B", "tok-b");
+        SetEvent(g_computerNameGoesOn);
+        ASSERT_TRUE(came) << "the worker never computed the device id";
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return workers.HandleCountForTest() == 0; }, 20000));
+        mainWnd->DrainTasks();
+        pwdWnd->DrainTasks();
+        emailWnd->DrainTasks();
+        for (int target : {kMain, kPwd, kEmail}) {
+            EXPECT_TRUE(Window(target).posts.empty()) << Window(target).Describe();
+            Window(target).posts.clear();
+        }
+        const Json::Value sent = RequestsTo(c.path, true);
+        EXPECT_EQ(0u, sent.size()) << "A's worker sent its request, with the token \""
+                                   << (sent.empty() ? "" : SentToken(sent[0])) << "\"";
+        const UserInfo user = CopyUserInfo();
+        EXPECT_EQ("tok-b", user.accessToken);
+        EXPECT_FALSE(user.passwordSet);
+        EXPECT_EQ("", user.email);
+        EXPECT_EQ(id, GetDeviceId());
+    }
+    vexatest::PatchImport(nullptr, "GetComputerNameW", reinterpret_cast<void*>(g_realGetComputerName));
+    CloseHandle(g_computerNameAsked);
+    CloseHandle(g_computerNameGoesOn);
 }
 
 TEST_F(AccountWorkersTest, DeviceListKeepsReplyOrderAndRemovalTakesTheFirstMatch)

@@ -198,9 +198,9 @@ TEST(ResultQueue, ResultsFromSeveralThreadsArriveInPostingOrder)
     for (auto& e : ev) e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Relay relays[3] = {{ev[0], ev[1], 30}, {ev[1], ev[2], 10}, {ev[2], ev[3], 20}};
     // Started in another order than they post.
-    wnd.Workers().StartThread(&RelayWorker, &relays[2]);
-    wnd.Workers().StartThread(&RelayWorker, &relays[0]);
-    wnd.Workers().StartThread(&RelayWorker, &relays[1]);
+    wnd.Workers().StartThread(&RelayWorker, static_cast<void*>(&relays[2]));
+    wnd.Workers().StartThread(&RelayWorker, static_cast<void*>(&relays[0]));
+    wnd.Workers().StartThread(&RelayWorker, static_cast<void*>(&relays[1]));
     SetEvent(ev[0]);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ev[3], 10000));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return wnd.wakeups.size() >= 12; }, 5000));
@@ -213,7 +213,7 @@ TEST(ResultQueue, ResultsFromSeveralThreadsArriveInPostingOrder)
     wnd.results.clear();
     Batch batches[4] = {{1000, 200}, {2000, 200}, {3000, 200}, {4000, 200}};
     g_liveWorkers = 4;
-    for (auto& b : batches) wnd.Workers().StartThread(&BatchWorker, &b);
+    for (auto& b : batches) wnd.Workers().StartThread(&BatchWorker, static_cast<void*>(&b));
     ASSERT_TRUE(WaitLiveWorkers(0, 10000));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return wnd.results.size() == 800; }, 5000));
     int last[5] = {0, 999, 1999, 2999, 3999};
@@ -277,7 +277,7 @@ TEST(WorkerManager, FinishedWorkersForgetThemselves)
 {
     CProbeWnd wnd;
     g_liveWorkers = 2;
-    unsigned a = wnd.Workers().StartThread(&NoopWorker, &wnd);
+    unsigned a = wnd.Workers().StartThread(&NoopWorker, static_cast<void*>(&wnd));
     unsigned b = wnd.Workers().StartThread(nullptr, nullptr);  // runs nothing
     --g_liveWorkers;
     ASSERT_NE(0u, a);
@@ -304,8 +304,8 @@ TEST(WorkerManager, StoppedWorkersPostNothing)
     g_startedWorkers = 0;
     unsigned one = wnd.Workers().StartThread(&StoppableWorker, nullptr);
     int tag = 0;
-    unsigned two = wnd.Workers().StartThread(&StoppableWorker, &tag);
-    unsigned three = wnd.Workers().StartThread(&StoppableWorker, &tag);
+    unsigned two = wnd.Workers().StartThread(&StoppableWorker, static_cast<void*>(&tag));
+    unsigned three = wnd.Workers().StartThread(&StoppableWorker, static_cast<void*>(&tag));
     ASSERT_TRUE(WaitStartedWorkers(3, 5000));
     wnd.Workers().RemoveThread(one, true);
     EXPECT_EQ(nullptr, wnd.Workers().FindThreadProc(one));

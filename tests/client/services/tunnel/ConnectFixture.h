@@ -226,7 +226,7 @@ protected:
 
     void StartConnect(int lineId = kLineId)
     {
-        ASSERT_NE(0u, wnd->ThreadManager().StartThread(&ConnectWorker, new ConnectOrder{SignInGeneration(), lineId}));
+        ASSERT_NE(0u, StartConnectWorker(wnd->ThreadManager(), ConnectOrder{SignInGeneration(), lineId}));
     }
 
     // What the main window does with OnConnected's code.
