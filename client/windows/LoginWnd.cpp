@@ -155,6 +155,9 @@ void CLoginWnd::SetButton(const wchar_t* name, bool enabled, const wchar_t* text
 
 void CLoginWnd::AccountLogin()
 {
+    // One sign-in at a time: Enter does nothing while one runs, as the
+    // disabled buttons do, and the stored pair stays the running one's.
+    if (signingIn_) return;
     CControlUI* accountEdit = Find(L"account_edit");
     CControlUI* passwordEdit = Find(L"pwd_edit");
     if (!accountEdit || !passwordEdit) return;
@@ -167,6 +170,7 @@ void CLoginWnd::AccountLogin()
     WriteClientValue(L"pwd", password);
     SetButton(L"device_login_btn", false, nullptr);
     SetButton(L"login_btn", false, L"登录中...");
+    signingIn_ = true;
     // Refused, the sign-in fails at once instead of showing "登录中..." for ever.
     if (workers_.StartThread(&LoginWorker, SignInParam(SignInGeneration())) == 0)
         OnLoginFailed(0, new std::wstring(kWorkerNotStartedText));
@@ -174,10 +178,12 @@ void CLoginWnd::AccountLogin()
 
 void CLoginWnd::DeviceLogin()
 {
+    if (signingIn_) return;
     DeleteClientValue(L"account");
     DeleteClientValue(L"pwd");
     SetButton(L"device_login_btn", false, L"登录中...");
     SetButton(L"login_btn", false, nullptr);
+    signingIn_ = true;
     if (workers_.StartThread(&AutoLoginWorkerForLogin, SignInParam(SignInGeneration())) == 0)
         OnLoginFailed(0, new std::wstring(kWorkerNotStartedText));
 }
@@ -214,6 +220,7 @@ void CLoginWnd::CloseWithOk(int /*code*/, std::wstring* /*message*/)
 void CLoginWnd::OnLoginFailed(int /*code*/, std::wstring* message)
 {
     // An answer that the sign-in is no longer valid is shown like any other.
+    signingIn_ = false;
     ShowTip(true, TakeText(message));
     SetButton(L"device_login_btn", true, L"匿名登录");
     SetButton(L"login_btn", true, L"账户登录");

@@ -47,9 +47,10 @@ public:
     void OnForgotPasswordFailed(int code, std::wstring* message) override;
 
     // Signs in with the typed account and password (stored first); nothing
-    // when either is empty.
+    // when either is empty or a sign-in of this window runs.
     void AccountLogin();
-    // Forgets the stored account and signs the device in as a guest.
+    // Forgets the stored account and signs the device in as a guest; nothing
+    // while a sign-in of this window runs.
     void DeviceLogin();
     // Asks for a password reminder, at most once per 30 s.
     void ForgotPassword();
@@ -59,8 +60,8 @@ public:
 
 private:
     void OnWindowInit();
-    // Enter on a sign-in field or button signs in; false when the key is left
-    // to the window manager.
+    // Enter on a sign-in field or button signs in (nothing while a sign-in
+    // runs); false when the key is left to the window manager.
     bool OnKeyDown(WPARAM key);
     VexaUI::CControlUI* Find(const wchar_t* name) const;
     void SetButton(const wchar_t* name, bool enabled, const wchar_t* text);
@@ -68,6 +69,9 @@ private:
     VexaUI::CWindowManagerUI manager_;
     CWindowMultiThreadManager workers_;
     VexaUI::CControlUI* msgLab_ = nullptr;
+    // A sign-in of this window runs: from its start until OnLoginFailed or
+    // the close. The reminder is not a sign-in.
+    bool signingIn_ = false;
 };
 
 // Runs the dialog owned by owner (title "登录") and returns its result: 1

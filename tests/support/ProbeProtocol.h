@@ -47,10 +47,21 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     made then, and returns only after the next reset by
 //                     another thread (each wait at most 10 s); without
 //                     argument: held (1 while a write is held)
+//   closehold arm | closehold release | closehold   the next WM_CLOSE of a
+//                     window of the client waits, before the window handles
+//                     it, until closehold release (at most 120 s); meanwhile
+//                     the thread handles only sent messages (these requests
+//                     among them), so what was posted to it stays queued.
+//                     Without argument: reached (1 once a close waited)
 //   worker <which>    starts a worker of the main window as its own code
 //                     does: nodelist (NodeListWorker) or devicelist
-//                     (DeviceListWorker)
-//   workers           count: the main window's workers still running
+//                     (DeviceListWorker); or a sign-in of the login window
+//                     beside any it runs, for the records' state now, as
+//                     Enter once started a second one: login (LoginWorker,
+//                     with the account and password the registry holds) or
+//                     devicelogin (AutoLoginWorkerForLogin)
+//   workers [login]   count: the main window's (the login window's) workers
+//                     still running
 //   mark              posts a marker to the window behind the messages
 //                     queued so far: posted (markers posted until now)
 //   marks             done: markers the window has handled; once it reaches
@@ -134,6 +145,7 @@ const wchar_t kCmdTab[] = L"tab";
 const wchar_t kCmdStall[] = L"stall";
 const wchar_t kCmdPaintStall[] = L"paintstall";
 const wchar_t kCmdCloseStall[] = L"closestall";
+const wchar_t kCmdCloseHold[] = L"closehold";
 const wchar_t kCmdProxyHold[] = L"proxyhold";
 const wchar_t kCmdWorker[] = L"worker";
 const wchar_t kCmdWorkers[] = L"workers";

@@ -108,9 +108,7 @@ void ChangePasswordWorker(void* param)
         return;
     }
     // The record is the next account's once this sign-in has ended.
-    UpdateUserInfo([signIn](UserInfo& user) {
-        if (SignInGeneration() == signIn) user.passwordSet = true;
-    });
+    if (!UpdateUserInfoFor(signIn, [](UserInfo& user) { user.passwordSet = true; })) return;
     PostSignInResultTo(SetPwdWndInstance, signIn, &CSetPwdWndPort::OnPasswordChanged, 0, nullptr, false);
 }
 
@@ -129,9 +127,7 @@ void BindEmailWorker(void* param)
                          out.error);
         return;
     }
-    UpdateUserInfo([&](UserInfo& user) {
-        if (SignInGeneration() == signIn) user.email = email;
-    });
+    if (!UpdateUserInfoFor(signIn, [&email](UserInfo& user) { user.email = email; })) return;
     PostSignInResultTo(SetEmailWndInstance, signIn, &CSetEmailWndPort::CloseWithOk, 0, nullptr, false);
 }
 
@@ -169,7 +165,8 @@ void DeviceListWorker(void* param)
     }
     // Another account by now: the shared list is its own.
     if (!SetDeviceListFor(signIn, devices)) return;
-    PostSignInResult(signIn, &CMainWndPort::OnDeviceListOk, 0, reinterpret_cast<std::wstring*>(&DeviceList), false);
+    PostSignInResult(signIn, &CMainWndPort::OnDeviceListOk, 0,
+                     reinterpret_cast<std::wstring*>(const_cast<DeviceInfoList*>(GetDeviceListRecord())), false);
 }
 
 void DeviceOfflineWorker(void* param)

@@ -50,7 +50,7 @@ void ChangePasswordWorker(void* param);
 void BindEmailWorker(void* param);
 // SignInParam -> CMainWnd OnAccountCancelled / OnAccountCancelFailed.
 void CancelAccountWorker(void* param);
-// SignInParam -> CMainWnd OnDeviceListOk (message = &DeviceList) /
+// SignInParam -> CMainWnd OnDeviceListOk (message = GetDeviceListRecord()) /
 // OnDeviceListFailed.
 void DeviceListWorker(void* param);
 // DeviceRemoval* -> CMainWnd OnDeviceRemoved (message = the id as a value) /

@@ -6,14 +6,14 @@ namespace {
 
 UserInfo g_userInfo;
 StatusInfo g_statusInfo;
-// Under RecordsLock.
+// The account's: written only by the ...For writers, all under RecordsLock.
+NodeInfoList g_freeNodes;
+NodeInfoList g_vipNodes;
+DeviceInfoList g_devices;
 unsigned g_signInGeneration = 0;
 
 }  // namespace
 
-NodeInfoList FreeNodeList;
-NodeInfoList VipNodeList;
-DeviceInfoList DeviceList;
 ConnectInfo CurrentConnection;
 std::atomic<bool> ConnectedFlag(false);
 std::atomic<HANDLE> CoreProcessHandle(nullptr);
@@ -37,14 +37,19 @@ std::recursive_mutex& RecordsLock()
     return lock;
 }
 
-UserInfo* GetUserInfo()
+const UserInfo* GetUserInfo()
 {
     return &g_userInfo;
 }
 
-StatusInfo* GetStatusInfo()
+const StatusInfo* GetStatusInfo()
 {
     return &g_statusInfo;
+}
+
+const DeviceInfoList* GetDeviceListRecord()
+{
+    return &g_devices;
 }
 
 UserInfo CopyUserInfo()
@@ -62,19 +67,19 @@ StatusInfo CopyStatusInfo()
 NodeInfoList GetFreeNodeList()
 {
     RecordsLockGuard guard;
-    return FreeNodeList;
+    return g_freeNodes;
 }
 
 NodeInfoList GetVipNodeList()
 {
     RecordsLockGuard guard;
-    return VipNodeList;
+    return g_vipNodes;
 }
 
 DeviceInfoList GetDeviceList()
 {
     RecordsLockGuard guard;
-    return DeviceList;
+    return g_devices;
 }
 
 ConnectInfo GetCurrentConnection()
@@ -94,23 +99,34 @@ unsigned SignInGeneration()
     return g_signInGeneration;
 }
 
-void SetUserInfo(const UserInfo& user)
+bool SignInFor(unsigned signedOut, const UserInfo& user, const Advertisement* advertisement)
 {
     RecordsLockGuard guard;
+    // Checked with the write: a sign-in or sign-out between a worker's own
+    // check and this call cannot be overwritten.
+    if (signedOut != g_signInGeneration) return false;
     g_userInfo = user;
+    if (advertisement) {
+        g_statusInfo.adImgPath = advertisement->imagePath;
+        g_statusInfo.adimgUrl = advertisement->link;
+    }
     ++g_signInGeneration;
+    return true;
 }
 
-void ResetUserInfo()
+bool SignOutFor(unsigned signIn, void (*alsoForget)())
 {
     RecordsLockGuard guard;
+    if (signIn != g_signInGeneration) return false;
+    if (alsoForget) alsoForget();
     g_userInfo = UserInfo();
     // Until the next account's lists arrive there are none: the old ones
     // must not be shown or connected to under the next account.
-    FreeNodeList.clear();
-    VipNodeList.clear();
-    DeviceList.clear();
+    g_freeNodes.clear();
+    g_vipNodes.clear();
+    g_devices.clear();
     ++g_signInGeneration;
+    return true;
 }
 
 void SetStatusInfo(const StatusInfo& status)
@@ -124,47 +140,12 @@ void SetStatusInfo(const StatusInfo& status)
     g_statusInfo.adimgUrl = std::move(link);
 }
 
-void SetAdvertisement(const std::wstring& imagePath, const std::wstring& link)
-{
-    RecordsLockGuard guard;
-    g_statusInfo.adImgPath = imagePath;
-    g_statusInfo.adimgUrl = link;
-}
-
-void SetFreeNodeList(const NodeInfoList& nodes)
-{
-    RecordsLockGuard guard;
-    FreeNodeList = nodes;
-}
-
-void SetVipNodeList(const NodeInfoList& nodes)
-{
-    RecordsLockGuard guard;
-    VipNodeList = nodes;
-}
-
-void SetDeviceList(const DeviceInfoList& devices)
-{
-    RecordsLockGuard guard;
-    DeviceList = devices;
-}
-
-bool RemoveDevice(int deviceId)
-{
-    RecordsLockGuard guard;
-    auto it = std::find_if(DeviceList.begin(), DeviceList.end(),
-                           [deviceId](const DeviceInfo& d) { return d.deviceId == deviceId; });
-    if (it == DeviceList.end()) return false;
-    DeviceList.erase(it);
-    return true;
-}
-
 bool SetNodeListsFor(unsigned signIn, const NodeInfoList& freeNodes, const NodeInfoList& vipNodes)
 {
     RecordsLockGuard guard;
     if (signIn != g_signInGeneration) return false;
-    FreeNodeList = freeNodes;
-    VipNodeList = vipNodes;
+    g_freeNodes = freeNodes;
+    g_vipNodes = vipNodes;
     return true;
 }
 
@@ -172,14 +153,27 @@ bool SetDeviceListFor(unsigned signIn, const DeviceInfoList& devices)
 {
     RecordsLockGuard guard;
     if (signIn != g_signInGeneration) return false;
-    DeviceList = devices;
+    g_devices = devices;
     return true;
 }
 
 bool RemoveDeviceFor(unsigned signIn, int deviceId)
 {
     RecordsLockGuard guard;
-    return signIn == g_signInGeneration && RemoveDevice(deviceId);
+    if (signIn != g_signInGeneration) return false;
+    auto it = std::find_if(g_devices.begin(), g_devices.end(),
+                           [deviceId](const DeviceInfo& d) { return d.deviceId == deviceId; });
+    if (it == g_devices.end()) return false;
+    g_devices.erase(it);
+    return true;
+}
+
+bool UpdateUserInfoFor(unsigned signIn, const std::function<void(UserInfo&)>& change)
+{
+    RecordsLockGuard guard;
+    if (signIn != g_signInGeneration) return false;
+    if (change) change(g_userInfo);
+    return true;
 }
 
 bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)())

@@ -4,15 +4,24 @@
 // them after the worker has posted its result.
 //
 // Workers write while the UI thread may be reading, so every write and every
-// copy goes through one lock, RecordsLock(). The setters, updaters and copy
-// accessors below take it themselves; code that touches a global directly
-// holds a RecordsLockGuard for the whole access.
+// copy goes through one lock, RecordsLock(). The writers and copy accessors
+// below take it themselves; code that touches a global directly holds a
+// RecordsLockGuard for the whole access.
+//
+// The account's records (the user, the advertisement, the lines and the
+// devices) have no writer that does not name the sign-in it writes for: each
+// checks, under the lock and in the same step as its write, that the sign-in
+// (or the signed-out state a sign-in starts from) still lasts, and writes
+// nothing otherwise. A late reply of one sign-in thus never changes the
+// next one's records, whatever the worker did between its check and its
+// write.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -108,10 +117,9 @@ private:
     std::lock_guard<std::recursive_mutex> guard_;
 };
 
-// Process-wide values. Direct access only under RecordsLockGuard.
-extern NodeInfoList FreeNodeList;
-extern NodeInfoList VipNodeList;
-extern DeviceInfoList DeviceList;
+// Process-wide values. Direct access only under RecordsLockGuard. The
+// account's lines and devices are not among them: only their ...For writers
+// below change them.
 extern ConnectInfo CurrentConnection;
 extern std::atomic<bool> ConnectedFlag;
 extern std::atomic<HANDLE> CoreProcessHandle;  // null while no tunnel program runs
@@ -120,8 +128,10 @@ extern std::string DeviceId;                   // set by the first GetDeviceId
 
 // Pointers to the global records, for readers on the UI thread after a
 // worker's post. To keep the values, take CopyUserInfo / CopyStatusInfo.
-UserInfo* GetUserInfo();
-StatusInfo* GetStatusInfo();
+const UserInfo* GetUserInfo();
+const StatusInfo* GetStatusInfo();
+// The global device list, whose address the device-list worker posts.
+const DeviceInfoList* GetDeviceListRecord();
 
 // Copies taken under the lock.
 UserInfo CopyUserInfo();
@@ -136,29 +146,41 @@ bool IsConnected();
 // sign-in and every sign-out. A worker that fetches or changes something of
 // the signed-in account reads it before its request and hands nothing over
 // once it has changed (the ...For writers below, SignInResults.h), so a late
-// reply for one account never reaches the next.
+// reply for one account never reaches the next. A sign-in worker reads it
+// likewise: the signed-out state its success ends.
 unsigned SignInGeneration();
 
-// Writes under the lock.
-void SetUserInfo(const UserInfo& user);  // a sign-in: the generation moves on
-// A sign-out: a fresh, empty record, and the account's lines and devices go
-// with it; the generation moves on.
-void ResetUserInfo();
-void SetStatusInfo(const StatusInfo& status);  // keeps the advertisement fields
-void SetAdvertisement(const std::wstring& imagePath, const std::wstring& link);
-void SetFreeNodeList(const NodeInfoList& nodes);
-void SetVipNodeList(const NodeInfoList& nodes);
-void SetDeviceList(const DeviceInfoList& devices);
-// Removes the first device with this identifier; false when there is none.
-bool RemoveDevice(int deviceId);
-// The same writes for a worker of one sign-in: nothing is written, and false
-// returned, once that sign-in has ended.
+// The advertisement of a sign-in reply: where its image lies and its link.
+struct Advertisement {
+    std::wstring imagePath;
+    std::wstring link;
+};
+
+// A sign-in's store, one step under the lock: false, and nothing written,
+// unless the generation is still signedOut (another sign-in, or a
+// sign-out, came first: the caller posts nothing). Otherwise the user is
+// written, and the advertisement when the reply had one (null: both fields
+// keep theirs), and the generation moves on.
+bool SignInFor(unsigned signedOut, const UserInfo& user, const Advertisement* advertisement);
+// A sign-out of that sign-in: a fresh, empty user, and the account's lines
+// and devices go with it; the generation moves on. alsoForget (the
+// registry's copy of the sign-in, say) runs under the lock first. False, and
+// nothing done, when that sign-in has ended.
+bool SignOutFor(unsigned signIn, void (*alsoForget)());
+// The status reply's fields; the advertisement fields keep theirs (they
+// come with the sign-in reply, not the status reply).
+void SetStatusInfo(const StatusInfo& status);
+// The account's lines and devices for a worker of one sign-in: nothing is
+// written, and false returned, once that sign-in has ended.
 bool SetNodeListsFor(unsigned signIn, const NodeInfoList& freeNodes, const NodeInfoList& vipNodes);
 bool SetDeviceListFor(unsigned signIn, const DeviceInfoList& devices);
+// Removes the first device with this identifier; false when there is none
+// or the sign-in has ended.
 bool RemoveDeviceFor(unsigned signIn, int deviceId);
 // Forgets the access token for a reply that rejected that sign-in's token; a
-// later sign-in keeps its own (there is no untied way to forget it). Runs alsoForget (the registry's copy, say) under
-// the lock when the token is cleared. False when the sign-in has ended.
+// later sign-in keeps its own (there is no untied way to forget it). Runs
+// alsoForget (the registry's copy, say) under the lock when the token is
+// cleared. False when the sign-in has ended.
 bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)());
 // The access token a request of one sign-in carries, read with the sign-in
 // under the lock, so the check and the read are one: false, and token left
@@ -170,18 +192,8 @@ void SetCurrentConnection(const ConnectInfo& connection);
 void ClearCurrentConnection();
 void SetConnected(bool connected);
 
-// Changes a record in place under the lock, for writers that fill it field
-// by field: UpdateUserInfo([&](UserInfo& u) { u.email = ...; }).
-template <class F>
-void UpdateUserInfo(F&& change)
-{
-    RecordsLockGuard guard;
-    change(*GetUserInfo());
-}
-
-template <class F>
-void UpdateStatusInfo(F&& change)
-{
-    RecordsLockGuard guard;
-    change(*GetStatusInfo());
-}
+// Changes the signed-in user in place for a worker of one sign-in, under
+// the lock and only while that sign-in lasts:
+// UpdateUserInfoFor(signIn, [&](UserInfo& u) { u.email = ...; }). False,
+// and change not run, once it has ended.
+bool UpdateUserInfoFor(unsigned signIn, const std::function<void(UserInfo&)>& change);

@@ -29,20 +29,26 @@ std::string ReadSettingUtf8(const wchar_t* name)
     return WideToUtf8(value);
 }
 
-// Stores what a successful reply gave and fetches the advertisement.
-void ApplySignInData(const SignInData& in)
+// Fetches the advertisement, then stores what a successful reply gave, both
+// only while the signed-out state the sign-in started from lasts: false
+// when another sign-in (or a sign-out) came first, and nothing is stored.
+bool StoreSignIn(unsigned signedOut, const SignInData& in)
 {
-    // A new sign-in: results of workers of an earlier one are dropped from now on.
-    SetUserInfo(in.user);
-    if (!in.hasAdvertisement) return;
-    std::wstring path;
+    if (!in.hasAdvertisement) return SignInFor(signedOut, in.user, nullptr);
+    // A reply that is no longer wanted fetches nothing: its image would
+    // replace the file of the sign-in that came first.
+    if (SignInGeneration() != signedOut) return false;
+    Advertisement advertisement;
+    advertisement.link = in.adimgUrl;
     // A name that could leave the cache folder is never fetched and leaves no
     // image: the bare folder would still count as an advertisement.
-    if (CacheFilePathForUrl(in.adImg, path))
-        DownloadIfMissing(in.adImg.c_str(), path, true);
+    if (CacheFilePathForUrl(in.adImg, advertisement.imagePath))
+        DownloadIfMissing(in.adImg.c_str(), advertisement.imagePath, true);
     else
-        path.clear();
-    SetAdvertisement(path, in.adimgUrl);
+        advertisement.imagePath.clear();
+    // The download is network time: it happens before the store, outside the
+    // records' lock, and the store checks again.
+    return SignInFor(signedOut, in.user, &advertisement);
 }
 
 // The one pass of every sign-in worker, reporting to the window T.
@@ -65,7 +71,8 @@ void RunSignIn(unsigned signIn, int type, const wchar_t* prefix, T* const& windo
         PostHeapText(window, onFailed, 0, std::wstring(prefix) + kDataParseErrorText);
         return;
     }
-    ApplySignInData(in);
+    // The window has a newer sign-in, or none: this answer is nobody's.
+    if (!StoreSignIn(signIn, in)) return;
     PostToInstance(window, onOk, 0, nullptr);
 }
 

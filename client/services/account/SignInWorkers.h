@@ -1,7 +1,8 @@
 // Signing in: one POST to /v1/user, by this device alone (type 1) or with the
-// account and password stored in the registry (type 2). Success fills
-// UserInfo and the advertisement of StatusInfo and fetches the advertisement
-// image anew.
+// account and password stored in the registry (type 2). Success fetches the
+// advertisement image anew and then fills UserInfo and the advertisement of
+// StatusInfo, in one step with the check that the signed-out state the
+// sign-in started from still lasts (SignInFor).
 #pragma once
 
 #include <json/json.h>
@@ -40,10 +41,13 @@ bool ReadSignInData(const Json::Value& data, SignInData& out);
 
 // WorkerProcs; the parameter is the sign-in the worker makes: SignInParam
 // (SignInResults.h) of SignInGeneration when it was started, the signed-out
-// state its success ends. A rejection forgets the stored token only while
-// that lasts, never a sign-in made meanwhile. AutoLoginWorker reports to the
-// main window (OnAutoLoginOk / OnAutoLoginFailed), the other two to the
-// login window (CloseWithOk / OnLoginFailed); every failure has code 0.
+// state its success ends. A success stores and reports only while that
+// lasts: once another sign-in or a sign-out has come first, its answer
+// writes nothing and nothing is posted (the window has a newer sign-in, or
+// none). A rejection forgets the stored token only while it lasts, never a
+// sign-in made meanwhile. AutoLoginWorker reports to the main window
+// (OnAutoLoginOk / OnAutoLoginFailed), the other two to the login window
+// (CloseWithOk / OnLoginFailed); every failure has code 0.
 void AutoLoginWorker(void* param);
 void AutoLoginWorkerForLogin(void* param);
 void LoginWorker(void* param);

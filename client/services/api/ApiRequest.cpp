@@ -107,6 +107,12 @@ void DeleteStoredToken()
     DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
 }
 
+void ForgetStoredSignIn()
+{
+    DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"pwd");
+    DeleteStoredToken();
+}
+
 }  // namespace
 
 std::wstring ParseApiResponseFor(unsigned signIn, const std::string& reply, std::string& data,
@@ -132,11 +138,7 @@ std::wstring ParseApiResponseFor(unsigned signIn, const std::string& reply, std:
 
 bool Logout(unsigned signIn)
 {
-    // Held across the check and the reset: no sign-in comes in between.
-    RecordsLockGuard guard;
-    if (SignInGeneration() != signIn) return false;
-    DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"pwd");
-    DeleteRegistryValue(HKEY_CURRENT_USER, kClientRegistryKey, L"token");
-    ResetUserInfo();
-    return true;
+    // The check, the registry's and the records' reset are one step: no
+    // sign-in comes in between.
+    return SignOutFor(signIn, &ForgetStoredSignIn);
 }

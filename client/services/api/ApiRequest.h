@@ -57,5 +57,6 @@ std::wstring ParseApiResponseFor(unsigned signIn, const std::string& reply, std:
                                  const std::wstring& prefix, bool& expired, std::string& message);
 
 // Signs that sign-in out: deletes the registry values "pwd" and "token" and
-// resets UserInfo. Does nothing, and returns false, once it has ended.
+// resets UserInfo, the lines and the devices, in one step with the check
+// (SignOutFor). Does nothing, and returns false, once it has ended.
 bool Logout(unsigned signIn);

@@ -37,7 +37,8 @@ void PostText(void (CMainWndPort::*handler)(int, std::wstring*), int code, const
 
 void PostStatusRecord(void (CMainWndPort::*handler)(int, std::wstring*))
 {
-    PostToInstance(MainWndInstance, handler, 0, reinterpret_cast<std::wstring*>(GetStatusInfo()));
+    PostToInstance(MainWndInstance, handler, 0,
+                   reinterpret_cast<std::wstring*>(const_cast<StatusInfo*>(GetStatusInfo())));
 }
 
 // Fills StatusInfo from the /v1/status data, keeping the advertisement
@@ -61,13 +62,7 @@ void StoreStatus(const Json::Value& root)
     read.winVersionUrl = JsonToString(root["winVersionUrl"]);
     read.winVersionMd5 = JsonToString(root["winVersionMd5"]);
     read.mainUrl = JsonToString(root["mainUrl"]);
-    UpdateStatusInfo([&](StatusInfo& status) {
-        std::wstring adImgPath = status.adImgPath;
-        std::wstring adimgUrl = status.adimgUrl;
-        status = read;
-        status.adImgPath = adImgPath;
-        status.adimgUrl = adimgUrl;
-    });
+    SetStatusInfo(read);
 }
 
 // Tries each address with a plain GET of the status path (no query, no
@@ -170,8 +165,8 @@ void RunUpdateCheck(unsigned signIn)
         PostSignInText(signIn, &CMainWndPort::OnUpdateCheckFailed, 0, kBadUpdateText);
         return;
     }
-    PostSignInResult(signIn, &CMainWndPort::OnUpdateCheckOk, 0, reinterpret_cast<std::wstring*>(GetStatusInfo()),
-                     false);
+    PostSignInResult(signIn, &CMainWndPort::OnUpdateCheckOk, 0,
+                     reinterpret_cast<std::wstring*>(const_cast<StatusInfo*>(GetStatusInfo())), false);
 }
 
 }  // namespace

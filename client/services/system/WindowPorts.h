@@ -46,7 +46,8 @@ public:
     // CancelAccountWorker: reads neither argument on success.
     virtual void OnAccountCancelled(int code, std::wstring* message) = 0;
     virtual void OnAccountCancelFailed(int code, std::wstring* message) = 0;
-    // DeviceListWorker: message is the global DeviceList (not owned).
+    // DeviceListWorker: message is the global device list (not owned, not to
+    // be written: GetDeviceListRecord).
     virtual void OnDeviceListOk(int code, std::wstring* message) = 0;
     virtual void OnDeviceListFailed(int code, std::wstring* message) = 0;
     // DeviceOfflineWorker: message carries the removed device id as a value.

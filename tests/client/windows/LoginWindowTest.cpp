@@ -2,9 +2,14 @@
 // password, a stored pair signs in at once; failures show a red tip for 7 s
 // (the timer fired by the probe instead of waited for); the password
 // reminder goes out at most once per 30 s (the client's clock moved by the
-// probe); Enter on a sign-in button signs in, elsewhere it does nothing; the
-// header drags the window; closing it ends the program, also while a
-// sign-in is under way.
+// probe); Enter on a sign-in button signs in, elsewhere it does nothing, and
+// while a sign-in runs it starts none; the header drags the window; closing
+// it ends the program, also while a sign-in is under way; and a late answer
+// of a sign-in that another one overtook leaves the account that the
+// registry holds signed in.
+#include <functional>
+#include <string>
+
 #include "SignInScenario.h"
 
 namespace clienttest {
@@ -12,6 +17,61 @@ namespace {
 
 const unsigned kTipRed = 0xFFFF0000;
 const unsigned kTipBlue = 0xFF299ABA;
+
+// The service's account of the sign-in races, with a line of its own, so
+// the lines show whose token asked for them.
+const char kAlice[] = R"({"users": [{"userName": "alice@vexa.test", "password": "pw-a", "userNumber": "U-ALICE",
+  "lines": [{"country_id": 21, "country_cn_name": "甲", "country_sort": 1}]}]})";
+
+// Names the guest of the device whose sign-in the service received (held,
+// not yet answered) U-GUEST; it gets the service's two lines.
+::testing::AssertionResult NameTheGuest(vexatest::TestService& svc)
+{
+    std::string device;
+    for (const Json::Value& entry : vexatest::ApiJournal(svc))
+        if (entry["path"].asString() == "/v1/user" && entry["data"]["type"].asInt() == 1)
+            device = entry["data"]["deviceId"].asString();
+    if (device.empty()) return ::testing::AssertionFailure() << "no guest sign-in arrived";
+    Json::Value setup;
+    Json::Value guest;
+    guest["guestDevice"] = device;
+    guest["userNumber"] = "U-GUEST";
+    setup["users"].append(guest);
+    if (!vexatest::ApiSetup(svc, Compact(setup))) return ::testing::AssertionFailure() << "cannot set the guest up";
+    return ::testing::AssertionSuccess();
+}
+
+// The next sign-in waits at the service under that hold until it is released.
+bool HoldNextSignIn(vexatest::TestService& svc, const std::string& hold)
+{
+    return vexatest::ApiScript(svc, R"({"path": "/v1/user", "times": 1, "pass": true, "hold": ")" + hold + "\"}");
+}
+
+bool Arrived(vexatest::TestService& svc, const std::string& hold)
+{
+    return vexatest::PumpUntil(
+        [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["arrived"].asInt() == 1; }, 30000);
+}
+
+bool Release(vexatest::TestService& svc, const std::string& hold)
+{
+    Json::Value args;
+    args["hold"] = hold;
+    return vexatest::ApiCall(svc, "api_release", args)["ok"].asBool();
+}
+
+// The accessToken header of the last request to path ("" for none).
+std::wstring LastTokenTo(vexatest::TestService& svc, const std::string& path)
+{
+    std::string token;
+    for (const Json::Value& entry : vexatest::ApiJournal(svc)) {
+        if (entry["path"].asString() != path) continue;
+        token.clear();
+        for (const Json::Value& header : entry["headers"])
+            if (header[0].asString() == "accessToken") token = header[1].asString();
+    }
+    return std::wstring(token.begin(), token.end());
+}
 
 class LoginWindowTest : public ClientFixture {
 protected:
@@ -76,6 +136,66 @@ protected:
             vexatest::PumpUntil([&] { return (focus = Focus()) != before; }, 5000);
         }
         return focus == name;
+    }
+
+    // The field takes the framework's focus and its edit opens; the user then
+    // goes to another program and comes back, which closes the edit and
+    // leaves the field focused: Enter reaches the window, not an edit.
+    ::testing::AssertionResult FocusWithItsEditClosed(const std::wstring& field)
+    {
+        if (!driver.Click(login, field)) return ::testing::AssertionFailure() << "no field to click";
+        const DWORD thread = GetWindowThreadProcessId(login, nullptr);
+        auto keyboardFocus = [thread] {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof(info);
+            return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+        };
+        HWND edit = nullptr;
+        vexatest::PumpUntil(
+            [&] {
+                edit = keyboardFocus();
+                return edit && edit != login && Focus() == field;
+            },
+            20000);
+        if (!edit || edit == login) return ::testing::AssertionFailure() << "the field's edit did not open";
+        HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                                     nullptr, nullptr, nullptr);
+        if (!other) return ::testing::AssertionFailure() << "no window of another program";
+        SetForegroundWindow(other);
+        const bool closed = vexatest::PumpUntil([&] { return !IsWindow(edit); }, 20000);
+        SetForegroundWindow(login);
+        const bool back = vexatest::PumpUntil([&] { return keyboardFocus() == login; }, 20000);
+        DestroyWindow(other);
+        if (!closed) return ::testing::AssertionFailure() << "the edit stayed open while the window was inactive";
+        if (!back) return ::testing::AssertionFailure() << "the window did not take the keyboard focus back";
+        const std::wstring now = Focus();
+        if (now != field)
+            return ::testing::AssertionFailure() << "the focus moved to " << std::string(now.begin(), now.end());
+        return ::testing::AssertionSuccess();
+    }
+
+    // The login window has gone and the main window shows the account
+    // number, the registry holds the account, the password and the token
+    // that the line request carried, and the lines of that token's account
+    // have come (firstLine: the name of the first after the automatic one).
+    void ExpectSignedInAs(const std::wstring& number, const std::wstring& account, const std::wstring& password,
+                          int lines, const std::wstring& firstLine)
+    {
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 30000)) << "the login window stayed";
+        ASSERT_TRUE(WaitForMainPage(main));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return driver.Query(main, L"line_tile").count == lines + 1; }, 30000))
+            << "the lines never came: " << driver.Query(main, L"line_tile").count << " cards";
+        EXPECT_EQ(firstLine, driver.QueryChild(main, L"line_tile", L"1/1").text) << "the lines of another account";
+        EXPECT_EQ(L"Account ID：" + number, driver.Query(main, L"accountid_lab").text);
+        EXPECT_EQ(number, ClientValue(L"lastid"));
+        EXPECT_EQ(account, ClientValue(L"account"));
+        EXPECT_EQ(password, ClientValue(L"pwd"));
+        const std::wstring token = ClientValue(L"token");
+        // The service's tokens name their account.
+        EXPECT_TRUE(token.find(number) != std::wstring::npos)
+            << "the registry holds another account's token: " << std::string(token.begin(), token.end());
+        EXPECT_EQ(token, LastTokenTo(svc, "/v1/node")) << "the lines were asked for with another token";
+        EXPECT_EQ(1, TrayIconCount());
     }
 
     HWND main = nullptr;
@@ -247,6 +367,102 @@ TEST_F(LoginWindowTest, AFailedGuestSignInForgetsThePasswordAndOffersTheLoginWin
     EXPECT_TRUE(driver.Query(login, L"login_btn").enabled);
     ASSERT_TRUE(driver.Click(login, L"close_btn"));
     EXPECT_EQ(0u, WaitForExit(10000));
+}
+
+// While a sign-in runs, Enter starts none, wherever the focus is: on the
+// disabled login_btn of a stored pair that signs in as the window opens, or
+// in a field whose edit has closed while the guest signs in. The service
+// sees one sign-in; once it is answered the main window shows the account
+// that the registry holds, and the next requests carry its token.
+TEST_F(LoginWindowTest, EnterStartsNoSecondSignInWhileOneRuns)
+{
+    ASSERT_TRUE(vexatest::ApiSetup(svc, kAlice));
+    struct Row {
+        const char* name;
+        // Starts the sign-in that is to run, held at the service as "first".
+        std::function<void()> start;
+        // Puts the focus where Enter lands.
+        std::function<void()> focus;
+        const wchar_t* number;  // who is signed in once it is answered
+        const wchar_t* account;
+        const wchar_t* password;
+        int lines;
+        const wchar_t* firstLine;
+    } rows[] = {
+        {"the stored pair signing in as the window opens, the focus on login_btn",
+         [&] {
+             ASSERT_TRUE(HoldNextSignIn(svc, "first"));
+             ASSERT_NO_FATAL_FAILURE(StartToLogin(L"alice@vexa.test", L"pw-a"));
+             ASSERT_TRUE(Arrived(svc, "first"));
+         },
+         [&] { ASSERT_EQ(L"login_btn", Focus()); }, L"U-ALICE", L"alice@vexa.test", L"pw-a", 1, L"甲"},
+        {"the guest signing in, the focus in the account field, its edit closed",
+         [&] {
+             // The account's switch leads back to the login window, which
+             // knows the account; the password is typed.
+             ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+             login = WaitForLoginWindow(driver, client.dwProcessId);
+             ASSERT_NE(nullptr, login);
+             ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-a"));
+             ASSERT_TRUE(HoldNextSignIn(svc, "second"));
+             ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+             ASSERT_TRUE(Arrived(svc, "second"));
+             ASSERT_TRUE(NameTheGuest(svc));
+         },
+         [&] { ASSERT_TRUE(FocusWithItsEditClosed(L"account_edit")); }, L"U-GUEST", L"<none>", L"<none>", 2, L"日本"},
+    };
+    const char* holds[] = {"first", "second"};
+    for (size_t i = 0; i < 2; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        vexatest::ApiJournal(svc, true);
+        ASSERT_NO_FATAL_FAILURE(row.start());
+        ASSERT_NO_FATAL_FAILURE(row.focus());
+        const std::wstring account = ClientValue(L"account");
+        const std::wstring password = ClientValue(L"pwd");
+
+        vexatest::ClientDriver::PostKey(login, VK_RETURN);
+        ASSERT_TRUE(PostedHandled(login));
+        vexatest::PumpFor(1000);  // time for a sign-in it must not start
+        EXPECT_EQ(1, CountRequests(svc, "/v1/user")) << "Enter started a second sign-in";
+        EXPECT_EQ(account, ClientValue(L"account")) << "Enter stored another account";
+        EXPECT_EQ(password, ClientValue(L"pwd"));
+        EXPECT_FALSE(driver.Query(login, L"login_btn").enabled);
+        EXPECT_FALSE(driver.Query(login, L"device_login_btn").enabled);
+        EXPECT_EQ(L"登录中...", driver.Query(login, i == 0 ? L"login_btn" : L"device_login_btn").text);
+
+        ASSERT_TRUE(Release(svc, holds[i]));
+        ASSERT_NO_FATAL_FAILURE(ExpectSignedInAs(row.number, row.account, row.password, row.lines, row.firstLine));
+    }
+}
+
+// The review's race, which the user can no longer start: the guest's
+// sign-in held at the service, an account's sign-in started beside it by
+// the probe as a second Enter once did (with the pair it stored), the
+// account's answer closing the login window, whose close waits while the
+// guest's answer arrives. The main window shows and uses the account the
+// registry holds, and that account's lines come.
+TEST_F(LoginWindowTest, AGuestsAnswerAfterAnAccountsSignInLeavesTheAccountSignedIn)
+{
+    ASSERT_TRUE(vexatest::ApiSetup(svc, kAlice));
+    ASSERT_NO_FATAL_FAILURE(StartToLogin(L"alice@vexa.test", nullptr));
+    ASSERT_TRUE(HoldNextSignIn(svc, "guest"));
+    ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+    ASSERT_TRUE(Arrived(svc, "guest"));
+    ASSERT_TRUE(NameTheGuest(svc));
+    SetClientValue(L"account", L"alice@vexa.test");
+    SetClientValue(L"pwd", L"pw-a");
+    ASSERT_EQ(L"1", driver.Ask(login, L"closehold\narm")[L"ok"]);
+    ASSERT_EQ(L"1", driver.Ask(login, L"worker\nlogin")[L"ok"]);
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(login, L"closehold")[L"reached"] == L"1"; }, 30000))
+        << "the account's sign-in did not close the login window";
+
+    ASSERT_TRUE(Release(svc, "guest"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(login, L"workers\nlogin")[L"count"] == L"0"; }, 30000))
+        << "the guest's sign-in did not end";
+    EXPECT_EQ(2, CountRequests(svc, "/v1/user")) << "both sign-ins were answered";
+    ASSERT_EQ(L"1", driver.Ask(login, L"closehold\nrelease")[L"ok"]);
+    ASSERT_NO_FATAL_FAILURE(ExpectSignedInAs(L"U-ALICE", L"alice@vexa.test", L"pw-a", 1, L"甲"));
 }
 
 }  // namespace

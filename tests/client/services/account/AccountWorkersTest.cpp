@@ -88,11 +88,11 @@ void* DeviceParam(int id)
 // Another account signs in: the records hold its number and token alone.
 void SignInAs(const char* number, const char* token)
 {
-    ResetUserInfo();
+    recordstest::SignOut();
     UserInfo user;
     user.userNumber = number;
     user.accessToken = token;
-    SetUserInfo(user);
+    recordstest::SignInAs(user);
 }
 
 // The system's computer name, which the device id is computed from, held
@@ -193,7 +193,7 @@ TEST_F(AccountWorkersTest, EveryOutcomeOfEveryWorker)
         EXPECT_EQ(c.okHandler, post.handler);
         EXPECT_EQ(0, post.code);
         if (c.proc == &DeviceListWorker) {
-            EXPECT_EQ(static_cast<const void*>(&DeviceList), post.pointer);
+            EXPECT_EQ(static_cast<const void*>(GetDeviceListRecord()), post.pointer);
         } else if (c.proc == &DeviceOfflineWorker) {
             EXPECT_EQ(IdValue(42), post.pointer);
         } else if (c.proc == &ForgotPasswordWorker) {
@@ -216,7 +216,7 @@ TEST_F(AccountWorkersTest, EveryOutcomeOfEveryWorker)
         };
         for (const Failure& f : failures) {
             SCOPED_TRACE(f.rule ? f.rule : "no host");
-            UpdateUserInfo([](UserInfo& u) { u.accessToken = "tok"; });
+            recordstest::ChangeUser([](UserInfo& u) { u.accessToken = "tok"; });
             if (f.rule) {
                 UseService();
                 ASSERT_TRUE(vexatest::ApiScript(
@@ -363,12 +363,11 @@ TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNex
             SignInAs("B", "tok-b");
             NodeInfoList lines(1);
             lines[0].country_id = 7;
-            SetFreeNodeList(lines);
-            SetVipNodeList(lines);
+            recordstest::GiveLines(lines, lines);
             DeviceInfoList devices(1);
             devices[0].deviceId = 9;
             devices[0].deviceOs = "B";
-            SetDeviceList(devices);
+            recordstest::GiveDevices(devices);
 
             if (held) {
                 Json::Value release;
@@ -528,7 +527,7 @@ TEST_F(AccountWorkersTest, DeviceListKeepsReplyOrderAndRemovalTakesTheFirstMatch
     // No "device_list", or no "Data" at all: an empty list, still a success.
     for (const char* reply : {R"("data": {})", R"("omit": ["Data"])"}) {
         SCOPED_TRACE(reply);
-        SetDeviceList({DeviceInfo()});
+        recordstest::GiveDevices({DeviceInfo()});
         ASSERT_TRUE(vexatest::ApiScript(
             svc, std::string(R"({"path": "/v1/device", "method": "GET", "ret": 200, "times": 1, )") + reply + "}"));
         ASSERT_TRUE(Run(kMain, &DeviceListWorker, SignInNow(), post));
@@ -555,7 +554,7 @@ TEST_F(AccountWorkersTest, MalformedDeviceListIsReportedAndKeepsTheList)
     kept.deviceOs = "kept";
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
-        SetDeviceList({kept});
+        recordstest::GiveDevices({kept});
         ASSERT_TRUE(
             vexatest::ApiScript(svc, std::string(R"({"path": "/v1/device", "ret": 200, "times": 1, )") + reply + "}"));
         vexatest::PortPost post;

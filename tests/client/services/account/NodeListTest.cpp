@@ -82,7 +82,7 @@ TEST_F(NodeListTest, LinesInDescendingSortWithTheAutomaticLineApart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetFreeNodeList({});
+        recordstest::GiveLines({}, GetVipNodeList());
         ASSERT_NO_FATAL_FAILURE(SetLines(c.lines));
         vexatest::PortPost post;
         ASSERT_TRUE(Fetch(post)) << mainWnd->Describe();
@@ -216,8 +216,7 @@ TEST_F(NodeListTest, FailuresAndMalformedDataLeaveTheListsAlone)
     keptVip.country_id = 78;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule ? c.rule : "no host");
-        SetFreeNodeList({keptFree});
-        SetVipNodeList({keptVip});
+        recordstest::GiveLines({keptFree}, {keptVip});
         if (c.rule) {
             UseService();
             ASSERT_TRUE(vexatest::ApiScript(svc, std::string(R"({"path": "/v1/node", "times": 1, )") + c.rule + "}"));

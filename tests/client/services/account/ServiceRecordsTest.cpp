@@ -32,7 +32,11 @@ TEST(ServiceRecords, EmptyBeforeAnyWorker)
 
 TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn)
 {
-    SetAdvertisement(L"C:\\Vexa\\cache\\ad.png", L"https://ad.example/");
+    UserInfo user;
+    user.userNumber = "10086";
+    user.accessToken = "token";
+    const Advertisement advertisement{L"C:\\Vexa\\cache\\ad.png", L"https://ad.example/"};
+    ASSERT_TRUE(SignInFor(SignInGeneration(), user, &advertisement));
     StatusInfo status;
     status.payUrl = "https://pay.example/";
     status.userCancel = 1;
@@ -42,15 +46,9 @@ TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn)
     EXPECT_EQ(L"C:\\Vexa\\cache\\ad.png", seen.adImgPath);
     EXPECT_EQ(L"https://ad.example/", seen.adimgUrl);
 
-    UserInfo user;
-    user.userNumber = "10086";
-    user.accessToken = "token";
-    SetUserInfo(user);
     EXPECT_TRUE(ClearAccessTokenFor(SignInGeneration(), nullptr));
     EXPECT_EQ("10086", CopyUserInfo().userNumber);
     EXPECT_EQ("", CopyUserInfo().accessToken);
-    ResetUserInfo();
-    EXPECT_EQ("", GetUserInfo()->userNumber);
 
     DeviceInfoList devices(3);
     devices[0].deviceId = 7;
@@ -58,12 +56,18 @@ TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn)
     devices[1].deviceOs = "first";
     devices[2].deviceId = 9;
     devices[2].deviceOs = "second";
-    SetDeviceList(devices);
-    EXPECT_TRUE(RemoveDevice(9));
-    EXPECT_FALSE(RemoveDevice(42));
+    ASSERT_TRUE(SetDeviceListFor(SignInGeneration(), devices));
+    EXPECT_TRUE(RemoveDeviceFor(SignInGeneration(), 9));
+    EXPECT_FALSE(RemoveDeviceFor(SignInGeneration(), 42));
     const DeviceInfoList left = GetDeviceList();
     ASSERT_EQ(2u, left.size());
     EXPECT_EQ("second", left[1].deviceOs);
+    EXPECT_TRUE(SignOutFor(SignInGeneration(), nullptr));
+    EXPECT_EQ("", GetUserInfo()->userNumber);
+    EXPECT_TRUE(GetDeviceList().empty());
+    // The advertisement is not the sign-out's to forget: the next sign-in
+    // replaces it when its reply has one.
+    EXPECT_EQ(L"https://ad.example/", CopyStatusInfo().adimgUrl);
 
     ConnectInfo connection;
     connection.connectid = 5;
@@ -74,6 +78,54 @@ TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn)
     ClearCurrentConnection();
     EXPECT_EQ(0, GetCurrentConnection().connectid);
     EXPECT_EQ("", GetCurrentConnection().linkURL);
+}
+
+// Two sign-ins that started from the same signed-out state: the first to
+// store signs in; the other's answer writes nothing, neither its user nor
+// its advertisement, and the lines of the first one's workers still land.
+TEST(ServiceRecords, OnlyTheFirstSignInFromASignedOutStateStores)
+{
+    ASSERT_TRUE(SignOutFor(SignInGeneration(), nullptr));
+    const unsigned signedOut = SignInGeneration();
+    UserInfo account;
+    account.userNumber = "account";
+    account.accessToken = "tok-account";
+    const Advertisement accountAd{L"account.gif", L"https://account.example/"};
+    UserInfo guest;
+    guest.userNumber = "guest";
+    guest.accessToken = "tok-guest";
+    const Advertisement guestAd{L"guest.gif", L"https://guest.example/"};
+
+    ASSERT_TRUE(SignInFor(signedOut, account, &accountAd));
+    const unsigned signedIn = SignInGeneration();
+    EXPECT_NE(signedOut, signedIn);
+    NodeInfoList lines(1);
+    lines[0].country_id = 4;
+    struct Late {
+        const char* name;
+        const Advertisement* advertisement;
+    } lates[] = {{"with an advertisement", &guestAd}, {"without one", nullptr}};
+    for (const Late& late : lates) {
+        SCOPED_TRACE(late.name);
+        EXPECT_FALSE(SignInFor(signedOut, guest, late.advertisement));
+        EXPECT_EQ(signedIn, SignInGeneration());
+        EXPECT_EQ("account", CopyUserInfo().userNumber);
+        EXPECT_EQ("tok-account", CopyUserInfo().accessToken);
+        EXPECT_EQ(L"account.gif", CopyStatusInfo().adImgPath);
+        EXPECT_EQ(L"https://account.example/", CopyStatusInfo().adimgUrl);
+        EXPECT_TRUE(SetNodeListsFor(signedIn, lines, lines));
+        EXPECT_FALSE(UpdateUserInfoFor(signedOut, [](UserInfo& u) { u.email = "late@example"; }));
+        EXPECT_EQ("", CopyUserInfo().email);
+    }
+    EXPECT_TRUE(UpdateUserInfoFor(signedIn, [](UserInfo& u) { u.email = "own@example"; }));
+    EXPECT_EQ("own@example", CopyUserInfo().email);
+
+    // A sign-in whose reply has no advertisement keeps the one there is.
+    ASSERT_TRUE(SignOutFor(signedIn, nullptr));
+    EXPECT_TRUE(SignInFor(SignInGeneration(), guest, nullptr));
+    EXPECT_EQ("guest", CopyUserInfo().userNumber);
+    EXPECT_EQ(L"account.gif", CopyStatusInfo().adImgPath);
+    EXPECT_TRUE(SignOutFor(SignInGeneration(), nullptr));
 }
 
 // Stands in for the registry's copy of the token.
@@ -88,7 +140,7 @@ TEST(ServiceRecords, AnEndedSignInWritesNothingMore)
     UserInfo first;
     first.userNumber = "A";
     first.accessToken = "tok-a";
-    SetUserInfo(first);
+    ASSERT_TRUE(SignInFor(SignInGeneration(), first, nullptr));
     const unsigned signedIn = SignInGeneration();
     NodeInfoList lines(1);
     lines[0].country_id = 3;
@@ -99,7 +151,7 @@ TEST(ServiceRecords, AnEndedSignInWritesNothingMore)
     ASSERT_EQ(1u, GetVipNodeList().size());
 
     // The sign-out forgets the account's lists and devices with the user.
-    ResetUserInfo();
+    EXPECT_TRUE(SignOutFor(signedIn, nullptr));
     const unsigned signedOut = SignInGeneration();
     EXPECT_NE(signedIn, signedOut);
     EXPECT_TRUE(GetFreeNodeList().empty());
@@ -109,11 +161,11 @@ TEST(ServiceRecords, AnEndedSignInWritesNothingMore)
     UserInfo next;
     next.userNumber = "B";
     next.accessToken = "tok-b";
-    SetUserInfo(next);
+    ASSERT_TRUE(SignInFor(signedOut, next, nullptr));
     EXPECT_NE(signedOut, SignInGeneration());
     DeviceInfoList own(1);
     own[0].deviceId = 9;
-    SetDeviceList(own);
+    ASSERT_TRUE(SetDeviceListFor(SignInGeneration(), own));
 
     // Writers of the first sign-in change nothing of the next one's.
     EXPECT_FALSE(SetNodeListsFor(signedIn, lines, lines));
@@ -121,6 +173,9 @@ TEST(ServiceRecords, AnEndedSignInWritesNothingMore)
     EXPECT_FALSE(RemoveDeviceFor(signedIn, 9));
     g_tokenForgotten = 0;
     EXPECT_FALSE(ClearAccessTokenFor(signedIn, &ForgetStoredToken));
+    EXPECT_FALSE(UpdateUserInfoFor(signedIn, [](UserInfo& u) { u.passwordSet = true; }));
+    EXPECT_FALSE(SignOutFor(signedIn, &ForgetStoredToken));
+    EXPECT_FALSE(CopyUserInfo().passwordSet);
     EXPECT_TRUE(GetVipNodeList().empty());
     ASSERT_EQ(1u, GetDeviceList().size());
     EXPECT_EQ(9, GetDeviceList()[0].deviceId);
@@ -133,7 +188,8 @@ TEST(ServiceRecords, AnEndedSignInWritesNothingMore)
     EXPECT_TRUE(ClearAccessTokenFor(now, &ForgetStoredToken));
     EXPECT_EQ("", CopyUserInfo().accessToken);
     EXPECT_EQ(1, g_tokenForgotten);
-    ResetUserInfo();
+    EXPECT_TRUE(SignOutFor(now, &ForgetStoredToken));
+    EXPECT_EQ(2, g_tokenForgotten);
 }
 
 // Every field of a written record derives from one number; a reader that sees
@@ -171,12 +227,16 @@ TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters)
     for (int w = 0; w < 3; ++w) {
         threads.emplace_back([&, w] {
             for (int i = w; !stop; i += 3) {
-                SetUserInfo(MakeUser(i));
-                SetFreeNodeList(MakeNodes(i));
-                UpdateStatusInfo([i](StatusInfo& s) {
-                    s.winVersion = std::to_string(i);
-                    s.winVersionMd5 = std::string(48, 'f') + std::to_string(i);
-                });
+                {
+                    // Each writer signs in anew from the state it finds.
+                    RecordsLockGuard guard;
+                    SignInFor(SignInGeneration(), MakeUser(i), nullptr);
+                    SetNodeListsFor(SignInGeneration(), MakeNodes(i), {});
+                }
+                StatusInfo status;
+                status.winVersion = std::to_string(i);
+                status.winVersionMd5 = std::string(48, 'f') + std::to_string(i);
+                SetStatusInfo(status);
                 ConnectInfo c;
                 c.connectid = i;
                 c.linkURL = "vmess://" + std::string(100, 'x') + std::to_string(i);

@@ -1,6 +1,7 @@
 // The three sign-in workers against the test service: the request as the
 // service decrypted it, the records a sign-in fills, the advertisement image,
-// and every failure posted with code 0.
+// every failure posted with code 0, and the late answer of a sign-in that
+// another one from the same signed-out state overtook.
 #include "client/services/account/SignInWorkers.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "tests/client/services/api/ApiWorkerFixture.h"
 #include "tests/client/services/account/SignInSettings.h"
+#include "client/services/account/NodeList.h"
 #include "client/services/account/SignInResults.h"
 #include "client/services/system/SystemInfo.h"
 #include "client/services/common/TextUtil.h"
@@ -212,7 +214,7 @@ TEST_F(SignInWorkersTest, FailuresAreCodeZeroAndLeaveTheUserAlone)
         UserInfo kept;
         kept.userNumber = "keep";
         kept.accessToken = "tok-kept";
-        SetUserInfo(kept);
+        recordstest::SignInAs(kept);
         if (c.rule) {
             UseService();
             ASSERT_TRUE(vexatest::ApiScript(svc, std::string(R"({"path": "/v1/user", "times": 2, )") + c.rule + "}"));
@@ -274,7 +276,7 @@ TEST_F(SignInWorkersTest, AdvertisementIsFetchedAnewAtEverySignIn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
-        SetAdvertisement(L"old path", L"old link");
+        recordstest::SignInAgainWithAdvertisement(L"old path", L"old link");
         vexatest::ApiJournal(svc, true);
         ASSERT_TRUE(vexatest::ApiScript(
             svc, std::string(R"({"path": "/v1/user", "ret": 200, "times": 1, "data": )") + c.data + "}"));
@@ -285,6 +287,116 @@ TEST_F(SignInWorkersTest, AdvertisementIsFetchedAnewAtEverySignIn)
         EXPECT_EQ(!c.path ? L"old path" : *c.path ? dir + c.path : L"", status.adImgPath);
         EXPECT_EQ(c.link ? c.link : L"old link", status.adimgUrl);
         EXPECT_EQ(1u, vexatest::ApiJournal(svc).size());  // the sign-in alone
+    }
+}
+
+// Two sign-ins started from the same signed-out state, as a login window
+// that let Enter start a second one did: the guest's request held at the
+// service, the account's answered first. The guest's late answer (with an
+// advertisement of its own) writes nothing and reports nothing: the records
+// keep the account's user, token and advertisement, the window got one
+// result, and the account's lines come, whether its line worker starts after
+// the late answer or had started before it and is answered after it.
+TEST_F(SignInWorkersTest, ALateAnswerOfAnotherSignInFromTheSameStateChangesNothing)
+{
+    ASSERT_TRUE(vexatest::ApiSetup(svc, "{\"users\": [{\"guestDevice\": \"" + GetDeviceId() +
+                                            R"(", "userNumber": "U-GUEST"},
+      {"userName": "alice", "password": "pw-a", "userNumber": "U-ALICE",
+       "lines": [{"country_id": 21, "country_cn_name": "甲", "country_sort": 1}]}]})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/ads/account.gif", "body": "GIF89a account"})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/ads/guest.gif", "body": "GIF89a guest"})"));
+    // What the state model answers every sign-in with from now on.
+    auto advertise = [&](const std::string& name) {
+        Json::Value setup;
+        setup["ad"]["adImg"] = svc.HttpUrl("/ads/" + name + ".gif");
+        setup["ad"]["adimgUrl"] = "https://vexa.test/" + name;
+        return vexatest::ApiSetup(svc, Compact(setup));
+    };
+    auto release = [&](const std::string& hold) {
+        Json::Value args;
+        args["hold"] = hold;
+        return vexatest::ApiCall(svc, "api_release", args)["ok"].asBool();
+    };
+    auto arrived = [&](const std::string& hold) {
+        return vexatest::PumpUntil(
+            [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["arrived"].asInt() == 1; }, 20000);
+    };
+    ASSERT_TRUE(SignInSettings::Set(L"account", L"alice"));
+    ASSERT_TRUE(SignInSettings::Set(L"pwd", L"pw-a"));
+    struct Case {
+        const char* name;
+        bool linesAskedBefore;  // the account's line worker runs before the late answer
+    } cases[] = {
+        {"the account's lines asked for after the late answer", false},
+        {"the account's lines asked for before it and answered after it", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string guestHold = "guest-" + std::to_string(++n);
+        const std::string linesHold = "lines-" + std::to_string(n);
+        recordstest::SignOut();
+        DeleteFileW((CacheDir() + L"account.gif").c_str());
+        DeleteFileW((CacheDir() + L"guest.gif").c_str());
+        loginWnd->posts.clear();
+        mainWnd->posts.clear();
+        vexatest::ApiJournal(svc, true);
+        ASSERT_TRUE(advertise("account"));
+        const unsigned signedOut = SignInGeneration();
+        ASSERT_TRUE(vexatest::ApiScript(
+            svc, R"({"path": "/v1/user", "times": 1, "pass": true, "hold": ")" + guestHold + "\"}"));
+        ASSERT_NE(0u, loginWnd->ThreadManager().StartThread(&AutoLoginWorkerForLogin, SignInParam(signedOut)));
+        ASSERT_TRUE(arrived(guestHold));
+        ASSERT_NE(0u, loginWnd->ThreadManager().StartThread(&LoginWorker, SignInParam(signedOut)));
+        ASSERT_TRUE(loginWnd->WaitForPosts(1, 20000)) << "the account's sign-in was not answered";
+        ASSERT_EQ("CloseWithOk", loginWnd->posts[0].handler);
+        const UserInfo account = CopyUserInfo();
+        ASSERT_EQ("U-ALICE", account.userNumber);
+        ASSERT_FALSE(account.accessToken.empty());
+        const unsigned signedIn = SignInGeneration();
+        ASSERT_NE(signedOut, signedIn);
+        if (c.linesAskedBefore) {
+            ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node", "times": 1, "pass": true, "user": "U-ALICE",
+              "hold": ")" + linesHold + "\"}"));
+            ASSERT_NE(0u, mainWnd->ThreadManager().StartThread(&NodeListWorker, SignInParam(signedIn)));
+            ASSERT_TRUE(arrived(linesHold));
+        }
+
+        // The guest's answer arrives, with the guest's advertisement.
+        ASSERT_TRUE(advertise("guest"));
+        ASSERT_TRUE(release(guestHold));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return loginWnd->ThreadManager().HandleCountForTest() == 0; }, 20000))
+            << "the guest's sign-in did not end";
+        vexatest::PumpFor(100);  // a post it made would be drained by now
+        EXPECT_EQ(1u, loginWnd->posts.size()) << loginWnd->Describe();
+        EXPECT_EQ(2u, RequestsTo("/v1/user").size()) << "both sign-ins were answered";
+
+        if (c.linesAskedBefore) {
+            ASSERT_TRUE(release(linesHold));
+        } else {
+            ASSERT_NE(0u, mainWnd->ThreadManager().StartThread(&NodeListWorker, SignInParam(SignInGeneration())));
+        }
+        EXPECT_TRUE(mainWnd->WaitForPosts(1, 20000)) << "the account's lines never came";
+        EXPECT_EQ("OnNodeListOk", mainWnd->posts.empty() ? "nothing" : mainWnd->posts[0].handler);
+        const NodeInfoList lines = GetVipNodeList();
+        EXPECT_EQ(1u, lines.size()) << "the account's one line";
+        EXPECT_EQ(21, lines.empty() ? 0 : lines[0].country_id);
+        const Json::Value nodeRequests = RequestsTo("/v1/node");
+        EXPECT_EQ(1u, nodeRequests.size());
+        std::string carried;
+        for (const Json::Value& header : nodeRequests[0]["headers"])
+            if (header[0].asString() == "accessToken") carried = header[1].asString();
+        EXPECT_EQ(account.accessToken, carried) << "the lines were asked for with another token";
+
+        const UserInfo user = CopyUserInfo();
+        EXPECT_EQ("U-ALICE", user.userNumber);
+        EXPECT_EQ(account.accessToken, user.accessToken);
+        EXPECT_EQ(signedIn, SignInGeneration());
+        const StatusInfo status = CopyStatusInfo();
+        EXPECT_EQ(CacheDir() + L"account.gif", status.adImgPath);
+        EXPECT_EQ(L"https://vexa.test/account", status.adimgUrl);
+        EXPECT_EQ("GIF89a account", ReadFileBytes(CacheDir() + L"account.gif"));
+        EXPECT_FALSE(Exists(CacheDir() + L"guest.gif")) << "the late answer fetched its advertisement";
     }
 }
 

@@ -17,6 +17,7 @@
 #include "client/services/api/HttpTransport.h"
 #include "client/services/account/ServiceRecords.h"
 #include "test_support.h"
+#include "tests/client/services/account/SignedInRecords.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ protected:
         ASSERT_TRUE(svc.Start()) << svc.Error();
         ResetHosts();
         // A token in memory: the registry is never read here.
-        UpdateUserInfo([](UserInfo& u) { u.accessToken = "tok-memory"; });
+        recordstest::ChangeUser([](UserInfo& u) { u.accessToken = "tok-memory"; });
     }
     void TearDown() override
     {
-        ResetUserInfo();
+        recordstest::SignOut();
         ResetHosts();
         svc.Stop();
     }

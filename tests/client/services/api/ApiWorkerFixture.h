@@ -20,6 +20,7 @@
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/common/WorkerThreads.h"
 #include "test_support.h"
+#include "tests/client/services/account/SignedInRecords.h"
 
 namespace workertest {
 
@@ -57,7 +58,7 @@ protected:
             ProgramDirectory = dir;
         }
         UseService();
-        ResetUserInfo();
+        recordstest::SignOut();
         mainWnd.reset(new vexatest::TestMainWnd());
         loginWnd.reset(new vexatest::TestLoginWnd());
         pwdWnd.reset(new vexatest::TestSetPwdWnd());
@@ -70,12 +71,10 @@ protected:
         pwdWnd.reset();
         loginWnd.reset();
         mainWnd.reset();
-        ResetUserInfo();
+        // No advertisement, user, lines or devices left for the next test.
+        recordstest::SignInAgainWithAdvertisement(L"", L"");
+        recordstest::SignOut();
         SetApiHosts("", "");
-        SetFreeNodeList({});
-        SetVipNodeList({});
-        SetDeviceList({});
-        SetAdvertisement(L"", L"");
         {
             RecordsLockGuard guard;
             ProgramDirectory.clear();
@@ -113,7 +112,7 @@ protected:
                                            L"", expired, message));
         const std::string token = ParseJson(data)["accessToken"].asString();
         ASSERT_FALSE(token.empty());
-        UpdateUserInfo([&](UserInfo& u) { u.accessToken = token; });
+        recordstest::ChangeUser([&](UserInfo& u) { u.accessToken = token; });
         vexatest::ApiJournal(svc, true);
     }
 

@@ -176,7 +176,7 @@ protected:
                                            L"", expired, message));
         const std::string token = workertest::ParseJson(data)["accessToken"].asString();
         ASSERT_FALSE(token.empty());
-        UpdateUserInfo([&](UserInfo& u) {
+        recordstest::ChangeUser([&](UserInfo& u) {
             u.accessToken = token;
             u.expire = 30;
         });

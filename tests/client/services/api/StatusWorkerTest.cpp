@@ -19,6 +19,7 @@
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/account/SignInResults.h"
 #include "test_support.h"
+#include "tests/client/services/account/SignedInRecords.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ protected:
         if (hadLocal) savedLocal = ReadWholeFile(paths.local);
         DeleteFileW(paths.local.c_str());
         ResetApiState();
-        ResetUserInfo();
+        recordstest::SignOut();
     }
     void TearDown() override
     {
@@ -103,7 +104,7 @@ protected:
         if (!hadAppFolder) RemoveDirectoryW(appFolder.c_str());
         if (!hadKey) RegDeleteKeyW(HKEY_CURRENT_USER, kClientRegistryKey);
         ResetApiState();
-        ResetUserInfo();
+        recordstest::SignOut();
         ProgramDirectory.clear();
         vexatest::RemoveTree(dir);
         svc.Stop();
@@ -171,7 +172,7 @@ TEST_F(StatusWorkerTest, TriesHostsInOrderUntilTheFirstExact200)
                           "payUrl": "https://pay.test/", "mainUrl": 3}})"));
     ProgramConfig("https://page.test/", {HttpsBase(closed), HttpsBase(p[0]), HttpsBase(p[1]), HttpsBase(p[2]),
                                          HttpsBase(p[3]), HttpsBase(p[4])});
-    UpdateStatusInfo([](StatusInfo& s) { s.adimgUrl = L"kept"; });
+    recordstest::SignInAgainWithAdvertisement(L"", L"kept");
 
     vexatest::PortPost post = RunStatus();
     EXPECT_EQ("OnStatusOk", post.handler);
@@ -331,7 +332,7 @@ TEST_F(StatusWorkerTest, ExpiredSignInForgetsTheToken)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         WriteToken(L"token", L"tok-registry");
-        UpdateUserInfo([](UserInfo& u) {
+        recordstest::ChangeUser([](UserInfo& u) {
             u.accessToken = "tok-memory";
             u.userNumber = "U1";
         });
@@ -357,7 +358,7 @@ TEST_F(StatusWorkerTest, ExpiredSignInForgetsTheToken)
     UserInfo next;
     next.accessToken = "tok-memory";
     next.userNumber = "U1";
-    SetUserInfo(next);
+    recordstest::SignInAs(next);
     EXPECT_EQ(L"P：", ParseApiResponseFor(ended, R"({"Ret":404})", data, L"P：", expired, message));
     EXPECT_TRUE(expired);
     EXPECT_FALSE(Logout(ended));
@@ -389,7 +390,7 @@ TEST_F(StatusWorkerTest, TokenHeaderSources)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        UpdateUserInfo([&](UserInfo& u) { u.accessToken = c.memory; });
+        recordstest::ChangeUser([&](UserInfo& u) { u.accessToken = c.memory; });
         if (c.registry) {
             WriteToken(L"token", c.registry);
         } else {
@@ -409,9 +410,9 @@ TEST_F(StatusWorkerTest, TokenHeaderSources)
         EXPECT_EQ(c.line, seen);
     }
     const unsigned ended = SignInGeneration();
-    UpdateUserInfo([](UserInfo& u) { u.accessToken = "tok-ended"; });
-    SetUserInfo(CopyUserInfo());  // the next sign-in
-    UpdateUserInfo([](UserInfo& u) { u.accessToken = "tok-next"; });
+    recordstest::ChangeUser([](UserInfo& u) { u.accessToken = "tok-ended"; });
+    recordstest::SignInAs(CopyUserInfo());  // the next sign-in
+    recordstest::ChangeUser([](UserInfo& u) { u.accessToken = "tok-next"; });
     std::string block = "left";
     EXPECT_FALSE(BuildRequestHeaders(ended, block));
     EXPECT_EQ("", block);

@@ -13,6 +13,7 @@
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/api/StatusWorkers.h"
 #include "test_support.h"
+#include "tests/client/services/account/SignedInRecords.h"
 
 namespace {
 
@@ -26,12 +27,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(svc.Start()) << svc.Error();
-        UpdateUserInfo([](UserInfo& u) { u.accessToken = "tok-memory"; });
+        recordstest::ChangeUser([](UserInfo& u) { u.accessToken = "tok-memory"; });
     }
     void TearDown() override
     {
         SetApiHosts("", "");
-        ResetUserInfo();
+        recordstest::SignOut();
         svc.Stop();
     }
     vexatest::PortPost RunCheck()

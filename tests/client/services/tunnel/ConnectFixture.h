@@ -26,6 +26,7 @@
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/tunnel/TunnelWatch.h"
 #include "test_support.h"
+#include "tests/client/services/account/SignedInRecords.h"
 #include "tests/client/services/tunnel/TunnelLinks.h"
 
 namespace connecttest {
@@ -152,7 +153,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SignIn("vip", "30"));
         NodeInfo line;
         line.country_id = kLineId;
-        SetFreeNodeList({line});
+        recordstest::GiveLines({line}, {});
         wnd.reset(new vexatest::TestMainWnd());
         ASSERT_TRUE(QueryLanProxy().Direct()) << "a proxy was set before the test";
     }
@@ -164,9 +165,7 @@ protected:
         DisableConnectionProxy();
         SetConnected(false);
         ClearCurrentConnection();
-        ResetUserInfo();
-        SetFreeNodeList({});
-        SetVipNodeList({});
+        recordstest::SignOut();
         for (const wchar_t* name : {L"VEXA_CORE_REPORT", L"VEXA_CORE_MODE", L"VEXA_CORE_UPSTREAM", L"VEXA_CORE_END",
                                     L"SSL_CERT_FILE", L"SSL_CERT_DIR"})
             SetEnvironmentVariableW(name, nullptr);
@@ -221,7 +220,7 @@ protected:
         info.expire = std::stoi(expire);
         info.accessToken = signedIn["accessToken"].asString();
         ASSERT_FALSE(info.accessToken.empty());
-        SetUserInfo(info);
+        recordstest::SignInAs(info);
     }
 
     void StartConnect(int lineId = kLineId)

@@ -77,8 +77,8 @@ TEST_F(ConnectRefusalTest, RefusesAndLogsEachFailure)
         ClearCurrentConnection();
         ASSERT_TRUE(vexatest::ApiCall(svc, "api_reset")["ok"].asBool());  // rules and journal of the last case
         ASSERT_NO_FATAL_FAILURE(SignIn(c.userType, std::to_string(c.expire)));
-        SetFreeNodeList(c.vipLine ? NodeInfoList() : NodeInfoList{line});
-        SetVipNodeList(c.vipLine ? NodeInfoList{line} : NodeInfoList());
+        recordstest::GiveLines(c.vipLine ? NodeInfoList() : NodeInfoList{line},
+                               c.vipLine ? NodeInfoList{line} : NodeInfoList());
         if (c.reply) {
             ASSERT_TRUE(vexatest::ApiScript(svc, c.reply));
         }
@@ -133,8 +133,7 @@ TEST_F(ConnectRefusalTest, GroupOfTheRequestFollowsTheListsHoldingTheLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wnd->posts.clear();
-        SetFreeNodeList(c.free);
-        SetVipNodeList(c.vip);
+        recordstest::GiveLines(c.free, c.vip);
         ASSERT_TRUE(
             vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "ret": 300, "message": "x", "times": 1})"));
         vexatest::ApiJournal(svc, true);

@@ -56,6 +56,11 @@ std::atomic<unsigned> g_paintStallMs{0};
 // Milliseconds the next WM_CLOSE of a window waits before it is handled, as
 // on a machine too busy to get to it; 0: none.
 std::atomic<unsigned> g_closeStallMs{0};
+// The next WM_CLOSE of a window waits until the driver lets it go on
+// (closehold), answering the driver meanwhile; reached once one waited.
+std::atomic<bool> g_closeHoldArmed{false};
+std::atomic<bool> g_closeHoldReached{false};
+std::atomic<bool> g_closeHoldReleased{false};
 std::atomic<unsigned> g_marksDone{0};
 
 // The benchmark asks for the first frame's time through the environment;
@@ -77,6 +82,29 @@ unsigned long long FileTimeValue(const FILETIME& time)
 std::atomic<unsigned long long> g_fedClock{0};
 
 int g_lastBoxResult = -1;
+
+// 100-ns units of the system time, which no seam of the probe moves.
+unsigned long long SystemTimeNow()
+{
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    return FileTimeValue(now);
+}
+
+// Holds a WM_CLOSE until closehold release (at most two minutes). Only sent
+// messages are handled meanwhile (the driver's requests among them); what
+// was posted, the window's results too, stays queued as on a thread that is
+// busy.
+void HoldClose()
+{
+    g_closeHoldReached = true;
+    const unsigned long long end = SystemTimeNow() + 120ull * 10000000ull;
+    while (!g_closeHoldReleased && SystemTimeNow() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_SENDMESSAGE);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
 
 // The main window's workers by the names the worker and failthreads
 // commands take; null for any other name.
@@ -212,6 +240,7 @@ public:
         // Left to the window afterwards.
         if (uMsg == WM_CLOSE) {
             if (const unsigned stall = g_closeStallMs.exchange(0)) Sleep(stall);
+            if (g_closeHoldArmed.exchange(false)) HoldClose();
         }
         if (uMsg == WM_PAINT && !painted_) {
             painted_ = true;
@@ -294,15 +323,40 @@ private:
             return L"ok=1";
         }
         if (command == probe::kCmdWorker) {
+            // For the sign-in now, or the signed-out state now, as the windows
+            // start them.
+            void* signIn = SignInParam(SignInGeneration());
+            if (arg(1) == L"login" || arg(1) == L"devicelogin") {
+                // A second sign-in beside the login window's own, as Enter
+                // once started one: the login window refuses it now.
+                if (!LoginWndInstance) return L"ok=0";
+                return L"ok=" +
+                       std::to_wstring(
+                           LoginWndInstance->ThreadManager().StartThread(WorkerNamed(arg(1)), signIn) != 0 ? 1 : 0);
+            }
             const WorkerProc proc = arg(1) == L"nodelist" || arg(1) == L"devicelist" ? WorkerNamed(arg(1)) : nullptr;
             if (!proc || !MainWndInstance) return L"ok=0";
-            // For the sign-in now, as the window starts them.
-            void* signIn = SignInParam(SignInGeneration());
             return L"ok=" + std::to_wstring(MainWndInstance->ThreadManager().StartThread(proc, signIn) != 0 ? 1 : 0);
         }
         if (command == probe::kCmdWorkers) {
+            if (arg(1) == L"login")
+                return L"count=" +
+                       std::to_wstring(LoginWndInstance ? LoginWndInstance->ThreadManager().HandleCountForTest() : 0);
             if (!MainWndInstance) return L"count=0";
             return L"count=" + std::to_wstring(MainWndInstance->ThreadManager().HandleCountForTest());
+        }
+        if (command == probe::kCmdCloseHold) {
+            if (arg(1) == L"arm") {
+                g_closeHoldReleased = false;
+                g_closeHoldReached = false;
+                g_closeHoldArmed = true;
+                return L"ok=1";
+            }
+            if (arg(1) == L"release") {
+                g_closeHoldReleased = true;
+                return L"ok=1";
+            }
+            return L"reached=" + std::wstring(g_closeHoldReached ? L"1" : L"0");
         }
         if (command == probe::kCmdMark) {
             const unsigned posted = ++g_marksPosted;
