@@ -270,15 +270,16 @@ void CMainWnd::ShowTrayMenu()
     ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
     DestroyMenu(menu);
     if (loginAfterMenu_) {
-        // A sign-out inside the menu's loop ended it; its login window opens
-        // now, outside that loop.
+        // A sign-out inside the menu's loop ended it; its login window runs
+        // now, outside that loop, unless the window decided to close under a
+        // box over the menu meanwhile.
         loginAfterMenu_ = false;
         RunLoginAfterSignOut();
         return;
     }
     // A choice from the menu of a sign-in that has ended, or of a window that
     // is closing, does nothing.
-    if (signIn != SignInGeneration() || connection_.phase == ConnectionPhase::Closing) return;
+    if (!StillActsFor(signIn)) return;
     switch (command) {
     case TRAY_CMD_SHOW:
         Show(true, true);
@@ -324,6 +325,19 @@ void CMainWnd::RunQueuedTasks()
     UiTask task;
     while (connection_.phase != ConnectionPhase::Closing && PopTask(task))
         if (task.handler) (this->*task.handler)(task.code, task.message);
+}
+
+bool CMainWnd::IsClosing() const
+{
+    return connection_.phase == ConnectionPhase::Closing;
+}
+
+bool CMainWnd::StillActsFor(unsigned signIn) const
+{
+    // A box may return after the window decided to close: its loop ran
+    // beneath the one that decided it, or its answer was queued ahead of the
+    // close.
+    return signIn == SignInGeneration() && !IsClosing();
 }
 
 void CMainWnd::ConfirmExit(int /*code*/, std::wstring* /*message*/)

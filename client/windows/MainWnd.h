@@ -150,9 +150,14 @@ private:
 
     // --- Start-up, sign-in and the way back to the login window ---
     void OnWindowInit();
-    // Runs the login window over this one: 1 applies the user, anything else
-    // ends the program.
+    // Runs the login window over this one: a sign-in applies the user,
+    // anything else ends the program.
     void SignInWithLoginWindow();
+    // Runs the login window over this one: true when a user signed in there.
+    // A window that has decided to close runs none (the loop of a box or of
+    // the tray's menu may return after that decision) and takes up no
+    // sign-in made as it closed.
+    bool SignInAtLoginWindow();
     void ApplyUserInfo();
     void EnterMainView();
     void ShowAccountText(const std::wstring& text);
@@ -230,6 +235,11 @@ private:
     // UM_RUN_TASKS: the workers' results in order, none once the window is
     // closing.
     void RunQueuedTasks();
+    // The window has decided to close: nothing starts any more.
+    bool IsClosing() const;
+    // What a box, dialog or menu opened for that sign-in answers still
+    // applies: the window is at that sign-in and is not closing.
+    bool StillActsFor(unsigned signIn) const;
     // The tag of line_name: the chosen line's id, 0 without one.
     void* ChosenLineParam() const;
 

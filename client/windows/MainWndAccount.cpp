@@ -16,9 +16,9 @@
 void CMainWnd::OpenPasswordDialog()
 {
     // A dialog that closed with success under a box that led to the next
-    // sign-in tells that one nothing.
+    // sign-in, or to the window's close, tells nobody.
     const unsigned signIn = SignInGeneration();
-    if (RunSetPwdWindow(m_hWnd) != 1 || signIn != SignInGeneration()) return;
+    if (RunSetPwdWindow(m_hWnd) != 1 || !StillActsFor(signIn)) return;
     SetText(L"set_pwd_title", L"修改密码");
     SetText(L"set_pwd_tip", L"您可通过旧密码来重新设置新的密码");
     ShowAccountMessageBox(m_hWnd, L"设置成功", L"密码设置成功！", kMessageBoxOneButton, L"好的", L"取消");
@@ -27,7 +27,7 @@ void CMainWnd::OpenPasswordDialog()
 void CMainWnd::OpenEmailDialog()
 {
     const unsigned signIn = SignInGeneration();
-    if (RunSetEmailWindow(m_hWnd) != 1 || signIn != SignInGeneration()) return;
+    if (RunSetEmailWindow(m_hWnd) != 1 || !StillActsFor(signIn)) return;
     SetText(L"set_email_title", L"修改邮箱");
     // The worker stored the address before the dialog closed.
     SetText(L"set_email_tip", Utf8ToWide(CopyUserInfo().email).c_str());
@@ -37,12 +37,12 @@ void CMainWnd::OpenEmailDialog()
 void CMainWnd::ConfirmCancelAccount()
 {
     // The answer is for the account signed in when the box opened, not for one
-    // that signed in while it was open.
+    // that signed in while it was open, nor for a window that decided to close.
     const unsigned signIn = SignInGeneration();
     if (ShowAccountMessageBox(m_hWnd, L"确定注销吗？", L"注销后此账号将被删除，您确定注销吗？", kMessageBoxTwoButtons,
                               L"确定", L"取消") != kMessageBoxFirst)
         return;
-    if (SignInGeneration() != signIn) return;
+    if (!StillActsFor(signIn)) return;
     if (workers_.StartThread(&CancelAccountWorker, SignInParam(signIn)) == 0) ShowNotStartedBox();
 }
 

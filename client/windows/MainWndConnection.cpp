@@ -32,9 +32,10 @@ void CMainWnd::OnStartClicked()
 
 void CMainWnd::ShowUpgradePrompt(const wchar_t* text)
 {
-    // The pay page takes the token of the sign-in that was asked.
+    // The pay page takes the token of the sign-in that was asked; a window
+    // that decided to close opens none.
     const unsigned signIn = SignInGeneration();
-    if (ShowVipMsgBox(m_hWnd, text) == 1 && signIn == SignInGeneration()) OpenPayPage();
+    if (ShowVipMsgBox(m_hWnd, text) == 1 && StillActsFor(signIn)) OpenPayPage();
 }
 
 void CMainWnd::Connect()

@@ -102,7 +102,8 @@ void CMainWnd::ConfirmRemoveDevice(CControlUI* button)
     if (ShowAccountMessageBox(m_hWnd, L"注销设备", L"是否确认删除设备，删除以后，原设备无法登录", kMessageBoxTwoButtons,
                               L"确定", L"取消") != kMessageBoxFirst)
         return;
-    if (SignInGeneration() != signIn) return;
+    // Nor for a window that decided to close while the box was open.
+    if (!StillActsFor(signIn)) return;
     std::unique_ptr<DeviceRemoval> removal(new DeviceRemoval{signIn, static_cast<int>(static_cast<INT_PTR>(deviceId))});
     if (workers_.StartThread(&DeviceOfflineWorker, std::move(removal)) == 0) ShowNotStartedBox();
 }

@@ -58,6 +58,12 @@ void CMainWnd::ReturnToLogin()
 void CMainWnd::RunLoginAfterSignOut()
 {
     ConnectionEvent closed(ConnectionEventKind::LoginClosed);
-    closed.signedIn = RunLoginWindow(m_hWnd) == 1;
+    closed.signedIn = SignInAtLoginWindow();
     Dispatch(closed);
+}
+
+bool CMainWnd::SignInAtLoginWindow()
+{
+    if (IsClosing()) return false;
+    return RunLoginWindow(m_hWnd) == 1 && !IsClosing();
 }

@@ -100,7 +100,8 @@ void CMainWnd::OnStatusOk(int /*code*/, std::wstring* /*message*/)
     const StatusInfo status = CopyStatusInfo();
     if (IsNewerVersion(status.winVersion, kClientVersion)) {
         if (ShowMessageBox(m_hWnd, L"Vexa VPN", L"发现新版本，请更新后使用", kMessageBoxOneButton, L"立即更新",
-                           L"取消") == kMessageBoxFirst)
+                           L"取消") == kMessageBoxFirst &&
+            !IsClosing())
             LaunchUpdater();
         // The client does not go on with an outdated version.
         ConfirmExit(0, nullptr);
@@ -128,7 +129,8 @@ void CMainWnd::OnStatusFailed(int code, std::wstring* message)
     }
     if (code == 1) {
         if (ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"打开网址", L"取消") ==
-            kMessageBoxFirst)
+                kMessageBoxFirst &&
+            !IsClosing())
             OpenWebPage(ReadClientValue(L"officialwebsite"));
     } else {
         ShowMessageBox(m_hWnd, L"Vexa VPN", text.c_str(), kMessageBoxOneButton, L"确定", L"取消");
@@ -152,7 +154,7 @@ void CMainWnd::OnAutoLoginFailed(int /*code*/, std::wstring* message)
 
 void CMainWnd::SignInWithLoginWindow()
 {
-    if (RunLoginWindow(m_hWnd) == 1)
+    if (SignInAtLoginWindow())
         ApplyUserInfo();
     else
         ConfirmExit(0, nullptr);

@@ -54,13 +54,16 @@
 //    it); the posted results and the timers run inside it, and the boxes
 //    they open are above it, so its choice comes once they have returned.
 //    Opened over the open window it is walked open across events, with one
-//    box at most over it (kMaxBoxesWithMenu: the rejected sign-in's box, then
-//    the login window); opened over a box, as chosen at once. Its choices:
-//    退出程序; 显示主窗口 and the routing mode change nothing the walk looks at
-//    (they show the window, whose input the walk takes whenever it is
-//    enabled, and choose the routing mode, which nothing here reads). The
-//    sign-out ends it, and a choice from the menu of an ended sign-in does
-//    nothing (kTrayMenuTie).
+//    box at most over it, or two when the second is one a sign-out comes
+//    from (kMaxBoxesWithMenu: the exit's question or a message, then the
+//    rejected sign-in's box); opened over a box, as chosen at once. Its
+//    choices: 退出程序; 显示主窗口 and the routing mode change nothing the walk
+//    looks at (they show the window, whose input the walk takes whenever it
+//    is enabled, and choose the routing mode, which nothing here reads). The
+//    sign-out ends it, and its login window runs once the menu's loop has
+//    returned (World::loginDue), none for a window that has decided to close
+//    meanwhile (kLoginAfterMenuChecksClosing); a choice from the menu of an
+//    ended sign-in does nothing (kTrayMenuTie).
 //  - The shell: "TaskbarCreated" adds the icon back only while it is shown
 //    (kTray: TrayReadd::AfterRemove walks the icon that came back after it
 //    was removed); nothing else of the shell reaches the window.
@@ -90,7 +93,8 @@
 //     as an event, Dispatch) runs when its loop returns. A lower box's button
 //     may be clicked first, but its loop sees that only once the boxes above
 //     it have returned: the same as answering it as soon as it is on top,
-//     which the walk does. A box whose window is gone (the dialog closed by
+//     which the walk does, except across the window's decision to close
+//     (assumption 11). A box whose window is gone (the dialog closed by
 //     its button or its request, a box closed by the sign-out) returns as
 //     soon as it is on top, before any other message, with its result. Which
 //     boxes open over which follows from the sources above: a box from the
@@ -132,9 +136,11 @@
 //     a box (RunLoginWindow runs CWindowWnd::RunModalLoop), so the main window
 //     is disabled until it closes, and the walk takes the window's controls
 //     only while it is enabled; and the window is signed out only under the
-//     login window or on its way out (closed without a sign-in, the login
-//     window closes the window at once: the logout settled the connection
-//     before it opened), which the walk checks in every world. Shown by
+//     login window, while that waits for the tray menu's loop (under a box
+//     over the menu, which keeps the window disabled), or on its way out
+//     (closed without a sign-in, the login window closes the window at once:
+//     the logout settled the connection before it opened), which the walk
+//     checks in every world. Shown by
 //     StackedBoxesTest.TheWindowTakesNoRealClickUntilItsLastBoxHasClosed.
 //  9. The account's results and windows belong to their sign-in (kAccountTies):
 //     what an action sends is of the sign-in when the user acted (the
@@ -158,6 +164,21 @@
 //     left usable). Shown by
 //     ClientLifecycleTest.AnUpdaterThatCannotStartIsReportedByAClosedWindowThatThenEnds
 //     and ClientLifecycleTest.WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate.
+// 11. The window decides to close (an exit, the session's end, an update)
+//     inside loops that return only afterwards: the tray's menu under a box,
+//     a dialog its request closed under a box, a box whose answer was
+//     clicked just before the close (its close queued ahead of the one the
+//     window's close posts). The code after each then runs for a closing
+//     window, and starts nothing: the login window a sign-out inside the
+//     menu's loop left due is not run (CMainWnd::SignInAtLoginWindow,
+//     kLoginAfterMenuChecksClosing), no success box follows the dialog and
+//     no cancellation its question (CMainWnd::StillActsFor,
+//     kAnswersCheckClosing), which the walk checks where the window decides
+//     to close; the step's own boxes answer through Dispatch, which a
+//     closing state ignores. Shown by
+//     ConnectionWaitTest.ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWindow
+//     (the boxes of a closing window answering as closed:
+//     ClientLifecycleTest.WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,6 +233,18 @@ const bool kTrayMenuTie = true;
 // shows again, with its boxes left usable under the updater's error box.
 const bool kClosingGone = true;
 
+// A sign-out inside the tray menu's loop ends the menu, and its login window
+// runs once that loop has returned (ShowTrayMenu), unless the window has
+// decided to close meanwhile (under a box over the menu). false walks the
+// login window run for a window that is closing.
+const bool kLoginAfterMenuChecksClosing = true;
+
+// The code after a box's loop opens and starts nothing for a window that
+// decided to close while the loop ran: no success box after the dialog, no
+// cancellation after its question, whatever they answered as it closed.
+// false walks that code as if the window stayed.
+const bool kAnswersCheckClosing = true;
+
 enum class TrayReadd {
     // "TaskbarCreated" adds the icon back only while it is shown.
     OnlyWhileShown,
@@ -229,16 +262,22 @@ const int kMaxBoxes = 3;
 // With the dialog open: it and one box over it (3 finds no connection state
 // and no failure that 2 does not, in 24 million worlds instead of 16).
 const int kMaxBoxesWithDialog = 2;
-// With the tray's menu open: it and one box over it (the box of a rejected
-// sign-in, then the login window, as a sign-out inside the menu's loop goes).
+// With the tray's menu open: it and one box over it, or two when the second
+// is one a sign-out comes from (the rejected sign-in's box, the logout's
+// questions), so that the sign-out runs under a box that stays over the menu
+// and its login window waits for the menu's loop beneath (a second box of
+// any kind over the menu finds no connection state and no failure more, in
+// 25.8 million worlds instead of 23.9).
 const int kMaxBoxesWithMenu = 2;
+const int kMaxBoxesWithMenuSigningOut = 3;
+static_assert(kMaxBoxesWithMenuSigningOut <= kMaxBoxes, "a world keeps kMaxBoxes boxes");
 // Worlds (about 24 million now) and edges between different worlds (about
 // 106 million) the walk may reach, twice what it walks: one that outgrows
 // them (a change that lets an ask wait for ever, say) fails at once with what
 // it has found, within 2.5 GB even when it reaches both, instead of taking
 // the machine.
 const size_t kMaxWorlds = 48000000;
-const size_t kMaxEdges = 212000000;
+const size_t kMaxEdges = 214000000;
 
 // Workers started and not yet answered.
 enum Worker : unsigned {
@@ -361,6 +400,9 @@ struct World {
     int dialogDone = 0;
     // The tray icon is shown.
     bool tray = true;
+    // A sign-out inside the tray menu's loop ended the menu: its login window
+    // runs once the menu's loop has returned.
+    bool loginDue = false;
     // The updater could not start on the way out: the window is hidden and
     // its error box open; it closes once that is answered.
     bool closing = false;
@@ -480,6 +522,7 @@ void Fields(World& w, F&& field)
     flag(w.requestSame);
     num(w.dialogDone, 2);
     flag(w.tray);
+    flag(w.loginDue);
     flag(w.closing);
     flag(w.raised);
     flag(w.closed);
@@ -682,6 +725,15 @@ bool MenuOnTop(const World& w)
     return w.depth > 0 && w.boxes[w.depth - 1].kind == Box::TrayMenu;
 }
 
+// Boxes a world may have open once the next one (kind) has opened.
+int BoxesAllowed(const World& w, Box kind)
+{
+    if (DialogAt(w) >= 0) return kMaxBoxesWithDialog;
+    if (!MenuOpen(w)) return kMaxBoxes;
+    const bool signsOut = kind == Box::ForcedLogout || kind == Box::AskLogout || kind == Box::AskGuestLogout;
+    return signsOut ? kMaxBoxesWithMenuSigningOut : kMaxBoxesWithMenu;
+}
+
 // What a user must never see in a world, or null.
 const char* Check(const World& w)
 {
@@ -707,8 +759,9 @@ const char* Check(const World& w)
     if (w.tray && !w.signedIn) return "the tray icon is shown while signed out";
     if (w.signedIn && !w.tray) return "signed in without the tray icon";
     // The login window is a box (assumption 1): signed out, the main window
-    // takes no input.
-    if (!w.signedIn && !LoginOpen(w)) return "signed out with the window open and no login window";
+    // takes no input. Under the tray's menu it waits for the menu's loop,
+    // and the boxes over the menu keep the window disabled until then.
+    if (!w.signedIn && !LoginOpen(w) && !w.loginDue) return "signed out with the window open and no login window";
     for (int i = 0; i < w.depth; ++i)
         if ((AboutTheAccount(w.boxes[i].kind) || w.boxes[i].kind == Box::Dialog) && !w.boxes[i].sameSignIn &&
             !w.boxes[i].closed)
@@ -817,7 +870,7 @@ public:
     // for and not answered yet. `same`: the box is about the sign-in now.
     static bool Push(World& w, Box kind, bool same = true)
     {
-        if (w.depth == (DialogAt(w) >= 0 ? kMaxBoxesWithDialog : MenuOpen(w) ? kMaxBoxesWithMenu : kMaxBoxes)) {
+        if (w.depth >= BoxesAllowed(w, kind)) {
             cut = true;
             return false;
         }
@@ -839,7 +892,8 @@ public:
         default:
             break;
         }
-        if (AboutTheAccount(kind) && LoginOpen(w)) w.fault = "a box about the account opened over the login window";
+        if (AboutTheAccount(kind) && (LoginOpen(w) || w.loginDue))
+            w.fault = "a box about the account opened over the login window or while it was due";
         if (AboutTheAccount(kind) && !same) w.fault = "a result of an ended sign-in opened its box for the next one";
         w.boxes[w.depth++] = OpenBox{kind, same, w.enabled};
         if (kind != Box::TrayMenu) w.enabled = false;
@@ -874,10 +928,37 @@ public:
                 if (kAccountTies && !box.sameSignIn) continue;
                 if (done == 2) w.fault = "a dialog's success was told to the next sign-in";
                 Push(w, Box::AccountNote);
+            } else if (box.kind == Box::TrayMenu && w.loginDue) {
+                // ShowTrayMenu: the sign-out's login window, outside the
+                // menu's loop (a closing window is not unwound here).
+                w.loginDue = false;
+                Push(w, Box::Login);
             } else if (box.kind == Box::ForcedLogout && w.st.logout == LogoutStep::Told) {
                 // ForcedLogoutSeen whatever the result: a logout told now is another's.
                 w.fault = "a box closed with its sign-in answered for the next one";
             }
+        }
+    }
+
+    // The window has decided to close with loops still running under that
+    // decision (boxes, the dialog, the tray's menu): the code after each runs
+    // as they return, once the window's close has hidden them.
+    static void LoopsReturnAfterTheClose(World& w)
+    {
+        if (w.loginDue && !kLoginAfterMenuChecksClosing) w.fault = "a login window opened for a window that is closing";
+        w.loginDue = false;
+        if (kAnswersCheckClosing) return;
+        for (int i = 0; i < w.depth; ++i) {
+            const OpenBox& box = w.boxes[i];
+            // Its request succeeded under a box, or does so as the window
+            // closes: OpenPasswordDialog's success box follows.
+            if (box.kind == Box::Dialog &&
+                (w.dialogDone == 1 || (!box.closed && (w.workers & kDialogRequest) && w.requestSame)))
+                w.fault = "a box opened for a window that is closing";
+            // 确定 clicked as the window closed (its close queued before the
+            // window's): ConfirmCancelAccount starts the cancellation.
+            if (box.kind == Box::CancelConfirm && box.sameSignIn && !box.closed)
+                w.fault = "a worker started for a window that is closing";
         }
     }
 
@@ -1001,6 +1082,7 @@ private:
                 !w.exitConfirmed)
                 w.fault = "the window closed for an update without starting the updater";
             w.tray = false;
+            LoopsReturnAfterTheClose(w);
             if (e.action == ConnectionAction::UpdateAndClose) {
                 // The updater could not start: the window hides, its icon
                 // goes, and its error box opens over whatever is open, which
@@ -1019,6 +1101,12 @@ private:
             w.lineShown = 0;
             w.tray = false;
             CloseAccountWindows(w);
+            if (kTrayMenuTie && MenuOpen(w)) {
+                // Inside the menu's loop: the menu ends, and ShowTrayMenu
+                // runs the login window once that loop has returned.
+                w.loginDue = true;
+                break;
+            }
             if (!Push(w, Box::Login)) return;
             break;
         case ConnectionAction::PostForcedLogout:
@@ -1026,6 +1114,7 @@ private:
             w.forcedSame = true;
             break;
         case ConnectionAction::EndTunnel:
+            LoopsReturnAfterTheClose(w);
             // The workers stop and whatever they set up goes.
             w.workers = 0;
             w.watchCurrent = false;

@@ -8,7 +8,9 @@
 // line the tunnel uses; the line in use chosen again calls off a switch, and
 // a line question that outlived its sign-in does nothing. A forced logout
 // posted by a handler is handled before the user's next click. A logout
-// whose disconnection ends inside the tray menu ends the menu first.
+// whose disconnection ends inside the tray menu ends the menu first, and
+// its login window waits until the menu's loop returns: a window that has
+// decided to close by then runs none.
 #include "ConnectionFixture.h"
 
 #include "ApiService.h"
@@ -570,6 +572,67 @@ TEST_F(ConnectionWaitTest, TheSessionEndingDuringTheLogoutsDisconnectionStillSig
     EXPECT_EQ(L"<none>", ClientValue(L"token")) << "the next start would sign the old account back in";
     EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
     EXPECT_TRUE(NothingLeftBehind(true));
+}
+
+TEST_F(ConnectionWaitTest, ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+    // 退出程序 while the ring turns: the exit waits for the connect to settle.
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "up"})"));
+    ASSERT_TRUE(driver.Click(main, L"start_btn"));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("up"); }, 20000)) << "the connect never came";
+    ASSERT_NO_FATAL_FAILURE(ExitFromTray());
+
+    // The menu is open again when the connect settles: the exit's question
+    // opens over it (the menu leaves the window enabled, so the poll asks).
+    HWND menu = OpenTrayMenu(main, client.dwProcessId);
+    ASSERT_NE(nullptr, menu);
+    ASSERT_TRUE(ReleaseHold("up"));
+    // (Connecting starts the tunnel's programs: slow on a loaded machine.)
+    HWND ask = BoxHolding(L"退出程序将停止加速，确定退出吗？", 60000, true);
+    ASSERT_NE(nullptr, ask);
+
+    // Under it the service rejects the sign-in; once that box is answered the
+    // logout disconnects and signs out, and its login window waits for the
+    // menu's loop, which runs beneath the exit's question.
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+      "message": "登录已失效，请重新登录"})"));
+    ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
+    HWND told = BoxHolding(L"登录已失效，请重新登录");
+    ASSERT_NE(nullptr, told);
+    ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 30000)) << "the sign-out never came";
+    ASSERT_TRUE(vexatest::PumpUntil([] { return CoreProcesses() == 0; }, 20000));
+    EXPECT_EQ(L"<none>", ClientValue(L"token"));
+    ASSERT_TRUE(IsWindowVisible(ask));
+
+    // The exit is confirmed. The window's close is slow, as on a busy
+    // machine: first the question's close, then, asked for while that one
+    // waits, the window's own. A login window run meanwhile would stand on
+    // the screen until the window's close.
+    ASSERT_EQ(L"1", driver.Ask(main, L"closestall\n5000")[L"ok"]);
+    ASSERT_TRUE(driver.Click(ask, L"msgbox_ok"));
+    // The question's loop gives the window its input back before its close.
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(main) || IsWindowEnabled(main); }, 30000));
+    // Too late on a machine slower than the first wait: the window has gone.
+    driver.Ask(main, L"closestall\n8000");
+    bool loginShown = false;
+    vexatest::PumpUntil(
+        [&] {
+            loginShown = loginShown ||
+                         vexatest::ClientDriver::WaitForWindow(L"CLoginWnd", nullptr, client.dwProcessId, 0) != nullptr;
+            return WaitForExit(0) != STILL_ACTIVE;
+        },
+        60000);
+    EXPECT_FALSE(loginShown) << "a login window was run for the window that was closing";
+    EXPECT_EQ(0u, WaitForExit(0));
+    EXPECT_TRUE(NothingLeftBehind(true));
+    std::vector<int> types;
+    for (const Json::Value& request : ConnectRequests()) types.push_back(request["type"].asInt());
+    EXPECT_EQ((std::vector<int>{1, 2}), types) << "the connection was not closed once";
+    EXPECT_EQ(L"<none>", ClientValue(L"token"));
 }
 
 }  // namespace
