@@ -52,9 +52,9 @@ HWND FindNowOf(const wchar_t* cls, const wchar_t* title, DWORD pid, bool visible
 // to run.
 class ProcessEnd {
 public:
-    explicit ProcessEnd(DWORD pid) : pid_(pid)
+    explicit ProcessEnd(DWORD pid)
     {
-        if (pid_ == 0) return;
+        if (pid == 0) return;
         process_ = OpenProcess(SYNCHRONIZE, FALSE, pid);
         gone_ = !process_ && GetLastError() == ERROR_INVALID_PARAMETER;
     }
@@ -67,7 +67,6 @@ public:
     bool Ended() const { return gone_ || (process_ && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0); }
 
 private:
-    DWORD pid_;
     HANDLE process_ = nullptr;
     bool gone_ = false;
 };
