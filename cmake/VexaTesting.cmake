@@ -27,13 +27,35 @@ endif()
 set(VEXA_SLOT_RESOURCES RESOURCE_GROUPS slot:1)
 
 # Every test in a slot has a time limit of its own, which scripts/slot-run.sh
-# enforces around the test's program alone (--limit): the slot's reset before
-# and after the test is not part of it (a full reset waits up to 20 s twice
-# for the wineserver, starts Wine and waits up to 30 s for the registry
-# watcher, which under load can take a passing test past its limit). CTest's
-# TIMEOUT is that limit plus VEXA_SLOT_RESET_SECONDS, two full resets: a
-# backstop for a reset or a slot-run that hangs.
-set(VEXA_SLOT_RESET_SECONDS 240)
+# enforces around the test's program alone (--limit), in seconds of a machine
+# that is not overloaded: on a busy one it stretches up to VEXA_STRETCH_MAX
+# times (scripts/test-limit.sh). The slot's claim before the test and its
+# settling after it are not part of it. CTest's TIMEOUT is a backstop for a
+# slot-run that hangs, so it covers every step slot-run bounds
+# (scripts/slot-bounds.sh), at its largest:
+#     claim               VEXA_RESET_SECONDS + VEXA_RESET_KILL_AFTER   115 + 5
+#   + pointer parked      VEXA_PARK_SECONDS + VEXA_PARK_KILL_AFTER      10 + 2
+#   + the test            limit * VEXA_STRETCH_MAX                       L * 6
+#                         + VEXA_LIMIT_STEP + VEXA_LIMIT_KILL_AFTER      1 + 10
+#   + settling or reset   VEXA_RESET_SECONDS + VEXA_RESET_KILL_AFTER   115 + 5
+#   + the rest            VEXA_SLOT_RUN_ROOM                                30
+#   = L * 6 + 293 s
+file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/slot-bounds.sh _vexa_bounds REGEX "^VEXA_[A-Z_]+=[0-9]+$")
+foreach(_bound IN LISTS _vexa_bounds)
+  string(REGEX MATCH "^([A-Z_]+)=([0-9]+)$" _bound "${_bound}")
+  set(${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
+foreach(_bound STRETCH_MAX LIMIT_STEP LIMIT_KILL_AFTER RESET_SECONDS RESET_KILL_AFTER PARK_SECONDS PARK_KILL_AFTER
+        SLOT_RUN_ROOM)
+  if(NOT DEFINED VEXA_${_bound})
+    message(FATAL_ERROR "scripts/slot-bounds.sh gives no VEXA_${_bound}")
+  endif()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/slot-bounds.sh)
+math(EXPR VEXA_SLOT_RUN_SECONDS "2 * (${VEXA_RESET_SECONDS} + ${VEXA_RESET_KILL_AFTER})")
+math(EXPR VEXA_SLOT_RUN_SECONDS "${VEXA_SLOT_RUN_SECONDS} + ${VEXA_PARK_SECONDS} + ${VEXA_PARK_KILL_AFTER}")
+math(EXPR VEXA_SLOT_RUN_SECONDS "${VEXA_SLOT_RUN_SECONDS} + ${VEXA_LIMIT_STEP} + ${VEXA_LIMIT_KILL_AFTER}")
+math(EXPR VEXA_SLOT_RUN_SECONDS "${VEXA_SLOT_RUN_SECONDS} + ${VEXA_SLOT_RUN_ROOM}")
 
 # vexa_slot_test(<command var> <timeout var> <seconds> [ALONE]): slot-run with
 # a test's limit of <seconds> as a command list, and the CTest TIMEOUT for it.
@@ -43,7 +65,7 @@ function(vexa_slot_test command_var timeout_var seconds)
     list(APPEND command --alone)
   endif()
   list(APPEND command --limit ${seconds})
-  math(EXPR timeout "${seconds} + ${VEXA_SLOT_RESET_SECONDS}")
+  math(EXPR timeout "${seconds} * ${VEXA_STRETCH_MAX} + ${VEXA_SLOT_RUN_SECONDS}")
   set(${command_var} ${command} PARENT_SCOPE)
   set(${timeout_var} ${timeout} PARENT_SCOPE)
 endfunction()
@@ -69,7 +91,9 @@ function(vexa_discover_gtests name)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${run};${VEXA_WINE_LOADER}")
   # The listing names its filter, all tests, as a test names its own: a
   # filter from elsewhere would leave part of the program's tests as its list.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "*"
+  # A listing runs through slot-run within the same limit, stretched as a
+  # test's, but claims and settles no slot: the test's TIMEOUT covers it.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${timeout} TEST_FILTER "*"
     PROPERTIES TIMEOUT ${timeout} LABELS "${name}" PASS_REGULAR_EXPRESSION "${VEXA_GTEST_PASSED}"
       FAIL_REGULAR_EXPRESSION "${VEXA_PROGRAM_FAILED}" ${VEXA_SLOT_RESOURCES} ${A_PROPERTIES})
   # GoogleTest's include file (the last one named) is read through one of

@@ -32,7 +32,7 @@ vexa_drop_proxy_variables
 step "build (x86_64 test build)"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
-targets=(client_bench)
+targets=(client_bench uninstall_bench)
 # The framework's program comes from its own branch; a tree without the
 # target has no framework rows.
 has_framework=0
@@ -89,6 +89,7 @@ run() {
 }
 
 run client "$BUILD/testbed/bench/client_bench.exe"
+run uninstall "$BUILD/testbed/bench/uninstall_bench.exe"
 if [ $has_framework = 1 ]; then
   if [ $SMOKE = 1 ]; then
     run framework "$BUILD/testbed/bench/framework_bench.exe" --smoke

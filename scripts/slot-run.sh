@@ -9,15 +9,18 @@
 #             such as python3)
 #   --alone   the test shares machine-wide state (the system proxy, the tray,
 #             port 10709): outside the slots it runs with no other test
-#   --limit   the test's time limit, on the command alone: one that runs
-#             longer is ended (SIGTERM, SIGKILL 10 s later) and fails
+#   --limit   the test's time limit in seconds of a machine that is not
+#             overloaded, on the command alone (scripts/test-limit.sh): one
+#             that runs longer is ended (SIGTERM, SIGKILL 10 s later) and
+#             fails; the test finds its deadline through VEXA_TEST_DEADLINE
 # A command given no slot runs in slot 0; a test program listing its tests
 # names its slot in VEXA_SLOT. A test's slot is claimed before it and
 # settled after it (scripts/slot-reset.sh) when VEXA_REGISTRY_WATCH is set,
 # so nothing one test leaves reaches the next one placed there. The claim and
 # the settling are outside the test's limit: CTest's TIMEOUT of a slot test
-# is that limit plus the time of two full resets (cmake/VexaTesting.cmake),
-# a backstop for a reset that hangs. A test ended at its limit has its slot
+# covers the limit at its largest stretch and every other bounded step here
+# (scripts/slot-bounds.sh, summed by cmake/VexaTesting.cmake), a backstop
+# for a slot-run that hangs. A test ended at its limit has its slot
 # reset in full right after it; one that CTest ended leaves the slot
 # unsettled, and the next test there has it reset in full first.
 # Outside a slot run (by hand after sourcing scripts/wine-env.sh) everything
@@ -38,29 +41,44 @@ set -euo pipefail
 # shellcheck source=no-gtest-variables.sh
 source "$(dirname "${BASH_SOURCE[0]}")/no-gtest-variables.sh"
 vexa_drop_gtest_variables
+# shellcheck source=test-limit.sh
+source "$(dirname "${BASH_SOURCE[0]}")/test-limit.sh"
 
 alone=0
-limited=()
 limit=
 while :; do
   case ${1:-} in
     --alone) alone=1; shift ;;
-    --limit) limit=$2; limited=(timeout --kill-after=10 "$limit"); shift 2 ;;
+    --limit) limit=$2; shift 2 ;;
     *) break ;;
   esac
 done
 command=("$@")
 
+# The test's deadline file: in the run's folder of slots (a listing may run
+# in a slot beside its test), else in the temporary folder; gone with this
+# script.
+limit_dir=
+if [ -n "$limit" ]; then
+  limit_dir=$(mktemp -d "${VEXA_SLOTS_DIR:-${TMPDIR:-/tmp}}/limit.XXXXXX")
+  trap 'rm -rf "$limit_dir"' EXIT
+  export VEXA_TEST_DEADLINE="Z:${limit_dir//\//\\}\\deadline"
+fi
+
 # Whether a command's status says --limit ended it.
 ran_out() { [ -n "$limit" ] && { [ "$1" = 124 ] || [ "$1" = 137 ]; }; }
 
-# run <command...>: runs it and returns its status, saying so when that is
-# not 0.
+# run <command...>: runs it (within the limit, if any) and returns its
+# status, saying so when that is not 0.
 run() {
   local status=0
-  "$@" || status=$?
+  if [ -n "$limit" ]; then
+    vexa_limited_run "$limit" "$limit_dir/deadline" "$@" || status=$?
+  else
+    "$@" || status=$?
+  fi
   if ran_out $status; then
-    echo "slot-run: the test did not end within its $limit s"
+    echo "slot-run: the test did not end within its $limit s: $vexa_limit_report"
   fi
   if [ $status != 0 ]; then
     echo "slot-run: the program ended with status $status"
@@ -70,12 +88,10 @@ run() {
 
 if [ -z "${VEXA_SLOTS_DIR:-}" ]; then
   lock="${WINEPREFIX:-$HOME/.wine}.tests-lock"
-  # -o: the Wine programs started (the wineserver among them) keep no lock.
-  if [ $alone = 1 ]; then
-    run flock -o -x "$lock" "${limited[@]}" "${command[@]}"
-  else
-    run flock -o -s "$lock" "${limited[@]}" "${command[@]}"
-  fi
+  exec {lock_fd}>>"$lock"
+  if [ $alone = 1 ]; then flock -x "$lock_fd"; else flock -s "$lock_fd"; fi
+  # The Wine programs started (the wineserver among them) keep no lock.
+  run "${command[@]}" {lock_fd}>&-
   exit
 fi
 
@@ -89,19 +105,17 @@ fi
 env_file="$VEXA_SLOTS_DIR/$slot/env"
 [ -f "$env_file" ] || { echo "slot-run: no slot $slot in $VEXA_SLOTS_DIR" >&2; exit 1; }
 # A claim or a settling (scripts/slot-reset.sh) runs in a shell of its own
-# and is ended when it takes longer than one full reset: half of what CTest's
-# TIMEOUT gives past the test's limit (VEXA_SLOT_RESET_SECONDS), so that a
-# reset that hangs (a read of a process that does not end, a program that
-# never returns) fails as itself, and never runs into CTest's backstop. A
-# slot whose settling was ended stays unsettled: the next test there resets
-# it in full first.
-reset_seconds=115
+# and is ended when it takes longer than one full reset
+# (VEXA_RESET_SECONDS), so that a reset that hangs (a read of a process that
+# does not end, a program that never returns) fails as itself, and never
+# runs into CTest's backstop. A slot whose settling was ended stays
+# unsettled: the next test there resets it in full first.
 bounded_reset() {
   local status=0
-  timeout --kill-after=5 $reset_seconds bash -c 'source "$1" && shift && "$@"' _ \
+  timeout --kill-after="$VEXA_RESET_KILL_AFTER" "$VEXA_RESET_SECONDS" bash -c 'source "$1" && shift && "$@"' _ \
     "$(dirname "${BASH_SOURCE[0]}")/slot-reset.sh" "$@" || status=$?
   if [ $status = 124 ] || [ $status = 137 ]; then
-    echo "slot-run: $1 of slot $slot did not end within $reset_seconds s" >&2
+    echo "slot-run: $1 of slot $slot did not end within $VEXA_RESET_SECONDS s" >&2
   fi
   return $status
 }
@@ -137,10 +151,11 @@ enter=(nsenter --net="/proc/$VEXA_SLOT_PID/ns/net" -- env DISPLAY="$DISPLAY")
 # (scripts/slots.sh makes the screen 1280x1024), clear of the windows tests
 # open, wherever the test before left it: a window that opens under the
 # pointer gets mouse moves of its own between a test's posted clicks.
-"${enter[@]}" /usr/bin/xdotool mousemove 1279 1023 >/dev/null 2>&1 || true
+timeout --kill-after="$VEXA_PARK_KILL_AFTER" "$VEXA_PARK_SECONDS" "${enter[@]}" /usr/bin/xdotool mousemove 1279 1023 \
+  >/dev/null 2>&1 || true
 status=0
 run "${enter[@]}" WINEPREFIX="$WINEPREFIX" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" \
-  LANG=C.UTF-8 "${limited[@]}" "${command[@]}" || status=$?
+  LANG=C.UTF-8 "${command[@]}" || status=$?
 if [ $reset = 1 ]; then
   # Its output is the test's: the settling's own goes to the reset log and
   # to the error stream, never to a pipe a left program holds.

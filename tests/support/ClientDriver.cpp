@@ -40,15 +40,56 @@ BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM lParam)
     return FALSE;
 }
 
-HWND FindWindowOf(const wchar_t* cls, const wchar_t* title, DWORD pid, bool visibleOnly, DWORD timeoutMs)
+HWND FindNowOf(const wchar_t* cls, const wchar_t* title, DWORD pid, bool visibleOnly)
 {
-    const DWORD start = GetTickCount();
+    FindInfo info = {cls, title, pid, visibleOnly, nullptr};
+    EnumWindows(&FindTopLevel, reinterpret_cast<LPARAM>(&info));
+    return info.found;
+}
+
+// Whether process pid has ended (a window of it can no longer come). A pid
+// that names no process has; one that cannot be opened otherwise is taken
+// to run.
+class ProcessEnd {
+public:
+    explicit ProcessEnd(DWORD pid)
+    {
+        if (pid == 0) return;
+        process_ = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        gone_ = !process_ && GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+    ~ProcessEnd()
+    {
+        if (process_) CloseHandle(process_);
+    }
+    ProcessEnd(const ProcessEnd&) = delete;
+    ProcessEnd& operator=(const ProcessEnd&) = delete;
+    bool Ended() const { return gone_ || (process_ && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0); }
+
+private:
+    HANDLE process_ = nullptr;
+    bool gone_ = false;
+};
+
+HWND FindWindowOf(const wchar_t* cls, const wchar_t* title, DWORD pid, bool visibleOnly, DWORD atLeastMs)
+{
+    const vexatest::MustHappen wait(atLeastMs);
+    const ProcessEnd process(pid);
     for (;;) {
-        FindInfo info = {cls, title, pid, visibleOnly, nullptr};
-        EnumWindows(&FindTopLevel, reinterpret_cast<LPARAM>(&info));
-        if (info.found) return info.found;
-        if (GetTickCount() - start >= timeoutMs) return nullptr;
+        if (HWND found = FindNowOf(cls, title, pid, visibleOnly)) return found;
+        if (wait.Over() || process.Ended()) return FindNowOf(cls, title, pid, visibleOnly);
         Sleep(50);
+    }
+}
+
+// Such a window if one shows within ms (a fixed time), else null.
+HWND WindowWithin(const wchar_t* cls, const wchar_t* title, DWORD pid, bool visibleOnly, DWORD ms)
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (;;) {
+        if (HWND found = FindNowOf(cls, title, pid, visibleOnly)) return found;
+        if (GetTickCount64() >= end) return nullptr;
+        Sleep(20);
     }
 }
 
@@ -128,22 +169,37 @@ std::wstring ClientDriver::Arg(const std::wstring& value)
     return out;
 }
 
-HWND ClientDriver::WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD timeoutMs)
+HWND ClientDriver::WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD atLeastMs)
 {
-    return FindWindowOf(cls, title, pid, false, timeoutMs);
+    return FindWindowOf(cls, title, pid, false, atLeastMs);
 }
 
-HWND ClientDriver::WaitForVisibleWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD timeoutMs)
+HWND ClientDriver::WaitForVisibleWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD atLeastMs)
 {
-    return FindWindowOf(cls, title, pid, true, timeoutMs);
+    return FindWindowOf(cls, title, pid, true, atLeastMs);
 }
 
-bool ClientDriver::WaitUntil(bool (*pred)(void*), void* data, DWORD timeoutMs)
+HWND ClientDriver::FindNow(const wchar_t* cls, const wchar_t* title, DWORD pid, bool visibleOnly)
 {
-    const DWORD start = GetTickCount();
+    return FindNowOf(cls, title, pid, visibleOnly);
+}
+
+bool ClientDriver::NoVisibleWindowWithin(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD ms)
+{
+    return WindowWithin(cls, title, pid, true, ms) == nullptr;
+}
+
+HWND ClientDriver::VisibleWindowWithin(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD ms)
+{
+    return WindowWithin(cls, title, pid, true, ms);
+}
+
+bool ClientDriver::WaitUntil(bool (*pred)(void*), void* data, DWORD atLeastMs)
+{
+    const MustHappen wait(atLeastMs);
     for (;;) {
         if (pred(data)) return true;
-        if (GetTickCount() - start >= timeoutMs) return pred(data);
+        if (wait.Over()) return pred(data);
         Sleep(50);
     }
 }
@@ -159,8 +215,9 @@ std::map<std::wstring, std::wstring> ClientDriver::Ask(HWND window, const std::w
     data.lpData = const_cast<wchar_t*>(request.c_str());
     DWORD_PTR result = 0;
     // The reply is sent back while this call waits, and handled meanwhile.
+    // A window that has gone fails at once; a busy one answers in time.
     if (!SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(reply_), reinterpret_cast<LPARAM>(&data),
-                             SMTO_NORMAL, 10000, &result) ||
+                             SMTO_NORMAL, MustHappenBound(10000), &result) ||
         !replied_)
         return out;
     size_t start = 0;
@@ -208,12 +265,12 @@ ControlState ClientDriver::QueryChild(HWND window, const std::wstring& name, con
 }
 
 bool ClientDriver::WaitForControl(HWND window, const std::wstring& name, bool (*check)(const ControlState&),
-                                  DWORD timeoutMs)
+                                  DWORD atLeastMs)
 {
-    const DWORD start = GetTickCount();
+    const MustHappen wait(atLeastMs);
     for (;;) {
         if (check(Query(window, name))) return true;
-        if (GetTickCount() - start >= timeoutMs) return false;
+        if (wait.Over() || !IsWindow(window)) return false;
         Sleep(50);
     }
 }
@@ -245,13 +302,22 @@ ControlState ClientDriver::Placed(HWND window, const std::wstring& name, const s
     // shortens itself once its first layout is done), so a shown window is
     // clicked only once it has none due. A loaded machine may be slow to lay
     // out and paint.
-    const DWORD start = GetTickCount();
+    const MustHappen wait;
+    ULONGLONG asked = GetTickCount64();
     for (;;) {
         ControlState state = path ? QueryChild(window, name, *path) : Query(window, name);
         const bool placed = state.pos.right > state.pos.left && state.pos.bottom > state.pos.top;
         const bool settled = state.laidOut || !IsWindowVisible(window);
         if (state.found && state.visible && placed && settled) return state;
-        if (GetTickCount() - start >= 20000) return state;
+        if (wait.Over() || !IsWindow(window)) return state;
+        // The pass runs at the window's next paint. A layout asked for by a
+        // control with nothing on screen to redraw (no place yet, clipped
+        // away) marks no part of the window invalid, and no paint would
+        // come: the window is asked for one.
+        if (state.found && state.visible && placed && GetTickCount64() - asked >= 500) {
+            InvalidateRect(window, nullptr, FALSE);
+            asked = GetTickCount64();
+        }
         Sleep(20);
     }
 }
@@ -314,7 +380,9 @@ UINT ClientDriver::TaskbarCreated()
 std::wstring ClientDriver::ClipboardText()
 {
     std::wstring text;
-    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(50);
+    // Another program may hold the clipboard for a moment.
+    const MustHappen wait(1000);
+    while (!OpenClipboard(nullptr) && !wait.Over()) Sleep(50);
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (data) {
         const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data));
@@ -325,14 +393,29 @@ std::wstring ClientDriver::ClipboardText()
     return text;
 }
 
-HWND ClientDriver::WaitForOwnBox(const wchar_t* cls, DWORD pid, DWORD timeoutMs)
+HWND ClientDriver::WaitForOwnBox(const wchar_t* cls, DWORD pid, DWORD atLeastMs)
 {
-    return FindWindowOf(cls, nullptr, pid, true, timeoutMs);
+    return FindWindowOf(cls, nullptr, pid, true, atLeastMs);
 }
 
-HWND ClientDriver::WaitForSystemBox(DWORD pid, DWORD timeoutMs)
+HWND ClientDriver::OwnBoxNow(const wchar_t* cls, DWORD pid)
 {
-    return FindWindowOf(L"#32770", nullptr, pid, true, timeoutMs);
+    return FindNowOf(cls, nullptr, pid, true);
+}
+
+bool ClientDriver::NoOwnBoxWithin(const wchar_t* cls, DWORD pid, DWORD ms)
+{
+    return WindowWithin(cls, nullptr, pid, true, ms) == nullptr;
+}
+
+HWND ClientDriver::WaitForSystemBox(DWORD pid, DWORD atLeastMs)
+{
+    return FindWindowOf(L"#32770", nullptr, pid, true, atLeastMs);
+}
+
+bool ClientDriver::NoSystemBoxWithin(DWORD pid, DWORD ms)
+{
+    return WindowWithin(L"#32770", nullptr, pid, true, ms) == nullptr;
 }
 
 std::wstring ClientDriver::SystemBoxText(HWND box)
@@ -367,12 +450,10 @@ bool ClientDriver::XPark()
     // Where scripts/slot-run.sh parks it.
     const POINT corner = {GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
     if (!XDo(L" mousemove " + std::to_wstring(corner.x) + L" " + std::to_wstring(corner.y))) return false;
-    return PumpUntil(
-        [&] {
-            POINT at = {};
-            return GetCursorPos(&at) && at.x == corner.x && at.y == corner.y;
-        },
-        10000);
+    return PumpUntil([&] {
+        POINT at = {};
+        return GetCursorPos(&at) && at.x == corner.x && at.y == corner.y;
+    });
 }
 
 bool ClientDriver::XDo(const std::wstring& arguments)

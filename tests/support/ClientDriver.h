@@ -11,6 +11,8 @@
 #include <vector>
 #include <string>
 
+#include "TestDeadline.h"
+
 namespace vexatest {
 
 // One control as the probe described it; found is false when the window has
@@ -46,13 +48,27 @@ public:
     ClientDriver(const ClientDriver&) = delete;
     ClientDriver& operator=(const ClientDriver&) = delete;
 
+    // The waits below are for what must happen: each lasts at least atLeastMs
+    // and then as long as the test's time allows (TestDeadline.h), and ends
+    // at once when it can no longer succeed (process pid has ended, the
+    // window has gone). The No...Within checks are for what must NOT
+    // happen: short, for the fixed time given.
+
     // The first visible-or-not top-level window of that class (and title, when
-    // given) of process pid (any process for 0), within timeoutMs; null else.
-    static HWND WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD timeoutMs);
+    // given) of process pid (any process for 0), once it exists; null else.
+    static HWND WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD atLeastMs = kMustHappenMs);
     // The same, but only a visible window counts.
-    static HWND WaitForVisibleWindow(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD timeoutMs);
+    static HWND WaitForVisibleWindow(const wchar_t* cls, const wchar_t* title, DWORD pid,
+                                     DWORD atLeastMs = kMustHappenMs);
+    // Such a window now, without waiting; null when there is none.
+    static HWND FindNow(const wchar_t* cls, const wchar_t* title, DWORD pid, bool visibleOnly);
+    // Whether no such visible window shows within ms.
+    static bool NoVisibleWindowWithin(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD ms);
+    // A window that may show or not: the one that shows within ms (short and
+    // fixed), or null.
+    static HWND VisibleWindowWithin(const wchar_t* cls, const wchar_t* title, DWORD pid, DWORD ms);
     // Waits until pred() holds, checking every 50 ms; its last answer.
-    static bool WaitUntil(bool (*pred)(void*), void* data, DWORD timeoutMs);
+    static bool WaitUntil(bool (*pred)(void*), void* data, DWORD atLeastMs = kMustHappenMs);
 
     // One argument of a request, escaped (line breaks, backslashes).
     static std::wstring Arg(const std::wstring& value);
@@ -61,14 +77,17 @@ public:
     ControlState Query(HWND window, const std::wstring& name);
     // A descendant of the named control by child indices joined with "/".
     ControlState QueryChild(HWND window, const std::wstring& name, const std::wstring& path);
-    // Waits until the named control's state satisfies check.
-    bool WaitForControl(HWND window, const std::wstring& name, bool (*check)(const ControlState&), DWORD timeoutMs);
+    // Waits until the named control's state satisfies check (false when the
+    // window has gone).
+    bool WaitForControl(HWND window, const std::wstring& name, bool (*check)(const ControlState&),
+                        DWORD atLeastMs = kMustHappenMs);
     std::vector<MenuItem> LastMenu(HWND window);
 
     // Mouse move, left button down and up posted at the control's centre, so
     // the window's own hit test finds the control, once it is visible and laid
     // out and (in a shown window) no layout pass that could move it is due.
-    // False when it is not visible and placed within 20 s.
+    // False when it is not visible and placed in time (as a wait for what
+    // must happen) or the window has gone.
     bool Click(HWND window, const std::wstring& name);
     // The same for a descendant (see QueryChild).
     bool ClickChild(HWND window, const std::wstring& name, const std::wstring& path);
@@ -83,11 +102,15 @@ public:
     static UINT TaskbarCreated();
     static std::wstring ClipboardText();
 
-    // Our message box (class "CMsgBoxWnd" or "CVipMsgBoxWnd") of process pid.
-    static HWND WaitForOwnBox(const wchar_t* cls, DWORD pid, DWORD timeoutMs);
+    // Our message box (class "CMsgBoxWnd" or "CVipMsgBoxWnd") of process pid
+    // once it shows; one showing now; whether none shows within ms.
+    static HWND WaitForOwnBox(const wchar_t* cls, DWORD pid, DWORD atLeastMs = kMustHappenMs);
+    static HWND OwnBoxNow(const wchar_t* cls, DWORD pid);
+    static bool NoOwnBoxWithin(const wchar_t* cls, DWORD pid, DWORD ms);
     // The system's message box ("#32770") of process pid, its text, and an
     // answer by button id (IDOK, IDCANCEL ...).
-    static HWND WaitForSystemBox(DWORD pid, DWORD timeoutMs);
+    static HWND WaitForSystemBox(DWORD pid, DWORD atLeastMs = kMustHappenMs);
+    static bool NoSystemBoxWithin(DWORD pid, DWORD ms);
     static std::wstring SystemBoxText(HWND box);
     static bool AnswerSystemBox(HWND box, int buttonId);
 
@@ -109,7 +132,7 @@ private:
     static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     ControlState ToState(std::map<std::wstring, std::wstring> reply);
     // The control (or its descendant by path) once placed by a layout, or as
-    // it is when still hidden, missing or unplaced after 20 s.
+    // it is when still hidden, missing or unplaced when the wait is over.
     ControlState Placed(HWND window, const std::wstring& name, const std::wstring* path);
     static bool ClickState(HWND window, const ControlState& state);
     HWND reply_ = nullptr;

@@ -54,25 +54,69 @@ void RemoveTree(const std::wstring& path)
     SHFileOperationW(&op);
 }
 
-bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs)
+namespace {
+
+void PumpMessages()
 {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Waits up to ms for input to this thread, to look again after.
+void AwaitInput(DWORD ms)
+{
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+}
+
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& pred, DWORD atLeastMs)
+{
+    return PumpUntilOr(
+        pred, [] { return false; }, atLeastMs);
+}
+
+bool PumpUntilOr(const std::function<bool()>& pred, const std::function<bool()>& impossible, DWORD atLeastMs)
+{
+    const MustHappen wait(atLeastMs);
     for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpMessages();
         if (pred()) return true;
-        ULONGLONG now = GetTickCount64();
-        if (now >= end) return pred();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now > 20 ? 20 : end - now), QS_ALLINPUT);
+        const DWORD slice = wait.Slice(20);
+        if (slice == 0 || impossible()) return pred();
+        AwaitInput(slice);
+    }
+}
+
+bool StaysFalse(const std::function<bool()>& pred, DWORD ms)
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (;;) {
+        PumpMessages();
+        if (pred()) return false;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return !pred();
+        AwaitInput(static_cast<DWORD>(end - now > 20 ? 20 : end - now));
     }
 }
 
 void PumpFor(DWORD ms)
 {
-    PumpUntil([] { return false; }, ms);
+    StaysFalse([] { return false; }, ms);
+}
+
+bool WaitForObject(HANDLE object, DWORD atLeastMs)
+{
+    const MustHappen wait(atLeastMs);
+    for (;;) {
+        const DWORD slice = wait.Slice(1000);
+        const DWORD result = WaitForSingleObject(object, slice);
+        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) return true;
+        if (result != WAIT_TIMEOUT || slice == 0) return false;
+    }
 }
 
 std::string ReadFileBytes(const std::wstring& path)

@@ -1,11 +1,15 @@
 // Small helpers shared by the test programs: where the trees are as seen
-// from Wine, and pumping a thread's message queue while waiting.
+// from Wine, and pumping a thread's message queue while waiting for what
+// must happen (as long as the test's time allows) or checking that
+// something does not (a short, fixed time).
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
+
+#include "TestDeadline.h"
 
 namespace vexatest {
 
@@ -19,11 +23,23 @@ std::wstring BinaryPath(const std::wstring& relative);
 std::wstring MakeTempDir(const std::wstring& tag);
 void RemoveTree(const std::wstring& path);
 
-// Dispatches this thread's messages until pred() is true or timeoutMs passes.
-// Returns pred()'s last answer.
-bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs);
+// Dispatches this thread's messages until pred() holds: a wait for
+// something that must happen, at least atLeastMs long and then as long as
+// the test's time allows (TestDeadline.h). Returns pred()'s last answer.
+bool PumpUntil(const std::function<bool()>& pred, DWORD atLeastMs = kMustHappenMs);
+// The same, but it gives up at once when impossible() says pred() can no
+// longer come to hold (the process it waits on has ended, say).
+bool PumpUntilOr(const std::function<bool()>& pred, const std::function<bool()>& impossible,
+                 DWORD atLeastMs = kMustHappenMs);
+// A check that something must NOT happen: dispatches this thread's messages
+// for ms (short and fixed) and says whether pred() never held meanwhile; it
+// ends as soon as pred() holds.
+bool StaysFalse(const std::function<bool()>& pred, DWORD ms);
 // Dispatches this thread's messages for the given time.
 void PumpFor(DWORD ms);
+// Waits until the object (a process, a thread, an event) is signalled, as
+// a wait for something that must happen; whether it was.
+bool WaitForObject(HANDLE object, DWORD atLeastMs = kMustHappenMs);
 
 // Number of handles this process holds. Wine answers GetProcessHandleCount
 // with 0, so then every handle value is tried.

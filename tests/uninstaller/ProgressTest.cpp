@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestDeadline.h"
 #include "ui/core/Control.h"
 #include "uninstaller/ProgressDriver.h"
 #include "uninstaller/ProgressRule.h"
@@ -169,13 +170,13 @@ TEST(ProgressDriver, EveryRunCloses)
             host->driver.MarkAllDone();
         });
     }
-    const DWORD start = ::GetTickCount();
     auto allDone = [&] {
         for (auto& h : hosts)
             if (h->doneMessages == 0) return false;
         return true;
     };
-    while (!allDone() && ::GetTickCount() - start < 60000) PumpFor(20);
+    const vexatest::MustHappen wait;
+    while (!allDone() && !wait.Over()) PumpFor(20);
     for (std::thread& t : workers) t.join();
     PumpFor(100);  // a second close message would arrive by now
 
@@ -194,8 +195,8 @@ TEST(ProgressDriver, SlowListHoldsAt55)
     ASSERT_NE(host.hWnd, nullptr);
     host.driver.Begin(host.hWnd, &host.bar, &host.percent);
     // 73 ticks reach 220 after about 0.8 s; a loaded machine may take longer.
-    const DWORD begin = ::GetTickCount();
-    while (host.bar.GetFixedWidth() < 220 && ::GetTickCount() - begin < 20000) PumpFor(50);
+    const vexatest::MustHappen reach;
+    while (host.bar.GetFixedWidth() < 220 && !reach.Over()) PumpFor(50);
     PumpFor(300);
     EXPECT_EQ(host.bar.GetFixedWidth(), 220);
     EXPECT_EQ(std::wstring(host.percent.GetText().GetData()), L"55%");
@@ -210,8 +211,8 @@ TEST(ProgressDriver, SlowListHoldsAt55)
         host.driver.MarkAllDone();
     });
     worker.join();
-    const DWORD start = ::GetTickCount();
-    while (host.doneMessages == 0 && ::GetTickCount() - start < 30000) PumpFor(20);
+    const vexatest::MustHappen done;
+    while (host.doneMessages == 0 && !done.Over()) PumpFor(20);
     EXPECT_EQ(host.doneMessages, 1);
     EXPECT_EQ(host.bar.GetFixedWidth(), 400);
 }

@@ -8,6 +8,7 @@
 
 #include "UninstallProbeProtocol.h"
 #include "client/services/common/ProcessUtil.h"
+#include "test_support.h"
 
 namespace unins {
 
@@ -104,9 +105,9 @@ bool IsRunning(HANDLE process)
     return process && ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
 }
 
-long WaitExit(HANDLE process, DWORD ms)
+long WaitExit(HANDLE process, DWORD atLeastMs)
 {
-    if (!process || ::WaitForSingleObject(process, ms) != WAIT_OBJECT_0) return -1;
+    if (!process || !vexatest::WaitForObject(process, atLeastMs)) return -1;
     DWORD code = 0;
     ::GetExitCodeProcess(process, &code);
     return long(code);
@@ -126,7 +127,7 @@ void Install::Clean()
     }
     for (HANDLE h : sleepers) {
         if (IsRunning(h)) ::TerminateProcess(h, 9);
-        ::WaitForSingleObject(h, 5000);
+        vexatest::WaitForObject(h);
         ::CloseHandle(h);
     }
     sleepers.clear();
@@ -249,16 +250,16 @@ std::wstring MessageBoxText(HWND box)
     return text;
 }
 
-HWND WaitForBox(DWORD ms)
+HWND WaitForBox(DWORD atLeastMs)
 {
     // The box's window exists before its controls and text do: it counts once
     // it shows, with its text.
-    const DWORD start = ::GetTickCount();
+    const vexatest::MustHappen wait(atLeastMs);
     do {
         for (HWND box = ::FindWindowW(L"#32770", kTitle); box; box = ::FindWindowExW(nullptr, box, L"#32770", kTitle))
             if (::IsWindowVisible(box) && !MessageBoxText(box).empty()) return box;
         ::Sleep(20);
-    } while (::GetTickCount() - start < ms);
+    } while (!wait.Over());
     return nullptr;
 }
 
@@ -287,7 +288,9 @@ HWND ProbeOf(HWND hWnd)
 LRESULT ProbeQuery(HWND probe, WPARAM query)
 {
     DWORD_PTR result = 0;
-    if (!::SendMessageTimeoutW(probe, kProbeQuery, query, 0, SMTO_ABORTIFHUNG, 3000, &result)) return -2;
+    if (!::SendMessageTimeoutW(probe, kProbeQuery, query, 0, SMTO_ABORTIFHUNG, vexatest::MustHappenBound(3000),
+                               &result))
+        return -2;
     return LRESULT(result);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "TestDeadline.h"
+
 namespace unins {
 
 extern const wchar_t kTitle[];         // "Vexa VPN-Uninstall"
@@ -56,12 +58,14 @@ bool Exists(const std::wstring& path);
 bool KeyExists(HKEY root, const wchar_t* key);
 bool ValueExists(HKEY root, const wchar_t* key, const wchar_t* value);
 bool IsRunning(HANDLE process);
-// Waits for the process's end; its exit code, or -1 when it did not end in time.
-long WaitExit(HANDLE process, DWORD ms);
+// Waits for the process's end (a wait for what must happen: at least
+// atLeastMs, then as long as the test's time allows); its exit code, or -1
+// when it did not end.
+long WaitExit(HANDLE process, DWORD atLeastMs = vexatest::kMustHappenMs);
 
-// The uninstaller's message box once it shows with its text; null when none
-// does within ms.
-HWND WaitForBox(DWORD ms);
+// The uninstaller's message box once it shows with its text (waited for as
+// above); null when none came.
+HWND WaitForBox(DWORD atLeastMs = vexatest::kMustHappenMs);
 // The text of a system message box (its static text control).
 std::wstring MessageBoxText(HWND box);
 // Presses a button of a message box (IDOK, IDCANCEL).

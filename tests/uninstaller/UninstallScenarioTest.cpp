@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "ListedInstall.h"
 #include "ScenarioSupport.h"
 #include "UninstallProbeProtocol.h"
 #include "client/services/tunnel/SystemProxy.h"
+#include "test_support.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ protected:
     {
         HANDLE first = in.StartUninstaller(in.folder + L"uninstall.exe");
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(WaitExit(first, 60000), 0);
+        EXPECT_EQ(WaitExit(first), 0);
         ::CloseHandle(first);
         EXPECT_TRUE(Exists(in.temp + L"uninstall.exe"));
         EXPECT_TRUE(Exists(in.temp + L"uninstall.dat"));
@@ -75,7 +77,7 @@ protected:
     // start may take.
     HWND Answer(const wchar_t* expectedText, int button)
     {
-        HWND box = WaitForBox(60000);
+        HWND box = WaitForBox();
         EXPECT_NE(box, nullptr) << "no confirmation box";
         if (!box) return nullptr;
         EXPECT_EQ(MessageBoxText(box), expectedText);
@@ -104,24 +106,25 @@ protected:
         return ProcessOf(window);
     }
 
-    // Polls the percentage until the window is gone; the distinct values
-    // seen, in order. The program must then end with 0.
-    std::vector<std::wstring> WatchToTheEnd(HWND window, DWORD ms = 60000)
+    // Polls the percentage until the window is gone (as a wait for what must
+    // happen); the distinct values seen, in order. The program must then
+    // end with 0.
+    std::vector<std::wstring> WatchToTheEnd(HWND window)
     {
         std::vector<std::wstring> seen;
         HANDLE process = UninstallProcess(window);
         EXPECT_NE(process, nullptr);
         HWND probe = ProbeOf(window);
         EXPECT_NE(probe, nullptr) << "the test build's probe window";
-        const DWORD start = ::GetTickCount();
-        while (::IsWindow(window) && ::GetTickCount() - start < ms) {
+        const vexatest::MustHappen wait;
+        while (::IsWindow(window) && !wait.Over()) {
             const std::wstring percent = probe ? ProbePercent(probe) : L"";
             if (!percent.empty() && percent != L"?" && (seen.empty() || seen.back() != percent))
                 seen.push_back(percent);
             ::Sleep(3);
         }
         EXPECT_FALSE(::IsWindow(window)) << "the window closes itself";
-        EXPECT_EQ(WaitExit(process, 60000), 0);
+        EXPECT_EQ(WaitExit(process), 0);
         if (process) ::CloseHandle(process);
         return seen;
     }
@@ -199,7 +202,7 @@ TEST_F(UninstallScenario, CancelChangesNothing)
     HWND window = Answer(kAskRunning, IDCANCEL);
     ASSERT_NE(window, nullptr);
     HANDLE process = UninstallProcess(window);
-    EXPECT_EQ(WaitExit(process, 60000), 0);
+    EXPECT_EQ(WaitExit(process), 0);
     ::CloseHandle(process);
 
     EXPECT_TRUE(IsRunning(client));
@@ -227,7 +230,7 @@ TEST_F(UninstallScenario, EverythingListedRemovesTheFolder)
     HWND window = Answer(kAskRunning, IDOK);
     ASSERT_NE(window, nullptr);
     HANDLE process = UninstallProcess(window);
-    EXPECT_EQ(WaitExit(process, 30000), 0);
+    EXPECT_EQ(WaitExit(process), 0);
     ::CloseHandle(process);
     EXPECT_FALSE(IsRunning(client));
     EXPECT_FALSE(Exists(in.folder)) << "nothing left, so the folder goes too";
@@ -254,12 +257,12 @@ TEST_F(UninstallScenario, ListProblemsStopBeforeAnything)
         }
         HANDLE first = in.StartUninstaller(in.folder + L"uninstall.exe");
         ASSERT_NE(first, nullptr);
-        HWND box = WaitForBox(60000);
+        HWND box = WaitForBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(MessageBoxText(box), L"uninstall.dat文件错误，无法卸载");
         EXPECT_EQ(::GetWindow(box, GW_OWNER), nullptr);
         EXPECT_TRUE(PressBoxButton(box, IDOK));
-        EXPECT_EQ(WaitExit(first, 60000), 0);
+        EXPECT_EQ(WaitExit(first), 0);
         ::CloseHandle(first);
         EXPECT_EQ(::FindWindowW(L"CMainWnd", kTitle), nullptr) << "no copy was started";
         EXPECT_TRUE(Exists(in.folder + L"libcurl.dll"));
@@ -285,7 +288,7 @@ TEST_F(UninstallScenario, NamesUnderVexaVpnSubfolder)
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
     HANDLE process = UninstallProcess(window);
-    EXPECT_EQ(WaitExit(process, 30000), 0);
+    EXPECT_EQ(WaitExit(process), 0);
     ::CloseHandle(process);
     EXPECT_FALSE(Exists(clientFolder + L"libcurl.dll"));
     EXPECT_FALSE(Exists(clientFolder + L"res"));
@@ -328,7 +331,7 @@ TEST_F(UninstallScenario, ListEndsAndHostileNames)
         HWND window = Answer(kAskIdle, IDOK);
         ASSERT_NE(window, nullptr);
         HANDLE process = UninstallProcess(window);
-        EXPECT_EQ(WaitExit(process, 30000), 0);
+        EXPECT_EQ(WaitExit(process), 0);
         ::CloseHandle(process);
         for (const wchar_t* f : c.gone) EXPECT_FALSE(Exists(installFolder + f)) << std::string(f, f + wcslen(f));
         for (const wchar_t* f : c.kept) EXPECT_TRUE(Exists(installFolder + f)) << std::string(f, f + wcslen(f));
@@ -351,7 +354,7 @@ TEST_F(UninstallScenario, UnreadableUninstallStringSkipsTheList)
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
     HANDLE process = UninstallProcess(window);
-    EXPECT_EQ(WaitExit(process, 30000), 0);
+    EXPECT_EQ(WaitExit(process), 0);
     ::CloseHandle(process);
     EXPECT_TRUE(Exists(decoy));
     EXPECT_TRUE(Exists(in.folder + L"libcurl.dll"));
@@ -371,7 +374,7 @@ TEST_F(UninstallScenario, ExtraFileKeepsStartMenuFolder)
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
     HANDLE process = UninstallProcess(window);
-    EXPECT_EQ(WaitExit(process, 30000), 0);
+    EXPECT_EQ(WaitExit(process), 0);
     ::CloseHandle(process);
     EXPECT_FALSE(Exists(in.startMenu + L"启动Vexa VPN.lnk"));
     EXPECT_FALSE(Exists(in.startMenu + L"卸载Vexa VPN.lnk"));
@@ -402,16 +405,16 @@ TEST_F(UninstallScenario, HiddenWindowGoesOnAndSecondStartShowsIt)
     ASSERT_NE(window, nullptr);
 
     ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    for (int i = 0; i < 500 && ::IsWindowVisible(window); ++i) ::Sleep(10);
+    vexatest::PumpUntil([&] { return !::IsWindowVisible(window); });
     EXPECT_FALSE(::IsWindowVisible(window)) << "hidden";
     EXPECT_TRUE(::IsWindow(window)) << "not closed";
     EXPECT_TRUE(Exists(in.folder + L"last.bin")) << "the list is still being worked through";
 
     HANDLE second = in.StartUninstaller(in.temp + L"uninstall.exe");
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(WaitExit(second, 60000), 0);
+    EXPECT_EQ(WaitExit(second), 0);
     ::CloseHandle(second);
-    for (int i = 0; i < 500 && !::IsWindowVisible(window); ++i) ::Sleep(10);
+    vexatest::PumpUntil([&] { return ::IsWindowVisible(window) != FALSE; });
     EXPECT_TRUE(::IsWindowVisible(window)) << "shown again by the second start";
     EXPECT_EQ(::FindWindowExW(nullptr, window, L"CMainWnd", kTitle), nullptr) << "one window only";
 
@@ -472,14 +475,14 @@ TEST_F(UninstallScenario, EarlyCloseStopsPartWay)
     ASSERT_NE(process, nullptr);
 
     // Wait until the removal is under way, then click the close button.
-    for (int i = 0; i < 2000 && Exists(in.folder + L"first.bin"); ++i) ::Sleep(5);
+    vexatest::PumpUntil([&] { return !Exists(in.folder + L"first.bin"); });
     const LRESULT centre = ProbeQuery(probe, kProbeCloseButton);
     ASSERT_GT(centre, 0) << "close_btn is in the layout";
     const LPARAM at = MAKELPARAM(LOWORD(centre), HIWORD(centre));
     ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
     ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageW(window, WM_LBUTTONUP, 0, at);
-    EXPECT_EQ(WaitExit(process, 20000), 0) << "a clean exit";
+    EXPECT_EQ(WaitExit(process), 0) << "a clean exit";
     ::CloseHandle(process);
     EXPECT_FALSE(::IsWindow(window));
     EXPECT_FALSE(Exists(in.folder + L"first.bin"));
@@ -506,14 +509,10 @@ bool StartHostProgram(const std::wstring& program, std::wstring command)
     return true;
 }
 
-// Waits up to 10 s for path to exist (or to be gone).
+// Waits for path to exist (or to be gone).
 bool WaitForPath(const std::wstring& path, bool exists)
 {
-    for (int i = 0; i < 1000; ++i) {
-        if (Exists(path) == exists) return true;
-        ::Sleep(10);
-    }
-    return false;
+    return vexatest::PumpUntil([&] { return Exists(path) == exists; });
 }
 
 // The host's path of a Windows path, through Wine's own mapping; empty when
@@ -543,9 +542,14 @@ bool MakeLink(const std::wstring& link, const std::wstring& target)
     return StartHostProgram(L"Z:\\bin\\ln", L"ln -sfn \"" + from + L"\" \"" + to + L"\"") && WaitForPath(link, true);
 }
 
-// Removes a link itself, never what it points to.
+// Removes a link itself, never what it points to. A real folder of that
+// name is no link: rm leaves it, and so does this.
 void RemoveLink(const std::wstring& link)
 {
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return;
     std::wstring to = HostPath(link);
     while (!to.empty() && to.back() == L'/') to.pop_back();
     if (!to.empty() && StartHostProgram(L"Z:\\bin\\rm", L"rm -f \"" + to + L"\"")) WaitForPath(link, false);
@@ -568,42 +572,24 @@ std::string Narrow(const std::wstring& text)
 // 20,000 entries of a real installation: 19,799 files listed one by one in
 // 99 folders, 200 folders listed whole (each with files and a subfolder),
 // and the folder of the single files listed last. Everything goes, the bar
-// runs to its end, the later steps run, and the whole run stays well within
-// what a user would wait.
+// runs to its end and the later steps run. (How long it takes beside a
+// plain deletion of the same files is the benchmark's.)
 TEST_F(UninstallScenario, TwentyThousandEntriesAllGo)
 {
     PrepareUsual(UninstallProbeExe());
-    std::string list = "[";
-    int entries = 0;
-    auto add = [&](const std::string& name) { list += (entries++ ? ",{\"name\":\"" : "{\"name\":\"") + name + "\"}"; };
     const DWORD makeStart = ::GetTickCount();
-    for (int i = 0; i < 19799; ++i) {
-        const std::string group = "g" + std::to_string(i / 200);
-        const std::string file = std::to_string(i) + ".bin";
-        ASSERT_TRUE(Install::WriteFile(in.folder + L"pack\\" + std::wstring(group.begin(), group.end()) + L"\\" +
-                                       std::wstring(file.begin(), file.end())));
-        add("pack\\\\" + group + "\\\\" + file);
-    }
-    for (int i = 0; i < 200; ++i) {
-        const std::wstring folder = in.folder + L"tree\\d" + std::to_wstring(i) + L"\\";
-        for (const wchar_t* f : {L"a.png", L"b.png", L"deep\\c.png"}) ASSERT_TRUE(Install::WriteFile(folder + f));
-        add("tree\\\\d" + std::to_string(i));
-    }
-    add("pack");
-    list += "]";
-    ASSERT_EQ(entries, 20000);
-    ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", list));
+    std::string why;
+    ASSERT_EQ(MakeListedInstall(in.folder, 19799, 200, why), 20000) << why;
     std::printf("[ timing   ] made the installation in %lu ms\n", ::GetTickCount() - makeStart);
 
     StartFromInstallFolder();
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
     const DWORD start = ::GetTickCount();
-    const std::vector<std::wstring> seen = WatchToTheEnd(window, 150000);
+    const std::vector<std::wstring> seen = WatchToTheEnd(window);
     const DWORD took = ::GetTickCount() - start;
     std::printf("[ timing   ] removed 20000 entries in %lu ms\n", took);
     RecordProperty("removal_ms", int(took));
-    EXPECT_LT(took, 120000u) << "a generous bound: the list takes seconds, not minutes";
 
     ASSERT_FALSE(seen.empty());
     EXPECT_GE(PercentValue(seen.back()), 90) << "the bar ran to its end";
@@ -698,7 +684,7 @@ TEST_F(UninstallScenario, HostileEntriesTouchNothingOutside)
         HWND window = Answer(kAskIdle, IDOK);
         ASSERT_NE(window, nullptr);
         HANDLE process = UninstallProcess(window);
-        EXPECT_EQ(WaitExit(process, 60000), 0);
+        EXPECT_EQ(WaitExit(process), 0);
         ::CloseHandle(process);
 
         for (const std::wstring& s : sentinels) EXPECT_TRUE(Exists(s)) << "outside: " << Narrow(s);
@@ -735,16 +721,16 @@ private:
     const wchar_t* m_name;
 };
 
-// The uninstaller's box showing text; null when none shows within ms.
-HWND WaitForBoxText(const wchar_t* text, DWORD ms)
+// The uninstaller's box showing text; null when none came.
+HWND WaitForBoxText(const wchar_t* text)
 {
-    const DWORD start = ::GetTickCount();
-    do {
+    HWND found = nullptr;
+    vexatest::PumpUntil([&] {
         for (HWND box = ::FindWindowW(L"#32770", kTitle); box; box = ::FindWindowExW(nullptr, box, L"#32770", kTitle))
-            if (MessageBoxText(box) == text) return box;
-        ::Sleep(20);
-    } while (::GetTickCount() - start < ms);
-    return nullptr;
+            if (MessageBoxText(box) == text) found = box;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // What must all still be there when the removal never ran.
@@ -773,13 +759,13 @@ TEST_F(UninstallScenario, AWorkerThatCannotStartIsReportedAndChangesNothing)
     HANDLE process = UninstallProcess(window);
     ASSERT_NE(process, nullptr);
 
-    HWND box = WaitForBoxText(L"卸载未能开始，没有删除任何文件，请稍后重试。", 20000);
+    HWND box = WaitForBoxText(L"卸载未能开始，没有删除任何文件，请稍后重试。");
     ASSERT_NE(box, nullptr) << "the failure is reported; the bar shows " << Narrow(ProbePercent(probe));
     EXPECT_EQ(::GetWindow(box, GW_OWNER), window);
     EXPECT_EQ(ProbeQuery(probe, kProbeBarWidth), 1) << "the bar stays where it began";
     EXPECT_EQ(ProbePercent(probe), L"");
     EXPECT_TRUE(PressBoxButton(box, IDOK));
-    EXPECT_EQ(WaitExit(process, 20000), 0);
+    EXPECT_EQ(WaitExit(process), 0);
     ::CloseHandle(process);
     ExpectNothingRemoved(in);
 }
@@ -800,8 +786,7 @@ TEST_F(UninstallScenario, AWorkerStoppedBeforeItRanLetsTheProgramEnd)
     ASSERT_NE(process, nullptr);
 
     // The held worker reports nothing, so the bar waits at 55 %.
-    const DWORD start = ::GetTickCount();
-    while (ProbePercent(probe) != L"55%" && ::GetTickCount() - start < 20000) ::Sleep(10);
+    vexatest::PumpUntil([&] { return ProbePercent(probe) == L"55%"; });
     ASSERT_EQ(ProbePercent(probe), L"55%");
     const LRESULT centre = ProbeQuery(probe, kProbeCloseButton);
     ASSERT_GT(centre, 0);
@@ -809,7 +794,7 @@ TEST_F(UninstallScenario, AWorkerStoppedBeforeItRanLetsTheProgramEnd)
     ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
     ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageW(window, WM_LBUTTONUP, 0, at);
-    EXPECT_EQ(WaitExit(process, 20000), 0) << "the program ends";
+    EXPECT_EQ(WaitExit(process), 0) << "the program ends";
     ::CloseHandle(process);
     EXPECT_FALSE(::IsWindow(window));
     ExpectNothingRemoved(in);
@@ -867,7 +852,7 @@ TEST_F(UninstallScenario, OnlyAPlainShortcutFileIsDeleted)
         HWND window = Answer(kAskIdle, IDOK);
         ASSERT_NE(window, nullptr);
         HANDLE process = UninstallProcess(window);
-        EXPECT_EQ(WaitExit(process, 60000), 0);
+        EXPECT_EQ(WaitExit(process), 0);
         ::CloseHandle(process);
 
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "the later steps ran";

@@ -30,7 +30,7 @@ TEST_F(BrokenRepliesTest, TheClientShowsTheErrorAndGoesOn)
     // The line list: the reason instead of the cards, then the next list.
     ASSERT_TRUE(WaitText(L"no_line_tip", L"服务器获取失败：数据解析异常"));
     ASSERT_EQ(L"1", driver.Ask(main, L"worker\nnodelist")[L"ok"]);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }))
         << "line cards: " << Control(L"line_tile").count;
 
     // Connect replies: a message of a megabyte is cut to what the box
@@ -74,7 +74,7 @@ TEST_F(BrokenRepliesTest, TheClientShowsTheErrorAndGoesOn)
     }
 
     // It goes on: the next connect works.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").enabled; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").enabled; }));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
     EXPECT_TRUE(QueryLanProxy().enabled);

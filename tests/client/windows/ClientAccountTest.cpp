@@ -54,11 +54,9 @@ protected:
     // sign-in would put a box of its own before the one the test expects.
     bool WaitForTheLists()
     {
-        return vexatest::PumpUntil(
-            [&] {
-                return driver.Query(window, L"line_tile").count > 0 && driver.Query(window, L"device_list").count > 0;
-            },
-            15000);
+        return vexatest::PumpUntil([&] {
+            return driver.Query(window, L"line_tile").count > 0 && driver.Query(window, L"device_list").count > 0;
+        });
     }
 
     // The sign-in made after an old one's request is as it was: its account
@@ -82,7 +80,7 @@ protected:
         } else {
             ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
         }
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
         ASSERT_TRUE(WaitForMainPage(window));
         ASSERT_TRUE(WaitForTheLists());
     }
@@ -90,7 +88,7 @@ protected:
     void ShowAccountPage()
     {
         ASSERT_TRUE(driver.Click(window, L"my_opt"));
-        ASSERT_TRUE(driver.WaitForControl(window, L"my_page", &Shown, 5000));
+        ASSERT_TRUE(driver.WaitForControl(window, L"my_page", &Shown));
     }
 
     // Opens a dialog from its button on the account page, once its
@@ -98,13 +96,12 @@ protected:
     HWND OpenDialog(const wchar_t* button, const wchar_t* cls, const wchar_t* title)
     {
         EXPECT_TRUE(driver.Click(window, button));
-        HWND dialog = vexatest::ClientDriver::WaitForVisibleWindow(cls, title, client.dwProcessId, 10000);
+        HWND dialog = vexatest::ClientDriver::WaitForVisibleWindow(cls, title, client.dwProcessId);
         EXPECT_NE(nullptr, dialog);
         if (!dialog) return nullptr;
         // Laid out: clicks at the controls' centres reach them.
         EXPECT_TRUE(driver.WaitForControl(
-            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.found && s.pos.right > s.pos.left; },
-            5000));
+            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.found && s.pos.right > s.pos.left; }));
         if (WantSnapshots()) {
             // Beside the main window, where Xvfb paints it.
             SetWindowPos(dialog, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -127,8 +124,7 @@ protected:
     {
         ASSERT_NE(L"submit_btn", driver.Ask(dialog, L"window")[L"focus"]);
         ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-        ASSERT_TRUE(
-            vexatest::PumpUntil([&] { return driver.Ask(dialog, L"window")[L"focus"] == L"submit_btn"; }, 5000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(dialog, L"window")[L"focus"] == L"submit_btn"; }));
     }
 
     // Enter typed into the field's open native edit, followed by one more
@@ -144,10 +140,10 @@ protected:
         vexatest::ClientDriver::PostKey(info.hwndFocus, VK_RETURN);
         PostMessageW(info.hwndFocus, WM_CHAR, L'!', 1);
         const std::wstring after = text + L"!";
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(dialog, field).text == after; }, 5000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(dialog, field).text == after; }));
         // Tab leaves the field (so that a click on it opens it again).
         vexatest::ClientDriver::PostKey(info.hwndFocus, VK_TAB);
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(dialog, L"window")[L"focus"] != field; }, 5000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(dialog, L"window")[L"focus"] != field; }));
     }
 
     // The tip's 7 s are up at once, so that the next tip is a new one.
@@ -157,8 +153,8 @@ protected:
         if (driver.Ask(dialog, L"firetimer\n7000")[L"fired"] == L"0") {
             EXPECT_TRUE(driver.Query(dialog, L"msg_lab").text.empty()) << "a tip without its timer";
         }
-        ASSERT_TRUE(driver.WaitForControl(
-            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text.empty(); }, 5000));
+        ASSERT_TRUE(
+            driver.WaitForControl(dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text.empty(); }));
     }
 
     void ExpectIdle(HWND dialog, const std::wstring& tip)
@@ -173,7 +169,7 @@ protected:
     BoxTexts Box(const wchar_t* button = L"msgbox_ok")
     {
         BoxTexts texts;
-        HWND box = WaitForMessageBox(15000);
+        HWND box = WaitForMessageBox();
         EXPECT_NE(nullptr, box);
         if (!box) return texts;
         texts.title = driver.Query(box, L"msgbox_title").text;
@@ -238,10 +234,9 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
         svc, R"({"path": "/v1/user/password", "stall_ms": 1500, "ret": 300, "message": "密码过于简单", "times": 1})"));
     ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
     ASSERT_TRUE(driver.WaitForControl(
-        dialog, L"submit_btn", [](const vexatest::ControlState& s) { return !s.enabled && s.text == L"提交中..."; },
-        5000));
-    ASSERT_TRUE(driver.WaitForControl(
-        dialog, L"submit_btn", [](const vexatest::ControlState& s) { return s.enabled; }, 10000));
+        dialog, L"submit_btn", [](const vexatest::ControlState& s) { return !s.enabled && s.text == L"提交中..."; }));
+    ASSERT_TRUE(
+        driver.WaitForControl(dialog, L"submit_btn", [](const vexatest::ControlState& s) { return s.enabled; }));
     ExpectIdle(dialog, L"设置失败：密码过于简单");
     EXPECT_EQ(kTipRed, driver.Query(dialog, L"msg_lab").textColor);
     std::vector<Json::Value> sent = Sent("/v1/user/password");
@@ -251,7 +246,7 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
 
     // Accepted: the dialog ends, the page says so and a box confirms it.
     ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }));
     BoxTexts box = Box();
     EXPECT_EQ(L"设置成功", box.title);
     EXPECT_EQ(L"密码设置成功！", box.text);
@@ -277,8 +272,8 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
     EXPECT_EQ(2u, Sent("/v1/user/password").size());
     Snapshot(L"dialog-change-password");
     ASSERT_TRUE(driver.Click(dialog, L"close_btn"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 5000));
-    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 500));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(vexatest::ClientDriver::NoOwnBoxWithin(L"CMsgBoxWnd", client.dwProcessId, 500));
 
     // The e-mail dialog. Refused addresses: the tip in the normal colour and
     // no request. Accepted ones are sent as typed; the service refuses all
@@ -298,8 +293,8 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
         SCOPED_TRACE(testing::PrintToString(std::wstring(address)));
         ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", address));
         ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-        ASSERT_TRUE(driver.WaitForControl(
-            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == L"错误的邮箱"; }, 5000));
+        ASSERT_TRUE(driver.WaitForControl(dialog, L"msg_lab",
+                                          [](const vexatest::ControlState& s) { return s.text == L"错误的邮箱"; }));
         EXPECT_EQ(kTipNormal, driver.Query(dialog, L"msg_lab").textColor);
         ExpectIdle(dialog, L"错误的邮箱");
         if (address == rejected[0]) Snapshot(L"dialog-set-email");
@@ -324,8 +319,7 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
         ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", accepted[i]));
         ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
         ASSERT_TRUE(driver.WaitForControl(
-            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == L"设置失败：邮箱已被使用"; },
-            10000));
+            dialog, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == L"设置失败：邮箱已被使用"; }));
         EXPECT_EQ(kTipRed, driver.Query(dialog, L"msg_lab").textColor);
         ExpectIdle(dialog, L"设置失败：邮箱已被使用");
         const std::vector<Json::Value> emails = Sent("/v1/user/email");
@@ -335,7 +329,7 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
     }
     ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", accepted[refusedByService]));
     ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }));
     box = Box();
     EXPECT_EQ(L"设置成功", box.title);
     EXPECT_EQ(L"邮箱设置成功！", box.text);
@@ -356,7 +350,7 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
     ASSERT_TRUE(TypeInto(driver, dialog, L"pwd1_edit", L"secret-3"));
     ASSERT_TRUE(TypeInto(driver, dialog, L"pwd2_edit", L"secret-3"));
     ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }));
     box = Box();
     EXPECT_EQ(L"Vexa VPN", box.title);
     EXPECT_EQ(L"设置失败：登录已失效，请重新登录", box.text);
@@ -369,7 +363,7 @@ TEST_F(ClientAccountTest, ThePasswordAndEmailDialogsCheckSendAndUpdateThePage)
     ASSERT_NE(nullptr, login);
     EXPECT_EQ(L"<none>", ClientValue(L"token"));
     ASSERT_TRUE(driver.Click(login, L"close_btn"));
-    EXPECT_EQ(0u, WaitForExit(15000));
+    EXPECT_EQ(0u, WaitForExit());
 }
 
 TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWindow)
@@ -418,7 +412,7 @@ TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWi
             ASSERT_NE(nullptr, dialog);
             ASSERT_TRUE(TypeInto(driver, dialog, L"email_edit", L"guest@vexa.test"));
             ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }));
         } else {
             ASSERT_TRUE(driver.Click(window, L"go_unregist_user"));
             Box();
@@ -431,7 +425,7 @@ TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWi
         ASSERT_NE(nullptr, login);
         EXPECT_EQ(L"<none>", ClientValue(L"token"));
         ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
         ASSERT_TRUE(WaitForMainPage(window));
         ASSERT_TRUE(WaitForTheLists());
         ShowAccountPage();
@@ -452,7 +446,7 @@ TEST_F(ClientAccountTest, CancellingTheAccountAndARejectedSignInLeadToTheLoginWi
     const Json::Value state = vexatest::ApiCall(svc, "api_state");
     EXPECT_TRUE(state["users"][0]["cancelled"].asBool());
     ASSERT_TRUE(driver.Click(login, L"close_btn"));
-    EXPECT_EQ(0u, WaitForExit(15000));
+    EXPECT_EQ(0u, WaitForExit());
 }
 
 TEST_F(ClientAccountTest, TheCancellationsBoxGoesWithItsSignInAndLeavesTheNextAccountSignedIn)
@@ -468,16 +462,16 @@ TEST_F(ClientAccountTest, TheCancellationsBoxGoesWithItsSignInAndLeavesTheNextAc
     // Under the open box the service rejects the sign-in: its logout runs,
     // and the box of the signed-out account goes before the login window.
     ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
-    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login);
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(cancelled); }, 5000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(cancelled); }))
         << "the signed-out account's box stays open beside the login window";
 
     // Another account signs in, not a guest, and stays signed in.
     ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"next@vexa.test"));
     ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
     ASSERT_TRUE(driver.Click(login, L"login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
     ASSERT_TRUE(WaitForMainPage(window));
     ASSERT_TRUE(WaitForTheLists());
     const std::wstring token = ClientValue(L"token");
@@ -527,13 +521,13 @@ TEST_F(ClientAccountTest, APasswordChangeAnsweredAfterTheNextSignInChangesNothin
                                                  hold + R"(", )" + row.reply + "}"));
         auto held = [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]; };
         ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 1; }, 20000))
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 1; }))
             << "the password request never came";
 
         ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
-        HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
         ASSERT_NE(nullptr, login);
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 5000))
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }))
             << "the dialog stays open beside the login window";
         ASSERT_NO_FATAL_FAILURE(SignInAt(login, row.signInAgain));
         const std::wstring account = ClientValue(L"account");
@@ -545,10 +539,10 @@ TEST_F(ClientAccountTest, APasswordChangeAnsweredAfterTheNextSignInChangesNothin
         Json::Value release;
         release["hold"] = hold;
         ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 0; }, 20000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 0; }));
         vexatest::PumpFor(2000);
         ASSERT_TRUE(PostedHandled(window));
-        EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+        EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId))
             << "a box of the old sign-in's request";
         EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the new sign-in was signed out";
         EXPECT_EQ(0, CountWindows(L"CSetPwdWnd", client.dwProcessId));
@@ -593,10 +587,9 @@ TEST_F(ClientAccountTest, WhatIsOpenForASignInGoesWhenAnotherRequestEndsIt)
         case Open::MembershipPrompt: {
             // A free account chooses a line of its own on the line page.
             ASSERT_EQ(L"1", driver.Ask(window, L"tab\nmaintab\n5")[L"ok"]);
-            ASSERT_TRUE(
-                vexatest::PumpUntil([&] { return Shown(driver.QueryChild(window, L"line_tile", L"1/2")); }, 5000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return Shown(driver.QueryChild(window, L"line_tile", L"1/2")); }));
             ASSERT_TRUE(driver.ClickChild(window, L"line_tile", L"1/2"));
-            opened = vexatest::ClientDriver::WaitForVisibleWindow(L"CVipMsgBoxWnd", nullptr, client.dwProcessId, 10000);
+            opened = vexatest::ClientDriver::WaitForVisibleWindow(L"CVipMsgBoxWnd", nullptr, client.dwProcessId);
             ASSERT_NE(nullptr, opened);
             break;
         }
@@ -609,7 +602,7 @@ TEST_F(ClientAccountTest, WhatIsOpenForASignInGoesWhenAnotherRequestEndsIt)
                 svc, R"({"path": "/v1/user/password", "times": 1, "hold": "password-success", "ret": 200})"));
             auto held = [&] { return vexatest::ApiCall(svc, "api_holds")["holds"]["password-success"]; };
             ASSERT_TRUE(driver.Click(dialog, L"submit_btn"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 1; }, 20000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 1; }));
             // A box of the window opens over the dialog (the test build opens
             // it as the window opens any of its boxes); the request succeeds.
             ASSERT_EQ(L"1", driver.Ask(window, L"msgbox\n1\n提示\n" + vexatest::ClientDriver::Arg(overText) +
@@ -619,17 +612,17 @@ TEST_F(ClientAccountTest, WhatIsOpenForASignInGoesWhenAnotherRequestEndsIt)
             Json::Value release;
             release["hold"] = "password-success";
             ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }, 20000))
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(dialog); }))
                 << "the dialog did not close with its success";
             break;
         }
         }
 
         ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
-        HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
         ASSERT_NE(nullptr, login);
         if (opened) {
-            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }, 5000))
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }))
                 << "it stays open beside the login window";
         }
         ASSERT_NO_FATAL_FAILURE(SignInAt(login, row.signInAgain));
@@ -643,7 +636,7 @@ TEST_F(ClientAccountTest, WhatIsOpenForASignInGoesWhenAnotherRequestEndsIt)
 
         vexatest::PumpFor(1000);
         ASSERT_TRUE(PostedHandled(window));
-        HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0);
+        HWND box = vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId);
         EXPECT_EQ(nullptr, box) << "a box for the next sign-in: "
                                 << testing::PrintToString(box ? driver.Query(box, L"msgbox_text").text : L"");
         if (box) AnswerBox(box, L"msgbox_ok");
@@ -675,14 +668,14 @@ TEST_F(ClientAccountTest, AVersionCheckAnsweredAfterItsSignInEndedChangesNothing
         if (n > 0) {
             // The guest again: the next account is signed out.
             ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
-            HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+            HWND login = WaitForLoginWindow(driver, client.dwProcessId);
             ASSERT_NE(nullptr, login);
             ASSERT_NO_FATAL_FAILURE(SignInAt(login, nullptr));
         }
         ASSERT_TRUE(driver.Click(window, L"set_opt"));
-        ASSERT_TRUE(driver.WaitForControl(
-            window, L"check_version",
-            [](const vexatest::ControlState& s) { return s.visible && s.enabled && s.pos.right > s.pos.left; }, 5000));
+        ASSERT_TRUE(driver.WaitForControl(window, L"check_version", [](const vexatest::ControlState& s) {
+            return s.visible && s.enabled && s.pos.right > s.pos.left;
+        }));
         // Past the minute between two checks.
         driver.Ask(window, L"clock\nadd\n61000");
         const std::string hold = "version-" + std::to_string(++n);
@@ -690,22 +683,22 @@ TEST_F(ClientAccountTest, AVersionCheckAnsweredAfterItsSignInEndedChangesNothing
                                                  R"(", "ret": 404, "message": "登录已失效，请重新登录"})"));
         auto held = [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]; };
         ASSERT_TRUE(driver.Click(window, L"check_version"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 1; }, 20000))
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 1; }))
             << "the version check never came";
 
         ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
-        HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
         ASSERT_NE(nullptr, login);
         auto release = [&] {
             Json::Value args;
             args["hold"] = hold;
             ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", args)["ok"].asBool());
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 0; }, 20000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 0; }));
             vexatest::PumpFor(2000);
         };
         if (!row.signedInFirst) {
             ASSERT_NO_FATAL_FAILURE(release());
-            EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+            EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId))
                 << "a box of the guest's version check over the login window";
             Snapshot(L"version-check-answered-at-login");
         }
@@ -717,7 +710,7 @@ TEST_F(ClientAccountTest, AVersionCheckAnsweredAfterItsSignInEndedChangesNothing
             ASSERT_NO_FATAL_FAILURE(release());
         }
         ASSERT_TRUE(PostedHandled(window));
-        EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+        EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId))
             << "a box of the guest's version check over the next account";
         EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the next account was signed out";
         EXPECT_EQ(token, ClientValue(L"token")) << "the next account's stored token was forgotten";
@@ -727,7 +720,7 @@ TEST_F(ClientAccountTest, AVersionCheckAnsweredAfterItsSignInEndedChangesNothing
         // memory is still there.
         vexatest::ApiJournal(svc, true);
         ASSERT_EQ(L"1", driver.Ask(window, L"worker\ndevicelist")[L"ok"]);
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !Sent("/v1/device").empty(); }, 15000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !Sent("/v1/device").empty(); }));
         std::string sentToken = "<none>";
         for (const Json::Value& entry : vexatest::ApiJournal(svc)) {
             if (entry["path"].asString() != "/v1/device") continue;

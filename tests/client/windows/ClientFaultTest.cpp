@@ -32,8 +32,8 @@ TEST_F(ClientFaultTest, KilledWhileConnectedTheCoreFollowsAndTheNextStartClearsT
 
     // Killed as the task manager would: nothing of the client runs any more.
     ASSERT_TRUE(TerminateProcess(client.hProcess, 1));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.hProcess, 10000));
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 10000)) << "core.exe outlived the client it watches";
+    ASSERT_TRUE(vexatest::WaitForObject(client.hProcess));
+    EXPECT_TRUE(vexatest::WaitForObject(core)) << "core.exe outlived the client it watches";
     CloseHandle(core);
     // The proxy of the killed run is still set: no one was there to reset it.
     LanProxy proxy = QueryLanProxy();
@@ -50,7 +50,7 @@ TEST_F(ClientFaultTest, KilledWhileConnectedTheCoreFollowsAndTheNextStartClearsT
     // Not connected, the exit asks nothing.
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
     EXPECT_TRUE(NothingLeftBehind(true));
-    EXPECT_EQ(0u, WaitForExit(0));
+    EXPECT_EQ(0u, ExitCode());
 }
 
 TEST_F(ClientFaultTest, AServiceThatStopsAnsweringMidConnectOrMidDisconnectLeavesNothing)
@@ -88,7 +88,7 @@ TEST_F(ClientFaultTest, AServiceThatStopsAnsweringMidConnectOrMidDisconnectLeave
         if (&c == cases) Snapshot(L"fault_connect_unanswered");
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
         // Settled: the button takes clicks again.
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").enabled; }, 15000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").enabled; }));
         EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
         EXPECT_TRUE(NothingLeftBehind(false));
         EXPECT_TRUE(Running());
@@ -101,8 +101,8 @@ TEST_F(ClientFaultTest, AServiceThatStopsAnsweringMidConnectOrMidDisconnectLeave
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 2, "stall_ms": 2500, "drop": true})"));
     const size_t before = ConnectRequests().size();
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在停止", 5000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() > before; }, 5000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在停止"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() > before; }));
     EXPECT_EQ(0, CoreProcesses());
     EXPECT_FALSE(QueryLanProxy().enabled);
     ASSERT_TRUE(WaitText(L"start_btn", L"点击连接"));
@@ -135,16 +135,14 @@ TEST_F(ClientFaultTest, TheTunnelProgramEndingWhileTheClientClosesStillEndsTheCl
         if (when == kWhileAsked) {
             ASSERT_TRUE(TerminateProcess(core, 7));
             HWND report = nullptr;
-            ASSERT_TRUE(vexatest::PumpUntil(
-                [&] {
-                    report = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr);
-                    while (report && (report == box || !IsWindowVisible(report)))
-                        report = FindWindowExW(nullptr, report, L"CMsgBoxWnd", nullptr);
-                    return report != nullptr && driver.Query(report, L"msgbox_text").text == L"加速模块异常退出";
-                },
-                15000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] {
+                report = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr);
+                while (report && (report == box || !IsWindowVisible(report)))
+                    report = FindWindowExW(nullptr, report, L"CMsgBoxWnd", nullptr);
+                return report != nullptr && driver.Query(report, L"msgbox_text").text == L"加速模块异常退出";
+            }));
             ASSERT_TRUE(driver.Click(report, L"msgbox_ok"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(report); }, 30000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(report); }));
             ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         } else if (when == kQueuedTogether) {
             ASSERT_EQ(L"1", driver.Ask(main, L"stall\n1500")[L"ok"]);
@@ -156,7 +154,7 @@ TEST_F(ClientFaultTest, TheTunnelProgramEndingWhileTheClientClosesStillEndsTheCl
         }
         CloseHandle(core);
         EXPECT_TRUE(NothingLeftBehind(true));
-        EXPECT_EQ(0u, WaitForExit(0)) << "the confirmed exit was dropped";
+        EXPECT_EQ(0u, ExitCode()) << "the confirmed exit was dropped";
         const std::vector<Json::Value> requests = ConnectRequests();
         ASSERT_EQ(before + 1, requests.size()) << "the connection was not closed once";
         EXPECT_EQ(2, requests.back()["type"].asInt());
@@ -184,34 +182,30 @@ TEST_F(ClientFaultTest, ExitingTwiceQuicklyEndsTheClientAndClosesTheConnectionOn
             // opens over it and is answered first.
             ASSERT_NO_FATAL_FAILURE(ExitFromTray());
             HWND second = nullptr;
-            ASSERT_TRUE(vexatest::PumpUntil(
-                [&] {
-                    second = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0);
-                    if (second == first) second = FindWindowExW(nullptr, first, L"CMsgBoxWnd", nullptr);
-                    return second && second != first && IsWindowVisible(second);
-                },
-                5000))
-                << "no second question";
+            ASSERT_TRUE(vexatest::PumpUntil([&] {
+                second = vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId);
+                if (second == first) second = FindWindowExW(nullptr, first, L"CMsgBoxWnd", nullptr);
+                return second && second != first && IsWindowVisible(second);
+            })) << "no second question";
             ASSERT_TRUE(driver.Click(second, L"msgbox_ok"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(second); }, 30000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(second); }));
             // The first question needs no answer any more: the client ends with it open.
         } else {
             ASSERT_NO_FATAL_FAILURE(PressInBox(first, L"msgbox_ok", false));
             // The tray's menu again right away, if the closing window still takes it.
             PostMessageW(main, 2034, 1000, WM_RBUTTONDOWN);
-            if (HWND menu =
-                    vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 1000)) {
+            if (HWND menu = vexatest::ClientDriver::VisibleWindowWithin(L"#32768", nullptr, client.dwProcessId, 1000)) {
                 for (int i = 0; i < 4; ++i) vexatest::ClientDriver::PostKey(main, VK_DOWN);
                 vexatest::ClientDriver::PostKey(main, VK_RETURN);
-                vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000);
+                vexatest::PumpUntil([&] { return !IsWindowVisible(menu); });
             }
-            EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 500))
+            EXPECT_TRUE(vexatest::ClientDriver::NoOwnBoxWithin(L"CMsgBoxWnd", client.dwProcessId, 500))
                 << "the second exit asked again";
         }
         EXPECT_TRUE(NothingLeftBehind(true));
-        EXPECT_EQ(0u, WaitForExit(0));
+        EXPECT_EQ(0u, ExitCode());
         if (Running()) {
-            HWND open = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0);
+            HWND open = vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId);
             ADD_FAILURE() << "still open: " << (open ? Utf8(BoxText(open)) : "no box") << ", the window "
                           << (IsWindowVisible(main) ? "shown" : "hidden");
         }
@@ -247,13 +241,13 @@ TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingWaitsForTheOutcomeAndLeave
         if (login) {
             // Signed in again from the last row's login window.
             ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
         }
         const size_t before = ConnectRequests().size();
         ASSERT_TRUE(vexatest::ApiScript(svc, c.rule));
         ASSERT_TRUE(driver.Click(main, L"start_btn"));
-        ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+        ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
         ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
         for (const std::wstring& text : c.boxes) {
             HWND box = WaitBox();
@@ -262,7 +256,7 @@ TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingWaitsForTheOutcomeAndLeave
             EXPECT_LE(CoreProcesses(), 1);
             ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         }
-        login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 20000);
+        login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId);
         ASSERT_NE(nullptr, login);
         EXPECT_TRUE(NothingLeftBehind(false));
         EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
@@ -278,12 +272,12 @@ TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingWaitsForTheOutcomeAndLeave
     // Signed in again, an exit while connecting waits for the service's
     // silence as well, shows it, and ends the program.
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
     ASSERT_TRUE(
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 2, "stall_ms": 1200, "drop": true})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
     HWND box = WaitBox();
     ASSERT_NE(nullptr, box);
@@ -291,7 +285,7 @@ TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingWaitsForTheOutcomeAndLeave
     EXPECT_TRUE(Running()) << "the exit did not wait for the connect's outcome";
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
     EXPECT_TRUE(NothingLeftBehind(true));
-    EXPECT_EQ(0u, WaitForExit(0));
+    EXPECT_EQ(0u, ExitCode());
 }
 
 }  // namespace

@@ -125,8 +125,7 @@ HWND OpenTrayMenu(HWND window, DWORD pid)
     const UINT trayMessage = 2034;
     const UINT trayId = 1000;
     if (!PostMessageW(window, trayMessage, trayId, WM_RBUTTONDOWN)) return nullptr;
-    // A loaded machine may take a while to open it.
-    return vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, pid, 15000);
+    return vexatest::ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, pid);
 }
 
 bool PickFromTrayMenu(HWND window, HWND menu, int index)
@@ -139,7 +138,7 @@ bool PickFromTrayMenu(HWND window, HWND menu, int index)
         for (int i = 0; i <= index; ++i) vexatest::ClientDriver::PostKey(window, VK_DOWN);
         vexatest::ClientDriver::PostKey(window, VK_RETURN);
     }
-    return vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000);
+    return vexatest::PumpUntil([&] { return !IsWindowVisible(menu); });
 }
 
 ::testing::AssertionResult DecryptLog(const std::wstring& log, std::vector<std::string>& entries)
@@ -154,7 +153,7 @@ bool PickFromTrayMenu(HWND window, HWND menu, int index)
                     Widen(vexatest::TestService::UnixPath(log)) + L"\" 0 \"" +
                     Widen(vexatest::TestService::UnixPath(result)) + L"\""))
         return ::testing::AssertionFailure() << "cannot start log_decrypt.py";
-    if (!vexatest::PumpUntil([&] { return FileThere(result); }, 30000))
+    if (!vexatest::PumpUntil([&] { return FileThere(result); }))
         return ::testing::AssertionFailure() << "log_decrypt.py gave no result";
     const std::string text = vexatest::ReadFileBytes(result);
     DeleteFileW(result.c_str());
@@ -197,7 +196,7 @@ void ClientFixture::TearDown()
         // Only the process this test started, by its own handle.
         if (WaitForSingleObject(client.hProcess, 0) == WAIT_TIMEOUT) {
             TerminateProcess(client.hProcess, 1);
-            WaitForSingleObject(client.hProcess, 5000);
+            vexatest::WaitForObject(client.hProcess);
         }
         CloseHandle(client.hProcess);
         CloseHandle(client.hThread);
@@ -241,10 +240,16 @@ HANDLE ClientFixture::StartSecondClient()
     return pi.hProcess;
 }
 
-DWORD ClientFixture::WaitForExit(DWORD timeoutMs)
+DWORD ClientFixture::WaitForExit(DWORD atLeastMs)
 {
     if (!client.hProcess) return STILL_ACTIVE;
-    if (WaitForSingleObject(client.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    vexatest::WaitForObject(client.hProcess, atLeastMs);
+    return ExitCode();
+}
+
+DWORD ClientFixture::ExitCode() const
+{
+    if (!client.hProcess || WaitForSingleObject(client.hProcess, 0) != WAIT_OBJECT_0) return STILL_ACTIVE;
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(client.hProcess, &code);
     return code;
@@ -255,18 +260,18 @@ bool ClientFixture::Running() const
     return client.hProcess && WaitForSingleObject(client.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-HWND ClientFixture::MainWindow(DWORD timeoutMs)
+HWND ClientFixture::MainWindow(DWORD atLeastMs)
 {
-    return vexatest::ClientDriver::WaitForWindow(L"CMainWnd", L"Vexa VPN", client.dwProcessId, timeoutMs);
+    return vexatest::ClientDriver::WaitForWindow(L"CMainWnd", L"Vexa VPN", client.dwProcessId, atLeastMs);
 }
 
-bool ClientFixture::WaitForMainPage(HWND window, DWORD timeoutMs)
+bool ClientFixture::WaitForMainPage(HWND window, DWORD atLeastMs)
 {
     // Shown and laid out: until the layout has placed the page, its controls
     // sit at (0, 0) and a click at their centre would miss them.
     return driver.WaitForControl(
         window, L"main_page",
-        [](const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }, timeoutMs);
+        [](const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }, atLeastMs);
 }
 
 void ClientFixture::HoldStatus()
@@ -297,23 +302,23 @@ std::vector<ShellCall> ClientFixture::ShellCalls() const
     return calls;
 }
 
-HWND ClientFixture::WaitForMessageBox(DWORD timeoutMs)
+HWND ClientFixture::WaitForMessageBox(DWORD atLeastMs)
 {
-    HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, timeoutMs);
+    HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, atLeastMs);
     if (!box) return nullptr;
     // Up once it has its texts: the buttons have theirs from the layout
     // already, the caption only from the box itself.
     if (!driver.WaitForControl(
             box, L"msgbox_title", [](const vexatest::ControlState& s) { return s.found && !s.text.empty(); },
-            timeoutMs))
+            atLeastMs))
         return nullptr;
     return box;
 }
 
-HWND ClientFixture::BoxHolding(const std::wstring& part, DWORD ms, bool whole)
+HWND ClientFixture::BoxHolding(const std::wstring& part, DWORD atLeastMs, bool whole)
 {
     HWND found = nullptr;
-    vexatest::PumpUntil(
+    vexatest::PumpUntilOr(
         [&] {
             for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
                  box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
@@ -328,21 +333,22 @@ HWND ClientFixture::BoxHolding(const std::wstring& part, DWORD ms, bool whole)
             }
             return false;
         },
-        ms);
+        [&] { return !Running(); }, atLeastMs);
     return found;
 }
 
 bool ClientFixture::PostedHandled(HWND window)
 {
     const unsigned long posted = std::stoul(L"0" + driver.Ask(window, L"mark")[L"posted"]);
-    return posted > 0 && vexatest::PumpUntil(
-                             [&] { return std::stoul(L"0" + driver.Ask(window, L"marks")[L"done"]) >= posted; }, 20000);
+    return posted > 0 &&
+           vexatest::PumpUntilOr([&] { return std::stoul(L"0" + driver.Ask(window, L"marks")[L"done"]) >= posted; },
+                                 [&] { return !IsWindow(window); });
 }
 
 bool ClientFixture::AnswerBox(HWND box, const std::wstring& button)
 {
     if (!driver.Click(box, button)) return false;
-    return vexatest::PumpUntil([&] { return !IsWindow(box); }, 30000);
+    return vexatest::PumpUntil([&] { return !IsWindow(box); });
 }
 
 bool ClientFixture::XClickSent(POINT screen)
@@ -355,7 +361,7 @@ bool ClientFixture::XClickSent(POINT screen)
                     std::to_wstring(screen.y) + L" click 1 && touch '" + Widen(vexatest::TestService::UnixPath(done)) +
                     L"'\""))
         return false;
-    const bool sent = vexatest::PumpUntil([&] { return FileThere(done); }, 15000);
+    const bool sent = vexatest::PumpUntil([&] { return FileThere(done); });
     DeleteFileW(done.c_str());
     return sent;
 }
@@ -398,7 +404,7 @@ void ClientFixture::Snapshot(const std::wstring& name)
     SpawnLinux(L"Z:\\bin\\sh -c \"xwd -root -display " + std::wstring(display) +
                L" -silent | /usr/bin/convert xwd:- '" + dir + L"/" + name + L".png' && touch '" + done + L"'\"");
     const std::wstring donePath = L"Z:" + done;
-    vexatest::PumpUntil([&] { return FileThere(donePath); }, 10000);
+    vexatest::PumpUntil([&] { return FileThere(donePath); });
     DeleteFileW(donePath.c_str());
 }
 

@@ -39,7 +39,7 @@ int TrayIconCount();
 bool DropTrayIcon(HWND window, UINT id);
 
 // Opens the client's tray menu as a right click on its icon does and waits
-// until the menu shows; nullptr if it did not.
+// until the menu shows; nullptr if it did not (or the client has ended).
 HWND OpenTrayMenu(HWND window, DWORD pid);
 // Picks the item at index of the open tray menu by keys, as a user would, or
 // closes it with -1, and waits until the menu has gone.
@@ -68,15 +68,21 @@ protected:
                      const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
     // Starts another copy and returns its process handle (the caller closes it).
     HANDLE StartSecondClient();
+    // The waits here are for what must happen: at least the ms given and
+    // then as long as the test's time allows (TestDeadline.h), ending at
+    // once when the client's process has ended or the window has gone.
+
     // Waits for the client's process to end; its exit code, or STILL_ACTIVE.
-    DWORD WaitForExit(DWORD timeoutMs);
+    DWORD WaitForExit(DWORD atLeastMs = vexatest::kMustHappenMs);
+    // Its exit code now, or STILL_ACTIVE.
+    DWORD ExitCode() const;
     bool Running() const;
 
-    // The client's main window once it exists (null after timeoutMs).
-    HWND MainWindow(DWORD timeoutMs = 15000);
+    // The client's main window once it exists (null when it did not come).
+    HWND MainWindow(DWORD atLeastMs = vexatest::kMustHappenMs);
     // Waits until the main window shows its main page (the guest signed in),
     // laid out.
-    bool WaitForMainPage(HWND window, DWORD timeoutMs = 30000);
+    bool WaitForMainPage(HWND window, DWORD atLeastMs = vexatest::kMustHappenMs);
     // Keeps the status request from being answered, so the client stays on
     // its loading page.
     void HoldStatus();
@@ -84,11 +90,14 @@ protected:
     // Every ShellExecuteW call of the clients this test started, in order.
     std::vector<ShellCall> ShellCalls() const;
     // Our message box (CMsgBoxWnd) of the client once it shows its text;
-    // null after timeoutMs.
-    HWND WaitForMessageBox(DWORD timeoutMs = 10000);
+    // null when none came.
+    HWND WaitForMessageBox(DWORD atLeastMs = vexatest::kMustHappenMs);
     // The client's message box whose text holds part (or, with whole, is
-    // it), once it shows: other boxes may be open beneath it. Null after ms.
-    HWND BoxHolding(const std::wstring& part, DWORD ms = 15000, bool whole = false);
+    // it), once it shows: other boxes may be open beneath it. Null when none
+    // came.
+    HWND BoxHolding(const std::wstring& part, DWORD atLeastMs = vexatest::kMustHappenMs, bool whole = false);
+    // The same for a box whose whole text is text.
+    HWND BoxSaying(const std::wstring& text) { return BoxHolding(text, vexatest::kMustHappenMs, true); }
     // Clicks the named control of a box and waits until the box has gone.
     bool AnswerBox(HWND box, const std::wstring& button);
     // Waits until the window's thread has handled every message posted to

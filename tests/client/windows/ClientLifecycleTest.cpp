@@ -21,9 +21,6 @@ const wchar_t kNotStarted[] = L"操作未能启动，请稍后重试";
 
 class ClientLifecycleTest : public ConnectionFixture {
 protected:
-    // The box of the client that says text, once it shows.
-    HWND BoxSaying(const std::wstring& text, DWORD ms = 15000) { return BoxHolding(text, ms, true); }
-
     // The next thread start of that worker (a name the probe knows) fails;
     // every other worker of the window starts as ever.
     void RefuseNextThread(const std::wstring& worker)
@@ -42,8 +39,8 @@ protected:
     void CheckVersion()
     {
         ASSERT_TRUE(driver.Click(main, L"set_opt"));
-        ASSERT_TRUE(driver.WaitForControl(
-            main, L"check_version", [](const vexatest::ControlState& s) { return s.visible && s.enabled; }, 5000));
+        ASSERT_TRUE(driver.WaitForControl(main, L"check_version",
+                                          [](const vexatest::ControlState& s) { return s.visible && s.enabled; }));
         driver.Ask(main, L"clock\nadd\n61000");
         ASSERT_TRUE(driver.Click(main, L"check_version"));
     }
@@ -93,14 +90,14 @@ TEST_F(ClientLifecycleTest, TheSessionEndingTakesTheTunnelAndTheProxyAlongAndThe
             // held until the session's end has reset the proxy.
             ASSERT_EQ(L"1", driver.Ask(main, L"proxyhold\narm")[L"ok"]);
             ASSERT_TRUE(driver.Click(main, L"start_btn"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"proxyhold")[L"held"] == L"1"; }, 20000))
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"proxyhold")[L"held"] == L"1"; }))
                 << "the connect never set the proxy";
         } else {
             ASSERT_TRUE(vexatest::ApiScript(
                 svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
             ASSERT_TRUE(driver.Click(main, L"start_btn"));
-            ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); }, 20000)) << "the connect never came";
+            ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); })) << "the connect never came";
         }
         if (row.when == When::ConnectAnswered) {
             // The window's thread is kept busy while the connect goes on: the
@@ -111,7 +108,7 @@ TEST_F(ClientLifecycleTest, TheSessionEndingTakesTheTunnelAndTheProxyAlongAndThe
             DeleteFileW((report + L"connects.log").c_str());
             ASSERT_EQ(L"1", driver.Ask(main, L"stall\n9000")[L"ok"]);
             ASSERT_TRUE(ReleaseHold(hold));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return TunnelProbed(); }, 9000)) << "the tunnel was not probed";
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return TunnelProbed(); })) << "the tunnel was not probed";
             ASSERT_EQ(L"1", driver.Ask(main, L"stall\n3000")[L"ok"]);
         }
         if (row.when == When::ConnectHeld && !row.wineboot) {
@@ -127,19 +124,21 @@ TEST_F(ClientLifecycleTest, TheSessionEndingTakesTheTunnelAndTheProxyAlongAndThe
             si.cb = sizeof(si);
             PROCESS_INFORMATION pi = {};
             ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+            EXPECT_TRUE(vexatest::WaitForObject(pi.hProcess));
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);
         } else {
             DWORD_PTR answer = 0;
-            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer));
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG,
+                                            vexatest::MustHappenBound(), &answer));
             EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the client refused the end of the session";
             EXPECT_EQ(cores, CoreProcesses()) << "the question alone ended the tunnel";
             if (row.when == When::ConnectAnswered) {
                 EXPECT_EQ(1, FastTimers()) << "the report was not read";
             }
             const DWORD start = GetTickCount();
-            ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, vexatest::MustHappenBound(),
+                                            &answer));
             const DWORD took = GetTickCount() - start;
             EXPECT_LT(took, 3000u) << "the session's end waited " << took << " ms for the client";
             EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy outlived the session's end";
@@ -148,12 +147,10 @@ TEST_F(ClientLifecycleTest, TheSessionEndingTakesTheTunnelAndTheProxyAlongAndThe
             // The service answers the connect now.
             ASSERT_TRUE(ReleaseHold(hold));
             bool proxyBack = false;
-            vexatest::PumpUntil(
-                [&] {
-                    proxyBack = QueryLanProxy().enabled;
-                    return proxyBack || WaitForExit(0) != STILL_ACTIVE;
-                },
-                30000);
+            vexatest::PumpUntil([&] {
+                proxyBack = QueryLanProxy().enabled;
+                return proxyBack || ExitCode() != STILL_ACTIVE;
+            });
             EXPECT_FALSE(proxyBack) << "the connect set the proxy again after the session's end";
             // Where the system ends the process now.
             if (proxyBack) TerminateProcess(client.hProcess, 0);
@@ -186,17 +183,17 @@ TEST_F(ClientLifecycleTest, ARejectedSignInWaitsForTheTunnelThatEndedUnderItsBox
     // The tunnel program ends while the box is open; its disconnection starts.
     ASSERT_TRUE(TerminateProcess(core, 7));
     CloseHandle(core);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }));
     // The box is closed before that disconnection has reported back.
     ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
 
     // Its report comes first, and only then the login window.
     HWND ended = BoxSaying(L"加速模块异常退出");
     ASSERT_NE(nullptr, ended);
-    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 0))
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::FindNow(L"CLoginWnd", nullptr, client.dwProcessId, true))
         << "the login window opened before the tunnel's end was reported";
     ASSERT_NO_FATAL_FAILURE(PressInBox(ended, L"msgbox_ok", false));
-    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 20000);
+    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId);
     ASSERT_NE(nullptr, login);
     EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
     EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
@@ -217,7 +214,7 @@ TEST_F(ClientLifecycleTest, AnUpdateAcceptedWhileTheStartButtonDisconnectsWaitsF
     ASSERT_TRUE(
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 5000})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在停止", 5000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在停止"));
     ASSERT_NO_FATAL_FAILURE(CheckVersion());
     HWND box = BoxSaying(L"发现新版本，是否立即更新？");
     ASSERT_NE(nullptr, box);
@@ -226,10 +223,9 @@ TEST_F(ClientLifecycleTest, AnUpdateAcceptedWhileTheStartButtonDisconnectsWaitsF
 
     // The stop ends; then, no longer connected, the updater starts beside the
     // client.
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] { return GetFileAttributesW((updateReport + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES; },
-        20000))
-        << "the updater was not started";
+    ASSERT_TRUE(vexatest::PumpUntil([&] {
+        return GetFileAttributesW((updateReport + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    })) << "the updater was not started";
     EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
     EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
     EXPECT_TRUE(Running());
@@ -261,7 +257,7 @@ TEST_F(ClientLifecycleTest, AnUpdaterThatCannotStartIsReportedByAClosedWindowTha
 
         // The connection goes down first; the window and its icon are gone
         // before the updater's error is told.
-        HWND error = BoxSaying(L"更新错误，请重新安装软件！", 30000);
+        HWND error = BoxSaying(L"更新错误，请重新安装软件！");
         ASSERT_NE(nullptr, error);
         EXPECT_FALSE(IsWindowVisible(main)) << "the closing window is still shown under its last box";
         EXPECT_EQ(0, TrayIconCount()) << "the closing window's icon is still in the tray";
@@ -274,7 +270,7 @@ TEST_F(ClientLifecycleTest, AnUpdaterThatCannotStartIsReportedByAClosedWindowTha
         // window stays hidden, its box alone.
         HANDLE second = StartSecondClient();
         ASSERT_NE(nullptr, second);
-        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(second, 20000));
+        EXPECT_TRUE(vexatest::WaitForObject(second));
         CloseHandle(second);
         ASSERT_TRUE(PostedHandled(main));
         EXPECT_FALSE(IsWindowVisible(main)) << "a second start showed the closing window again";
@@ -285,17 +281,19 @@ TEST_F(ClientLifecycleTest, AnUpdaterThatCannotStartIsReportedByAClosedWindowTha
         ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node", "times": 1, "data": {"vip": []}})"));
         const int lineLists = CountRequests(svc, "/v1/node");
         ASSERT_EQ(L"1", driver.Ask(main, L"worker\nnodelist")[L"ok"]);
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/node") == lineLists + 1; }, 10000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/node") == lineLists + 1; }));
         vexatest::PumpFor(1500);
         EXPECT_EQ(3, Control(L"line_tile").count) << "the closing window took a worker's result";
         EXPECT_TRUE(IsWindowVisible(error));
 
         if (row.sessionEnds) {
             DWORD_PTR answer = 0;
-            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer));
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG,
+                                            vexatest::MustHappenBound(), &answer));
             EXPECT_EQ(static_cast<DWORD_PTR>(TRUE), answer) << "the client refused the end of the session";
-            ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
-            EXPECT_EQ(0u, WaitForExit(5000)) << "the session's end waited for the box";
+            ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, vexatest::MustHappenBound(),
+                                            &answer));
+            EXPECT_EQ(0u, WaitForExit()) << "the session's end waited for the box";
         } else {
             ASSERT_NO_FATAL_FAILURE(PressInBox(error, L"msgbox_ok", false));
         }
@@ -331,20 +329,19 @@ TEST_F(ClientLifecycleTest, WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate)
         HWND offer = BoxSaying(L"发现新版本，是否立即更新？");
         ASSERT_NE(nullptr, offer);
         ASSERT_NO_FATAL_FAILURE(PressInBox(offer, L"msgbox_ok"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); }, 20000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); }));
 
         ASSERT_TRUE(driver.Click(main, L"my_opt"));
         ASSERT_TRUE(driver.WaitForControl(
-            main, row.button, [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; },
-            5000));
+            main, row.button, [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }));
         ASSERT_TRUE(driver.Click(main, row.button));
-        HWND opened = vexatest::ClientDriver::WaitForVisibleWindow(row.cls, nullptr, client.dwProcessId, 10000);
+        HWND opened = vexatest::ClientDriver::WaitForVisibleWindow(row.cls, nullptr, client.dwProcessId);
         ASSERT_NE(nullptr, opened);
         ASSERT_TRUE(ReleaseHold(hold));
 
-        HWND error = BoxSaying(L"更新错误，请重新安装软件！", 30000);
+        HWND error = BoxSaying(L"更新错误，请重新安装软件！");
         ASSERT_NE(nullptr, error);
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }, 5000))
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }))
             << "it stays usable beside the updater's error box";
         EXPECT_FALSE(IsWindowVisible(main));
         EXPECT_EQ(1, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
@@ -410,8 +407,8 @@ TEST_F(ClientLifecycleTest, AWorkerThatCannotStartLeavesEverythingAsItWasAndSays
     {
         SCOPED_TRACE("logout while connected");
         ASSERT_TRUE(driver.Click(main, L"home_opt"));
-        ASSERT_TRUE(driver.WaitForControl(
-            main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+        ASSERT_TRUE(
+            driver.WaitForControl(main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }));
         ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
         HWND box = BoxSaying(L"退出登录将停止加速，确定退出吗？");
         ASSERT_NE(nullptr, box);
@@ -480,7 +477,7 @@ TEST_F(ClientLifecycleTest, ATunnelWhoseWatcherOrDisconnectionCannotStartIsTaken
         } else {
             ASSERT_TRUE(driver.Click(main, L"start_btn"));
         }
-        HWND box = BoxSaying(kNotStarted, 30000);
+        HWND box = BoxSaying(kNotStarted);
         ASSERT_NE(nullptr, box);
         // Taken down before the user is told.
         EXPECT_FALSE(QueryLanProxy().enabled);
@@ -488,7 +485,7 @@ TEST_F(ClientLifecycleTest, ATunnelWhoseWatcherOrDisconnectionCannotStartIsTaken
         EXPECT_EQ(L"已断开", Control(L"connect_status_lab").text);
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
         EXPECT_TRUE(NothingLeftBehind(false));
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000))
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }))
             << "close requests: " << CloseRequests() - closes;
         EXPECT_EQ(0, FastTimers()) << "the ring's timer outlived the connection";
         ASSERT_NO_FATAL_FAILURE(Connect());
@@ -522,19 +519,19 @@ TEST_F(ClientLifecycleTest, AStartUpWorkerThatCannotStartSaysSoAndLeavesAWayOn)
         ASSERT_TRUE(StartClient(L"", {{probe::kRefuseThreadVariable, row.worker}}));
         main = MainWindow();
         ASSERT_NE(nullptr, main);
-        HWND box = BoxSaying(kNotStarted, 30000);
+        HWND box = BoxSaying(kNotStarted);
         ASSERT_NE(nullptr, box);
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         switch (row.then) {
         case Then::Ends:
-            EXPECT_EQ(0u, WaitForExit(20000));
+            EXPECT_EQ(0u, WaitForExit());
             break;
         case Then::SignsIn: {
             HWND login = WaitForLoginWindow(driver, client.dwProcessId);
             ASSERT_NE(nullptr, login);
             ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
             ASSERT_TRUE(WaitForMainPage(main));
-            EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
             break;
         }
         case Then::MainPage:
@@ -545,7 +542,7 @@ TEST_F(ClientLifecycleTest, AStartUpWorkerThatCannotStartSaysSoAndLeavesAWayOn)
                 EXPECT_TRUE(Control(L"no_line_tip").visible);
                 EXPECT_EQ(0, Control(L"line_tile").count);
             } else {
-                EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+                EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
             }
             break;
         }
@@ -562,7 +559,7 @@ TEST_F(ClientLifecycleTest, AnAccountActionWhoseWorkerCannotStartSaysSoAndWorksW
       {"deviceId": 12, "deviceOs": "IOS", "deviceDetail": "iPhone 15", "time": "2024-05-02", "current": 0}]}})"));
     ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "POST", "message": "删除成功"})"));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 2; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 2; }));
     auto requests = [&](const char* path, const char* method) {
         size_t count = 0;
         for (const Json::Value& entry : vexatest::ApiJournal(svc))
@@ -572,8 +569,8 @@ TEST_F(ClientLifecycleTest, AnAccountActionWhoseWorkerCannotStartSaysSoAndWorksW
     {
         SCOPED_TRACE("cancelling the account");
         ASSERT_TRUE(driver.Click(main, L"my_opt"));
-        ASSERT_TRUE(driver.WaitForControl(
-            main, L"go_unregist_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+        ASSERT_TRUE(driver.WaitForControl(main, L"go_unregist_user",
+                                          [](const vexatest::ControlState& s) { return s.visible; }));
         ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"cancelaccount"));
         ASSERT_TRUE(driver.Click(main, L"go_unregist_user"));
         HWND box = BoxSaying(L"注销后此账号将被删除，您确定注销吗？");
@@ -589,12 +586,10 @@ TEST_F(ClientLifecycleTest, AnAccountActionWhoseWorkerCannotStartSaysSoAndWorksW
         SCOPED_TRACE("removing a device");
         ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n6")[L"ok"]);
         const std::wstring remove = L"1/3";
-        ASSERT_TRUE(vexatest::PumpUntil(
-            [&] {
-                const vexatest::ControlState state = driver.QueryChild(main, L"device_list", remove);
-                return state.visible && state.pos.right > state.pos.left;
-            },
-            5000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] {
+            const vexatest::ControlState state = driver.QueryChild(main, L"device_list", remove);
+            return state.visible && state.pos.right > state.pos.left;
+        }));
         for (const bool refused : {true, false}) {
             if (refused) {
                 ASSERT_NO_FATAL_FAILURE(RefuseNextThread(L"deviceoffline"));
@@ -613,8 +608,8 @@ TEST_F(ClientLifecycleTest, AnAccountActionWhoseWorkerCannotStartSaysSoAndWorksW
     {
         SCOPED_TRACE("the login window's sign-in");
         ASSERT_TRUE(driver.Click(main, L"home_opt"));
-        ASSERT_TRUE(driver.WaitForControl(
-            main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+        ASSERT_TRUE(
+            driver.WaitForControl(main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }));
         ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
         HWND box = BoxSaying(L"退出匿名账户之后，需要重新授权一键登录");
         ASSERT_NE(nullptr, box);
@@ -630,8 +625,8 @@ TEST_F(ClientLifecycleTest, AnAccountActionWhoseWorkerCannotStartSaysSoAndWorksW
             SCOPED_TRACE(Utf8(button));
             ASSERT_NO_FATAL_FAILURE(RefuseNextThread(std::wstring(button) == L"login_btn" ? L"login" : L"devicelogin"));
             ASSERT_TRUE(driver.Click(login, button));
-            EXPECT_TRUE(driver.WaitForControl(
-                login, L"msg_lab", [](const vexatest::ControlState& s) { return s.text == kNotStarted; }, 10000));
+            EXPECT_TRUE(driver.WaitForControl(login, L"msg_lab",
+                                              [](const vexatest::ControlState& s) { return s.text == kNotStarted; }));
             const vexatest::ControlState account = driver.Query(login, L"login_btn");
             const vexatest::ControlState guest = driver.Query(login, L"device_login_btn");
             EXPECT_TRUE(account.enabled);
@@ -641,7 +636,7 @@ TEST_F(ClientLifecycleTest, AnAccountActionWhoseWorkerCannotStartSaysSoAndWorksW
         }
         EXPECT_EQ(signIns, requests("/v1/user", "POST"));
         ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
         ASSERT_TRUE(WaitForMainPage(main));
     }
 }

@@ -28,7 +28,7 @@ TEST_F(ClientLogoutTest, TwoRejectedSignInsInARowOpenOneLoginWindow)
     EXPECT_NE(std::wstring::npos, text.find(L"登录已失效，请重新登录")) << "the worker's message";
     EXPECT_EQ(L"我知道了", driver.Query(box, L"msgbox_ok").text);
     // Both rejections have arrived by now; the second says nothing.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/device") == 1; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/device") == 1; }));
     vexatest::PumpFor(800);
     EXPECT_EQ(1, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
     ASSERT_TRUE(AnswerBox(box, L"msgbox_ok"));
@@ -43,13 +43,13 @@ TEST_F(ClientLogoutTest, TwoRejectedSignInsInARowOpenOneLoginWindow)
 
     // Signing in again leads back to the main page, with no more boxes.
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/device") == 2; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/device") == 2; }));
     vexatest::PumpFor(800);  // time for a box that must not come
     EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
     EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"main_page").visible; }, 10000));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return TrayIconCount() == 1; }, 10000)) << TrayIconCount();
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"main_page").visible; }));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return TrayIconCount() == 1; })) << TrayIconCount();
     EXPECT_TRUE(Running());
 }
 

@@ -133,7 +133,7 @@ protected:
     void Show(const wchar_t* tab, const wchar_t* page)
     {
         ASSERT_TRUE(driver.Click(window, tab)) << testing::PrintToString(std::wstring(tab));
-        ASSERT_TRUE(driver.WaitForControl(window, page, &Shown, 5000)) << testing::PrintToString(std::wstring(page));
+        ASSERT_TRUE(driver.WaitForControl(window, page, &Shown)) << testing::PrintToString(std::wstring(page));
     }
 
     // The switch's option, its status label and its setting (not read
@@ -161,7 +161,7 @@ protected:
     void ClickSwitch(const wchar_t* option, bool expectSelected)
     {
         ASSERT_TRUE(driver.Click(window, option));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, option).selected == expectSelected; }, 5000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, option).selected == expectSelected; }));
     }
 
     HWND window = nullptr;
@@ -221,18 +221,16 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.click)));
         const size_t before = ShellCalls().size();
         ASSERT_TRUE(driver.Click(window, row.page));
-        ASSERT_TRUE(driver.WaitForControl(window, row.click, &Shown, 5000));
+        ASSERT_TRUE(driver.WaitForControl(window, row.click, &Shown));
         ASSERT_TRUE(driver.Click(window, row.click));
         Show(L"lost_opt", L"lost_page");
         ASSERT_TRUE(driver.Click(window, L"go_official_website"));
         std::vector<ShellCall> calls;
         const size_t expected = before + (row.opened.empty() ? 1 : 2);
-        ASSERT_TRUE(vexatest::PumpUntil(
-            [&] {
-                calls = ShellCalls();
-                return calls.size() >= expected;
-            },
-            5000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] {
+            calls = ShellCalls();
+            return calls.size() >= expected;
+        }));
         ASSERT_EQ(expected, calls.size());
         EXPECT_EQ(website, calls.back().file);
         const ShellCall& call = calls[before];
@@ -250,23 +248,21 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
     // start after them.)
     const auto BackAt = [](const std::function<bool()>& back) {
         DWORD at = 0;
-        vexatest::PumpUntil(
-            [&] {
-                if (back()) at = GetTickCount();
-                return at != 0;
-            },
-            8000);
+        vexatest::PumpUntil([&] {
+            if (back()) at = GetTickCount();
+            return at != 0;
+        });
         return at;
     };
     Show(L"home_opt", L"home_page");
     const DWORD accountCopied = GetTickCount();
     ASSERT_TRUE(driver.Click(window, L"copy_accountid_btn"));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"copy_accountid_btn", [](const vexatest::ControlState& s) { return !s.enabled; }, 5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"copy_accountid_btn",
+                                      [](const vexatest::ControlState& s) { return !s.enabled; }));
     EXPECT_EQ(userNumber, vexatest::ClientDriver::ClipboardText());
     // Meanwhile a second click copies nothing. (The system's clipboard sync
     // may still hold the clipboard for a moment after the copy.)
-    ASSERT_TRUE(vexatest::PumpUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return OpenClipboard(nullptr) != FALSE; }));
     EmptyClipboard();
     CloseClipboard();
     ClickAndSettle(L"copy_accountid_btn", L"my_opt", L"my_page");
@@ -281,7 +277,7 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
     Show(L"lost_opt", L"lost_page");
     const DWORD addressCopied = GetTickCount();
     ASSERT_TRUE(driver.Click(window, L"go_connect_email"));
-    ASSERT_TRUE(driver.WaitForControl(window, L"copy_successed_tip", &Shown, 5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"copy_successed_tip", &Shown));
     EXPECT_FALSE(driver.Query(window, L"go_connect_email").visible);
     EXPECT_EQ(kSupportAddress, vexatest::ClientDriver::ClipboardText());
     EXPECT_EQ(kSupportAddress, driver.Query(window, L"connect_email_lab").text);
@@ -328,12 +324,10 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, onLink);
     PostMessageW(window, WM_LBUTTONUP, 0, onLink);
     std::vector<ShellCall> calls;
-    EXPECT_TRUE(vexatest::PumpUntil(
-        [&] {
-            calls = ShellCalls();
-            return calls.size() > before;
-        },
-        5000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] {
+        calls = ShellCalls();
+        return calls.size() > before;
+    }));
     if (calls.size() > before) {
         EXPECT_EQ(L"https://vexa.test/notice?" + verify, calls[before].file);
     }
@@ -341,14 +335,14 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
     // Window buttons: close hides to the tray, whose click shows it again;
     // minimise minimises.
     ASSERT_TRUE(driver.Click(window, L"close_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }));
     EXPECT_TRUE(Running());
     ASSERT_TRUE(PostMessageW(window, kTrayMessage, kTrayId, WM_LBUTTONUP));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
     ASSERT_TRUE(driver.Click(window, L"min_btn"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsIconic(window) != FALSE; }, 5000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsIconic(window) != FALSE; }));
     ShowWindow(window, SW_RESTORE);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsIconic(window); }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsIconic(window); }));
 }
 
 TEST_F(ClientPagesTest, TheRoutingSwitchAndTheTrayMenuWriteTheSameSetting)
@@ -359,7 +353,7 @@ TEST_F(ClientPagesTest, TheRoutingSwitchAndTheTrayMenuWriteTheSameSetting)
     ASSERT_TRUE(WaitForMainPage(window));
     // The line list's choice is written to the same file: first, so that the
     // file is compared with nothing else changing it.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !Setting(L"line").empty(); }, 15000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !Setting(L"line").empty(); }));
     Show(L"set_opt", L"set_page");
     ExpectSwitch(L"proxy_mode_opt", false, nullptr);
     EXPECT_EQ("", Setting(L"global_mode")) << "the layout and the missing setting agree";
@@ -377,7 +371,7 @@ TEST_F(ClientPagesTest, TheRoutingSwitchAndTheTrayMenuWriteTheSameSetting)
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(L"全局代理", items[0].text);
     ASSERT_TRUE(PickFromTrayMenu(window, menu, 0));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"proxy_mode_opt").selected; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"proxy_mode_opt").selected; }));
     ExpectSwitch(L"proxy_mode_opt", true, L"global_mode");
     EXPECT_EQ(byOption, vexatest::ReadFileBytes(Installed(L"configuration.ini")));
 }
@@ -438,7 +432,7 @@ TEST_F(ClientPagesTest, StartingWithWindowsFollowsTheSettingAndTheSwitch)
     ASSERT_NE(nullptr, menu);
     // "退出程序", the last item.
     ASSERT_TRUE(PickFromTrayMenu(window, menu, 3));
-    ASSERT_EQ(0u, WaitForExit(15000));
+    ASSERT_EQ(0u, WaitForExit());
     CloseHandle(client.hProcess);
     CloseHandle(client.hThread);
     client = PROCESS_INFORMATION{};

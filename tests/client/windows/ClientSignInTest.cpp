@@ -33,8 +33,8 @@ RECT OnHomePage(vexatest::ClientDriver& driver, HWND window, const wchar_t* name
 void ExpectAdvertisement(vexatest::ClientDriver& driver, HWND window, const wchar_t* cls, const std::string& link)
 {
     // Placed at the next layout.
-    EXPECT_TRUE(driver.WaitForControl(
-        window, L"ads_btn", [](const vexatest::ControlState& s) { return s.pos.right - s.pos.left == 360; }, 5000));
+    EXPECT_TRUE(driver.WaitForControl(window, L"ads_btn",
+                                      [](const vexatest::ControlState& s) { return s.pos.right - s.pos.left == 360; }));
     const vexatest::ControlState ads = driver.Query(window, L"ads_container");
     ASSERT_TRUE(ads.found);
     EXPECT_EQ(1, ads.count) << "the previous advertisement stays";
@@ -64,8 +64,8 @@ TEST_F(ClientSignInTest, TheLoadingPageShowsTheLastAccountNumberWhileTheGuestSig
     ASSERT_TRUE(StartClient());
     HWND window = MainWindow();
     ASSERT_NE(nullptr, window);
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"loading_tip", [](const vexatest::ControlState& s) { return s.text == L"正在进行游客登录"; }, 30000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"loading_tip",
+                                      [](const vexatest::ControlState& s) { return s.text == L"正在进行游客登录"; }));
     const vexatest::ControlState id = driver.Query(window, L"anonymityID_lab");
     ASSERT_TRUE(id.found) << "the loading page has the label";
     EXPECT_EQ(L"Label", id.cls);
@@ -138,7 +138,7 @@ TEST_F(ClientSignInTest, AGuestFillsTheMainPageAndSwitchingAccountsLeadsToAnothe
     // The notice on the message page, its page's address on a line of its
     // own as a link; a click on it opens the page with the token encoded.
     ASSERT_TRUE(driver.Click(window, L"msgcenter_opt"));
-    ASSERT_TRUE(driver.WaitForControl(window, L"msg_center_text", &Shown, 5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"msg_center_text", &Shown));
     EXPECT_FALSE(driver.Query(window, L"no_notice_tip").visible);
     const vexatest::ControlState notice = driver.Query(window, L"msg_center_text");
     EXPECT_EQ(L"RichEdit", notice.cls);
@@ -149,7 +149,7 @@ TEST_F(ClientSignInTest, AGuestFillsTheMainPageAndSwitchingAccountsLeadsToAnothe
     PostMessageW(window, WM_MOUSEMOVE, 0, onLink);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, onLink);
     PostMessageW(window, WM_LBUTTONUP, 0, onLink);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !ShellCalls().empty(); }, 5000)) << "the link opened nothing";
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !ShellCalls().empty(); })) << "the link opened nothing";
     const std::vector<ShellCall> calls = ShellCalls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(L"open", calls[0].verb);
@@ -157,7 +157,7 @@ TEST_F(ClientSignInTest, AGuestFillsTheMainPageAndSwitchingAccountsLeadsToAnothe
     EXPECT_EQ(L"", calls[0].parameters);
     EXPECT_EQ(SW_SHOWNORMAL, calls[0].show);
     ASSERT_TRUE(driver.Click(window, L"home_opt"));
-    ASSERT_TRUE(driver.WaitForControl(window, L"go_switch_user", &Shown, 5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"go_switch_user", &Shown));
 
     // A guest who switches the account is asked first; one login window opens.
     ASSERT_TRUE(driver.Click(window, L"go_switch_user"));
@@ -177,23 +177,21 @@ TEST_F(ClientSignInTest, AGuestFillsTheMainPageAndSwitchingAccountsLeadsToAnothe
     ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"vip@vexa.test"));
     ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-123"));
     ASSERT_TRUE(driver.Click(login, L"login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"accountid_lab",
-        [](const vexatest::ControlState& s) { return s.text.find(L"@vexa-example.test") != std::wstring::npos; },
-        15000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
+    ASSERT_TRUE(driver.WaitForControl(window, L"accountid_lab", [](const vexatest::ControlState& s) {
+        return s.text.find(L"@vexa-example.test") != std::wstring::npos;
+    }));
     EXPECT_EQ(L"vip@vexa.test", ClientValue(L"account"));
     EXPECT_EQ(L"pw-123", ClientValue(L"pwd"));
     EXPECT_EQ(std::wstring(email.begin(), email.end()), driver.Query(window, L"accountid_lab").text);
-    EXPECT_TRUE(driver.WaitForControl(
-        window, L"accountid_lab", [](const vexatest::ControlState& s) { return s.pos.right - s.pos.left == 190; },
-        5000))
-        << "a long address is cut to 190";
+    EXPECT_TRUE(driver.WaitForControl(window, L"accountid_lab", [](const vexatest::ControlState& s) {
+        return s.pos.right - s.pos.left == 190;
+    })) << "a long address is cut to 190";
     EXPECT_EQ(L"续订会员", driver.Query(window, L"buy_btn").text);
     EXPECT_FALSE(driver.Query(window, L"expire_tip").visible);
     EXPECT_EQ(L"2027-06-30 12:00:00", driver.Query(window, L"duetime_lab").text);
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"ads_btn", [](const vexatest::ControlState& s) { return s.cls == L"ApngButton"; }, 10000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"ads_btn",
+                                      [](const vexatest::ControlState& s) { return s.cls == L"ApngButton"; }));
     ExpectAdvertisement(driver, window, L"ApngButton", "https://vexa.test/vip");
     EXPECT_EQ(1, TrayIconCount());
     Snapshot(L"main-page-vip");
@@ -207,16 +205,16 @@ TEST_F(ClientSignInTest, AGuestFillsTheMainPageAndSwitchingAccountsLeadsToAnothe
     ASSERT_TRUE(driver.Click(window, L"go_switch_user"));
     login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login);
-    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0));
-    ASSERT_TRUE(driver.WaitForControl(
-        login, L"account_edit", [](const vexatest::ControlState& s) { return s.text == L"vip@vexa.test"; }, 5000));
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId));
+    ASSERT_TRUE(driver.WaitForControl(login, L"account_edit",
+                                      [](const vexatest::ControlState& s) { return s.text == L"vip@vexa.test"; }));
     EXPECT_EQ(L"", driver.Query(login, L"pwd_edit").text);
     EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
     ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-123"));
     ASSERT_TRUE(driver.Click(login, L"login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"ads_btn", [](const vexatest::ControlState& s) { return s.cls == L"Button"; }, 15000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
+    ASSERT_TRUE(
+        driver.WaitForControl(window, L"ads_btn", [](const vexatest::ControlState& s) { return s.cls == L"Button"; }));
     ExpectAdvertisement(driver, window, L"Button", "https://vexa.test/still");
     EXPECT_TRUE(Running());
 }

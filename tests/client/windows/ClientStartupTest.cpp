@@ -27,7 +27,8 @@ LRESULT HitTest(HWND window, POINT client)
     POINT screen = client;
     ClientToScreen(window, &screen);
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_NORMAL,
+                        vexatest::MustHappenBound(), &result);
     return static_cast<LRESULT>(result);
 }
 
@@ -39,19 +40,19 @@ TEST_F(ClientStartupTest, ASecondStartRaisesTheHiddenClientAndLeavesNoLogLine)
     ASSERT_TRUE(WaitForMainPage(window));
     // The close command of the main page only hides the window.
     ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }));
     Sleep(300);
     EXPECT_TRUE(Running());
     EXPECT_EQ(1, TrayIconCount());
 
     HANDLE second = StartSecondClient();
     ASSERT_NE(nullptr, second);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second, 10000));
+    ASSERT_TRUE(vexatest::WaitForObject(second));
     DWORD code = 1;
     GetExitCodeProcess(second, &code);
     CloseHandle(second);
     EXPECT_EQ(0u, code);
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
     EXPECT_FALSE(IsIconic(window));
     // Raised, not left above every other window.
     EXPECT_EQ(0, GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -69,7 +70,7 @@ TEST_F(ClientStartupTest, TheLoadingPageFrameCannotBeMaximisedAndItsCloseEndsThe
     ASSERT_TRUE(StartClient());
     HWND window = MainWindow();
     ASSERT_NE(nullptr, window);
-    ASSERT_TRUE(driver.WaitForControl(window, L"loading_page", &LaidOut, 10000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"loading_page", &LaidOut));
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(0, GetWindowLongW(window, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
     RECT before = {};
@@ -88,7 +89,7 @@ TEST_F(ClientStartupTest, TheLoadingPageFrameCannotBeMaximisedAndItsCloseEndsThe
 
     // The caption band: 48 pixels, a caption over inert controls only. The
     // page is visible before its first layout; the hit test needs the layout.
-    ASSERT_TRUE(driver.WaitForControl(window, L"loading_close_btn", &LaidOut, 10000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"loading_close_btn", &LaidOut));
     const vexatest::ControlState close = driver.Query(window, L"loading_close_btn");
     EXPECT_EQ(HTCAPTION, HitTest(window, POINT{300, 20}));
     EXPECT_EQ(HTCLIENT, HitTest(window, POINT{(close.pos.left + close.pos.right) / 2, 20}));
@@ -112,13 +113,13 @@ TEST_F(ClientStartupTest, TheLoadingPageFrameCannotBeMaximisedAndItsCloseEndsThe
 
     // Closing while the client still loads ends it.
     ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
-    EXPECT_EQ(0u, WaitForExit(10000));
+    EXPECT_EQ(0u, WaitForExit());
 }
 
 TEST_F(ClientStartupTest, AWindowThatCannotBeCreatedStillEndsCleanly)
 {
     ASSERT_TRUE(StartClient(L"", {{L"VEXA_PROBE_FAIL_CREATE", L"CMainWnd"}}));
-    EXPECT_EQ(0u, WaitForExit(20000));
+    EXPECT_EQ(0u, WaitForExit());
     EXPECT_EQ(nullptr, FindWindowW(L"CMainWnd", L"Vexa VPN"));
     std::vector<std::string> entries;
     ASSERT_TRUE(DecryptLog(Installed(L"log.txt"), entries));
@@ -147,7 +148,7 @@ TEST_F(ClientStartupTest, AFolderNamedLikeTheLogGoesOnlyWhenEmpty)
         HWND window = MainWindow();
         ASSERT_NE(nullptr, window);
         ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
-        ASSERT_EQ(0u, WaitForExit(10000));
+        ASSERT_EQ(0u, WaitForExit());
         CloseHandle(client.hProcess);
         CloseHandle(client.hThread);
         client = PROCESS_INFORMATION{};
@@ -183,12 +184,12 @@ TEST_F(ClientStartupTest, OnlyTheClientsOwnProxyIsClearedAtStartAndExit)
         ASSERT_TRUE(StartClient());
         HWND window = MainWindow();
         ASSERT_NE(nullptr, window);
-        ASSERT_TRUE(driver.WaitForControl(window, L"loading_page", &Visible, 10000));
+        ASSERT_TRUE(driver.WaitForControl(window, L"loading_page", &Visible));
         EXPECT_EQ(!c.cleared, QueryLanProxy().enabled);
         // Set again while the client runs: its exit clears its own proxy again.
         ASSERT_TRUE(SetLanProxy(c.server));
         ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
-        ASSERT_EQ(0u, WaitForExit(10000));
+        ASSERT_EQ(0u, WaitForExit());
         CloseHandle(client.hProcess);
         CloseHandle(client.hThread);
         client = PROCESS_INFORMATION{};

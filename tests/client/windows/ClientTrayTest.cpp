@@ -39,36 +39,34 @@ TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts
     HWND window = MainWindow();
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(WaitForMainPage(window));
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
 
     // The shell restarts and has lost every icon; "TaskbarCreated" brings it back.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(DropTrayIcon(window, kTrayId));
-        ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000));
+        ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }));
         ASSERT_TRUE(PostMessageW(window, vexatest::ClientDriver::TaskbarCreated(), 0, 0));
-        EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+        EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
     }
     // A second icon was never added: removing ours leaves none.
     ASSERT_TRUE(DropTrayIcon(window, kTrayId));
-    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000));
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }));
     ASSERT_TRUE(PostMessageW(window, vexatest::ClientDriver::TaskbarCreated(), 0, 0));
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }));
 
     // The minimise button minimises; restored, the window goes on, laid out
     // as before. (Minimised, its client area is 160 by 24 and the close
     // button is laid out at x 275; a click before the next layout lands there.)
     const RECT closeAt = driver.Query(window, L"close_btn").pos;
     ASSERT_TRUE(driver.Click(window, L"min_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return IsIconic(window) != FALSE; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return IsIconic(window) != FALSE; }));
     ShowWindow(window, SW_RESTORE);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsIconic(window); }, 5000));
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] {
-            const RECT now = driver.Query(window, L"close_btn").pos;
-            return EqualRect(&closeAt, &now) != FALSE;
-        },
-        20000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsIconic(window); }));
+    ASSERT_TRUE(vexatest::PumpUntil([&] {
+        const RECT now = driver.Query(window, L"close_btn").pos;
+        return EqualRect(&closeAt, &now) != FALSE;
+    }));
 
     // Hidden to the tray by the close button or the close command, a click or
     // a double click on the icon shows it again.
@@ -78,7 +76,7 @@ TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts
             ASSERT_TRUE(driver.Click(window, L"close_btn"));
         else
             ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }));
         // Moves and the other buttons do nothing.
         PostMessageW(window, kTrayMessage, kTrayId, WM_MOUSEMOVE);
         PostMessageW(window, kTrayMessage, kTrayId, WM_LBUTTONDOWN);
@@ -86,7 +84,7 @@ TEST_F(ClientTrayTest, TheIconComesWithTheMainViewAndReturnsWhenTheShellRestarts
         Sleep(300);
         EXPECT_FALSE(IsWindowVisible(window));
         ASSERT_TRUE(PostMessageW(window, kTrayMessage, kTrayId, click));
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
         EXPECT_TRUE(Running());
     }
 }
@@ -97,31 +95,30 @@ TEST_F(ClientTrayTest, TheShellRestartingWhileSignedOutBringsNoIconBack)
     HWND window = MainWindow();
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(WaitForMainPage(window));
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
 
     // The guest signs out: the login window opens and the icon goes.
     ASSERT_TRUE(driver.Click(window, L"home_opt"));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"go_switch_user",
-        [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }, 5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"go_switch_user", [](const vexatest::ControlState& s) {
+        return s.visible && s.pos.right > s.pos.left;
+    }));
     ASSERT_TRUE(driver.Click(window, L"go_switch_user"));
-    HWND box = BoxHolding(L"退出匿名账户之后，需要重新授权一键登录", 15000, true);
+    HWND box = BoxSaying(L"退出匿名账户之后，需要重新授权一键登录");
     ASSERT_NE(nullptr, box);
     ASSERT_TRUE(driver.Click(box, L"msgbox_ok"));
     HWND login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login);
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000)) << TrayIconCount();
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; })) << TrayIconCount();
 
     // The shell restarts and tells every window, then the main window once
     // more directly; once both have been handled there is still no icon.
     const UINT taskbarCreated = vexatest::ClientDriver::TaskbarCreated();
     ASSERT_TRUE(PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0));
     DWORD_PTR answer = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(window, taskbarCreated, 0, 0, SMTO_NORMAL, 10000, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(window, taskbarCreated, 0, 0, SMTO_NORMAL, vexatest::MustHappenBound(), &answer));
     const int mark = _wtoi(driver.Ask(window, L"mark")[L"posted"].c_str());
     ASSERT_GT(mark, 0);
-    ASSERT_TRUE(
-        vexatest::PumpUntil([&] { return _wtoi(driver.Ask(window, L"marks")[L"done"].c_str()) >= mark; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return _wtoi(driver.Ask(window, L"marks")[L"done"].c_str()) >= mark; }));
     vexatest::PumpFor(300);
     EXPECT_EQ(0, TrayIconCount()) << "the icon of a signed-out window came back";
     if (WantSnapshots()) {
@@ -135,13 +132,13 @@ TEST_F(ClientTrayTest, TheShellRestartingWhileSignedOutBringsNoIconBack)
 
     // Signed in again, the icon is there; the shell restarting brings it back.
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
     ASSERT_TRUE(WaitForMainPage(window));
-    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 10000)) << TrayIconCount();
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
     ASSERT_TRUE(DropTrayIcon(window, kTrayId));
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }));
     ASSERT_TRUE(PostMessageW(window, taskbarCreated, 0, 0));
-    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
     Snapshot(L"signed-in-again-tray-icon");
 }
 
@@ -172,8 +169,8 @@ TEST_F(ClientTrayTest, TheMenuFollowsTheRoutingSwitchAndEndsTheProgram)
 
     // "全局代理": the switch turns on and writes the setting, as a click on it would.
     UseTrayMenu(driver, window, client.dwProcessId, 0);
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.selected; }, 5000));
+    ASSERT_TRUE(
+        driver.WaitForControl(window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.selected; }));
     EXPECT_EQ("1", ReadSetting(ini, L"global_mode"));
     const vexatest::ControlState status = driver.Query(window, L"proxy_mode_opt_status");
     EXPECT_EQ(L"on", status.text);
@@ -186,12 +183,12 @@ TEST_F(ClientTrayTest, TheMenuFollowsTheRoutingSwitchAndEndsTheProgram)
     // Switched off on the settings page: the menu follows at the next click.
     ASSERT_TRUE(driver.Click(window, L"set_opt"));
     // Placed by the page's layout before it is clicked.
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"proxy_mode_opt",
-        [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }, 5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"proxy_mode_opt", [](const vexatest::ControlState& s) {
+        return s.visible && s.pos.right > s.pos.left;
+    }));
     ASSERT_TRUE(driver.Click(window, L"proxy_mode_opt"));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return !s.selected; }, 5000));
+    ASSERT_TRUE(
+        driver.WaitForControl(window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return !s.selected; }));
     EXPECT_EQ("0", ReadSetting(ini, L"global_mode"));
     items = UseTrayMenu(driver, window, client.dwProcessId, -1);
     ASSERT_EQ(4u, items.size());
@@ -200,15 +197,15 @@ TEST_F(ClientTrayTest, TheMenuFollowsTheRoutingSwitchAndEndsTheProgram)
 
     // "显示主窗口" shows the hidden window.
     ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(window); }));
     UseTrayMenu(driver, window, client.dwProcessId, 2);
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
 
     // "退出程序" while not connected: the icon goes and the program ends, taking
     // its own proxy with it.
     ASSERT_TRUE(SetLanProxy(L"127.0.0.1:10709"));
     UseTrayMenu(driver, window, client.dwProcessId, 3);
-    EXPECT_EQ(0u, WaitForExit(15000));
+    EXPECT_EQ(0u, WaitForExit());
     EXPECT_EQ(0, TrayIconCount());
     EXPECT_FALSE(QueryLanProxy().enabled);
 }
@@ -226,13 +223,13 @@ TEST_F(ClientTrayTest, TheMenuOutlastsACancelWhileTheWindowKeepsTheForeground)
     // is the foreground window again: the menu stays and takes the choice.
     HWND menu = OpenTrayMenu(window, client.dwProcessId);
     ASSERT_NE(nullptr, menu);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return GetForegroundWindow() == window; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return GetForegroundWindow() == window; }));
     DWORD_PTR result = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(window, WM_CANCELMODE, 0, 0, SMTO_NORMAL, 10000, &result));
+    ASSERT_TRUE(SendMessageTimeoutW(window, WM_CANCELMODE, 0, 0, SMTO_NORMAL, vexatest::MustHappenBound(), &result));
     // "全局代理", picked after the cancel.
     EXPECT_TRUE(PickFromTrayMenu(window, menu, 0));
-    EXPECT_TRUE(driver.WaitForControl(
-        window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.selected; }, 5000));
+    EXPECT_TRUE(
+        driver.WaitForControl(window, L"proxy_mode_opt", [](const vexatest::ControlState& s) { return s.selected; }));
 }
 
 TEST_F(ClientTrayTest, TheMenuOfASignInEndsWithItsSignOut)
@@ -242,10 +239,10 @@ TEST_F(ClientTrayTest, TheMenuOfASignInEndsWithItsSignOut)
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(WaitForMainPage(window));
     // The sign-in's own lists have come: none answers inside the menu.
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] { return driver.Query(window, L"line_tile").count > 0 && driver.Query(window, L"device_list").count > 0; },
-        15000));
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+    ASSERT_TRUE(vexatest::PumpUntil([&] {
+        return driver.Query(window, L"line_tile").count > 0 && driver.Query(window, L"device_list").count > 0;
+    }));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
     ASSERT_FALSE(driver.Query(window, L"proxy_mode_opt").selected);
 
     // The menu is open when another request of the account is rejected: the
@@ -260,9 +257,9 @@ TEST_F(ClientTrayTest, TheMenuOfASignInEndsWithItsSignOut)
     ASSERT_TRUE(AnswerBox(told, L"msgbox_ok"));
 
     // The login window stands alone: the menu went with the sign-in.
-    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login);
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }))
         << "the signed-out account's tray menu is still on screen beside the login window";
     EXPECT_EQ(0, CountWindows(L"#32768", client.dwProcessId));
     EXPECT_EQ(0, TrayIconCount());
@@ -278,7 +275,7 @@ TEST_F(ClientTrayTest, TheMenuOfASignInEndsWithItsSignOut)
     POINT at = {};
     ASSERT_TRUE(driver.CentreOnScreen(login, L"device_login_btn", at));
     ASSERT_TRUE(XClickSent(at));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }))
         << "the login window did not take the user's click";
     ASSERT_TRUE(WaitForMainPage(window));
 
@@ -289,7 +286,7 @@ TEST_F(ClientTrayTest, TheMenuOfASignInEndsWithItsSignOut)
     EXPECT_TRUE(Running()) << "a choice from the ended sign-in's menu ended the program";
     EXPECT_FALSE(driver.Query(window, L"proxy_mode_opt").selected)
         << "a choice from the ended sign-in's menu changed the routing";
-    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 5000)) << TrayIconCount();
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
 }
 
 TEST_F(ClientTrayTest, ExitFromTheTrayWhileABoxIsOpen)
@@ -300,21 +297,21 @@ TEST_F(ClientTrayTest, ExitFromTheTrayWhileABoxIsOpen)
     HWND window = MainWindow();
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(WaitForMainPage(window));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"line_tile").count == 3; }, 20000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"line_tile").count == 3; }));
     ASSERT_TRUE(driver.Click(window, L"start_btn"));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"start_btn", [](const vexatest::ControlState& s) { return s.text == L"连接成功"; }, 60000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"start_btn",
+                                      [](const vexatest::ControlState& s) { return s.text == L"连接成功"; }));
     ASSERT_TRUE(QueryLanProxy().enabled);
     ASSERT_EQ(1, CoreProcesses());
 
     // The version check on demand offers an update; its box stays open.
     ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})"));
     ASSERT_TRUE(driver.Click(window, L"set_opt"));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"check_version", [](const vexatest::ControlState& s) { return s.visible && s.enabled; }, 5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"check_version",
+                                      [](const vexatest::ControlState& s) { return s.visible && s.enabled; }));
     driver.Ask(window, L"clock\nadd\n61000");
     ASSERT_TRUE(driver.Click(window, L"check_version"));
-    HWND offer = BoxHolding(L"发现新版本，是否立即更新？", 15000, true);
+    HWND offer = BoxSaying(L"发现新版本，是否立即更新？");
     ASSERT_NE(nullptr, offer);
 
     // 退出程序 reaches the window under the box: the exit's question opens
@@ -322,14 +319,14 @@ TEST_F(ClientTrayTest, ExitFromTheTrayWhileABoxIsOpen)
     HWND menu = OpenTrayMenu(window, client.dwProcessId);
     ASSERT_NE(nullptr, menu);
     ASSERT_TRUE(PickFromTrayMenu(window, menu, 3));
-    HWND ask = BoxHolding(L"退出程序将停止加速，确定退出吗？", 15000, true);
+    HWND ask = BoxSaying(L"退出程序将停止加速，确定退出吗？");
     ASSERT_NE(nullptr, ask);
     EXPECT_TRUE(IsWindowVisible(offer));
     ASSERT_TRUE(driver.Click(ask, L"msgbox_ok"));
-    EXPECT_EQ(0u, WaitForExit(20000));
+    EXPECT_EQ(0u, WaitForExit());
     EXPECT_EQ(0, TrayIconCount());
     EXPECT_FALSE(QueryLanProxy().enabled);
-    EXPECT_TRUE(vexatest::PumpUntil([] { return CoreProcesses() == 0; }, 10000));
+    EXPECT_TRUE(vexatest::PumpUntil([] { return CoreProcesses() == 0; }));
     std::vector<int> types;
     for (const Json::Value& request : ConnectRequests()) types.push_back(request["type"].asInt());
     EXPECT_EQ((std::vector<int>{1, 2}), types) << "the connection was not closed once";

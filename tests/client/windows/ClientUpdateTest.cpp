@@ -23,7 +23,7 @@ protected:
     {
         for (HANDLE h : others) {
             TerminateProcess(h, 9);
-            WaitForSingleObject(h, 5000);
+            vexatest::WaitForObject(h);
             CloseHandle(h);
         }
         others.clear();
@@ -57,8 +57,8 @@ protected:
         CloseHandle(pi.hThread);
         others.push_back(pi.hProcess);
         // Up once it has written its report.
-        vexatest::PumpUntil([&] { return GetFileAttributesW((own + L"image.txt").c_str()) != INVALID_FILE_ATTRIBUTES; },
-                            10000);
+        vexatest::PumpUntil(
+            [&] { return GetFileAttributesW((own + L"image.txt").c_str()) != INVALID_FILE_ATTRIBUTES; });
         vexatest::RemoveTree(own);
         return pi.hProcess;
     }
@@ -70,7 +70,7 @@ protected:
     // while.
     HWND BoxSaying(const std::wstring& text)
     {
-        HWND box = WaitForMessageBox(45000);
+        HWND box = WaitForMessageBox();
         if (!box) return nullptr;
         EXPECT_EQ(text, driver.Query(box, L"msgbox_text").text);
         return box;
@@ -111,16 +111,16 @@ TEST_F(ClientUpdateTest, AnOutdatedClientStartsTheUpdatersCopyWithTheJsonLineAnd
     EXPECT_EQ(L"立即更新", driver.Query(box, L"msgbox_ok").text);
     EXPECT_FALSE(driver.Query(box, L"msgbox_cancel").visible);
     ASSERT_TRUE(driver.Click(box, L"msgbox_ok"));
-    EXPECT_EQ(0u, WaitForExit(15000)) << "the client does not go on with an outdated version";
+    EXPECT_EQ(0u, WaitForExit()) << "the client does not go on with an outdated version";
 
     // Exactly the JSON object (members in key order, Chinese as it is,
     // quote, backslash and control characters escaped) and a line feed.
     const std::string json =
         "{\"file_md5\":\"0123456789abcdef0123456789abcdef\",\"file_url\":\"https://vexa.test/VexaSetup 1.0.6.exe\","
         "\"vercode\":\"1.0.6\",\"verdesc\":\"修复若干问题\\n\\\"引号\\\" \\\\ 与\\t制表\"}\n";
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] { return GetFileAttributesW((report + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000))
-        << "the updater was not started";
+    ASSERT_TRUE(vexatest::PumpUntil([&] {
+        return GetFileAttributesW((report + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    })) << "the updater was not started";
     const std::string commandLine = vexatest::ReadFileBytes(report + L"commandline.txt");
     const std::string program = "\"C:\\Program Files\\Vexa VPN\\update\\update.exe\" ";
     ASSERT_EQ(0u, commandLine.find(program)) << commandLine;
@@ -165,7 +165,7 @@ TEST_F(ClientUpdateTest, AnUpdaterThatCannotBeStartedIsReported)
         EXPECT_EQ(L"我知道了", driver.Query(box, L"msgbox_ok").text);
         EXPECT_TRUE(Running()) << "the client ended without a word";
         ASSERT_TRUE(AnswerBox(box, L"msgbox_ok"));
-        EXPECT_EQ(0u, WaitForExit(15000));
+        EXPECT_EQ(0u, WaitForExit());
         CloseHandle(client.hProcess);
         CloseHandle(client.hThread);
         client = PROCESS_INFORMATION{};
@@ -182,14 +182,14 @@ TEST_F(ClientUpdateTest, TheCheckOnDemandAnswersByTheVersionTableAtMostOnceAMinu
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(WaitForMainPage(window));
     ASSERT_TRUE(driver.Click(window, L"msgcenter_opt"));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"no_notice_tip", [](const vexatest::ControlState& s) { return s.visible; }, 5000));
+    ASSERT_TRUE(
+        driver.WaitForControl(window, L"no_notice_tip", [](const vexatest::ControlState& s) { return s.visible; }));
     EXPECT_FALSE(driver.Query(window, L"msg_center_text").visible);
     ASSERT_TRUE(driver.Click(window, L"set_opt"));
     // Placed by the page's layout before it is clicked.
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"check_version", [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; },
-        5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"check_version", [](const vexatest::ControlState& s) {
+        return s.visible && s.pos.right > s.pos.left;
+    }));
     EXPECT_EQ(L"GifButton", driver.Query(window, L"check_version").cls);
     Snapshot(L"settings-page");
     const int atStart = CountRequests(svc, "/v1/status");
@@ -243,7 +243,7 @@ TEST_F(ClientUpdateTest, TheCheckOnDemandAnswersByTheVersionTableAtMostOnceAMinu
     ASSERT_NE(nullptr, box);
     ASSERT_TRUE(AnswerBox(box, L"msgbox_ok"));
     ASSERT_TRUE(vexatest::PumpUntil(
-        [&] { return GetFileAttributesW((report + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
+        [&] { return GetFileAttributesW((report + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES; }));
     EXPECT_NE(std::string::npos, vexatest::ReadFileBytes(report + L"commandline.txt").find("\"vercode\":\"1.0.6\""));
     vexatest::PumpFor(500);
     EXPECT_TRUE(Running());
@@ -267,14 +267,14 @@ TEST_F(ClientUpdateTest, AnUnreachableServiceOffersTheOfficialSiteOnlyWhenItIsAW
         ASSERT_TRUE(StartClient());
         HWND window = MainWindow();
         ASSERT_NE(nullptr, window);
-        HWND box = WaitForMessageBox(30000);
+        HWND box = WaitForMessageBox();
         ASSERT_NE(nullptr, box);
         const std::wstring text = driver.Query(box, L"msgbox_text").text;
         EXPECT_EQ(0u, text.find(L"当前获取网络信息失败")) << "status code 1";
         EXPECT_EQ(L"打开网址", driver.Query(box, L"msgbox_ok").text);
         EXPECT_EQ(text, driver.Query(window, L"loading_tip").text);
         ASSERT_TRUE(driver.Click(box, L"msgbox_ok"));
-        EXPECT_EQ(0u, WaitForExit(15000));
+        EXPECT_EQ(0u, WaitForExit());
         CloseHandle(client.hProcess);
         CloseHandle(client.hThread);
         client = PROCESS_INFORMATION{};

@@ -134,7 +134,7 @@ void ConnectionFixture::StartSignedIn(int rows, const std::vector<std::pair<std:
     main = MainWindow();
     ASSERT_NE(nullptr, main);
     ASSERT_TRUE(WaitForMainPage(main));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == rows; }, 20000))
+    ASSERT_TRUE(vexatest::PumpUntilOr([&] { return Control(L"line_tile").count == rows; }, [&] { return !Running(); }))
         << "line cards: " << Control(L"line_tile").count;
 }
 
@@ -142,30 +142,38 @@ void ConnectionFixture::StopClient()
 {
     if (!client.hProcess) return;
     TerminateProcess(client.hProcess, 1);
-    WaitForSingleObject(client.hProcess, 10000);
+    vexatest::WaitForObject(client.hProcess);
     CloseHandle(client.hProcess);
     CloseHandle(client.hThread);
     client = PROCESS_INFORMATION{};
     main = nullptr;
     // The next client must not find the first one's window on its way out.
-    vexatest::PumpUntil([] { return FindWindowW(L"CMainWnd", L"Vexa VPN") == nullptr; }, 5000);
+    vexatest::PumpUntil([] { return FindWindowW(L"CMainWnd", L"Vexa VPN") == nullptr; });
 }
 
-::testing::AssertionResult ConnectionFixture::WaitText(const std::wstring& name, const std::wstring& text, DWORD ms)
+::testing::AssertionResult ConnectionFixture::WaitText(const std::wstring& name, const std::wstring& text,
+                                                       DWORD atLeastMs)
 {
     std::wstring last;
-    if (vexatest::PumpUntil(
+    if (vexatest::PumpUntilOr(
             [&] {
                 last = Control(name).text;
                 return last == text;
             },
-            ms))
+            [&] { return !Running(); }, atLeastMs))
         return ::testing::AssertionSuccess();
+    return NotShown(name, text, last);
+}
+
+::testing::AssertionResult ConnectionFixture::NotShown(const std::wstring& name, const std::wstring& text,
+                                                       const std::wstring& last)
+{
     ::testing::AssertionResult failure = ::testing::AssertionFailure()
                                          << vexatest::Utf8(name) << " shows \"" << vexatest::Utf8(last) << "\", not \""
                                          << vexatest::Utf8(text) << "\"";
+    if (!Running()) failure << "; the client has ended";
     // A box the client opened meanwhile usually tells why.
-    if (HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+    if (HWND box = vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId))
         failure << "; a box says \"" << vexatest::Utf8(driver.Query(box, L"msgbox_text").text) << "\"";
     // So does the stand-in core when it gave up (port 10709 is the machine's).
     const std::string coreError = CoreReport(L"error.txt");
@@ -192,27 +200,25 @@ void ConnectionFixture::ClickLine(int lineId)
     else
         ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n5")[L"ok"]);
     const std::wstring item = std::to_wstring(row) + L"/2";
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] {
-            const vexatest::ControlState state = driver.QueryChild(main, L"line_tile", item);
-            return state.visible && state.pos.right > state.pos.left;
-        },
-        5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] {
+        const vexatest::ControlState state = driver.QueryChild(main, L"line_tile", item);
+        return state.visible && state.pos.right > state.pos.left;
+    }));
     ASSERT_TRUE(driver.ClickChild(main, L"line_tile", item));
 }
 
-HWND ConnectionFixture::WaitBox(const wchar_t* cls, DWORD ms)
+HWND ConnectionFixture::WaitBox(const wchar_t* cls, DWORD atLeastMs)
 {
-    HWND box = vexatest::ClientDriver::WaitForOwnBox(cls, client.dwProcessId, ms);
+    HWND box = vexatest::ClientDriver::WaitForOwnBox(cls, client.dwProcessId, atLeastMs);
     // The box is up once its texts are in (a message box has them from its
     // creation, the membership prompt from "windowinit"); a click then waits
     // for its button's place.
     if (box)
-        vexatest::PumpUntil(
+        vexatest::PumpUntilOr(
             [&] {
                 return !driver.Query(box, L"msgbox_text").text.empty() || !driver.Query(box, L"tip_lab").text.empty();
             },
-            5000);
+            [&] { return !IsWindow(box); });
     return box;
 }
 
@@ -226,8 +232,8 @@ void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainCom
     ASSERT_TRUE(driver.Click(box, button));
     // The box's modal loop ends after the box has gone; until then the main
     // window is disabled and input for it is not taken.
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] { return !IsWindow(box) && (!mainComesBack || !main || IsWindowEnabled(main)); }, 30000));
+    ASSERT_TRUE(
+        vexatest::PumpUntil([&] { return !IsWindow(box) && (!mainComesBack || !main || IsWindowEnabled(main)); }));
 }
 
 ::testing::AssertionResult ConnectionFixture::NothingLeftBehind(bool clientEnded)
@@ -239,11 +245,10 @@ void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainCom
         clean = false;
         result << " " << what << ";";
     };
-    if (clientEnded && WaitForExit(20000) == STILL_ACTIVE) fail("the client's process");
+    if (clientEnded && WaitForExit() == STILL_ACTIVE) fail("the client's process");
     // A tunnel program follows its client within its own poll.
     int cores = 0;
-    if (!vexatest::PumpUntil([&] { return (cores = CoreProcesses()) == 0; }, 10000))
-        fail(std::to_string(cores) + " core.exe");
+    if (!vexatest::PumpUntil([&] { return (cores = CoreProcesses()) == 0; })) fail(std::to_string(cores) + " core.exe");
     const LanProxy proxy = QueryLanProxy();
     if (proxy.enabled) fail("the system proxy " + vexatest::Utf8(proxy.server));
     for (const std::wstring& name : FolderEntries(installDir, L"*.tmp")) fail(vexatest::Utf8(installDir + name));
@@ -335,7 +340,23 @@ std::wstring ConnectionFixture::StoredToken()
 void ConnectionFixture::Connect()
 {
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
+    // Until the click is taken the button still says 点击连接; once it has
+    // left it, 点击连接 again (with the failure's box) is a connect that
+    // failed, and so is a box over a button that never left it.
+    std::wstring shown;
+    bool left = false;
+    const bool connected = vexatest::PumpUntilOr(
+        [&] {
+            shown = Control(L"start_btn").text;
+            if (shown != L"点击连接") left = true;
+            return shown == L"连接成功";
+        },
+        [&] {
+            if (!Running()) return true;
+            if (shown != L"点击连接") return false;
+            return left || vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId) != nullptr;
+        });
+    ASSERT_TRUE(connected ? ::testing::AssertionSuccess() : NotShown(L"start_btn", L"连接成功", shown));
     ASSERT_EQ(1, CoreProcesses());
 }
 

@@ -42,13 +42,19 @@ protected:
     // Ends the client this test started (its core follows it), so the test
     // can start another.
     void StopClient();
-    // Connects on the chosen line with the start button: one tunnel program runs.
+    // Connects on the chosen line with the start button: one tunnel program
+    // runs. It gives up at once when the connect fails (the start button
+    // back to 点击连接, or a box over it) or the client ends.
     void Connect();
     // "退出程序" from the tray icon's menu.
     void ExitFromTray();
 
-    // Waits until the named control shows the text.
-    ::testing::AssertionResult WaitText(const std::wstring& name, const std::wstring& text, DWORD ms = 20000);
+    // Waits until the named control shows the text (as a wait for what must
+    // happen: ClientFixture.h); fails at once when the client has ended.
+    ::testing::AssertionResult WaitText(const std::wstring& name, const std::wstring& text,
+                                        DWORD atLeastMs = vexatest::kMustHappenMs);
+    // WaitText's failure: what the control shows instead, and why.
+    ::testing::AssertionResult NotShown(const std::wstring& name, const std::wstring& text, const std::wstring& last);
     vexatest::ControlState Control(const std::wstring& name) { return driver.Query(main, name); }
     // The line card whose item carries the line's id: its index, or -1.
     int LineRow(int lineId);
@@ -57,7 +63,7 @@ protected:
 
     // The client's own box of that class once it shows, its text, and a
     // button of it pressed.
-    HWND WaitBox(const wchar_t* cls = L"CMsgBoxWnd", DWORD ms = 15000);
+    HWND WaitBox(const wchar_t* cls = L"CMsgBoxWnd", DWORD atLeastMs = vexatest::kMustHappenMs);
     std::wstring BoxText(HWND box, const wchar_t* label = L"msgbox_text");
     // Presses a box's button and waits until the box has gone and, unless
     // another modal window follows it, the main window takes input again.
@@ -67,7 +73,7 @@ protected:
     // program of any run, no system proxy, no file of its own in the temporary
     // folder, the install folder or the working host list (a half-written
     // copy, a crash dump). With clientEnded, the client's process must end
-    // within a while as well.
+    // as well.
     ::testing::AssertionResult NothingLeftBehind(bool clientEnded);
     // Closing requests (type 2) the service received.
     size_t CloseRequests();

@@ -75,8 +75,7 @@ public:
             return false;
         if (pi.hProcess) CloseHandle(pi.hProcess);
         if (pi.hThread) CloseHandle(pi.hThread);
-        if (!vexatest::PumpUntil([&] { return !vexatest::ReadFileBytes(runDir + L"line.json").empty(); }, 20000))
-            return false;
+        if (!vexatest::PumpUntil([&] { return !vexatest::ReadFileBytes(runDir + L"line.json").empty(); })) return false;
         if (!Json::Reader().parse(vexatest::ReadFileBytes(runDir + L"line.json"), state)) return false;
         lease_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in to = {};
@@ -123,7 +122,7 @@ TEST_F(ConnectionTest, TheJourneyFromAnEmptyRegistryToATunnelAndBack)
     EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
 
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
     vexatest::ControlState button = Control(L"start_btn");
     EXPECT_FALSE(button.enabled);
     EXPECT_EQ(L"starting", button.userdata);
@@ -132,21 +131,16 @@ TEST_F(ConnectionTest, TheJourneyFromAnEmptyRegistryToATunnelAndBack)
     // The ring in the accent colour, drawn from the top while the worker runs.
     const POINT top = RingTop(button.pos);
     std::wstring painted;
-    EXPECT_TRUE(vexatest::PumpUntil(
-        [&] {
-            painted =
-                driver.Ask(main, L"pixel\n" + std::to_wstring(top.x) + L"\n" + std::to_wstring(top.y))[L"painted"];
-            return painted == L"005FB8" || Control(L"start_btn").userdata != L"starting";
-        },
-        5000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] {
+        painted = driver.Ask(main, L"pixel\n" + std::to_wstring(top.x) + L"\n" + std::to_wstring(top.y))[L"painted"];
+        return painted == L"005FB8" || Control(L"start_btn").userdata != L"starting";
+    }));
     EXPECT_EQ(L"005FB8", painted);
     // It grows one degree a tick until the look changes.
-    EXPECT_TRUE(vexatest::PumpUntil(
-        [&] {
-            const vexatest::ControlState now = Control(L"start_btn");
-            return now.userdata == L"starting" && now.tag >= 120;
-        },
-        20000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] {
+        const vexatest::ControlState now = Control(L"start_btn");
+        return now.userdata == L"starting" && now.tag >= 120;
+    }));
     Snapshot(L"connection_connecting");
 
     ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
@@ -185,14 +179,14 @@ TEST_F(ConnectionTest, TheJourneyFromAnEmptyRegistryToATunnelAndBack)
     HANDLE core = OpenCore();
     ASSERT_NE(nullptr, core);
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    EXPECT_TRUE(WaitText(L"start_btn", L"正在停止", 5000));
+    EXPECT_TRUE(WaitText(L"start_btn", L"正在停止"));
     EXPECT_EQ(L"正在断开连接", Control(L"connect_status_lab").text);
     ASSERT_TRUE(WaitText(L"start_btn", L"点击连接"));
     EXPECT_EQ(L"已断开", Control(L"connect_status_lab").text);
     EXPECT_EQ(L"您的网络连接不是私密的", Control(L"connect_private_tip_lab").text);
     EXPECT_EQ(L"00:00:00", Control(L"connect_time").text);
     EXPECT_TRUE(Control(L"start_btn").enabled);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
+    EXPECT_TRUE(vexatest::WaitForObject(core));
     EXPECT_EQ(99u, ExitCodeOf(core));
     CloseHandle(core);
     EXPECT_FALSE(QueryLanProxy().enabled);
@@ -218,12 +212,12 @@ TEST_F(ConnectionTest, OnceThroughTheRealV2rayToTheLinesServer)
     // The clock counts from the connection, which comes after this click.
     const ULONGLONG clicked = GetTickCount64();
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功", 60000)) << CoreReport(L"v2ray.log");
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() >= 1; }, 5000))
+    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功")) << CoreReport(L"v2ray.log");
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() >= 1; }))
         << "the client's probe did not reach the server behind the line";
     const size_t before = line.Handshakes();
     EXPECT_EQ(CURLE_OK, HandshakeThroughTunnel());
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() > before; }, 5000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() > before; }))
         << "a request through 127.0.0.1:10709 did not reach the server behind the line";
     const int v2rayPort = std::atoi(CoreReport(L"v2ray_port.txt").c_str());
     EXPECT_TRUE(v2rayPort > 0 && vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort)));
@@ -234,13 +228,11 @@ TEST_F(ConnectionTest, OnceThroughTheRealV2rayToTheLinesServer)
     // would).
     vexatest::ControlState clock;
     ULONGLONG read = 0;
-    EXPECT_TRUE(vexatest::PumpUntil(
-        [&] {
-            clock = Control(L"connect_time");
-            read = GetTickCount64();
-            return clock.tag >= 1;
-        },
-        20000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] {
+        clock = Control(L"connect_time");
+        read = GetTickCount64();
+        return clock.tag >= 1;
+    }));
     EXPECT_LE(clock.tag, (read - clicked) / 1000) << "the clock counts from before the connect";
     wchar_t counted[16] = {};
     swprintf(counted, 16, L"%u:%02u:%02u", unsigned(clock.tag / 3600), unsigned(clock.tag / 60 % 60),
@@ -249,13 +241,10 @@ TEST_F(ConnectionTest, OnceThroughTheRealV2rayToTheLinesServer)
 
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"点击连接"));
-    EXPECT_TRUE(vexatest::PumpUntil(
-        [&] {
-            return !vexatest::LoopbackPortOpen(10709) &&
-                   !vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort));
-        },
-        10000))
-        << "v2ray outlived core.exe";
+    EXPECT_TRUE(vexatest::PumpUntil([&] {
+        return !vexatest::LoopbackPortOpen(10709) &&
+               !vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort));
+    })) << "v2ray outlived core.exe";
     EXPECT_FALSE(QueryLanProxy().enabled);
 }
 
@@ -281,9 +270,9 @@ TEST_F(ConnectionTest, SwitchingLinesWhileConnectedReconnectsOnlyWhenConfirmed)
     EXPECT_EQ(L"是的", BoxText(box, L"msgbox_ok"));
     EXPECT_EQ(L"取消", BoxText(box, L"msgbox_cancel"));
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"home_page").visible; }, 5000));
-    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功", 30000));
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, 5000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"home_page").visible; }));
+    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
+    EXPECT_TRUE(vexatest::WaitForObject(first));
     EXPECT_EQ(99u, ExitCodeOf(first));
     CloseHandle(first);
     // The second command line carries the new line.
@@ -305,7 +294,7 @@ TEST_F(ConnectionTest, SwitchingLinesWhileConnectedReconnectsOnlyWhenConfirmed)
     box = WaitBox();
     ASSERT_NE(nullptr, box);
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_cancel"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"home_page").visible; }, 5000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"home_page").visible; }));
     vexatest::PumpFor(500);
     EXPECT_TRUE(driver.QueryChild(main, L"line_tile", std::to_wstring(LineRow(kHongKong)) + L"/2").selected);
     EXPECT_FALSE(driver.QueryChild(main, L"line_tile", std::to_wstring(LineRow(kUnitedStates)) + L"/2").selected);
@@ -328,7 +317,7 @@ TEST_F(ConnectionTest, TheTunnelProgramEndingOnItsOwnIsReportedOnce)
     ASSERT_NE(nullptr, ended);
     ASSERT_TRUE(TerminateProcess(ended, 1));
     CloseHandle(ended);
-    EXPECT_TRUE(WaitText(L"start_btn", L"正在停止", 10000));
+    EXPECT_TRUE(WaitText(L"start_btn", L"正在停止"));
     EXPECT_EQ(L"正在断开连接", Control(L"connect_status_lab").text);
     HWND box = WaitBox();
     ASSERT_NE(nullptr, box);
@@ -353,7 +342,7 @@ TEST_F(ConnectionTest, TheTunnelProgramEndingOnItsOwnIsReportedOnce)
     ASSERT_TRUE(TerminateProcess(core, 7));
     CloseHandle(core);
     EXPECT_TRUE(WaitText(L"start_btn", L"点击连接"));
-    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 2000))
+    EXPECT_TRUE(vexatest::ClientDriver::NoOwnBoxWithin(L"CMsgBoxWnd", client.dwProcessId, 2000))
         << "the stale report was taken for an unexpected end";
     const std::vector<Json::Value> requests = ConnectRequests();
     ASSERT_EQ(4u, requests.size());
@@ -402,7 +391,7 @@ TEST_F(ConnectionTest, FailedConnectsShowTheReasonAndAReconnectNeverOverlapsTheC
     EXPECT_EQ(2, requests[2]["type"].asInt());
     EXPECT_EQ(77, requests[2]["connectid"].asInt());
     // Once it has reported back, a connect right away works.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").enabled; }, 30000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"start_btn").enabled; }));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
     requests = ConnectRequests();
@@ -415,7 +404,7 @@ TEST_F(ConnectionTest, ARejectedSignInOnConnectLogsOutAndTheOldAccountsRowsGo)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 1; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 1; }));
     ASSERT_TRUE(vexatest::ApiScript(
         svc, R"({"path": "/v1/node/connect", "times": 1, "ret": 404, "message": "登录已失效，请重新登录"})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
@@ -424,7 +413,7 @@ TEST_F(ConnectionTest, ARejectedSignInOnConnectLogsOutAndTheOldAccountsRowsGo)
     EXPECT_EQ(L"加速信息获取失败：登录已失效，请重新登录", BoxText(box));
     // The login window follows the box at once and is modal over the main window.
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
-    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 15000);
+    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId);
     ASSERT_NE(nullptr, login);
     // Nothing of the old account stays behind the login window.
     EXPECT_EQ(0, Control(L"line_tile").count);
@@ -435,8 +424,8 @@ TEST_F(ConnectionTest, ARejectedSignInOnConnectLogsOutAndTheOldAccountsRowsGo)
     EXPECT_EQ(1u, ConnectRequests().size());
     // Signed in again, the new account's rows come.
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 15000));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 1; }, 15000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 1; }));
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ protected:
     HWND AskLogout()
     {
         if (!driver.Click(main, L"home_opt")) return nullptr;
-        if (!driver.WaitForControl(
-                main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }, 5000))
+        if (!driver.WaitForControl(main, L"go_switch_user", [](const vexatest::ControlState& s) { return s.visible; }))
             return nullptr;
         if (!driver.Click(main, L"go_switch_user")) return nullptr;
         HWND box = WaitBox();
@@ -61,7 +60,7 @@ protected:
         HWND ask = AskLogout();
         ASSERT_NE(nullptr, ask);
         ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }));
     }
 
     // Under a box left open the service rejects the sign-in as the device
@@ -75,7 +74,7 @@ protected:
         HWND told = BoxHolding(L"登录已失效，请重新登录");
         ASSERT_NE(nullptr, told);
         ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
-        login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        login = WaitForLoginWindow(driver, client.dwProcessId);
         ASSERT_NE(nullptr, login);
     }
 
@@ -99,23 +98,23 @@ TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMad
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 7000})"));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() == 1; }, 5000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() == 1; }));
     // The rejection has come (3 s after the sign-in) and waits: no box yet.
     vexatest::PumpFor(4000);
     EXPECT_EQ(L"正在启动", Control(L"start_btn").text);
-    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0));
-    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 0));
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId));
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::FindNow(L"CLoginWnd", nullptr, client.dwProcessId, true));
 
     // Once connected, the rejection is shown; the logout disconnects first.
     // (Connecting starts the tunnel's programs: slow on a loaded machine.)
-    HWND box = WaitBox(L"CMsgBoxWnd", 60000);
+    HWND box = WaitBox();
     ASSERT_NE(nullptr, box);
     EXPECT_NE(std::wstring::npos, BoxText(box).find(L"登录已失效，请重新登录")) << Utf8(BoxText(box));
     EXPECT_EQ(L"连接成功", Control(L"start_btn").text);
     EXPECT_TRUE(QueryLanProxy().enabled);
     PressInBox(box, L"msgbox_ok");
-    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", L"登录", client.dwProcessId, 20000);
+    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", L"登录", client.dwProcessId);
     ASSERT_NE(nullptr, login);
     EXPECT_FALSE(QueryLanProxy().enabled) << "a signed-out user keeps the tunnel's proxy";
     EXPECT_FALSE(CoreRuns()) << "a signed-out user keeps the tunnel";
@@ -127,21 +126,21 @@ TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMad
     // Signed in again, the exit asked for while connecting waits as well, then
     // asks, disconnects and ends the program.
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
     ASSERT_TRUE(
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 3000})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
     vexatest::PumpFor(1500);
     EXPECT_TRUE(Running()) << "the exit did not wait";
     EXPECT_EQ(L"正在启动", Control(L"start_btn").text);
-    box = WaitBox(L"CMsgBoxWnd", 60000);
+    box = WaitBox();
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(L"退出程序将停止加速，确定退出吗？", BoxText(box));
     PressInBox(box, L"msgbox_ok");
-    EXPECT_EQ(0u, WaitForExit(20000));
+    EXPECT_EQ(0u, WaitForExit());
     EXPECT_FALSE(QueryLanProxy().enabled);
     requests = ConnectRequests();
     ASSERT_EQ(4u, requests.size());
@@ -159,17 +158,17 @@ TEST_F(ConnectionWaitTest, ASwitchAskedWhileConnectingEndsWithTheRejectedSignInN
       "ret": 404, "message": "登录已失效，请重新登录"})"));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
     ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
-    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId))
         << "the switch did not wait for the connect";
 
     // The rejection is told, and its logout leads to the login window.
-    HWND box = WaitBox(L"CMsgBoxWnd", 30000);
+    HWND box = WaitBox();
     ASSERT_NE(nullptr, box);
     EXPECT_NE(std::wstring::npos, BoxText(box).find(L"登录已失效，请重新登录")) << Utf8(BoxText(box));
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
-    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login);
     EXPECT_EQ(L"<none>", ClientValue(L"token"));
 
@@ -178,10 +177,10 @@ TEST_F(ConnectionWaitTest, ASwitchAskedWhileConnectingEndsWithTheRejectedSignInN
     ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"next@vexa.test"));
     ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-456"));
     ASSERT_TRUE(driver.Click(login, L"login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
     // The new account's lines come (unless it is signed out again at once).
     vexatest::PumpUntil(
-        [&] { return Control(L"line_tile").count == 3 || CountWindows(L"CLoginWnd", client.dwProcessId) > 0; }, 20000);
+        [&] { return Control(L"line_tile").count == 3 || CountWindows(L"CLoginWnd", client.dwProcessId) > 0; });
     vexatest::PumpFor(2000);  // ten polls of what waits
     EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "the login window opened again";
     EXPECT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
@@ -203,7 +202,7 @@ TEST_F(ConnectionWaitTest, ALineConfirmedWhileTheRingFinishesIsSwitchedToOnceCon
     // when the test says so.
     ASSERT_EQ(L"1", driver.Ask(main, L"holdtimers\n1")[L"ok"]);
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return FastTimers() > 0; }, 60000)) << "the connect did not answer";
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return FastTimers() > 0; })) << "the connect did not answer";
     ASSERT_EQ(L"正在启动", Control(L"start_btn").text);
 
     // Already counted as connected, so the line page asks; confirmed while
@@ -219,9 +218,9 @@ TEST_F(ConnectionWaitTest, ALineConfirmedWhileTheRingFinishesIsSwitchedToOnceCon
     ASSERT_NE(L"0", driver.Ask(main, L"firetimer\n1\n360")[L"fired"]);
 
     // Once connected on the old line, the tunnel follows the line shown.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() == 3; }, 30000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() == 3; }))
         << "connect requests: " << ConnectRequests().size() << "; the line shown is not the one in use";
-    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功", 60000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
     const std::vector<Json::Value> requests = ConnectRequests();
     EXPECT_EQ(kHongKong, requests[0]["country_id"].asInt());
     EXPECT_EQ(2, requests[1]["type"].asInt());
@@ -250,15 +249,15 @@ TEST_F(ConnectionWaitTest, ALogoutConfirmedWhileTheTunnelEndsUnderItsQuestionRun
     // confirmed while that disconnection runs.
     ASSERT_TRUE(TerminateProcess(core, 7));
     CloseHandle(core);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }));
     ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok", false));
 
     // The end is reported, then the logout runs.
-    HWND ended = WaitBox(L"CMsgBoxWnd", 20000);
+    HWND ended = WaitBox();
     ASSERT_NE(nullptr, ended);
     EXPECT_EQ(L"加速模块异常退出", BoxText(ended));
     ASSERT_NO_FATAL_FAILURE(PressInBox(ended, L"msgbox_ok", false));
-    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId, 20000);
+    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId);
     EXPECT_NE(nullptr, login) << "the confirmed logout was dropped";
     EXPECT_EQ(L"<none>", ClientValue(L"token"));
     EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
@@ -275,7 +274,7 @@ TEST_F(ConnectionWaitTest, AnExitAskedDuringTheLogoutsDisconnectionSignsOutThenE
 
     // The program ends without a login window, signed out as the logout
     // was confirmed.
-    EXPECT_EQ(0u, WaitForExit(20000));
+    EXPECT_EQ(0u, WaitForExit());
     EXPECT_TRUE(NothingLeftBehind(true));
     EXPECT_EQ(L"<none>", ClientValue(L"token")) << "the next start would sign the old account back in";
     EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
@@ -341,11 +340,11 @@ TEST_F(ConnectionWaitTest, ALogoutQuestionGoesWithItsSignIn)
     // runs, the question goes with the account, and the user signs in again.
     HWND login = nullptr;
     ASSERT_NO_FATAL_FAILURE(RejectSignInUnderTheBox(login));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(ask); }, 5000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(ask); }))
         << "the signed-out account's question stays open beside the login window";
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }, 20000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
     const std::wstring token = ClientValue(L"token");
     ASSERT_NE(L"<none>", token);
 
@@ -378,9 +377,9 @@ TEST_F(ConnectionWaitTest, ALineChosenWhileTheConnectIsOnItsWayIsSwitchedToOnceC
 
     // Once connected on the line it started with, the tunnel follows the
     // line shown.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() == 3; }, 40000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() == 3; }))
         << "connect requests: " << ConnectRequests().size() << "; the line shown is not the one in use";
-    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功", 60000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
     const std::vector<Json::Value> requests = ConnectRequests();
     EXPECT_EQ(kHongKong, requests[0]["country_id"].asInt());
     EXPECT_EQ(2, requests[1]["type"].asInt());
@@ -402,7 +401,7 @@ TEST_F(ConnectionWaitTest, TheLineInUseChosenAgainWhileConnectingCallsOffTheSwit
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "connect"})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); }, 20000)) << "the connect never came";
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); })) << "the connect never came";
     ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
     ASSERT_TRUE(WaitText(L"line_name", L"美国"));
     ASSERT_NO_FATAL_FAILURE(ClickLine(kHongKong));
@@ -410,7 +409,7 @@ TEST_F(ConnectionWaitTest, TheLineInUseChosenAgainWhileConnectingCallsOffTheSwit
     EXPECT_EQ(L"3", ReadSetting(L"line"));
     ASSERT_EQ(0, CountWindows(L"CMsgBoxWnd", client.dwProcessId)) << "the page asked";
     ASSERT_TRUE(ReleaseHold("connect"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功", 60000));
+    ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
 
     // A switch still waiting would start at the next tick of the poll of what
     // waits (every 200 ms while something waits, with no box open): one tick
@@ -438,7 +437,7 @@ TEST_F(ConnectionWaitTest, ALineQuestionGoesWithItsSignIn)
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_EQ(L"香港", Control(L"line_name").text);
     ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
-    HWND ask = BoxHolding(L"正在加速中，是否切换线路重新加速？", 15000, true);
+    HWND ask = BoxSaying(L"正在加速中，是否切换线路重新加速？");
     ASSERT_NE(nullptr, ask);
 
     // Under the open question the service rejects the sign-in: the logout
@@ -447,7 +446,7 @@ TEST_F(ConnectionWaitTest, ALineQuestionGoesWithItsSignIn)
     const size_t closes = CloseRequests();
     HWND login = nullptr;
     ASSERT_NO_FATAL_FAILURE(RejectSignInUnderTheBox(login));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(ask); }, 5000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(ask); }))
         << "the signed-out account's question stays open beside the login window";
     EXPECT_EQ(closes + 1, CloseRequests());
     EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
@@ -458,9 +457,8 @@ TEST_F(ConnectionWaitTest, ALineQuestionGoesWithItsSignIn)
     ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"free@vexa.test"));
     ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-789"));
     ASSERT_TRUE(driver.Click(login, L"login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-    ASSERT_TRUE(
-        vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3 && ReadSetting(L"line") == L"0"; }, 20000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3 && ReadSetting(L"line") == L"0"; }))
         << "the new account's line was not chosen";
     const size_t requests = ConnectRequests().size();
     vexatest::PumpFor(2000);  // ten polls of what waits
@@ -482,13 +480,13 @@ TEST_F(ConnectionWaitTest, AForcedLogoutPostedBeforeAClickIsHandledFirst)
     // the window's top corner, where no box covers it.
     POINT buy = {};
     ASSERT_TRUE(driver.CentreOnScreen(main, L"buy_btn", buy));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return WindowFromPoint(buy) == main; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return WindowFromPoint(buy) == main; }));
 
     // A real click while the window's thread is held acts once it is free.
     const size_t opened = OpenedUrls().size() + 1;
     ASSERT_EQ(L"1", driver.Ask(main, L"stall\n3000")[L"ok"]);
     ASSERT_TRUE(XClickSent(buy));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return OpenedUrls().size() == opened; }, 15000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return OpenedUrls().size() == opened; }))
         << "the click did not reach the window";
 
     // The connect is rejected as a sign-in the service no longer knows; its
@@ -496,8 +494,8 @@ TEST_F(ConnectionWaitTest, AForcedLogoutPostedBeforeAClickIsHandledFirst)
     ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "hold": "connect",
       "ret": 404, "message": "登录已失效，请重新登录"})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); }, 20000)) << "the connect never came";
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); })) << "the connect never came";
 
     // While the thread is held, the connect's result is posted to it (its
     // worker logs right after posting, and nothing else logs meanwhile), then
@@ -507,13 +505,13 @@ TEST_F(ConnectionWaitTest, AForcedLogoutPostedBeforeAClickIsHandledFirst)
     const long long logged = LogSize();
     ASSERT_EQ(L"1", driver.Ask(main, L"stall\n" + std::to_wstring(stallMs))[L"ok"]);
     ASSERT_TRUE(ReleaseHold("connect"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return LogSize() > logged; }, 10000)) << "the connect did not answer";
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return LogSize() > logged; })) << "the connect did not answer";
     ASSERT_TRUE(XClickSent(buy));
     ASSERT_LT(GetTickCount() - stalled, stallMs - 2000) << "the click came too late: the thread may be free";
 
     // The result's handler posts the forced logout, which comes before the
     // click: its box opens, and the click finds the window disabled.
-    HWND told = BoxHolding(L"登录已失效，请重新登录", 30000);
+    HWND told = BoxHolding(L"登录已失效，请重新登录");
     ASSERT_NE(nullptr, told);
     RECT covered = {};
     ASSERT_TRUE(GetWindowRect(told, &covered));
@@ -522,10 +520,10 @@ TEST_F(ConnectionWaitTest, AForcedLogoutPostedBeforeAClickIsHandledFirst)
     // on 升级会员 has been taken when the box goes.
     POINT ok = {};
     ASSERT_TRUE(driver.CentreOnScreen(told, L"msgbox_ok", ok));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return WindowFromPoint(ok) == told; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return WindowFromPoint(ok) == told; }));
     ASSERT_TRUE(XClickSent(ok));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(told); }, 15000));
-    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(told); }));
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login);
     EXPECT_EQ(opened, OpenedUrls().size()) << "the click acted before the forced logout";
     EXPECT_EQ(1u, ConnectRequests().size());
@@ -567,8 +565,10 @@ TEST_F(ConnectionWaitTest, TheSessionEndingDuringTheLogoutsDisconnectionStillSig
 
     // The session ends while the logout's disconnection runs.
     DWORD_PTR answer = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer));
-    ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+    ASSERT_TRUE(
+        SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, vexatest::MustHappenBound(), &answer));
+    ASSERT_TRUE(
+        SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, vexatest::MustHappenBound(), &answer));
     EXPECT_EQ(L"<none>", ClientValue(L"token")) << "the next start would sign the old account back in";
     EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
     EXPECT_TRUE(NothingLeftBehind(true));

@@ -91,10 +91,10 @@ protected:
 
     // Answers the crash box and waits for the process to end; returns its
     // exit code (STILL_ACTIVE when it outlived the wait) and lets it go.
-    DWORD AnswerAndWaitForEnd(HWND box, DWORD timeoutMs)
+    DWORD AnswerAndWaitForEnd(HWND box)
     {
         EXPECT_TRUE(vexatest::ClientDriver::AnswerSystemBox(box, IDOK));
-        const DWORD code = WaitForExit(timeoutMs);
+        const DWORD code = WaitForExit();
         CloseHandle(client.hProcess);
         CloseHandle(client.hThread);
         client = PROCESS_INFORMATION{};
@@ -116,10 +116,10 @@ TEST_F(CrashDumpTest, AFaultWritesTheDumpIntoTheCurrentFolder)
         ASSERT_EQ(L"1", reply[L"ok"]);
         const DWORD thread = static_cast<DWORD>(std::wcstoul(reply[L"thread"].c_str(), nullptr, 10));
         ASSERT_NE(0u, thread);
-        HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
+        HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId);
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(std::wstring(kWritten) + dump + L"文件", vexatest::ClientDriver::SystemBoxText(box));
-        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000));
+        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box));
         EXPECT_TRUE(HoldsException(vexatest::ReadFileBytes(dump), thread, kAccessViolation));
         EXPECT_FALSE(Exists(dump + L".tmp"));
     }
@@ -147,10 +147,10 @@ TEST_F(CrashDumpTest, NoDumpIsClaimedWhenNoneCouldBeWritten)
         HWND window = StartIn(current);
         ASSERT_NE(nullptr, window);
         EXPECT_EQ(L"1", driver.Ask(window, L"crash")[L"ok"]);
-        HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
+        HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId);
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
-        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000));
+        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box));
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((deep + L"\\Vexa.dmp").c_str()));
         EXPECT_FALSE(Exists(current + L"\\Vexa.dmp.tmp"));
     }
@@ -170,10 +170,10 @@ TEST_F(CrashDumpTest, AnAnsweredBoxEndsTheProcessWhateverItsThreadsHold)
     HWND window = StartIn(folder);
     ASSERT_NE(nullptr, window);
     ASSERT_EQ(L"1", driver.Ask(window, L"crash")[L"ok"]);
-    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
+    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId);
     ASSERT_NE(nullptr, box);
     ASSERT_EQ(L"1", driver.Ask(window, L"holdlocks")[L"ok"]);
-    const DWORD code = AnswerAndWaitForEnd(box, 2000);
+    const DWORD code = AnswerAndWaitForEnd(box);
     EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), code) << "the client outlived its box";
     EXPECT_EQ(1u, code);
     ASSERT_TRUE(StartClient());
@@ -198,13 +198,13 @@ void CrashDumpTest::CheckHeldDump(const std::string* earlier)
     ASSERT_NE(nullptr, window);
     const DWORD asked = GetTickCount();
     ASSERT_EQ(L"1", driver.Ask(window, L"crash\nheld")[L"ok"]);
-    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 60000);
+    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId);
     ASSERT_NE(nullptr, box);
     // Well within the minute the wait allows: the dump is given 20 s, and a
     // loaded machine adds some.
     EXPECT_LT(GetTickCount() - asked, 40000u);
     EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
-    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000));
+    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box));
     if (earlier) {
         EXPECT_TRUE(*earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was changed";
     } else {
@@ -265,22 +265,22 @@ void CrashDumpTest::CheckHeldStep(const HeldStep& c)
     ASSERT_EQ(L"1", driver.Ask(window, std::wstring(L"crash\nhold\n") + c.held)[L"ok"]);
     // A dump takes up to some 17 s on a loaded machine before its mark and
     // rename.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(window, L"crashhold")[L"reached"] == L"1"; }, 60000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(window, L"crashhold")[L"reached"] == L"1"; }));
     driver.Ask(window, L"crashhold\nadvance\n" + std::to_wstring(c.bound - 1));
-    EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 500)) << "a box before the bound";
+    EXPECT_TRUE(vexatest::ClientDriver::NoSystemBoxWithin(client.dwProcessId, 500)) << "a box before the bound";
     driver.Ask(window, L"crashhold\nadvance\n1");
-    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId, 30000);
+    HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId);
     ASSERT_NE(nullptr, box) << "no box at the bound";
     EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
     if (c.released) {
         // Now the held step ends, with the box up.
         ASSERT_EQ(L"1", driver.Ask(window, L"crashhold\nrelease")[L"ok"]);
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !Exists(dump + L".tmp"); }, 60000)) << "the partial file stays";
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !Exists(dump + L".tmp"); })) << "the partial file stays";
         if (c.earlier) {
             EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
         }
     }
-    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box, 15000)) << "the box answered left it running";
+    EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box)) << "the box answered left it running";
     if (c.earlier) {
         EXPECT_TRUE(earlier == vexatest::ReadFileBytes(dump)) << "the earlier dump was replaced";
     } else {

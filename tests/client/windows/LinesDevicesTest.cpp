@@ -71,7 +71,7 @@ TEST_F(LinesDevicesTest, MembershipPromptsOpenThePayPageWithTheToken)
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(c.prompt, BoxText(box, L"tip_lab"));
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"ok_btn"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !OpenedUrls().empty(); }, 10000)) << "no page was opened";
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !OpenedUrls().empty(); })) << "no page was opened";
         const std::vector<std::string> urls = OpenedUrls();
         ASSERT_EQ(1u, urls.size());
         const std::wstring token = StoredToken();
@@ -232,7 +232,7 @@ TEST_F(LinesDevicesTest, ASignedOutAccountsLateListsNeverReachTheNextAccount)
         main = MainWindow();
         ASSERT_NE(nullptr, main);
         ASSERT_TRUE(WaitForMainPage(main));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 2; }, 20000))
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return held()["waiting"].asInt() == 2; }))
             << "A's list requests were not held: " << held().toStyledString();
 
         // Switching away from the guest asks first, then B signs in.
@@ -246,10 +246,11 @@ TEST_F(LinesDevicesTest, ASignedOutAccountsLateListsNeverReachTheNextAccount)
         ASSERT_TRUE(TypeInto(driver, login, L"account_edit", L"b@vexa.test"));
         ASSERT_TRUE(TypeInto(driver, login, L"pwd_edit", L"pw-b"));
         ASSERT_TRUE(driver.Click(login, L"login_btn"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
-        ASSERT_TRUE(vexatest::PumpUntil(
-            [&] { return Control(L"line_tile").count == 2 && Control(L"device_list").count == 2; }, 20000))
-            << "B's lists: " << Control(L"line_tile").count << " cards, " << Control(L"device_list").count << " rows";
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
+        ASSERT_TRUE(vexatest::PumpUntil([&] {
+            return Control(L"line_tile").count == 2 && Control(L"device_list").count == 2;
+        })) << "B's lists: "
+            << Control(L"line_tile").count << " cards, " << Control(L"device_list").count << " rows";
         EXPECT_EQ(2, held()["waiting"].asInt()) << "A's replies went before B's lists were shown";
 
         // A's replies now arrive. Once A's workers have ended and the window has
@@ -257,11 +258,11 @@ TEST_F(LinesDevicesTest, ASignedOutAccountsLateListsNeverReachTheNextAccount)
         Json::Value release;
         release["hold"] = "a";
         ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"workers")[L"count"] == L"0"; }, 40000))
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"workers")[L"count"] == L"0"; }))
             << "the main window's workers did not end";
         ASSERT_TRUE(PostedHandled(main));
 
-        EXPECT_EQ(nullptr, vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0))
+        EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId))
             << "a box of A's replies";
         EXPECT_EQ(0, CountWindows(L"CLoginWnd", client.dwProcessId)) << "B was signed out";
         ASSERT_EQ(2, Control(L"line_tile").count);
@@ -291,12 +292,10 @@ TEST_F(LinesDevicesTest, ASignedOutAccountsLateListsNeverReachTheNextAccount)
         EXPECT_EQ(phoneId, driver.QueryChild(main, L"device_list", std::to_wstring(bPhone)).tag);
         ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n6")[L"ok"]);
         const std::wstring remove = Card(bPhone, 3);
-        ASSERT_TRUE(vexatest::PumpUntil(
-            [&] {
-                const vexatest::ControlState state = driver.QueryChild(main, L"device_list", remove);
-                return state.visible && state.pos.right > state.pos.left;
-            },
-            5000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] {
+            const vexatest::ControlState state = driver.QueryChild(main, L"device_list", remove);
+            return state.visible && state.pos.right > state.pos.left;
+        }));
         ASSERT_TRUE(driver.ClickChild(main, L"device_list", remove));
         box = WaitBox();
         ASSERT_NE(nullptr, box);
@@ -333,14 +332,12 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt)
       {"deviceId": 15, "deviceOs": "win", "deviceDetail": "办公室", "time": "2024-05-06", "current": 0}]}})"));
     ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "POST", "message": "删除成功"})"));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 6; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"device_list").count == 6; }));
     ASSERT_EQ(L"1", driver.Ask(main, L"tab\nmaintab\n6")[L"ok"]);
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] {
-            const RECT pos = driver.QueryChild(main, L"device_list", Card(2, 3)).pos;
-            return pos.right > pos.left;
-        },
-        5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] {
+        const RECT pos = driver.QueryChild(main, L"device_list", Card(2, 3)).pos;
+        return pos.right > pos.left;
+    }));
 
     const struct {
         unsigned id;
@@ -378,7 +375,7 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt)
     EXPECT_EQ(L"确定", BoxText(box, L"msgbox_ok"));
     const size_t listed = vexatest::ApiJournal(svc).size();
     ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return vexatest::ApiJournal(svc).size() > listed; }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return vexatest::ApiJournal(svc).size() > listed; }));
     vexatest::PumpFor(500);
     ASSERT_EQ(6, Control(L"device_list").count);
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
@@ -402,13 +399,11 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt)
     ASSERT_EQ(L"1", driver.Ask(main, L"worker\nnodelist")[L"ok"]);
     ASSERT_EQ(L"1", driver.Ask(main, L"worker\nnodelist")[L"ok"]);
     size_t lists = 0;
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] {
-            lists = 0;
-            for (const Json::Value& entry : vexatest::ApiJournal(svc)) lists += entry["path"].asString() == "/v1/node";
-            return lists == 3;
-        },
-        10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] {
+        lists = 0;
+        for (const Json::Value& entry : vexatest::ApiJournal(svc)) lists += entry["path"].asString() == "/v1/node";
+        return lists == 3;
+    }));
     vexatest::PumpFor(500);
     EXPECT_EQ(3, Control(L"line_tile").count);
     std::map<std::wstring, std::wstring> group = driver.Ask(main, L"group\nline_itme_group");

@@ -92,7 +92,7 @@ protected:
     // Waits until the tip line reads text.
     bool WaitForTip(const std::wstring& text)
     {
-        return vexatest::PumpUntil([&] { return Tip().text == text; }, 10000);
+        return vexatest::PumpUntil([&] { return Tip().text == text; });
     }
 
     // The live window timers of the login window with that period.
@@ -133,7 +133,7 @@ protected:
         for (int i = 0; i < 12 && focus != name; ++i) {
             const std::wstring before = focus;
             vexatest::ClientDriver::PostKey(login, VK_TAB);
-            vexatest::PumpUntil([&] { return (focus = Focus()) != before; }, 5000);
+            vexatest::PumpUntil([&] { return (focus = Focus()) != before; });
         }
         return focus == name;
     }
@@ -206,7 +206,8 @@ LRESULT HitTestAt(HWND window, POINT client)
 {
     ClientToScreen(window, &client);
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(client.x, client.y), SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(client.x, client.y), SMTO_NORMAL,
+                        vexatest::MustHappenBound(), &result);
     return static_cast<LRESULT>(result);
 }
 
@@ -222,8 +223,8 @@ TEST_F(LoginWindowTest, AStoredAccountWaitsForItsPasswordAndTheReminderKeepsToIt
     ASSERT_NO_FATAL_FAILURE(StartToLogin(L"user@vexa.test", nullptr));
 
     // The account is filled in, nothing starts and no button is focused.
-    EXPECT_TRUE(driver.WaitForControl(
-        login, L"account_edit", [](const vexatest::ControlState& s) { return s.text == L"user@vexa.test"; }, 5000));
+    EXPECT_TRUE(driver.WaitForControl(login, L"account_edit",
+                                      [](const vexatest::ControlState& s) { return s.text == L"user@vexa.test"; }));
     EXPECT_EQ(L"", driver.Query(login, L"pwd_edit").text);
     vexatest::PumpFor(500);
     EXPECT_EQ(0, CountRequests(svc, "/v1/user"));
@@ -296,7 +297,7 @@ TEST_F(LoginWindowTest, AStoredAccountWaitsForItsPasswordAndTheReminderKeepsToIt
     ASSERT_TRUE(TabTo(L"forget_pwd"));
     vexatest::ClientDriver::PostKey(login, VK_RETURN);
     vexatest::PumpFor(500);  // time for a sign-in it must not start
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/user/forgot") == 2; }, 10000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/user/forgot") == 2; }))
         << "Enter pressed the reminder";
     EXPECT_EQ(0, CountRequests(svc, "/v1/user"));
     ASSERT_TRUE(TabTo(L"login_btn"));
@@ -314,10 +315,10 @@ TEST_F(LoginWindowTest, AStoredAccountWaitsForItsPasswordAndTheReminderKeepsToIt
     ASSERT_TRUE(vexatest::ApiScript(
         svc, R"({"path": "/v1/user", "times": 1, "stall_ms": 3000, "ret": 300, "message": "迟到的结果"})"));
     ASSERT_TRUE(driver.Click(login, L"login_btn"));
-    ASSERT_TRUE(driver.WaitForControl(
-        login, L"login_btn", [](const vexatest::ControlState& s) { return s.text == L"登录中..."; }, 5000));
+    ASSERT_TRUE(driver.WaitForControl(login, L"login_btn",
+                                      [](const vexatest::ControlState& s) { return s.text == L"登录中..."; }));
     ASSERT_TRUE(driver.Click(login, L"close_btn"));
-    EXPECT_EQ(0u, WaitForExit(10000));
+    EXPECT_EQ(0u, WaitForExit());
 }
 
 TEST_F(LoginWindowTest, AStoredPairSignsInAtOnceAndAFailureShowsItsTipForSevenSeconds)
@@ -328,8 +329,8 @@ TEST_F(LoginWindowTest, AStoredPairSignsInAtOnceAndAFailureShowsItsTipForSevenSe
     ASSERT_NO_FATAL_FAILURE(StartToLogin(L"user@vexa.test", L"secret"));
 
     // Already signing in: both buttons disabled, the focus on login_btn.
-    ASSERT_TRUE(driver.WaitForControl(
-        login, L"pwd_edit", [](const vexatest::ControlState& s) { return s.text == L"secret"; }, 5000));
+    ASSERT_TRUE(
+        driver.WaitForControl(login, L"pwd_edit", [](const vexatest::ControlState& s) { return s.text == L"secret"; }));
     const vexatest::ControlState signingIn = driver.Query(login, L"login_btn");
     EXPECT_FALSE(signingIn.enabled);
     EXPECT_EQ(L"登录中...", signingIn.text);
@@ -350,7 +351,7 @@ TEST_F(LoginWindowTest, AStoredPairSignsInAtOnceAndAFailureShowsItsTipForSevenSe
 
     // The guest sign-in forgets the stored pair and ends the dialog with 1.
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
     EXPECT_EQ(L"<none>", ClientValue(L"account"));
     EXPECT_EQ(L"<none>", ClientValue(L"pwd"));
     ASSERT_TRUE(WaitForMainPage(main));
@@ -366,7 +367,7 @@ TEST_F(LoginWindowTest, AFailedGuestSignInForgetsThePasswordAndOffersTheLoginWin
     EXPECT_EQ(L"", driver.Query(login, L"account_edit").text);
     EXPECT_TRUE(driver.Query(login, L"login_btn").enabled);
     ASSERT_TRUE(driver.Click(login, L"close_btn"));
-    EXPECT_EQ(0u, WaitForExit(10000));
+    EXPECT_EQ(0u, WaitForExit());
 }
 
 // While a sign-in runs, Enter starts none, wherever the focus is: on the

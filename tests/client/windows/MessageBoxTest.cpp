@@ -22,7 +22,7 @@ protected:
     HWND Open(const std::wstring& request, const wchar_t* cls = L"CMsgBoxWnd")
     {
         EXPECT_EQ(L"1", driver.Ask(main, request)[L"ok"]);
-        HWND box = vexatest::ClientDriver::WaitForOwnBox(cls, client.dwProcessId, 10000);
+        HWND box = vexatest::ClientDriver::WaitForOwnBox(cls, client.dwProcessId);
         EXPECT_NE(nullptr, box);
         // The box has its texts from its creation; its controls are placed
         // at its first layout (Shown).
@@ -39,14 +39,12 @@ protected:
     // The box's result once it has gone.
     int Result(HWND box)
     {
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(box); }, 30000));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(box); }));
         int result = -1;
-        vexatest::PumpUntil(
-            [&] {
-                result = _wtoi(driver.Ask(main, L"boxresult")[L"result"].c_str());
-                return result >= 0;
-            },
-            5000);
+        vexatest::PumpUntil([&] {
+            result = _wtoi(driver.Ask(main, L"boxresult")[L"result"].c_str());
+            return result >= 0;
+        });
         return result;
     }
 
@@ -65,7 +63,8 @@ LRESULT HitTestAt(HWND window, POINT client)
 {
     ClientToScreen(window, &client);
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(client.x, client.y), SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(client.x, client.y), SMTO_NORMAL,
+                        vexatest::MustHappenBound(), &result);
     return static_cast<LRESULT>(result);
 }
 
@@ -78,7 +77,7 @@ TEST_F(MessageBoxTest, OneButtonAnswersOneOrZero)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.press);
         HWND box = OpenBox(1, L"Vexa VPN", L"第一行\n第二行");
-        ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_ok", &Shown, 5000));
+        ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_ok", &Shown));
         EXPECT_EQ(L"Vexa VPN", driver.Query(box, L"msgbox_title").text);
         EXPECT_EQ(L"第一行\n第二行", driver.Query(box, L"msgbox_text").text);
         EXPECT_EQ(L"好的", driver.Query(box, L"msgbox_ok").text);
@@ -105,7 +104,7 @@ TEST_F(MessageBoxTest, AButtonStaysWhereTheBoxFirstPlacesIt)
     HWND box = OpenBox(1, L"Vexa VPN", L"一个按钮");
     ASSERT_NE(nullptr, box);
     vexatest::ControlState first;
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Shown(first = driver.Query(box, L"msgbox_ok")); }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Shown(first = driver.Query(box, L"msgbox_ok")); }));
     // Whatever paint the box still owes is done before the click.
     RedrawWindow(box, nullptr, nullptr, RDW_UPDATENOW);
     const RECT now = driver.Query(box, L"msgbox_ok").pos;
@@ -121,18 +120,16 @@ TEST_F(MessageBoxTest, AButtonStaysWhereTheBoxFirstPlacesIt)
 TEST_F(MessageBoxTest, TwoButtonsTakeOnlyEscapeFromTheKeyboard)
 {
     HWND box = OpenBox(2, L"提示", L"是否继续？");
-    ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_cancel", &Shown, 5000));
+    ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_cancel", &Shown));
     EXPECT_TRUE(driver.Query(box, L"msgbox_ok").visible);
     EXPECT_EQ(L"取消", driver.Query(box, L"msgbox_cancel").text);
     // Tab puts the focus on a button; Enter and Space do not press it.
     vexatest::ClientDriver::PostKey(box, VK_TAB);
     std::wstring focus;
-    ASSERT_TRUE(vexatest::PumpUntil(
-        [&] {
-            focus = driver.Ask(box, L"window")[L"focus"];
-            return !focus.empty();
-        },
-        5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] {
+        focus = driver.Ask(box, L"window")[L"focus"];
+        return !focus.empty();
+    }));
     EXPECT_TRUE(focus == L"msgbox_ok" || focus == L"msgbox_cancel" || focus == L"close_btn") << focus.c_str();
     vexatest::ClientDriver::PostKey(box, VK_RETURN);
     vexatest::ClientDriver::PostKey(box, VK_SPACE);
@@ -142,12 +139,12 @@ TEST_F(MessageBoxTest, TwoButtonsTakeOnlyEscapeFromTheKeyboard)
     EXPECT_EQ(0, Result(box));
 
     box = OpenBox(2, L"提示", L"是否继续？");
-    ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_cancel", &Shown, 5000));
+    ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_cancel", &Shown));
     ASSERT_TRUE(driver.Click(box, L"msgbox_cancel"));
     EXPECT_EQ(2, Result(box));
 
     box = OpenBox(2, L"提示", L"是否继续？");
-    ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_cancel", &Shown, 5000));
+    ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_cancel", &Shown));
     PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(0, Result(box));
 }
@@ -155,8 +152,8 @@ TEST_F(MessageBoxTest, TwoButtonsTakeOnlyEscapeFromTheKeyboard)
 TEST_F(MessageBoxTest, AnUnknownTypeLeavesOnlyTheCloseButton)
 {
     HWND box = OpenBox(7, L"Vexa VPN", L"x");
-    ASSERT_TRUE(driver.WaitForControl(
-        box, L"msgbox_text", [](const vexatest::ControlState& s) { return s.text == L"x"; }, 5000));
+    ASSERT_TRUE(
+        driver.WaitForControl(box, L"msgbox_text", [](const vexatest::ControlState& s) { return s.text == L"x"; }));
     EXPECT_FALSE(driver.Query(box, L"msgbox_ok").visible);
     EXPECT_FALSE(driver.Query(box, L"msgbox_cancel").visible);
     EXPECT_TRUE(driver.Query(box, L"close_btn").visible);
@@ -167,7 +164,7 @@ TEST_F(MessageBoxTest, AnUnknownTypeLeavesOnlyTheCloseButton)
 TEST_F(MessageBoxTest, TheTopBandDragsExceptOverButtons)
 {
     HWND box = OpenBox(2, L"提示", L"拖动");
-    ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_ok", &Shown, 5000));
+    ASSERT_TRUE(driver.WaitForControl(box, L"msgbox_ok", &Shown));
     const vexatest::ControlState close = driver.Query(box, L"close_btn");
     ASSERT_TRUE(close.found);
     const std::map<std::wstring, std::wstring> window = driver.Ask(box, L"window");
@@ -198,9 +195,9 @@ TEST_F(MessageBoxTest, TheMembershipPromptAnswersOneForItsButton)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.press ? c.press : L"Escape");
         HWND prompt = Open(L"vipbox\n请升级高级会员，解锁高速无限制线路", L"CVipMsgBoxWnd");
-        ASSERT_TRUE(driver.WaitForControl(
-            prompt, L"tip_lab",
-            [](const vexatest::ControlState& s) { return s.text == L"请升级高级会员，解锁高速无限制线路"; }, 5000));
+        ASSERT_TRUE(driver.WaitForControl(prompt, L"tip_lab", [](const vexatest::ControlState& s) {
+            return s.text == L"请升级高级会员，解锁高速无限制线路";
+        }));
         if (c.press)
             ASSERT_TRUE(driver.Click(prompt, c.press));
         else

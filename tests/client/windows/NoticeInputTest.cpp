@@ -21,15 +21,14 @@ TEST_F(NoticeInputTest, PostedKeysReachTheReadOnlyNotice)
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(WaitForMainPage(window));
     ASSERT_TRUE(driver.Click(window, L"msgcenter_opt"));
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"msg_center_text", [](const vexatest::ControlState& s) { return s.visible && !s.text.empty(); },
-        5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"msg_center_text",
+                                      [](const vexatest::ControlState& s) { return s.visible && !s.text.empty(); }));
     const vexatest::ControlState notice = driver.Query(window, L"msg_center_text");
     EXPECT_EQ(L"RichEdit", notice.cls);
     EXPECT_EQ(L"欢迎使用\rhttps://vexa.test/notice", notice.text) << "the test service's notice and its link";
 
     ASSERT_TRUE(driver.Click(window, L"msg_center_text"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return FocusOf(driver, window) == L"msg_center_text"; }, 5000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return FocusOf(driver, window) == L"msg_center_text"; }))
         << FocusOf(driver, window);
     vexatest::ClientDriver::TypeText(window, L"typed 文字");
     vexatest::ClientDriver::PostKey(window, VK_BACK);

@@ -15,15 +15,15 @@ TEST_F(RealInputTest, AnXClickOnTheCloseButtonEndsTheLoadingClient)
     ASSERT_NE(nullptr, window);
     // Placed by the first layout (until then it sits at (0, 0), outside the
     // rounded frame) on a window that is shown.
-    ASSERT_TRUE(driver.WaitForControl(
-        window, L"loading_close_btn",
-        [](const vexatest::ControlState& s) { return s.found && s.visible && s.pos.right > s.pos.left; }, 10000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+    ASSERT_TRUE(driver.WaitForControl(window, L"loading_close_btn", [](const vexatest::ControlState& s) {
+        return s.found && s.visible && s.pos.right > s.pos.left;
+    }));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
     POINT centre = {};
     ASSERT_TRUE(driver.CentreOnScreen(window, L"loading_close_btn", centre));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return WindowFromPoint(centre) == window; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return WindowFromPoint(centre) == window; }));
     ASSERT_TRUE(vexatest::ClientDriver::XClick(centre));
-    EXPECT_EQ(0u, WaitForExit(15000));
+    EXPECT_EQ(0u, WaitForExit());
 }
 
 }  // namespace

@@ -133,13 +133,13 @@ inline int CountWindows(const wchar_t* cls, DWORD pid)
 // The login window of the client once its "windowinit" has run (the tip
 // line exists and the window is centred) and its layout has placed the
 // controls (clicks at their centres reach them).
-inline HWND WaitForLoginWindow(vexatest::ClientDriver& driver, DWORD pid, DWORD timeoutMs = 15000)
+inline HWND WaitForLoginWindow(vexatest::ClientDriver& driver, DWORD pid, DWORD atLeastMs = vexatest::kMustHappenMs)
 {
-    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", L"登录", pid, timeoutMs);
+    HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", L"登录", pid, atLeastMs);
     if (!login) return nullptr;
     if (!driver.WaitForControl(
             login, L"msg_lab", [](const vexatest::ControlState& s) { return s.found && s.pos.right > s.pos.left; },
-            timeoutMs))
+            atLeastMs))
         return nullptr;
     return login;
 }
@@ -154,27 +154,25 @@ inline ::testing::AssertionResult TypeInto(vexatest::ClientDriver& driver, HWND 
     HWND edit = nullptr;
     RECT area = {};
     RECT focused = {};
-    vexatest::PumpUntil(
-        [&] {
-            GUITHREADINFO info = {};
-            info.cbSize = sizeof(info);
-            if (!GetGUIThreadInfo(thread, &info) || !info.hwndFocus) return false;
-            // The field's native window: a superclass of the system's edit.
-            wchar_t cls[32] = {};
-            GetClassNameW(info.hwndFocus, cls, 32);
-            if (_wcsicmp(cls, L"EditWnd") != 0 && _wcsicmp(cls, L"Edit") != 0) return false;
-            // This field's, not the one of the field clicked before: it lies
-            // over the field where the field is now (a layout pass after the
-            // click moves both).
-            GetWindowRect(info.hwndFocus, &focused);
-            MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&focused), 2);
-            area = driver.Query(window, field).pos;
-            RECT overlap = {};
-            if (!IntersectRect(&overlap, &focused, &area)) return false;
-            edit = info.hwndFocus;
-            return true;
-        },
-        5000);
+    vexatest::PumpUntil([&] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(thread, &info) || !info.hwndFocus) return false;
+        // The field's native window: a superclass of the system's edit.
+        wchar_t cls[32] = {};
+        GetClassNameW(info.hwndFocus, cls, 32);
+        if (_wcsicmp(cls, L"EditWnd") != 0 && _wcsicmp(cls, L"Edit") != 0) return false;
+        // This field's, not the one of the field clicked before: it lies
+        // over the field where the field is now (a layout pass after the
+        // click moves both).
+        GetWindowRect(info.hwndFocus, &focused);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&focused), 2);
+        area = driver.Query(window, field).pos;
+        RECT overlap = {};
+        if (!IntersectRect(&overlap, &focused, &area)) return false;
+        edit = info.hwndFocus;
+        return true;
+    });
     if (!edit) {
         GUITHREADINFO info = {};
         info.cbSize = sizeof(info);
@@ -195,12 +193,10 @@ inline ::testing::AssertionResult TypeInto(vexatest::ClientDriver& driver, HWND 
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     for (wchar_t c : text) PostMessageW(edit, WM_CHAR, c, 1);
     std::wstring now;
-    if (!vexatest::PumpUntil(
-            [&] {
-                now = driver.Query(window, field).text;
-                return now == text;
-            },
-            5000))
+    if (!vexatest::PumpUntil([&] {
+            now = driver.Query(window, field).text;
+            return now == text;
+        }))
         return ::testing::AssertionFailure() << "the field holds " << now.size() << " characters";
     return ::testing::AssertionSuccess();
 }

@@ -17,8 +17,6 @@ const int kAutomatic = 0;  // the automatic line's card
 
 class StackedBoxesTest : public ConnectionFixture {
 protected:
-    HWND BoxSaying(const std::wstring& text) { return BoxHolding(text, 15000, true); }
-
     // Puts the box wholly above or below the main window, clear of it: the
     // window may come above its boxes when it is activated (the tray's menu
     // does so), and Xvfb paints a box only where no other window covers it.
@@ -116,7 +114,7 @@ TEST_F(StackedBoxesTest, TheWindowTakesNoRealClickUntilItsLastBoxHasClosed)
              // The declined question has gone back to the home page.
              ASSERT_TRUE(driver.Click(main, L"go_select_line"));
              POINT now = {};
-             ASSERT_TRUE(vexatest::PumpUntil([&] { return CardCentre(kAutomatic, now); }, 5000));
+             ASSERT_TRUE(vexatest::PumpUntil([&] { return CardCentre(kAutomatic, now); }));
              ASSERT_EQ(at.x, now.x);
              ASSERT_EQ(at.y, now.y);
              ASSERT_TRUE(ClientDriver::XClick(at));
@@ -144,8 +142,7 @@ TEST_F(StackedBoxesTest, TheWindowTakesNoRealClickUntilItsLastBoxHasClosed)
         ASSERT_NO_FATAL_FAILURE(ExitFromTray());
         HWND upper = BoxSaying(L"退出程序将停止加速，确定退出吗？");
         ASSERT_NE(nullptr, upper) << "boxes open:" << BoxTexts() << "; tray menu still up: "
-                                  << (ClientDriver::WaitForVisibleWindow(L"#32768", nullptr, client.dwProcessId, 0) !=
-                                      nullptr);
+                                  << (ClientDriver::FindNow(L"#32768", nullptr, client.dwProcessId, true) != nullptr);
         PutBeside(upper, true);
         PutBeside(lower, false);
         Snapshot(row.shot);
@@ -162,7 +159,7 @@ TEST_F(StackedBoxesTest, TheWindowTakesNoRealClickUntilItsLastBoxHasClosed)
         ASSERT_TRUE(driver.CentreOnScreen(lower, row.lowerButton, answer));
         ASSERT_EQ(lower, WindowFromPoint(answer));
         ASSERT_TRUE(ClientDriver::XClicks({at, answer}));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(lower); }, 30000)) << "the box's answer was not taken";
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(lower); })) << "the box's answer was not taken";
         EXPECT_EQ(0, OpenBoxes()) << "the click under the box opened one";
         // The connected look, or its hover look: the posted clicks move the
         // window's idea of the pointer, whatever the real one does.
@@ -174,7 +171,7 @@ TEST_F(StackedBoxesTest, TheWindowTakesNoRealClickUntilItsLastBoxHasClosed)
         EXPECT_EQ(1, CoreProcesses());
 
         // No box now: the window takes the same click.
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return IsWindowEnabled(main) != FALSE; }, 10000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return IsWindowEnabled(main) != FALSE; }));
         ASSERT_TRUE(OnlyTheMainWindowAt(at));
         ASSERT_NO_FATAL_FAILURE(row.acts(at));
         // The tray's menu opens where the pointer is: left over the window,

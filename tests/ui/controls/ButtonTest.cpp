@@ -243,14 +243,14 @@ TEST_F(ButtonWindow, FadeRunsOnTheWindowTimerAndStops)
         if (msg == WM_TIMER) seen.push_back(a->GetFadeAlpha());
     };
     Send(WM_MOUSEMOVE, 0, 60, 25);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return a->GetFadeAlpha() == 0; }, 2000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return a->GetFadeAlpha() == 0; }));
     vexatest::PumpFor(150);
     // The value each tick found: the fifth tick reaches 0 and no tick follows.
     EXPECT_EQ((std::vector<int>{255, 204, 153, 102, 51}), seen);
 
     seen.clear();
     Send(WM_MOUSEMOVE, 0, 130, 100);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return a->GetFadeAlpha() == 255; }, 2000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return a->GetFadeAlpha() == 255; }));
     vexatest::PumpFor(150);
     EXPECT_EQ((std::vector<int>{0, 51, 102, 153, 204}), seen);
 

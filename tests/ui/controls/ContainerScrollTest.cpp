@@ -622,7 +622,7 @@ TEST_F(ContainerScrollWindow, ScrollToBottomAfterTheNextPaint)
     EXPECT_EQ(0, c->GetScrollRange().cy) << "not laid out yet";
     EXPECT_EQ(0, c->GetScrollPos().cy);
 
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return bar->GetScrollPos() != 0; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return bar->GetScrollPos() != 0; }));
     // Thirteen rows of 50 in 300: range 350.
     EXPECT_EQ(350, bar->GetScrollRange());
     EXPECT_EQ(350, bar->GetScrollPos());

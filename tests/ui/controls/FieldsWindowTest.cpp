@@ -152,7 +152,7 @@ TEST(FieldsWindow, EveryFieldFromTheLayout)
     // edit through the window's message filter; the account edit closes.
     const POINT toMessage = ScreenCentre(window.GetHWND(), message->GetPos());
     ASSERT_TRUE(XTool(L"mousemove " + XY(toMessage) + L" click 1 sleep 0.5 type hi"));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return message->GetText() == L"hi"; }, 10000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return message->GetText() == L"hi"; }))
         << "text: " << std::wstring(message->GetText().GetData());
     EXPECT_TRUE(message->IsFocused());
     EXPECT_EQ(nullptr, account->GetHostWindow());

@@ -290,18 +290,18 @@ TEST_F(InputWindow, TabAsksTheFocusSkipsHiddenAndDisabledStopsAndWaitsForTheLayo
     window.manager.GetRoot()->RequestLayout();
     EXPECT_TRUE(window.manager.SetNextTabControl(true));
     EXPECT_EQ(b, window.manager.GetFocus()) << "not before the layout";
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == c; }, 2000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == c; }));
 
     // FocusOnNextPaint: the first stop has no focus until the paint.
     Take();
     window.manager.FocusOnNextPaint(b);
     EXPECT_EQ(nullptr, window.manager.GetFocus());
     EXPECT_EQ((Lines{L"c:killfocus<-b"}), Take());
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == b; }, 2000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == b; }));
     EXPECT_EQ((Lines{L"b:setfocus"}), Take());
     window.manager.FocusOnNextPaint(d);
     EXPECT_EQ(c, window.manager.GetFocus()) << "the stop before it, until the paint";
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == d; }, 2000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetFocus() == d; }));
 
     // A control focused while a stop is still to be chosen (a click into a
     // window being laid out) keeps the focus through the paints that follow.

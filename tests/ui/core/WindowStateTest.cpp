@@ -433,7 +433,7 @@ TEST_F(ManagerState, WindowInitIsRaisedInsideTheFirstPaintAfterTheLayout)
         ::ShowWindow(window.GetHWND(), SW_SHOWNOACTIVATE);
         if (layered) {
             // Its paints come from the repaint timer.
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return listener.count > 0; }, 3000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return listener.count > 0; }));
         } else {
             ::UpdateWindow(window.GetHWND());
             EXPECT_EQ(1, listener.count) << "delivered inside the paint, before any message is pumped";
@@ -466,7 +466,7 @@ TEST_F(ManagerState, TimersStartAtSeventeenKeepTheirIdAndNeverReplaceALiveOne)
 
     ASSERT_TRUE(window.manager.StartTimer(&probe, 5, 10));
     EXPECT_FALSE(window.manager.StartTimer(&probe, 5, 10)) << "already running";
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !fired.empty(); }, 2000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !fired.empty(); }));
     EXPECT_EQ(17u, fired.front()) << "the first Windows id of a window";
     EXPECT_EQ(UIEVENT_TIMER, probe.last.Type);
     EXPECT_EQ(5u, probe.last.wParam) << "the control's own id";
@@ -476,7 +476,7 @@ TEST_F(ManagerState, TimersStartAtSeventeenKeepTheirIdAndNeverReplaceALiveOne)
     EXPECT_FALSE(window.manager.StopTimer(&probe, 5));
     fired.clear();
     ASSERT_TRUE(window.manager.StartTimer(&probe, 5, 10));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !fired.empty(); }, 2000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !fired.empty(); }));
     EXPECT_EQ(17u, fired.front());
     window.manager.StopTimer(&probe, 5);
 
@@ -548,7 +548,7 @@ TEST_F(Layered, AlphaFixUpShadowRingAndOpacity)
     EXPECT_TRUE(window.manager.IsLayered());
     EXPECT_NE(0, ::GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
     // The first pass lays out and raises windowinit; a timer tick paints.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetOffscreenBitmap() != nullptr; }, 3000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return window.manager.GetOffscreenBitmap() != nullptr; }));
     vexatest::PumpFor(50);
     HBITMAP dib = window.manager.GetOffscreenBitmap();
 

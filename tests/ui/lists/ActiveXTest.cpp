@@ -243,7 +243,7 @@ TEST_F(ActiveXHost, DelayCreateOffCreatesWhenTheClassOrTheFlagArrivesAndShowActi
     third->SetAttribute(L"modulename", objects.path.c_str());
     third->SetAttribute(L"clsid", TEST_WINDOWLESS_CLSID_TEXT);
     EXPECT_TRUE(objects.Take().empty());
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Count(objects.Take(), L"wl:create") == 1; }, 3000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Count(objects.Take(), L"wl:create") == 1; }));
 }
 
 // The receiver of "showactivex" removes the control, or gives it its class
@@ -296,7 +296,7 @@ TEST_F(ActiveXHost, CreationEndsWhenTheShowActiveXReceiverRemovesOrRecreates)
         if (row.atLayout) {
             ax->SetAttribute(L"clsid", TEST_WINDOWLESS_CLSID_TEXT);
             ::InvalidateRect(window.GetHWND(), nullptr, FALSE);
-            EXPECT_TRUE(vexatest::PumpUntil([&] { return !receiver.act; }, 3000));
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !receiver.act; }));
         } else {
             ax->SetAttribute(L"delaycreate", L"false");
             ax->SetAttribute(L"clsid", TEST_WINDOWLESS_CLSID_TEXT);
@@ -464,7 +464,7 @@ TEST_F(ActiveXHost, WindowedObjectLivesInAHostWindowThatFollowsMovesAndHiding)
     ax->Move(10, 5);
     EXPECT_EQ(L"30,25,130,85", RectText(RectInParent(host)));
     ax->SetAttribute(L"pos", L"40,30,160,100");
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return RectText(RectInParent(host)) == L"40,30,160,100"; }, 3000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return RectText(RectInParent(host)) == L"40,30,160,100"; }))
         << RectText(RectInParent(host));
     EXPECT_EQ(1, Count(objects.Take(), L"wd:SetObjectRects(0,0,120,70)"));
     EXPECT_EQ(L"0,0,120,70", RectText(RectInParent(pane)));
@@ -504,17 +504,16 @@ TEST_F(ActiveXHost, WindowedObjectIsRepaintedInALayeredWindowWithItsCaretBlinkin
     ASSERT_TRUE(window.Open(Layout(ModuleAttributes(TEST_WINDOWED_CLSID_TEXT)), 40, 40, true));
     auto* ax = window.Find<CActiveXUI>(L"ax");
     ASSERT_TRUE(window.manager.IsLayered());
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return ax->GetHostWindow() != nullptr; }, 3000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return ax->GetHostWindow() != nullptr; }));
     const DWORD green = 0xFF000000 | DibRgb(TEST_WINDOWED_COLOR);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return Pixel(window.manager.GetOffscreenBitmap(), 60, 60) == green; }, 3000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Pixel(window.manager.GetOffscreenBitmap(), 60, 60) == green; }))
         << std::hex << Pixel(window.manager.GetOffscreenBitmap(), 60, 60);
 
     // Nobody invalidates anything: the host window's 50 ms timer brings the
     // object's new colour into the layered picture.
     objects.setColor(RGB(200, 100, 0));
     const DWORD orange = 0xFF000000 | DibRgb(RGB(200, 100, 0));
-    ASSERT_TRUE(
-        vexatest::PumpUntil([&] { return Pixel(window.manager.GetOffscreenBitmap(), 60, 60) == orange; }, 1000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return Pixel(window.manager.GetOffscreenBitmap(), 60, 60) == orange; }));
 
     // The pane's caret at (6,4), 12 high, blinks in the picture: window
     // coordinates (26,24) to (26,35).

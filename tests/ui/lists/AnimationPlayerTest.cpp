@@ -336,10 +336,10 @@ TEST(GifAnim, RealTimerUsesTheFrameDelays)
     };
     const DWORD start = ::GetTickCount();
     gif->Play();
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return gif->Current() == 1; }, 3000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return gif->Current() == 1; }));
     ASSERT_EQ(1u, ticks.size());
     EXPECT_GE(ticks[0] - start, 95u) << "delay 0 is shown for 100 ms";
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return gif->Current() == 2; }, 3000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return gif->Current() == 2; }));
     ASSERT_EQ(2u, ticks.size());
     EXPECT_GE(ticks[1] - ticks[0], 45u);
 }

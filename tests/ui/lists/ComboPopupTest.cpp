@@ -349,7 +349,7 @@ TEST(ComboPopup, ItemRemovedByTheReceiverOfItsSelection)
         Mouse(hPopup, WM_LBUTTONDOWN, pt.x, pt.y);
         Mouse(hPopup, WM_LBUTTONUP, pt.x, pt.y);
         ASSERT_TRUE(WaitClosed(w));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return w.notes.size() >= 3; }, 5000)) << w.notes.size();
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return w.notes.size() >= 3; })) << w.notes.size();
         EXPECT_EQ((Lines{L"combo:itemselect:1:-1", L"combo:itemselect:1:-1", L"?:itemclick"}), w.Take())
             << "i1 selected and removed, i2 in its place selected, then i1's click without its sender";
         ASSERT_EQ(2, w.Combo()->GetCount());

@@ -176,10 +176,13 @@ private:
     std::wstring m_layout;
 };
 
-// Pumps until the drop-down has painted once (its items are laid out then).
+// Pumps until the drop-down has painted once (its items are laid out then);
+// false at once for one with no room, which gets no paint at all.
 inline bool WaitForPopupPaint(CComboWnd* popup)
 {
     if (!popup) return false;
+    RECT client = {};
+    if (!::GetClientRect(popup->GetHWND(), &client) || ::IsRectEmpty(&client)) return false;
     ::InvalidateRect(popup->GetHWND(), nullptr, FALSE);
     ::UpdateWindow(popup->GetHWND());
     return vexatest::PumpUntil([popup] { return popup->GetWindowManager().GetOffscreenBitmap() != nullptr; }, 3000);

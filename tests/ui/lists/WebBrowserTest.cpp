@@ -184,7 +184,7 @@ TEST_F(WebBrowserTest, HomePageWithAutoNaviNavigatesOnceAfterCreationAndWithoutI
         const std::wstring before = std::wstring(L"BeforeNavigate2 ") + kHomePage;
         const std::wstring error = std::wstring(L"NavigateError ") + kHomePage;
         if (row.navigations > 0)
-            EXPECT_TRUE(vexatest::PumpUntil([&] { return Count(handler.lines, error) > 0; }, 10000)) << row.what;
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return Count(handler.lines, error) > 0; })) << row.what;
         else
             vexatest::PumpFor(700);
         EXPECT_EQ(row.navigations, Count(handler.lines, before)) << row.what;

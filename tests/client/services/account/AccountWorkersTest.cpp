@@ -357,7 +357,7 @@ TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNex
                                                          c.reply + "}"));
                 ASSERT_NE(0u, workers.StartThread(c.proc, param));
                 ASSERT_TRUE(vexatest::PumpUntil(
-                    [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["waiting"].asInt() == 1; }, 20000));
+                    [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["waiting"].asInt() == 1; }));
             }
 
             SignInAs("B", "tok-b");
@@ -376,7 +376,7 @@ TEST_F(AccountWorkersTest, AReplyForAnAccountThatSignedOutChangesNothingOfTheNex
             } else {
                 ASSERT_NE(0u, workers.StartThread(c.proc, param));
             }
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return workers.HandleCountForTest() == 0; }, 20000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return workers.HandleCountForTest() == 0; }));
             // Whatever the worker queued runs now.
             mainWnd->DrainTasks();
             pwdWnd->DrainTasks();

@@ -203,7 +203,7 @@ TEST(ResultQueue, ResultsFromSeveralThreadsArriveInPostingOrder)
     wnd.Workers().StartThread(&RelayWorker, static_cast<void*>(&relays[1]));
     SetEvent(ev[0]);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ev[3], 10000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return wnd.wakeups.size() >= 12; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return wnd.wakeups.size() >= 12; }));
     vexatest::PumpFor(50);
     EXPECT_EQ((std::vector<int>{30, 10, 20}), wnd.results);
     EXPECT_EQ(12u, wnd.wakeups.size());
@@ -215,14 +215,14 @@ TEST(ResultQueue, ResultsFromSeveralThreadsArriveInPostingOrder)
     g_liveWorkers = 4;
     for (auto& b : batches) wnd.Workers().StartThread(&BatchWorker, static_cast<void*>(&b));
     ASSERT_TRUE(WaitLiveWorkers(0, 10000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return wnd.results.size() == 800; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return wnd.results.size() == 800; }));
     int last[5] = {0, 999, 1999, 2999, 3999};
     for (int code : wnd.results) {
         int producer = code / 1000;
         EXPECT_EQ(last[producer] + 1, code);
         last[producer] = code;
     }
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd.Workers().HandleCountForTest() == 0; }, 5000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd.Workers().HandleCountForTest() == 0; }));
     for (auto& e : ev) CloseHandle(e);
 }
 
@@ -283,7 +283,7 @@ TEST(WorkerManager, FinishedWorkersForgetThemselves)
     ASSERT_NE(0u, a);
     ASSERT_NE(0u, b);
     ASSERT_TRUE(WaitLiveWorkers(0, 5000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return wnd.Workers().HandleCountForTest() == 0; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return wnd.Workers().HandleCountForTest() == 0; }));
     EXPECT_EQ(nullptr, wnd.Workers().FindThreadProc(a));
     EXPECT_EQ(nullptr, wnd.Workers().FindThreadParam(a));
     EXPECT_EQ(nullptr, wnd.Workers().FindThreadProc(b));
@@ -353,7 +353,7 @@ TEST(WorkerManager, WindowDestroyedWhileWorkersAreBlocked)
     EXPECT_EQ(nullptr, ProbeWndInstance);
     g_destroyed = false;
     // The threads exit right after their procedure; give them a moment.
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return vexatest::HandleCount() <= handlesBefore; }, 5000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return vexatest::HandleCount() <= handlesBefore; }))
         << vexatest::HandleCount() << " handles, " << handlesBefore << " before";
     CloseHandle(g_release);
 }

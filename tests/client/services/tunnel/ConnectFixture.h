@@ -120,7 +120,7 @@ inline ::testing::AssertionResult DecryptLog(const std::wstring& log, std::vecto
                     Widen(vexatest::TestService::UnixPath(log)) + L"\" 0 \"" +
                     Widen(vexatest::TestService::UnixPath(result)) + L"\""))
         return ::testing::AssertionFailure() << "cannot start log_decrypt.py";
-    if (!vexatest::PumpUntil([&] { return FileExists(result); }, 30000))
+    if (!vexatest::PumpUntil([&] { return FileExists(result); }))
         return ::testing::AssertionFailure() << "log_decrypt.py gave no result";
     const std::string text = ReadText(result);
     DeleteFileW(result.c_str());

@@ -165,7 +165,7 @@ TEST_F(ConnectWorkerTest, ReportsAnUnexpectedEndOfTheTunnelProgram)
         EXPECT_EQ(wnd->posts[0].code, wnd->posts[1].code);
         EXPECT_EQ(std::wstring(c.report), wnd->posts[1].text);
         // The watcher's id goes with it: ids are reused.
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd->CoreWatcherThreadId() == 0; }, 5000));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd->CoreWatcherThreadId() == 0; }));
 
         // The main window's answer: the unexpected-stop disconnection.
         ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerCoreExited, nullptr));
@@ -293,7 +293,7 @@ TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
         } else {
             core = OpenStandIn(report);
             ASSERT_NE(nullptr, core);
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }, 20000));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }));
         }
         wnd->ThreadManager().TerminateAll();
         if (core) {
@@ -303,7 +303,7 @@ TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
         }
         // The reply comes after 1.5 s; the stopped run ends its program (here
         // before the program wrote anything) without setting the proxy.
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return CoreProcessHandle.load() == nullptr; }, 10000));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return CoreProcessHandle.load() == nullptr; }));
         vexatest::PumpFor(row.stopDuringRequest ? 4000 : 800);
         EXPECT_EQ(nullptr, CoreProcessHandle.load());
         EXPECT_EQ(row.stopDuringRequest ? 0u : 1u, Lines(ReadText(report + L"connects.log")).size());
@@ -346,7 +346,7 @@ TEST_F(ConnectWorkerTest, AStaleWatcherIdStopsNeitherTheCallerNorAnotherWorker)
     // Thread ids are reused: the stored id may name the caller itself ...
     g_workerEnd = 0;
     ASSERT_NE(0u, wnd->ThreadManager().StartThread(&NamesItselfTheWatcher, nullptr));
-    ASSERT_TRUE(vexatest::PumpUntil([] { return g_workerEnd != 0; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return g_workerEnd != 0; }));
     EXPECT_EQ(1, g_workerEnd.load());
 
     // ... or another worker of the window.
@@ -357,7 +357,7 @@ TEST_F(ConnectWorkerTest, AStaleWatcherIdStopsNeitherTheCallerNorAnotherWorker)
     ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
     ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
     EXPECT_EQ("OnDisconnected", wnd->posts[0].handler);
-    ASSERT_TRUE(vexatest::PumpUntil([] { return g_workerEnd != 0; }, 5000));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return g_workerEnd != 0; }));
     EXPECT_EQ(1, g_workerEnd.load()) << "Disconnect stopped a worker that is not the watcher";
 }
 
@@ -483,7 +483,7 @@ public:
         if (script.empty() || unixDir.empty()) return false;
         if (!SpawnLinux(L"Z:\\usr\\bin\\python3 -E -s \"" + Widen(script) + L"\" --dir \"" + Widen(unixDir) + L"\""))
             return false;
-        if (!vexatest::PumpUntil([&] { return FileExists(runDir + L"line.json"); }, 20000)) return false;
+        if (!vexatest::PumpUntil([&] { return FileExists(runDir + L"line.json"); })) return false;
         if (!Json::Reader().parse(ReadText(runDir + L"line.json"), state)) return false;
         lease_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in to = {};
@@ -513,7 +513,7 @@ TEST_F(ConnectWorkerTest, ConnectsThroughARealV2rayToTheLinesServer)
     ASSERT_TRUE(WaitPosts(1, 40000)) << wnd->Describe();
     ASSERT_EQ("OnConnected", wnd->posts[0].handler) << wnd->Describe() << " " << wnd->posts[0].text << "\n"
                                                     << ReadText(report + L"v2ray.log");
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() >= 1; }, 5000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return line.Handshakes() >= 1; }))
         << "the probe's TLS handshake did not reach the server behind the line";
     // v2ray's proxy listens behind core.exe's port.
     const int v2rayPort = std::atoi(ReadText(report + L"v2ray_port.txt").c_str());
@@ -525,13 +525,10 @@ TEST_F(ConnectWorkerTest, ConnectsThroughARealV2rayToTheLinesServer)
     ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
     EXPECT_EQ("OnDisconnected", wnd->posts[1].handler);
     // core.exe was terminated; the v2ray it started follows it.
-    EXPECT_TRUE(vexatest::PumpUntil(
-        [&] {
-            return !vexatest::LoopbackPortOpen(kTunnelPort) &&
-                   !vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort));
-        },
-        10000))
-        << "v2ray outlived core.exe";
+    EXPECT_TRUE(vexatest::PumpUntil([&] {
+        return !vexatest::LoopbackPortOpen(kTunnelPort) &&
+               !vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort));
+    })) << "v2ray outlived core.exe";
     EXPECT_TRUE(QueryLanProxy().Direct());
 }
 
@@ -557,7 +554,7 @@ TEST_F(ConnectWorkerTest, AConnectStoppedMidwayEndsTheTunnelProgramAndLeavesNoPr
     StartConnect();
     HANDLE core = OpenStandIn(report);
     ASSERT_NE(nullptr, core);
-    ASSERT_TRUE(vexatest::PumpUntil([] { return !QueryLanProxy().Direct(); }, 10000));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return !QueryLanProxy().Direct(); }));
     vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }, 5000);
 
     const DWORD t0 = GetTickCount();

@@ -1,0 +1,270 @@
+// The waits of the test support, against a deadline this test writes
+// itself where scripts/slot-run.sh would (the file VEXA_TEST_DEADLINE
+// names): a wait for what must happen lasts until shortly before the test's
+// deadline and never less than its least bound, follows the deadline when
+// it moves, and ends at once when what it waits for has come or can no
+// longer come; a check that something must not happen takes its short,
+// fixed time whatever the deadline.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ClientDriver.h"
+#include "TestDeadline.h"
+#include "test_support.h"
+
+namespace {
+
+using vexatest::ClientDriver;
+
+// Slack for a loaded machine on times that must not be exceeded.
+const DWORD kSlackMs = 5000;
+
+class Waits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t own[MAX_PATH] = {};
+        if (GetEnvironmentVariableW(L"VEXA_TEST_DEADLINE", own, MAX_PATH) > 0) own_ = own;
+        dir_ = vexatest::MakeTempDir(L"waits");
+        ASSERT_FALSE(dir_.empty());
+        file_ = dir_ + L"deadline";
+        SetEnvironmentVariableW(L"VEXA_TEST_DEADLINE", file_.c_str());
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"VEXA_TEST_DEADLINE", own_.empty() ? nullptr : own_.c_str());
+        vexatest::RemoveTree(dir_);
+    }
+
+    // The test's deadline ms from now (earlier when negative).
+    void DeadlineIn(LONGLONG ms, bool settle = true)
+    {
+        const std::string text = std::to_string(LONGLONG(vexatest::UnixNowMs()) + ms) + "\n";
+        const std::wstring partial = file_ + L".new";
+        HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr));
+        CloseHandle(file);
+        ASSERT_TRUE(MoveFileExW(partial.c_str(), file_.c_str(), MOVEFILE_REPLACE_EXISTING));
+        if (settle) Settle();
+    }
+    // No deadline at all, as when a test program runs by hand.
+    void NoDeadline()
+    {
+        SetEnvironmentVariableW(L"VEXA_TEST_DEADLINE", nullptr);
+        Settle();
+    }
+    // The deadline is read again at most every quarter of a second.
+    static void Settle() { Sleep(300); }
+
+    static DWORD Took(const std::function<void()>& what)
+    {
+        const ULONGLONG start = GetTickCount64();
+        what();
+        return DWORD(GetTickCount64() - start);
+    }
+
+    // A process that has already ended.
+    static DWORD EndedProcess()
+    {
+        std::wstring command = L"cmd.exe /c exit";
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                            &pi))
+            return 0;
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return pi.dwProcessId;
+    }
+
+    std::wstring own_, dir_, file_;
+};
+
+const auto kNever = [] { return false; };
+
+// What a user of a loaded machine sees: a wait that cannot succeed gives up
+// only shortly before the test's own deadline (20 s before it at least), or
+// at its least bound when that is later, or at four times the least bound
+// when the program runs with no deadline at all.
+TEST_F(Waits, AWaitForWhatMustHappenLastsUntilShortlyBeforeTheDeadline)
+{
+    const struct {
+        const char* what;
+        bool deadline;
+        LONGLONG deadlineMs;  // from now
+        DWORD atLeastMs;
+        DWORD expectedMs;
+    } rows[] = {
+        {"a deadline 24 s ahead: 20 s are left for the test", true, 24000, 100, 4000},
+        {"a deadline 21 s ahead: the least bound is longer", true, 21000, 2500, 2500},
+        {"a deadline already passed: the least bound", true, -5000, 400, 400},
+        {"no deadline: four times the least bound", false, 0, 300, 1200},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.deadline)
+            ASSERT_NO_FATAL_FAILURE(DeadlineIn(row.deadlineMs));
+        else
+            NoDeadline();
+        // Measured from the deadline's writing: the file was settled meanwhile.
+        const DWORD settled = row.deadline ? 300 : 0;
+        bool result = true;
+        const DWORD took = Took([&] { result = vexatest::PumpUntil(kNever, row.atLeastMs); });
+        EXPECT_FALSE(result);
+        EXPECT_GE(took + settled + 100, row.expectedMs) << "gave up after " << took << " ms";
+        EXPECT_LT(took, row.expectedMs + kSlackMs) << "went on for " << took << " ms";
+    }
+}
+
+// Every must-happen wait of the support and the driver keeps that bound.
+TEST_F(Waits, EveryKindOfWaitKeepsTheBound)
+{
+    HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(nullptr, never);
+    vexatest::ClientDriver driver;
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    const struct {
+        const char* what;
+        std::function<bool()> wait;
+    } rows[] = {
+        {"PumpUntil", [] { return vexatest::PumpUntil(kNever, 100); }},
+        {"PumpUntilOr", [] { return vexatest::PumpUntilOr(kNever, kNever, 100); }},
+        {"WaitForObject", [&] { return vexatest::WaitForObject(never, 100); }},
+        {"WaitForWindow", [] { return ClientDriver::WaitForWindow(L"VexaNoSuchClass", nullptr, 0, 100) != nullptr; }},
+        {"WaitForOwnBox",
+         [] { return ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", GetCurrentProcessId(), 100) != nullptr; }},
+        {"WaitForControl",
+         [&] {
+             return driver.WaitForControl(
+                 window, L"none", [](const vexatest::ControlState& s) { return s.found; }, 100);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(DeadlineIn(22000));
+        bool result = true;
+        const DWORD took = Took([&] { result = row.wait(); });
+        EXPECT_FALSE(result);
+        EXPECT_GE(took + 400, 2000u) << "gave up after " << took << " ms";
+        EXPECT_LT(took, 2000 + kSlackMs) << "went on for " << took << " ms";
+    }
+    DestroyWindow(window);
+    CloseHandle(never);
+}
+
+// A machine that gets busier moves the deadline later while a wait runs:
+// the wait goes on with it.
+TEST_F(Waits, ADeadlineMovedLaterLengthensAWaitUnderWay)
+{
+    ASSERT_NO_FATAL_FAILURE(DeadlineIn(21000, false));
+    const ULONGLONG start = GetTickCount64();
+    bool moved = false;
+    const DWORD took = Took([&] {
+        vexatest::PumpUntil(
+            [&] {
+                if (!moved && GetTickCount64() - start >= 500) {
+                    moved = true;
+                    DeadlineIn(22500, false);
+                }
+                return false;
+            },
+            0);
+    });
+    EXPECT_TRUE(moved);
+    EXPECT_GE(took, 2800u) << "the wait kept the first deadline";
+    EXPECT_LT(took, 3000 + kSlackMs);
+}
+
+// A wait whose condition has come, or can no longer come (the process
+// whose window it waits for has ended, the window whose control it waits
+// for has gone), ends at once however far the deadline is.
+TEST_F(Waits, AWaitEndsAtOnceWhenItsConditionHoldsOrCanNoLongerHold)
+{
+    const DWORD ended = EndedProcess();
+    ASSERT_NE(0u, ended);
+    HANDLE signalled = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_NE(nullptr, signalled);
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, gone);
+    DestroyWindow(gone);
+    vexatest::ClientDriver driver;
+    ASSERT_NO_FATAL_FAILURE(DeadlineIn(60000));
+    const struct {
+        const char* what;
+        bool expected;
+        std::function<bool()> wait;
+    } rows[] = {
+        {"a condition that holds", true, [] { return vexatest::PumpUntil([] { return true; }); }},
+        {"a condition that can no longer hold", false,
+         [] { return vexatest::PumpUntilOr(kNever, [] { return true; }); }},
+        {"a signalled object", true, [&] { return vexatest::WaitForObject(signalled); }},
+        {"a window of an ended process", false,
+         [&] { return ClientDriver::WaitForVisibleWindow(L"CMainWnd", nullptr, ended) != nullptr; }},
+        {"a box of an ended process", false,
+         [&] { return ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", ended) != nullptr; }},
+        {"a system box of an ended process", false, [&] { return ClientDriver::WaitForSystemBox(ended) != nullptr; }},
+        {"a control of a window that has gone", false,
+         [&] { return driver.WaitForControl(gone, L"x", [](const vexatest::ControlState& s) { return s.found; }); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        bool result = !row.expected;
+        const DWORD took = Took([&] { result = row.wait(); });
+        EXPECT_EQ(row.expected, result);
+        EXPECT_LT(took, 2000u) << "went on for " << took << " ms";
+    }
+    CloseHandle(signalled);
+}
+
+// A check that something must not happen takes its own short time, however
+// far the test's deadline, and ends early when it does happen.
+TEST_F(Waits, AChecksThatSomethingMustNotHappenStaysShort)
+{
+    ASSERT_NO_FATAL_FAILURE(DeadlineIn(60000));
+    const DWORD self = GetCurrentProcessId();
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VexaWaitsShown";
+    RegisterClassW(&wc);
+    HWND shown = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, shown);
+    const struct {
+        const char* what;
+        bool expected;
+        DWORD expectedMs;
+        std::function<bool()> check;
+    } rows[] = {
+        {"nothing comes", true, 400, [] { return vexatest::StaysFalse(kNever, 400); }},
+        {"it comes at once", false, 0, [] { return vexatest::StaysFalse([] { return true; }, 400); }},
+        {"no box comes", true, 400, [&] { return ClientDriver::NoOwnBoxWithin(L"CMsgBoxWnd", self, 400); }},
+        {"no system box comes", true, 400, [&] { return ClientDriver::NoSystemBoxWithin(self, 400); }},
+        {"no such window comes", true, 400,
+         [&] { return ClientDriver::NoVisibleWindowWithin(L"VexaNoSuchClass", nullptr, self, 400); }},
+        {"a window that is there", false, 0,
+         [&] { return ClientDriver::NoVisibleWindowWithin(L"VexaWaitsShown", nullptr, self, 400); }},
+        {"a window that may come and does not", true, 400,
+         [&] { return ClientDriver::VisibleWindowWithin(L"VexaNoSuchClass", nullptr, self, 400) == nullptr; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        bool result = !row.expected;
+        const DWORD took = Took([&] { result = row.check(); });
+        EXPECT_EQ(row.expected, result);
+        EXPECT_GE(took + 50, row.expectedMs) << "ended after " << took << " ms";
+        EXPECT_LT(took, row.expectedMs + 1500) << "went on for " << took << " ms";
+    }
+    DestroyWindow(shown);
+}
+
+}  // namespace

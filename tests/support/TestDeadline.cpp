@@ -1,0 +1,112 @@
+#include "TestDeadline.h"
+
+#include <algorithm>
+
+namespace vexatest {
+
+namespace {
+
+// A wait leaves the test at least this much of its time, and a quarter of
+// what was left when the wait began.
+const ULONGLONG kLeastMarginMs = 20000;
+// The file is read again at most this often.
+const ULONGLONG kRereadMs = 250;
+
+SRWLOCK g_lock = SRWLOCK_INIT;
+ULONGLONG g_deadline = 0;
+ULONGLONG g_readAt = 0;
+bool g_read = false;
+
+// The deadline the file holds; 0 when no file is named, the last one read
+// when it cannot be read now.
+ULONGLONG ReadDeadline(ULONGLONG last)
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"VEXA_TEST_DEADLINE", path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return last;
+    char text[32] = {};
+    DWORD got = 0;
+    const BOOL read = ReadFile(file, text, sizeof(text) - 1, &got, nullptr);
+    CloseHandle(file);
+    if (!read || got == 0) return last;
+    ULONGLONG value = 0;
+    DWORD i = 0;
+    for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + ULONGLONG(text[i] - '0');
+    return i > 0 ? value : last;
+}
+
+// The end of a wait that began at startUnix, in Unix ms.
+ULONGLONG EndOf(ULONGLONG deadline, ULONGLONG startUnix)
+{
+    const ULONGLONG left = deadline > startUnix ? deadline - startUnix : 0;
+    const ULONGLONG margin = std::max(kLeastMarginMs, left / 4);
+    return deadline > margin ? deadline - margin : 0;
+}
+
+}  // namespace
+
+ULONGLONG UnixNowMs()
+{
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    const ULONGLONG ticks = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    // 100 ns ticks since 1601; Unix time starts 11644473600 s later.
+    return ticks / 10000 - 11644473600000ULL;
+}
+
+ULONGLONG TestDeadlineUnixMs()
+{
+    const ULONGLONG now = GetTickCount64();
+    AcquireSRWLockExclusive(&g_lock);
+    if (!g_read || now - g_readAt >= kRereadMs) {
+        g_deadline = ReadDeadline(g_deadline);
+        g_readAt = now;
+        g_read = true;
+    }
+    const ULONGLONG deadline = g_deadline;
+    ReleaseSRWLockExclusive(&g_lock);
+    return deadline;
+}
+
+MustHappen::MustHappen(DWORD atLeastMs) : start_(GetTickCount64()), startUnix_(UnixNowMs()), atLeast_(atLeastMs) {}
+
+DWORD MustHappen::Elapsed() const
+{
+    return DWORD(GetTickCount64() - start_);
+}
+
+bool MustHappen::Over() const
+{
+    return Slice(1) == 0;
+}
+
+DWORD MustHappen::Slice(DWORD ms) const
+{
+    const ULONGLONG elapsed = GetTickCount64() - start_;
+    if (elapsed < atLeast_) return DWORD(std::min<ULONGLONG>(ms, atLeast_ - elapsed));
+    const ULONGLONG deadline = TestDeadlineUnixMs();
+    ULONGLONG left = 0;
+    if (deadline == 0) {
+        const ULONGLONG bound = ULONGLONG(atLeast_) * kNoDeadlineFactor;
+        left = elapsed < bound ? bound - elapsed : 0;
+    } else {
+        const ULONGLONG end = EndOf(deadline, startUnix_);
+        const ULONGLONG now = UnixNowMs();
+        left = end > now ? end - now : 0;
+    }
+    return DWORD(std::min<ULONGLONG>(ms, left));
+}
+
+DWORD MustHappenBound(DWORD atLeastMs)
+{
+    const ULONGLONG deadline = TestDeadlineUnixMs();
+    if (deadline == 0) return atLeastMs * kNoDeadlineFactor;
+    const ULONGLONG now = UnixNowMs();
+    const ULONGLONG end = EndOf(deadline, now);
+    return DWORD(std::max<ULONGLONG>(atLeastMs, end > now ? end - now : 0));
+}
+
+}  // namespace vexatest

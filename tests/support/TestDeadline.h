@@ -1,0 +1,53 @@
+// How long a test may wait for something that must happen. A busy machine
+// makes a test slower, never red: such a wait ends when its condition holds,
+// when the caller sees that it can no longer hold, or when the test's own
+// deadline comes near, never at a fixed bound that a slow machine can pass.
+// scripts/slot-run.sh keeps the test's deadline (Unix milliseconds) in the
+// file VEXA_TEST_DEADLINE names, moving it later as the machine gets busier;
+// a wait leaves the test a quarter of the time that was left when it began
+// (20 s at least) for its own checks, tear-down and report. A program run by
+// hand, with no deadline, waits kNoDeadlineFactor times the least bound.
+// A wait for something that must NOT happen is short and fixed: StaysFalse
+// (test_support.h) and the driver's No...Within checks.
+#pragma once
+
+#include <windows.h>
+
+namespace vexatest {
+
+// The least bound of a wait for something that must happen, when the caller
+// names none; on an idle machine nothing needs nearly as long.
+const DWORD kMustHappenMs = 20000;
+// With no deadline published, a wait lasts this many times its least bound.
+const DWORD kNoDeadlineFactor = 4;
+
+// One wait for something that must happen: it may end once it has lasted
+// at least atLeastMs and the test's deadline, less the margin, has come.
+class MustHappen {
+public:
+    explicit MustHappen(DWORD atLeastMs = kMustHappenMs);
+    // Whether the wait has had all its time.
+    bool Over() const;
+    // How long it has lasted, in ms.
+    DWORD Elapsed() const;
+    // At most ms, less when the wait is over sooner: how long to block
+    // before looking again.
+    DWORD Slice(DWORD ms) const;
+
+private:
+    ULONGLONG start_;      // GetTickCount64 at its start
+    ULONGLONG startUnix_;  // Unix ms at its start
+    DWORD atLeast_;
+};
+
+// How long, from now, a single blocking call that must succeed may take
+// (a SendMessageTimeout, a socket's receive timeout): the bound MustHappen
+// would give it.
+DWORD MustHappenBound(DWORD atLeastMs = kMustHappenMs);
+
+// The test's deadline in Unix ms as last published; 0 when there is none.
+ULONGLONG TestDeadlineUnixMs();
+// The time now in Unix ms.
+ULONGLONG UnixNowMs();
+
+}  // namespace vexatest
