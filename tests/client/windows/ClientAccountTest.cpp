@@ -760,13 +760,13 @@ TEST_F(ClientAccountTest, TheUpdateQuestionOfASignInStartsNothingForTheNext)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(driver.Click(window, L"set_opt"));
-        ASSERT_TRUE(driver.WaitForControl(
-            window, L"check_version",
-            [](const vexatest::ControlState& s) { return s.visible && s.enabled && s.pos.right > s.pos.left; }, 5000));
+        ASSERT_TRUE(driver.WaitForControl(window, L"check_version", [](const vexatest::ControlState& s) {
+            return s.visible && s.enabled && s.pos.right > s.pos.left;
+        }));
         // Past the minute between two checks.
         driver.Ask(window, L"clock\nadd\n61000");
         ASSERT_TRUE(driver.Click(window, L"check_version"));
-        HWND question = BoxHolding(L"发现新版本，是否立即更新？", 15000, true);
+        HWND question = BoxSaying(L"发现新版本，是否立即更新？");
         ASSERT_NE(nullptr, question);
         HWND over = nullptr;
         if (row.answeredUnderABox) {
@@ -778,15 +778,15 @@ TEST_F(ClientAccountTest, TheUpdateQuestionOfASignInStartsNothingForTheNext)
             over = BoxHolding(overText);
             ASSERT_NE(nullptr, over);
             ASSERT_TRUE(driver.Click(question, L"msgbox_ok"));
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }, 20000))
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }))
                 << "the question did not take the answer";
             ASSERT_TRUE(IsWindowVisible(over));
         }
 
         ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
-        HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
         ASSERT_NE(nullptr, login);
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }, 20000))
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }))
             << "the update question stays open beside the login window";
         ASSERT_NO_FATAL_FAILURE(SignInAt(login, row.signInAgain));
         const std::wstring account = ClientValue(L"account");
@@ -798,9 +798,9 @@ TEST_F(ClientAccountTest, TheUpdateQuestionOfASignInStartsNothingForTheNext)
             ASSERT_TRUE(AnswerBox(over, L"msgbox_ok"));
         }
 
-        vexatest::PumpFor(1000);  // must not happen
+        vexatest::PumpFor(1000);
         ASSERT_TRUE(PostedHandled(window));
-        HWND box = vexatest::ClientDriver::WaitForOwnBox(L"CMsgBoxWnd", client.dwProcessId, 0);
+        HWND box = vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId);
         EXPECT_EQ(nullptr, box) << "a box for the next sign-in: "
                                 << testing::PrintToString(box ? driver.Query(box, L"msgbox_text").text : L"");
         if (box) AnswerBox(box, L"msgbox_ok");

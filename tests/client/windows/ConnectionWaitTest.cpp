@@ -290,7 +290,7 @@ TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsThe
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
     ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 20000)) << TrayIconCount();
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
     const std::string hold = "logout-close";
     ASSERT_TRUE(
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
@@ -298,16 +298,16 @@ TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsThe
     HWND ask = AskLogout();
     ASSERT_NE(nullptr, ask);
     ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); }, 20000)) << "the logout's close never came";
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); })) << "the logout's close never came";
 
     HWND menu = OpenTrayMenu(main, client.dwProcessId);
     ASSERT_NE(nullptr, menu);
     ASSERT_TRUE(ReleaseHold(hold));
 
-    HWND login = WaitForLoginWindow(driver, client.dwProcessId, 20000);
+    HWND login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login) << "no login window while the tray menu stays open ("
                               << CountWindows(L"#32768", client.dwProcessId) << " menus on screen)";
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }, 20000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindowVisible(menu); }))
         << "the signed-out account's tray menu is still on screen beside the login window";
     EXPECT_EQ(0, CountWindows(L"#32768", client.dwProcessId));
     EXPECT_EQ(0, TrayIconCount());
@@ -319,10 +319,10 @@ TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsThe
     POINT at = {};
     ASSERT_TRUE(driver.CentreOnScreen(login, L"device_login_btn", at));
     ASSERT_TRUE(XClickSent(at));
-    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 15000))
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }))
         << "the login window did not take the user's click";
     ASSERT_TRUE(WaitForMainPage(main));
-    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }, 20000))
+    EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }))
         << "the next sign-in has no tray icon: " << TrayIconCount();
     EXPECT_NE(L"<none>", ClientValue(L"token"));
     EXPECT_TRUE(Running());
@@ -581,8 +581,8 @@ TEST_F(ConnectionWaitTest, ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWi
     // 退出程序 while the ring turns: the exit waits for the connect to settle.
     ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "up"})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动", 5000));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("up"); }, 20000)) << "the connect never came";
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("up"); })) << "the connect never came";
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
 
     // The menu is open again when the connect settles: the exit's question
@@ -591,7 +591,7 @@ TEST_F(ConnectionWaitTest, ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWi
     ASSERT_NE(nullptr, menu);
     ASSERT_TRUE(ReleaseHold("up"));
     // (Connecting starts the tunnel's programs: slow on a loaded machine.)
-    HWND ask = BoxHolding(L"退出程序将停止加速，确定退出吗？", 60000, true);
+    HWND ask = BoxSaying(L"退出程序将停止加速，确定退出吗？");
     ASSERT_NE(nullptr, ask);
 
     // Under it the service rejects the sign-in; once that box is answered the
@@ -603,8 +603,8 @@ TEST_F(ConnectionWaitTest, ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWi
     HWND told = BoxHolding(L"登录已失效，请重新登录");
     ASSERT_NE(nullptr, told);
     ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
-    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; }, 30000)) << "the sign-out never came";
-    ASSERT_TRUE(vexatest::PumpUntil([] { return CoreProcesses() == 0; }, 20000));
+    ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; })) << "the sign-out never came";
+    ASSERT_TRUE(vexatest::PumpUntil([] { return CoreProcesses() == 0; }));
     EXPECT_EQ(L"<none>", ClientValue(L"token"));
     ASSERT_TRUE(IsWindowVisible(ask));
 
@@ -615,19 +615,17 @@ TEST_F(ConnectionWaitTest, ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWi
     ASSERT_EQ(L"1", driver.Ask(main, L"closestall\n5000")[L"ok"]);
     ASSERT_TRUE(driver.Click(ask, L"msgbox_ok"));
     // The question's loop gives the window its input back before its close.
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(main) || IsWindowEnabled(main); }, 30000));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(main) || IsWindowEnabled(main); }));
     // Too late on a machine slower than the first wait: the window has gone.
     driver.Ask(main, L"closestall\n8000");
     bool loginShown = false;
-    vexatest::PumpUntil(
-        [&] {
-            loginShown = loginShown ||
-                         vexatest::ClientDriver::WaitForWindow(L"CLoginWnd", nullptr, client.dwProcessId, 0) != nullptr;
-            return WaitForExit(0) != STILL_ACTIVE;
-        },
-        60000);
+    vexatest::PumpUntil([&] {
+        loginShown =
+            loginShown || vexatest::ClientDriver::FindNow(L"CLoginWnd", nullptr, client.dwProcessId, false) != nullptr;
+        return ExitCode() != STILL_ACTIVE;
+    });
     EXPECT_FALSE(loginShown) << "a login window was run for the window that was closing";
-    EXPECT_EQ(0u, WaitForExit(0));
+    EXPECT_EQ(0u, ExitCode());
     EXPECT_TRUE(NothingLeftBehind(true));
     std::vector<int> types;
     for (const Json::Value& request : ConnectRequests()) types.push_back(request["type"].asInt());

@@ -50,7 +50,7 @@ bool HoldNextSignIn(vexatest::TestService& svc, const std::string& hold)
 bool Arrived(vexatest::TestService& svc, const std::string& hold)
 {
     return vexatest::PumpUntil(
-        [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["arrived"].asInt() == 1; }, 30000);
+        [&] { return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["arrived"].asInt() == 1; });
 }
 
 bool Release(vexatest::TestService& svc, const std::string& hold)
@@ -151,20 +151,18 @@ protected:
             return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
         };
         HWND edit = nullptr;
-        vexatest::PumpUntil(
-            [&] {
-                edit = keyboardFocus();
-                return edit && edit != login && Focus() == field;
-            },
-            20000);
+        vexatest::PumpUntil([&] {
+            edit = keyboardFocus();
+            return edit && edit != login && Focus() == field;
+        });
         if (!edit || edit == login) return ::testing::AssertionFailure() << "the field's edit did not open";
         HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
                                      nullptr, nullptr, nullptr);
         if (!other) return ::testing::AssertionFailure() << "no window of another program";
         SetForegroundWindow(other);
-        const bool closed = vexatest::PumpUntil([&] { return !IsWindow(edit); }, 20000);
+        const bool closed = vexatest::PumpUntil([&] { return !IsWindow(edit); });
         SetForegroundWindow(login);
-        const bool back = vexatest::PumpUntil([&] { return keyboardFocus() == login; }, 20000);
+        const bool back = vexatest::PumpUntil([&] { return keyboardFocus() == login; });
         DestroyWindow(other);
         if (!closed) return ::testing::AssertionFailure() << "the edit stayed open while the window was inactive";
         if (!back) return ::testing::AssertionFailure() << "the window did not take the keyboard focus back";
@@ -181,9 +179,9 @@ protected:
     void ExpectSignedInAs(const std::wstring& number, const std::wstring& account, const std::wstring& password,
                           int lines, const std::wstring& firstLine)
     {
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }, 30000)) << "the login window stayed";
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); })) << "the login window stayed";
         ASSERT_TRUE(WaitForMainPage(main));
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return driver.Query(main, L"line_tile").count == lines + 1; }, 30000))
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return driver.Query(main, L"line_tile").count == lines + 1; }))
             << "the lines never came: " << driver.Query(main, L"line_tile").count << " cards";
         EXPECT_EQ(firstLine, driver.QueryChild(main, L"line_tile", L"1/1").text) << "the lines of another account";
         EXPECT_EQ(L"Account ID：" + number, driver.Query(main, L"accountid_lab").text);
@@ -455,11 +453,11 @@ TEST_F(LoginWindowTest, AGuestsAnswerAfterAnAccountsSignInLeavesTheAccountSigned
     SetClientValue(L"pwd", L"pw-a");
     ASSERT_EQ(L"1", driver.Ask(login, L"closehold\narm")[L"ok"]);
     ASSERT_EQ(L"1", driver.Ask(login, L"worker\nlogin")[L"ok"]);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(login, L"closehold")[L"reached"] == L"1"; }, 30000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(login, L"closehold")[L"reached"] == L"1"; }))
         << "the account's sign-in did not close the login window";
 
     ASSERT_TRUE(Release(svc, "guest"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(login, L"workers\nlogin")[L"count"] == L"0"; }, 30000))
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(login, L"workers\nlogin")[L"count"] == L"0"; }))
         << "the guest's sign-in did not end";
     EXPECT_EQ(2, CountRequests(svc, "/v1/user")) << "both sign-ins were answered";
     ASSERT_EQ(L"1", driver.Ask(login, L"closehold\nrelease")[L"ok"]);

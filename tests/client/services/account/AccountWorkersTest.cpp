@@ -452,7 +452,7 @@ TEST_F(AccountWorkersTest, ASignInBetweenAWorkersCheckAndItsRequestSendsNothing)
         g_holdComputerName = true;
         CWindowMultiThreadManager& workers = Workers(c.target);
         ASSERT_NE(0u, workers.StartThread(c.proc, param));
-        const bool came = WaitForSingleObject(g_computerNameAsked, 20000) == WAIT_OBJECT_0;
+        const bool came = vexatest::WaitForObject(g_computerNameAsked);
         SignInAs("B", "tok-b");
         SetEvent(g_computerNameGoesOn);
         ASSERT_TRUE(came) << "the worker never computed the device id";

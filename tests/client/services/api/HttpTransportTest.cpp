@@ -408,7 +408,8 @@ TEST_F(HttpTransportTest, EndedWorkersLeaveNoTlsStateBehind)
     CWindowMultiThreadManager workers;
     auto run = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            if (workers.StartThread(&HttpsWorker, static_cast<void*>(&job)) == 0 || !WaitForWorkerThreads(10000))
+            if (workers.StartThread(&HttpsWorker, static_cast<void*>(&job)) == 0 ||
+                !vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }))
                 return false;
         }
         return true;

@@ -94,7 +94,7 @@ TEST(KillProcessesByName, EndsExactlyTheMatchingProcesses)
             survivors.push_back(started[i].process);
             continue;
         }
-        ASSERT_EQ(WaitForSingleObject(started[i].process, 10000), WAIT_OBJECT_0);
+        ASSERT_TRUE(vexatest::WaitForObject(started[i].process));
         DWORD code = 99;
         GetExitCodeProcess(started[i].process, &code);
         EXPECT_EQ(code, 0u);

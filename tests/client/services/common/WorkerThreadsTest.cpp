@@ -202,7 +202,7 @@ TEST(ResultQueue, ResultsFromSeveralThreadsArriveInPostingOrder)
     wnd.Workers().StartThread(&RelayWorker, static_cast<void*>(&relays[0]));
     wnd.Workers().StartThread(&RelayWorker, static_cast<void*>(&relays[1]));
     SetEvent(ev[0]);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ev[3], 10000));
+    ASSERT_TRUE(vexatest::WaitForObject(ev[3]));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return wnd.wakeups.size() >= 12; }));
     vexatest::PumpFor(50);
     EXPECT_EQ((std::vector<int>{30, 10, 20}), wnd.results);
@@ -363,7 +363,8 @@ TEST(WorkerManager, WindowDestroyedWhileWorkersAreBlocked)
 TEST(WorkerManager, WaitingForWorkerThreadsCountsStoppedOnesUntilTheyReturn)
 {
     g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_TRUE(WaitForWorkerThreads(5000)) << "a worker of an earlier test still runs";
+    ASSERT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }))
+        << "a worker of an earlier test still runs";
     {
         CProbeWnd wnd;
         g_liveWorkers = 2;
@@ -377,7 +378,7 @@ TEST(WorkerManager, WaitingForWorkerThreadsCountsStoppedOnesUntilTheyReturn)
         EXPECT_GE(GetTickCount() - t0, 190u);
     }
     SetEvent(g_release);
-    EXPECT_TRUE(WaitForWorkerThreads(10000));
+    EXPECT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }));
     EXPECT_EQ(0, g_liveWorkers.load());
     CloseHandle(g_release);
 }
@@ -397,7 +398,7 @@ TEST(WorkerManager, WaitingForStoppedWorkersSeesThoseThatNeverRan)
         ASSERT_NE(0u, wnd.Workers().StartThread(&StoppableWorker, nullptr));
         wnd.Workers().TerminateAll();
     }
-    EXPECT_TRUE(wnd.Workers().WaitForStoppedThreads(10000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd.Workers().WaitForStoppedThreads(0); }));
     EXPECT_EQ(0, g_startedWorkers.load()) << "the procedure never ran";
 
     g_liveWorkers = 1;
@@ -406,7 +407,7 @@ TEST(WorkerManager, WaitingForStoppedWorkersSeesThoseThatNeverRan)
     wnd.Workers().TerminateAll();
     EXPECT_FALSE(wnd.Workers().WaitForStoppedThreads(100));
     SetEvent(g_release);
-    EXPECT_TRUE(wnd.Workers().WaitForStoppedThreads(10000));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd.Workers().WaitForStoppedThreads(0); }));
     EXPECT_EQ(0, g_liveWorkers.load());
     // Nothing is left to wait for.
     EXPECT_TRUE(wnd.Workers().WaitForStoppedThreads(0));
@@ -453,8 +454,8 @@ TEST(WorkerManager, AHeapParameterIsFreedWhetherItsWorkerRunsOrNot)
             if (row.fate == StoppedWithAll) wnd.Workers().TerminateAll();
             if (row.fate == StoppedAlone) wnd.Workers().RemoveThread(id, true);
         }
-        EXPECT_TRUE(wnd.Workers().WaitForStoppedThreads(10000));
-        EXPECT_TRUE(WaitForWorkerThreads(10000));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd.Workers().WaitForStoppedThreads(0); }));
+        EXPECT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }));
         EXPECT_EQ(row.fate == Runs ? 1 : 0, g_startedWorkers.load());
         EXPECT_EQ(before, g_liveParams.load()) << "the parameter was not freed";
     }

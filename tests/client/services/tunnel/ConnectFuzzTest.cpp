@@ -77,7 +77,7 @@ TEST_F(ConnectFuzzTest, ABrokenReplyFailsTheConnectAndTheNextOneWorks)
         ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
         ASSERT_TRUE(WaitPosts(3)) << wnd->Describe();
         EXPECT_EQ("OnDisconnected", wnd->posts[2].handler);
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
+        EXPECT_TRUE(vexatest::WaitForObject(core));
         CloseHandle(core);
         EXPECT_TRUE(QueryLanProxy().Direct());
         EXPECT_FALSE(IsConnected());

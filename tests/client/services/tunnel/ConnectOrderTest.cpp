@@ -18,6 +18,7 @@
 #include "ImportPatch.h"
 #include "client/services/common/WorkerThreads.h"
 #include "client/services/tunnel/ConnectWorker.h"
+#include "test_support.h"
 
 namespace {
 
@@ -119,8 +120,8 @@ TEST(ConnectOrder, IsFreedWhenTheConnectIsStoppedBeforeItsWorkerRuns)
             if (row.fate == StoppedWithAll) workers.TerminateAll();
             if (row.fate == StoppedAlone) workers.RemoveThread(id, true);
         }
-        EXPECT_TRUE(workers.WaitForStoppedThreads(10000));
-        EXPECT_TRUE(WaitForWorkerThreads(10000));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return workers.WaitForStoppedThreads(0); }));
+        EXPECT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }));
         EXPECT_EQ(1, g_orderFrees.load()) << "the connect's order was not freed once";
     }
 }

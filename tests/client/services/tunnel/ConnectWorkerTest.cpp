@@ -118,7 +118,7 @@ TEST_F(ConnectWorkerTest, ConnectsThroughTheTunnelProgramThenStops)
     EXPECT_EQ(0, wnd->posts[1].code);
     EXPECT_EQ(nullptr, wnd->posts[1].pointer);
 
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
+    EXPECT_TRUE(vexatest::WaitForObject(core));
     EXPECT_EQ(99u, ExitCodeOf(core));
     CloseHandle(core);
     EXPECT_TRUE(QueryLanProxy().Direct());
@@ -194,7 +194,7 @@ TEST_F(ConnectWorkerTest, ANewConnectReplacesTheRunningTunnelProgram)
     // The old watcher was stopped and reported nothing.
     ASSERT_EQ(2u, wnd->posts.size()) << wnd->Describe();
     ASSERT_EQ("OnConnected", wnd->posts[1].handler) << wnd->posts[1].text;
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, 5000));
+    EXPECT_TRUE(vexatest::WaitForObject(first));
     EXPECT_EQ(111u, ExitCodeOf(first));
     CloseHandle(first);
     HANDLE second = ProcessHandleFromCode(wnd->posts[1].code);
@@ -297,7 +297,7 @@ TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
         }
         wnd->ThreadManager().TerminateAll();
         if (core) {
-            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 10000));
+            EXPECT_TRUE(vexatest::WaitForObject(core));
             EXPECT_EQ(99u, ExitCodeOf(core));
             CloseHandle(core);
         }
@@ -559,9 +559,9 @@ TEST_F(ConnectWorkerTest, AConnectStoppedMidwayEndsTheTunnelProgramAndLeavesNoPr
 
     const DWORD t0 = GetTickCount();
     wnd->ThreadManager().TerminateAll();
-    EXPECT_TRUE(WaitForWorkerThreads(5000));
+    EXPECT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }));
     EXPECT_LT(GetTickCount() - t0, 3000u) << "the stopped worker waited for the probe's time-out";
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(core, 5000));
+    EXPECT_TRUE(vexatest::WaitForObject(core));
     CloseHandle(core);
     EXPECT_TRUE(QueryLanProxy().Direct());
     EXPECT_FALSE(IsConnected());
