@@ -15,18 +15,17 @@
 
 #include "ConnectionFixture.h"
 #include "ProbeProtocol.h"
+#include "BenchRows.h"
 #include "test_support.h"
 
 namespace clienttest {
 namespace {
 
-const double kMiB = 1024.0 * 1024.0;
+using benchrows::Median;
+using benchrows::Row;
+using benchrows::Smoke;
 
-bool Smoke()
-{
-    wchar_t value[8] = {};
-    return GetEnvironmentVariableW(L"VEXA_BENCH_SMOKE", value, 8) > 0 && value[0] != L'0';
-}
+const double kMiB = 1024.0 * 1024.0;
 
 // A count from the environment (for trying things by hand), else the run's.
 int Count(const wchar_t* variable, int full, int smoke)
@@ -34,21 +33,6 @@ int Count(const wchar_t* variable, int full, int smoke)
     wchar_t value[16] = {};
     if (GetEnvironmentVariableW(variable, value, 16) > 0 && _wtoi(value) > 0) return _wtoi(value);
     return Smoke() ? smoke : full;
-}
-
-void Row(const char* figure, double value, const char* reference, double referenceValue, const char* unit,
-         const std::string& detail)
-{
-    std::printf("BENCH\t%s\t%.3f\t%s\t%.3f\t%s\t%s\n", figure, value, reference, referenceValue, unit, detail.c_str());
-    std::fflush(stdout);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 std::string Fixed(double value, int decimals = 1)

@@ -20,32 +20,16 @@
 
 #include "ListedInstall.h"
 #include "client/services/common/TextUtil.h"
+#include "BenchRows.h"
 #include "test_support.h"
 #include "uninstaller/RemovalSteps.h"
 #include "uninstaller/UninstallList.h"
 
 namespace {
 
-bool Smoke()
-{
-    wchar_t value[8] = {};
-    return GetEnvironmentVariableW(L"VEXA_BENCH_SMOKE", value, 8) > 0 && value[0] != L'0';
-}
-
-void Row(const char* figure, double value, const char* reference, double referenceValue, const char* unit,
-         const std::string& detail)
-{
-    std::printf("BENCH\t%s\t%.3f\t%s\t%.3f\t%s\t%s\n", figure, value, reference, referenceValue, unit, detail.c_str());
-    std::fflush(stdout);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using benchrows::Median;
+using benchrows::Row;
+using benchrows::Smoke;
 
 double Milliseconds(const std::function<void()>& what)
 {

@@ -69,6 +69,33 @@ protected:
         EXPECT_TRUE(Running());
     }
 
+    // The service rejects the sign-in: what was open for it (opened, when
+    // not null) goes with the sign-out, and at the login window account (or
+    // the guest, for none) signs in again.
+    void RejectAndSignInAgain(HWND opened, const char* whenItStays, const wchar_t* account)
+    {
+        ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
+        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
+        ASSERT_NE(nullptr, login);
+        if (opened) {
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); })) << whenItStays;
+        }
+        ASSERT_NO_FATAL_FAILURE(SignInAt(login, account));
+        ASSERT_NE(L"<none>", ClientValue(L"token"));
+    }
+
+    // Once what was queued has run, no box of the ended sign-in is open over
+    // the next one (one that is, is answered so the test can go on).
+    void ExpectNoBoxForTheNextSignIn()
+    {
+        vexatest::PumpFor(1000);
+        ASSERT_TRUE(PostedHandled(window));
+        HWND box = vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId);
+        EXPECT_EQ(nullptr, box) << "a box for the next sign-in: "
+                                << testing::PrintToString(box ? driver.Query(box, L"msgbox_text").text : L"");
+        if (box) AnswerBox(box, L"msgbox_ok");
+    }
+
     // Signs in at the login window as account (password "pw-456") or, with
     // none, as the guest, and waits for the main page and its lists.
     void SignInAt(HWND login, const wchar_t* account)
@@ -618,28 +645,15 @@ TEST_F(ClientAccountTest, WhatIsOpenForASignInGoesWhenAnotherRequestEndsIt)
         }
         }
 
-        ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
-        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
-        ASSERT_NE(nullptr, login);
-        if (opened) {
-            EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }))
-                << "it stays open beside the login window";
-        }
-        ASSERT_NO_FATAL_FAILURE(SignInAt(login, row.signInAgain));
+        ASSERT_NO_FATAL_FAILURE(RejectAndSignInAgain(opened, "it stays open beside the login window", row.signInAgain));
         const std::wstring account = ClientValue(L"account");
         const std::wstring token = ClientValue(L"token");
-        ASSERT_NE(L"<none>", token);
         // The box over the dialog was not the account's: the user answers it.
         if (over) {
             ASSERT_TRUE(AnswerBox(over, L"msgbox_ok"));
         }
 
-        vexatest::PumpFor(1000);
-        ASSERT_TRUE(PostedHandled(window));
-        HWND box = vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId);
-        EXPECT_EQ(nullptr, box) << "a box for the next sign-in: "
-                                << testing::PrintToString(box ? driver.Query(box, L"msgbox_text").text : L"");
-        if (box) AnswerBox(box, L"msgbox_ok");
+        ASSERT_NO_FATAL_FAILURE(ExpectNoBoxForTheNextSignIn());
         for (const wchar_t* cls : {L"CVipMsgBoxWnd", L"CSetEmailWnd", L"CSetPwdWnd", L"CLoginWnd"})
             EXPECT_EQ(0, CountWindows(cls, client.dwProcessId)) << testing::PrintToString(std::wstring(cls));
         ExpectStillSignedIn(account, token);
@@ -783,27 +797,17 @@ TEST_F(ClientAccountTest, TheUpdateQuestionOfASignInStartsNothingForTheNext)
             ASSERT_TRUE(IsWindowVisible(over));
         }
 
-        ASSERT_NO_FATAL_FAILURE(RejectTheSignIn());
-        HWND login = WaitForLoginWindow(driver, client.dwProcessId);
-        ASSERT_NE(nullptr, login);
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(question); }))
-            << "the update question stays open beside the login window";
-        ASSERT_NO_FATAL_FAILURE(SignInAt(login, row.signInAgain));
+        ASSERT_NO_FATAL_FAILURE(
+            RejectAndSignInAgain(question, "the update question stays open beside the login window", row.signInAgain));
         const std::wstring account = ClientValue(L"account");
         const std::wstring token = ClientValue(L"token");
-        ASSERT_NE(L"<none>", token);
         // The box over the question was not the account's: the user answers
         // it, and the question's loop returns with its 立即更新.
         if (over) {
             ASSERT_TRUE(AnswerBox(over, L"msgbox_ok"));
         }
 
-        vexatest::PumpFor(1000);
-        ASSERT_TRUE(PostedHandled(window));
-        HWND box = vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId);
-        EXPECT_EQ(nullptr, box) << "a box for the next sign-in: "
-                                << testing::PrintToString(box ? driver.Query(box, L"msgbox_text").text : L"");
-        if (box) AnswerBox(box, L"msgbox_ok");
+        ASSERT_NO_FATAL_FAILURE(ExpectNoBoxForTheNextSignIn());
         EXPECT_TRUE(ShellCalls().empty()) << "the updater was started for the next account";
         EXPECT_TRUE(IsWindowVisible(window)) << "the window closed for the ended sign-in's update";
         EXPECT_TRUE(driver.Query(window, L"check_version").enabled) << "the check is still under way for the user";

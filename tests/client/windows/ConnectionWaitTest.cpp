@@ -63,10 +63,9 @@ protected:
         ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }));
     }
 
-    // Under a box left open the service rejects the sign-in as the device
-    // list is fetched again; its box is answered, and the logout's login
-    // window opens (over the box).
-    void RejectSignInUnderTheBox(HWND& login)
+    // The service rejects the sign-in as the device list is fetched again,
+    // and its box is answered.
+    void AnswerTheSignInsRejection()
     {
         ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
           "message": "登录已失效，请重新登录"})"));
@@ -74,6 +73,14 @@ protected:
         HWND told = BoxHolding(L"登录已失效，请重新登录");
         ASSERT_NE(nullptr, told);
         ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
+    }
+
+    // Under a box left open the service rejects the sign-in as the device
+    // list is fetched again; its box is answered, and the logout's login
+    // window opens (over the box).
+    void RejectSignInUnderTheBox(HWND& login)
+    {
+        ASSERT_NO_FATAL_FAILURE(AnswerTheSignInsRejection());
         login = WaitForLoginWindow(driver, client.dwProcessId);
         ASSERT_NE(nullptr, login);
     }
@@ -597,12 +604,7 @@ TEST_F(ConnectionWaitTest, ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWi
     // Under it the service rejects the sign-in; once that box is answered the
     // logout disconnects and signs out, and its login window waits for the
     // menu's loop, which runs beneath the exit's question.
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
-      "message": "登录已失效，请重新登录"})"));
-    ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
-    HWND told = BoxHolding(L"登录已失效，请重新登录");
-    ASSERT_NE(nullptr, told);
-    ASSERT_NO_FATAL_FAILURE(PressInBox(told, L"msgbox_ok", false));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheSignInsRejection());
     ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 0; })) << "the sign-out never came";
     ASSERT_TRUE(vexatest::PumpUntil([] { return CoreProcesses() == 0; }));
     EXPECT_EQ(L"<none>", ClientValue(L"token"));
