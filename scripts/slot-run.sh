@@ -64,6 +64,9 @@ if [ -n "$limit" ]; then
   trap 'rm -rf "$limit_dir"' EXIT
   export VEXA_TEST_DEADLINE="Z:${limit_dir//\//\\}\\deadline"
 fi
+# The most a test's limit stretches: the most a speed the test checks may be
+# scaled by (tests/support/TestDeadline.h, ScaledBound).
+export VEXA_STRETCH_MAX
 
 # Whether a command's status says --limit ended it.
 ran_out() { [ -n "$limit" ] && { [ "$1" = 124 ] || [ "$1" = 137 ]; }; }

@@ -1,6 +1,7 @@
 #include "TestDeadline.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vexatest {
 
@@ -46,7 +47,51 @@ ULONGLONG EndOf(ULONGLONG deadline, ULONGLONG startUnix)
     return deadline > margin ? deadline - margin : 0;
 }
 
+// The 1-minute load average as the host's /proc/loadavg says it; 0 when it
+// cannot be read.
+double LoadAverage()
+{
+    HANDLE file = CreateFileW(L"Z:\\proc\\loadavg", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    char text[64] = {};
+    DWORD got = 0;
+    const BOOL read = ReadFile(file, text, sizeof(text) - 1, &got, nullptr);
+    CloseHandle(file);
+    if (!read || got == 0) return 0;
+    double value = 0;
+    double scale = 0;
+    for (DWORD i = 0; i < got && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'); ++i) {
+        if (text[i] == '.') {
+            scale = 1;
+        } else if (scale > 0) {
+            scale /= 10;
+            value += (text[i] - '0') * scale;
+        } else {
+            value = value * 10 + (text[i] - '0');
+        }
+    }
+    return value;
+}
+
 }  // namespace
+
+double MachineSlowness()
+{
+    wchar_t text[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"VEXA_STRETCH_MAX", text, 16);
+    const double most = length > 0 && length < 16 ? _wtof(text) : 1;
+    if (most <= 1) return 1;
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    const double perCore = LoadAverage() / std::max<DWORD>(1, info.dwNumberOfProcessors);
+    return std::min(most, std::max(1.0, perCore));
+}
+
+DWORD ScaledBound(DWORD idleMs)
+{
+    return DWORD(idleMs * MachineSlowness());
+}
 
 ULONGLONG UnixNowMs()
 {

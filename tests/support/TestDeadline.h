@@ -45,6 +45,16 @@ private:
 // would give it.
 DWORD MustHappenBound(DWORD atLeastMs = kMustHappenMs);
 
+// How slow the machine is now: the 1-minute load average per core, at
+// least 1 and at most the stretch scripts/slot-run.sh gives a test's limit
+// (VEXA_STRETCH_MAX; 1 when no test limit runs, by hand).
+double MachineSlowness();
+// A bound on how long something of the program's own may take (a speed its
+// behaviour promises, or a hold that must outlast the test's next steps),
+// given in ms of a machine that is not overloaded: that many times
+// MachineSlowness.
+DWORD ScaledBound(DWORD idleMs);
+
 // The test's deadline in Unix ms as last published; 0 when there is none.
 ULONGLONG TestDeadlineUnixMs();
 // The time now in Unix ms.

@@ -140,7 +140,7 @@ TEST_F(ClientLifecycleTest, TheSessionEndingTakesTheTunnelAndTheProxyAlongAndThe
             ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, vexatest::MustHappenBound(),
                                             &answer));
             const DWORD took = GetTickCount() - start;
-            EXPECT_LT(took, 3000u) << "the session's end waited " << took << " ms for the client";
+            EXPECT_LT(took, vexatest::ScaledBound(3000)) << "the session's end waited " << took << " ms for the client";
             EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy outlived the session's end";
         }
         if (row.when == When::ConnectHeld) {

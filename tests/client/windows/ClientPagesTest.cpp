@@ -243,23 +243,23 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
         EXPECT_EQ(SW_SHOWNORMAL, call.show);
     }
 
-    // The copy buttons rest for 5 s after a copy, each watched from its click
-    // until it is back. (The times are taken before the clicks: the rests
-    // start after them.)
-    const auto BackAt = [](const std::function<bool()>& back) {
-        DWORD at = 0;
-        vexatest::PumpUntil([&] {
-            if (back()) at = GetTickCount();
-            return at != 0;
-        });
-        return at;
+    // The copy buttons rest for 5 s after a copy: a window timer of that
+    // period, which the test build holds (holdtimers) so that a slow machine
+    // cannot end a rest before the test has looked at it, and fires once the
+    // test has.
+    const auto Rests = [&] {
+        int n = 0;
+        for (const auto& t : driver.Ask(window, L"timers"))
+            if (t.first.rfind(L"timer", 0) == 0 && t.second.substr(t.second.find_last_of(L',') + 1) == L"5000") ++n;
+        return n;
     };
+    ASSERT_EQ(L"1", driver.Ask(window, L"holdtimers\n5000")[L"ok"]);
     Show(L"home_opt", L"home_page");
-    const DWORD accountCopied = GetTickCount();
     ASSERT_TRUE(driver.Click(window, L"copy_accountid_btn"));
     ASSERT_TRUE(driver.WaitForControl(window, L"copy_accountid_btn",
                                       [](const vexatest::ControlState& s) { return !s.enabled; }));
     EXPECT_EQ(userNumber, vexatest::ClientDriver::ClipboardText());
+    EXPECT_EQ(1, Rests()) << "one rest of 5000 ms";
     // Meanwhile a second click copies nothing. (The system's clipboard sync
     // may still hold the clipboard for a moment after the copy.)
     ASSERT_TRUE(vexatest::PumpUntil([] { return OpenClipboard(nullptr) != FALSE; }));
@@ -268,24 +268,24 @@ TEST_F(ClientPagesTest, EveryPageLinkAndCopyButtonActsAsItsRowSays)
     ClickAndSettle(L"copy_accountid_btn", L"my_opt", L"my_page");
     EXPECT_EQ(L"", vexatest::ClientDriver::ClipboardText());
     EXPECT_FALSE(driver.Query(window, L"copy_accountid_btn").enabled);
-    EXPECT_LT(GetTickCount() - accountCopied, 4000u) << "the check took too long to see the rest";
-    const DWORD accountBack = BackAt([&] { return driver.Query(window, L"copy_accountid_btn").enabled; });
-    ASSERT_NE(0u, accountBack) << "the account button stayed disabled";
-    EXPECT_GE(accountBack - accountCopied, 4900u);
-    EXPECT_LE(accountBack - accountCopied, 5600u);
+    EXPECT_EQ(L"1", driver.Ask(window, L"firetimer\n5000")[L"fired"]);
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"copy_accountid_btn").enabled; }))
+        << "the account button stayed disabled";
+    EXPECT_EQ(0, Rests());
 
     Show(L"lost_opt", L"lost_page");
-    const DWORD addressCopied = GetTickCount();
     ASSERT_TRUE(driver.Click(window, L"go_connect_email"));
     ASSERT_TRUE(driver.WaitForControl(window, L"copy_successed_tip", &Shown));
     EXPECT_FALSE(driver.Query(window, L"go_connect_email").visible);
     EXPECT_EQ(kSupportAddress, vexatest::ClientDriver::ClipboardText());
     EXPECT_EQ(kSupportAddress, driver.Query(window, L"connect_email_lab").text);
-    const DWORD addressBack = BackAt([&] { return driver.Query(window, L"go_connect_email").visible; });
-    ASSERT_NE(0u, addressBack) << "the address button stayed hidden";
+    EXPECT_EQ(1, Rests()) << "one rest of 5000 ms";
+    EXPECT_EQ(L"1", driver.Ask(window, L"firetimer\n5000")[L"fired"]);
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return driver.Query(window, L"go_connect_email").visible; }))
+        << "the address button stayed hidden";
     EXPECT_FALSE(driver.Query(window, L"copy_successed_tip").visible);
-    EXPECT_GE(addressBack - addressCopied, 4900u);
-    EXPECT_LE(addressBack - addressCopied, 5600u);
+    EXPECT_EQ(0, Rests());
+    ASSERT_EQ(L"1", driver.Ask(window, L"holdtimers\n0")[L"ok"]);
 
     // Pages: the control clicked and the page it shows (maintab's index in
     // the comment).

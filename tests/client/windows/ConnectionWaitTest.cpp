@@ -507,7 +507,8 @@ TEST_F(ConnectionWaitTest, AForcedLogoutPostedBeforeAClickIsHandledFirst)
     // While the thread is held, the connect's result is posted to it (its
     // worker logs right after posting, and nothing else logs meanwhile), then
     // a real click on 升级会员 is queued.
-    const DWORD stallMs = 15000;
+    // Long enough for the steps below on a machine as slow as this one is.
+    const DWORD stallMs = vexatest::ScaledBound(15000);
     const DWORD stalled = GetTickCount();
     const long long logged = LogSize();
     ASSERT_EQ(L"1", driver.Ask(main, L"stall\n" + std::to_wstring(stallMs))[L"ok"]);

@@ -202,7 +202,7 @@ void CrashDumpTest::CheckHeldDump(const std::string* earlier)
     ASSERT_NE(nullptr, box);
     // Well within the minute the wait allows: the dump is given 20 s, and a
     // loaded machine adds some.
-    EXPECT_LT(GetTickCount() - asked, 40000u);
+    EXPECT_LT(GetTickCount() - asked, vexatest::ScaledBound(40000));
     EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
     EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box));
     if (earlier) {

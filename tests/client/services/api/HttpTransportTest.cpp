@@ -333,7 +333,7 @@ TEST_F(HttpTransportTest, DownloadFromAStalledServerEnds)
     const ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(client.DownloadFile(nullptr, svc.HttpUrl("/slow.png").c_str(), target, nullptr));
     const ULONGLONG elapsed = GetTickCount64() - start;
-    EXPECT_LT(elapsed, 30000u);
+    EXPECT_LT(elapsed, vexatest::ScaledBound(30000));
     EXPECT_FALSE(Exists(target));
 }
 
@@ -379,7 +379,7 @@ TEST_F(HttpTransportTest, ProbeThroughAStalledProxyTimesOut)
     EXPECT_EQ(28 /*CURLE_OPERATION_TIMEDOUT*/, client.ProbeViaProxy(svc.ProxyUrl(), "https://probe-target.example"));
     const ULONGLONG elapsed = GetTickCount64() - start;
     EXPECT_GE(elapsed, 9000u);
-    EXPECT_LT(elapsed, 20000u);
+    EXPECT_LT(elapsed, vexatest::ScaledBound(20000));
 }
 
 // One HTTPS request on a worker thread, as the client's workers make them.

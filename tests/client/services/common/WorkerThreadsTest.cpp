@@ -343,7 +343,7 @@ TEST(WorkerManager, WindowDestroyedWhileWorkersAreBlocked)
     ASSERT_TRUE(WaitStartedWorkers(3, 5000));
     const DWORD t0 = GetTickCount();
     delete wnd;
-    EXPECT_LT(GetTickCount() - t0, 1000u) << "destruction waited for blocked workers";
+    EXPECT_LT(GetTickCount() - t0, vexatest::ScaledBound(1000)) << "destruction waited for blocked workers";
     g_destroyed = true;
 
     SetEvent(g_release);

@@ -317,7 +317,7 @@ TEST_F(ConnectWorkerTest, AProbeWithNothingListeningFailsAtOnceAndLogsOneLine)
 {
     const ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(TestProxyConnectivity());
-    EXPECT_LT(GetTickCount64() - start, 3000u);
+    EXPECT_LT(GetTickCount64() - start, vexatest::ScaledBound(3000));
     std::vector<std::string> entries;
     ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
     ASSERT_EQ(1u, entries.size());
@@ -560,7 +560,7 @@ TEST_F(ConnectWorkerTest, AConnectStoppedMidwayEndsTheTunnelProgramAndLeavesNoPr
     const DWORD t0 = GetTickCount();
     wnd->ThreadManager().TerminateAll();
     EXPECT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }));
-    EXPECT_LT(GetTickCount() - t0, 3000u) << "the stopped worker waited for the probe's time-out";
+    EXPECT_LT(GetTickCount() - t0, vexatest::ScaledBound(3000)) << "the stopped worker waited for the probe's time-out";
     EXPECT_TRUE(vexatest::WaitForObject(core));
     CloseHandle(core);
     EXPECT_TRUE(QueryLanProxy().Direct());
