@@ -12,6 +12,7 @@
 #include "testbed/core/ProxyPortRelay.h"
 #include "testbed/core/TunnelArgs.h"
 #include "testbed/core/V2rayLifeline.h"
+#include "tests/support/CoreStartWait.h"
 
 namespace {
 
@@ -133,6 +134,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const std::wstring mode = Env(L"VEXA_CORE_MODE");
     const bool proxyMode = mode.empty() || mode == L"proxy";
     if ((proxyMode || mode == L"v2ray") && !ListenOnProxyPort()) Fail(kExitNoProxyPort, "cannot listen on 10709");
+    // Started: a test build's start of this program returns now, as the
+    // start of a tunnel program that takes its port at once would. The
+    // handle stays open for the program's life.
+    SetEvent(CreateEventW(nullptr, TRUE, FALSE, vexatest::CoreReadyEventName(GetCurrentProcessId()).c_str()));
     RecordHowStarted();
 
     int argc = 0;

@@ -331,7 +331,10 @@ TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsThe
     ASSERT_TRUE(WaitForMainPage(main));
     EXPECT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; }))
         << "the next sign-in has no tray icon: " << TrayIconCount();
-    EXPECT_NE(L"<none>", ClientValue(L"token"));
+    // The icon comes first as the sign-in is shown, the stored token a moment
+    // later on the client's own thread: read together they would race.
+    EXPECT_TRUE(vexatest::PumpUntil([] { return ClientValue(L"token") != L"<none>"; }))
+        << "the next sign-in's token was never stored";
     EXPECT_TRUE(Running());
 }
 
