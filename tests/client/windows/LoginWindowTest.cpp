@@ -161,8 +161,18 @@ protected:
         if (!other) return ::testing::AssertionFailure() << "no window of another program";
         SetForegroundWindow(other);
         const bool closed = vexatest::PumpUntil([&] { return !IsWindow(edit); });
-        SetForegroundWindow(login);
-        const bool back = vexatest::PumpUntil([&] { return keyboardFocus() == login; });
+        // Under X the activation of the other window can land after this
+        // call and take the foreground back from the login window: the user
+        // comes back as often as that happens (at most twice a second).
+        DWORD asked = 0;
+        const bool back = vexatest::PumpUntil([&] {
+            if (keyboardFocus() == login) return true;
+            if (asked == 0 || GetTickCount() - asked >= 500) {
+                SetForegroundWindow(login);
+                asked = GetTickCount() | 1;
+            }
+            return false;
+        });
         DestroyWindow(other);
         if (!closed) return ::testing::AssertionFailure() << "the edit stayed open while the window was inactive";
         if (!back) return ::testing::AssertionFailure() << "the window did not take the keyboard focus back";
