@@ -59,19 +59,8 @@ double LoadAverage()
     const BOOL read = ReadFile(file, text, sizeof(text) - 1, &got, nullptr);
     CloseHandle(file);
     if (!read || got == 0) return 0;
-    double value = 0;
-    double scale = 0;
-    for (DWORD i = 0; i < got && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'); ++i) {
-        if (text[i] == '.') {
-            scale = 1;
-        } else if (scale > 0) {
-            scale /= 10;
-            value += (text[i] - '0') * scale;
-        } else {
-            value = value * 10 + (text[i] - '0');
-        }
-    }
-    return value;
+    // The first field, as the "C" locale every test program runs in reads it.
+    return strtod(text, nullptr);
 }
 
 }  // namespace
