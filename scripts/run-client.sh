@@ -23,15 +23,29 @@ say() { printf '[run] %s\n' "$*"; }
 
 # --- build (what the client run needs) ---
 if [ ! -f "${VEXA_DEPS_CACHE:-/var/cache/vexa-deps}/prefixes.cmake" ] || [ ! -x /usr/lib/wine/wine64 ]; then
-  say "installing dependencies"
+  say "first run: installing packages and cross-building the dependencies (5 to 10 minutes on 8 cores, once)"
   if [ "$(id -u)" = 0 ]; then bash "$ROOT/scripts/install-deps.sh"; else sudo bash "$ROOT/scripts/install-deps.sh"; fi
 fi
 if [ ! -f "$BUILD/build.ninja" ]; then
+  say "configuring the x86_64 build in $BUILD"
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
 fi
-say "building the client"
-cmake --build "$BUILD" --target vexa_client core runctl -- -j"${JOBS:-4}" >/dev/null
+say "building the client, the stand-in core and runctl (a few minutes the first time)"
+# The build's own lines go to a log; its progress shows every tenth, and
+# its last lines when it fails.
+BUILD_LOG=$(mktemp /tmp/vexa-run-build.XXXXXX)
+if ! cmake --build "$BUILD" --target vexa_client core runctl -- -j"${JOBS:-4}" 2>&1 | tee "$BUILD_LOG" |
+  awk 'match($0, /^\[[0-9]+\/[0-9]+\]/) {
+         split(substr($0, 2, RLENGTH - 2), n, "/"); step = int(n[1] * 10 / n[2])
+         if (step > shown) { shown = step; printf "[run] build %d%% (%d of %d steps)\n", step * 10, n[1], n[2]; fflush() }
+       }'; then
+  say "the build failed; its last lines:"
+  tail -n 40 "$BUILD_LOG"
+  rm -f "$BUILD_LOG"
+  exit 1
+fi
+rm -f "$BUILD_LOG"
 
 RUN=$(mktemp -d /tmp/vexa-run.XXXXXX)
 XVFB_PID=
