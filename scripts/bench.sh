@@ -9,6 +9,13 @@
 #   --smoke or VEXA_BENCH_SMOKE=1  small counts: judges no timing, but fails
 #                    when a figure could not be taken (CI runs it so)
 #   VEXA_BUILD_ROOT  where the build trees go (default <repo>/build)
+#   JOBS             build jobs (default: the cores)
+#   VEXA_BENCH_CYCLES  connect/disconnect cycles, made whole (default 1000,
+#                    or as many as fit VEXA_BENCH_CYCLE_MINUTES, default 30,
+#                    at the pace of the first ten)
+#   VEXA_BENCH_SAMPLE  cycles between two samples (default a tenth of them)
+#   VEXA_BENCH_STARTS  cold starts per program (default 15)
+# Each program must end within 90 minutes (the cycles' 30 included).
 # It ends only its own processes (its slot's) and removes its temporary
 # folder, the prefix (with any proxy setting in it) included.
 set -euo pipefail

@@ -350,14 +350,30 @@ TEST_F(ClientBench, MemoryWithoutDebugSections)
     MeasureMemory(" (without debug sections)");
 }
 
+// How many cycles fit the time the run gives them, from the pace of the
+// first ones: a cycle takes 2 s on an idle machine and up to 20 s on a busy
+// one, and the whole program must end within its limit (scripts/bench.sh).
+int CyclesForBudget(int done, double secondsSoFar, int most)
+{
+    const double budget = 60.0 * Count(L"VEXA_BENCH_CYCLE_MINUTES", 30, 30);
+    const double perCycle = secondsSoFar / std::max(1, done);
+    const int fit = perCycle > 0 ? static_cast<int>(budget / perCycle) : most;
+    return std::max(std::min(most, fit), std::min(most, 2 * done));
+}
+
 // Connect and disconnect through the start button, sampling the client's
 // counters every so many cycles; each cycle must leave no core and no proxy.
+// The full run makes 1,000 cycles, or as many as fit its time after the
+// first ten; a count given by VEXA_BENCH_CYCLES is made whole.
 TEST_F(ClientBench, ConnectCycles)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    const int cycles = Count(L"VEXA_BENCH_CYCLES", 1000, 6);
-    const int every = std::max(1, Count(L"VEXA_BENCH_SAMPLE", 100, 2));
+    wchar_t given[16] = {};
+    const bool sized = !Smoke() && GetEnvironmentVariableW(L"VEXA_BENCH_CYCLES", given, 16) == 0;
+    const int kPaceCycles = 10;
+    int cycles = Count(L"VEXA_BENCH_CYCLES", 1000, 6);
+    int every = std::max(1, Count(L"VEXA_BENCH_SAMPLE", cycles / 10, 2));
     struct Sample {
         int cycle;
         double privateBytes;
@@ -369,7 +385,12 @@ TEST_F(ClientBench, ConnectCycles)
     const ULONGLONG started = GetTickCount64();
     for (int i = 1; i <= cycles; ++i) {
         ASSERT_TRUE(Cycle(lastCore)) << "cycle " << i;
-        if (i % every != 0) continue;
+        if (sized && i == kPaceCycles) {
+            const double spent = static_cast<double>(GetTickCount64() - started) / 1000.0;
+            cycles = CyclesForBudget(i, spent, cycles);
+            every = std::max(1, Count(L"VEXA_BENCH_SAMPLE", cycles / 10, 2));
+        }
+        if (i % every != 0 && i != cycles) continue;
         // Counted from inside the client: Wine answers another process's handle
         // count with 0.
         const std::map<std::wstring, std::wstring> counters = driver.Ask(main, L"counters");
