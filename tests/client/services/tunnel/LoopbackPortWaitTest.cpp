@@ -116,7 +116,8 @@ TEST(LoopbackPortWaitTest, EndsWhenThePortAcceptsTheProgramEndsTheUserStopsOrThe
         }
         if (row.stopAfterMs) {
             ASSERT_NE(0u, stopper.setAt);
-            EXPECT_LT(over - stopper.setAt, vexatest::ScaledBound(500)) << "the stop was not seen at once";
+            EXPECT_LT(static_cast<LONGLONG>(over - stopper.setAt), vexatest::ScaledBound(500))
+                << "the stop was not seen at once";
         }
         // The wait leaves the program as it found it: running, unless it ended itself.
         DWORD code = 0;
