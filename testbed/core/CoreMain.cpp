@@ -12,7 +12,6 @@
 #include "testbed/core/ProxyPortRelay.h"
 #include "testbed/core/TunnelArgs.h"
 #include "testbed/core/V2rayLifeline.h"
-#include "tests/support/CoreStartWait.h"
 
 namespace {
 
@@ -129,15 +128,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     g_reportDir = Env(L"VEXA_CORE_REPORT");
     if (!g_reportDir.empty() && g_reportDir.back() != L'\\') g_reportDir += L'\\';
     Record(L"process.txt", std::to_string(GetCurrentProcessId()));
-    // The port is taken before anything else, as a tunnel program takes it:
-    // the client probes it half a second after starting this program.
-    const std::wstring mode = Env(L"VEXA_CORE_MODE");
-    const bool proxyMode = mode.empty() || mode == L"proxy";
-    if ((proxyMode || mode == L"v2ray") && !ListenOnProxyPort()) Fail(kExitNoProxyPort, "cannot listen on 10709");
-    // Started: a test build's start of this program returns now, as the
-    // start of a tunnel program that takes its port at once would. The
-    // handle stays open for the program's life.
-    SetEvent(CreateEventW(nullptr, TRUE, FALSE, vexatest::CoreReadyEventName(GetCurrentProcessId()).c_str()));
     RecordHowStarted();
 
     int argc = 0;
@@ -158,6 +148,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     end = Env(L"VEXA_CORE_END");
     if (!end.empty()) CloseHandle(CreateThread(nullptr, 0, EndLater, &end, 0, nullptr));
 
+    // The port comes last of the start, after VEXA_CORE_LISTEN_MS when set:
+    // a tunnel program takes it once it has loaded what it needs, which on a
+    // user's PC can be seconds after its start.
+    const std::wstring mode = Env(L"VEXA_CORE_MODE");
+    const bool proxyMode = mode.empty() || mode == L"proxy";
+    if (proxyMode || mode == L"v2ray") {
+        Sleep(wcstoul(Env(L"VEXA_CORE_LISTEN_MS").c_str(), nullptr, 10));
+        if (!ListenOnProxyPort()) Fail(kExitNoProxyPort, "cannot listen on 10709");
+    }
     if (proxyMode) {
         ServeConnectRelay(_wtoi(Env(L"VEXA_CORE_UPSTREAM").c_str()), ReportPath(L"connects.log"));
     } else if (mode == L"v2ray") {

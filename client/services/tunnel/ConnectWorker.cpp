@@ -14,6 +14,7 @@
 
 #include "client/services/api/ApiRequest.h"
 #include "client/services/tunnel/ConnectivityProbe.h"
+#include "client/services/tunnel/LoopbackPortWait.h"
 #include "client/services/account/DeviceIdentity.h"
 #include "client/services/api/JsonConvert.h"
 #include "client/services/system/LogFile.h"
@@ -38,6 +39,13 @@ const UINT kReplacedExitCode = 111;
 const UINT kProbeFailedExitCode = 99;
 const int kProbeAttempts = 3;
 const DWORD kProbePauseMs = 500;
+const unsigned short kTunnelProxyPort = 10709;
+// How long a tunnel program may take to accept on its port after its start.
+// A cold start under a virus scan of the new program, with the routing data
+// to load on a busy PC, takes seconds; half a minute covers that with room
+// and is about what the three probes may take themselves. The user can stop
+// the wait at any moment.
+const DWORD kCoreListenWaitMs = 30000;
 
 // What one run has set up, so that any way out leaves nothing behind.
 struct ConnectRun {
@@ -282,10 +290,21 @@ void RunConnect(const ConnectOrder& order, ConnectRun& run)
 
     if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), run)) return;
 
+    // The probes are refused until the program takes its port, which can be
+    // seconds after its start. The proxy is set only then: meanwhile the
+    // user's traffic is not sent to a port that nothing serves.
+    const PortWait port =
+        WaitForLoopbackPort(kTunnelProxyPort, run.watcherHandle, WorkerStopEvent(), kCoreListenWaitMs);
     // A window that stopped this run has reset the proxy already: a stopped
     // run must not set it again, and ends its own program and proxy.
     if (WorkerStopRequested()) {
         Abandon(run);
+        return;
+    }
+    if (port == PortWait::ProgramEnded) {
+        // Nothing can pass through a program that has gone.
+        Abandon(run);
+        PostFailure(0, L"当前节点不可用，请选择更换其他节点");
         return;
     }
     SetSystemProxy(kTunnelProxyServer);

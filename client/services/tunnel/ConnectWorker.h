@@ -1,7 +1,8 @@
 // Opening the tunnel for one line: the connect request to the service, the
 // tunnel document for the line's share link, core.exe started hidden with
-// the encrypted document and the client's process id, the system proxy
-// pointed at 127.0.0.1:10709 and up to three probes through it.
+// the encrypted document and the client's process id, a wait (at most half
+// a minute) until it accepts on 127.0.0.1:10709, the system proxy pointed
+// there and up to three probes through it.
 #pragma once
 
 #include <string>

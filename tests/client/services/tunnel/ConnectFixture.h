@@ -28,7 +28,6 @@
 #include "test_support.h"
 #include "tests/client/services/account/SignedInRecords.h"
 #include "tests/client/services/tunnel/TunnelLinks.h"
-#include "tests/support/CoreStartWait.h"
 
 namespace connecttest {
 
@@ -144,7 +143,6 @@ protected:
             CopyFileW(vexatest::BinaryPath(L"testbed/core/core.exe").c_str(), (dir + L"core.exe").c_str(), FALSE))
             << "the stand-in core.exe is not built";
         ProgramDirectory = dir;
-        vexatest::WaitForCoreReadyOnStart();
         SetGlobalMode(true);
         SetCoreEnv(L"VEXA_CORE_REPORT", report);
         SetCoreEnv(L"VEXA_CORE_MODE", L"proxy");

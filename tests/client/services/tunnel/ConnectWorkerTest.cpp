@@ -133,11 +133,11 @@ TEST_F(ConnectWorkerTest, ConnectsThroughTheTunnelProgramThenStops)
     close["connectid"] = connectid;
     EXPECT_EQ(close, requests[1]);
     EXPECT_FALSE(vexatest::ApiCall(svc, "api_state")["connections"][0]["open"].asBool());
-    // A probe that passes logs nothing. Only a probe made before the program
-    // listened (a loaded machine starts it late) is refused and logged.
+    // A probe that passes logs nothing; none was made before the program
+    // listened, however late a loaded machine started it.
     std::vector<std::string> entries;
     ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
-    for (int code : ProbeErrors(entries)) EXPECT_EQ(CURLE_COULDNT_CONNECT, code) << "a probe that failed otherwise";
+    EXPECT_TRUE(entries.empty()) << entries[0];
 }
 
 TEST_F(ConnectWorkerTest, ReportsAnUnexpectedEndOfTheTunnelProgram)
@@ -225,18 +225,13 @@ TEST_F(ConnectWorkerTest, AFailedProbeEndsTheProgramAndResetsTheProxyBeforeRepor
     std::vector<std::string> entries;
     ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
     ASSERT_EQ(3u, entries.size());
-    // Each probe logged its error. A probe made before the program listens
-    // (a loaded machine starts it late) is refused at once; from then on each
-    // one is a CONNECT the program answered.
-    size_t answered = 0;
+    // Each probe logged its error, a CONNECT the program answered: none was
+    // made before it listened, however late a loaded machine started it.
     for (int code : ProbeErrors(entries)) {
-        ASSERT_NE(-1, code) << "not a probe error";
-        if (code != CURLE_COULDNT_CONNECT)
-            ++answered;
-        else
-            EXPECT_EQ(0u, answered) << "a probe refused after the program listened";
+        EXPECT_NE(-1, code) << "not a probe error";
+        EXPECT_NE(CURLE_COULDNT_CONNECT, code) << "a probe before the program listened";
     }
-    EXPECT_EQ(answered, Lines(ReadText(report + L"connects.log")).size());
+    EXPECT_EQ(3u, Lines(ReadText(report + L"connects.log")).size());
 
     // The failure handler's background Disconnect starts after the user's next
     // connect here, and its close request is slow; the connect must wait for it.
@@ -258,20 +253,24 @@ TEST_F(ConnectWorkerTest, AFailedProbeEndsTheProgramAndResetsTheProxyBeforeRepor
 }
 
 // A connect stopped by its window (the window resets the proxy itself) never
-// sets the proxy afterwards and probes no more: it ends its program, leaves
-// the proxy direct and posts nothing.
+// sets the proxy afterwards and probes no more: it ends its program at once,
+// leaves the proxy direct and posts nothing.
 TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
 {
+    enum class Stop { DuringRequest, BeforeThePortAccepts, AfterFirstProbe };
     struct Row {
         const char* what;
-        bool stopDuringRequest;  // else after the first probe
+        Stop when;
     };
-    for (const Row row :
-         {Row{"stopped while the service answers", true}, Row{"stopped after the first probe", false}}) {
+    for (const Row row : {Row{"stopped while the service answers", Stop::DuringRequest},
+                          Row{"stopped while the program has not taken its port", Stop::BeforeThePortAccepts},
+                          Row{"stopped after the first probe", Stop::AfterFirstProbe}}) {
         SCOPED_TRACE(row.what);
+        const bool stopDuringRequest = row.when == Stop::DuringRequest;
         DeleteFileW((report + L"connects.log").c_str());
         DeleteFileW((report + L"process.txt").c_str());
-        if (row.stopDuringRequest) {
+        SetCoreEnv(L"VEXA_CORE_MODE", row.when == Stop::BeforeThePortAccepts ? L"silent" : L"proxy");
+        if (stopDuringRequest) {
             // The line's reply, slow to come.
             Json::Value rule;
             rule["path"] = "/v1/node/connect";
@@ -288,14 +287,22 @@ TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
         }
         StartConnect();
         HANDLE core = nullptr;
-        if (row.stopDuringRequest) {
+        if (stopDuringRequest) {
             vexatest::PumpFor(400);
         } else {
             core = OpenStandIn(report);
             ASSERT_NE(nullptr, core);
-            ASSERT_TRUE(vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }));
+            if (row.when == Stop::AfterFirstProbe)
+                ASSERT_TRUE(vexatest::PumpUntil([&] { return !ReadText(report + L"connects.log").empty(); }));
+            else
+                vexatest::PumpFor(1000);  // the worker waits for a port that never comes
         }
+        const ULONGLONG stopped = GetTickCount64();
         wnd->ThreadManager().TerminateAll();
+        if (row.when == Stop::BeforeThePortAccepts) {
+            EXPECT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }));
+            EXPECT_LT(GetTickCount64() - stopped, vexatest::ScaledBound(3000)) << "the stop did not end the wait";
+        }
         if (core) {
             EXPECT_TRUE(vexatest::WaitForObject(core));
             EXPECT_EQ(99u, ExitCodeOf(core));
@@ -304,9 +311,9 @@ TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
         // The reply comes after 1.5 s; the stopped run ends its program (here
         // before the program wrote anything) without setting the proxy.
         ASSERT_TRUE(vexatest::PumpUntil([&] { return CoreProcessHandle.load() == nullptr; }));
-        vexatest::PumpFor(row.stopDuringRequest ? 4000 : 800);
+        vexatest::PumpFor(stopDuringRequest ? 4000 : 800);
         EXPECT_EQ(nullptr, CoreProcessHandle.load());
-        EXPECT_EQ(row.stopDuringRequest ? 0u : 1u, Lines(ReadText(report + L"connects.log")).size());
+        EXPECT_EQ(row.when == Stop::AfterFirstProbe ? 1u : 0u, Lines(ReadText(report + L"connects.log")).size());
         EXPECT_TRUE(QueryLanProxy().Direct());
         EXPECT_FALSE(IsConnected());
         EXPECT_TRUE(wnd->posts.empty()) << wnd->Describe();

@@ -6,6 +6,13 @@ vexa_add_gtest(test_connect
   LIBS vexa_services wininet ws2_32
   SERIAL TIMEOUT 120)
 add_dependencies(test_connect core)
+# The wait for the tunnel program's port, with the stand-in core.exe: its
+# port 10709 is machine-wide, SERIAL.
+vexa_add_gtest(test_loopback_port_wait
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoopbackPortWaitTest.cpp
+  LIBS vexa_services
+  SERIAL)
+add_dependencies(test_loopback_port_wait core)
 vexa_add_gtest(test_connect_refusals
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConnectRefusalTest.cpp
   LIBS vexa_services wininet ws2_32)

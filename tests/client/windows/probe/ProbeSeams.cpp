@@ -12,7 +12,6 @@
 #include <mutex>
 #include <utility>
 
-#include "tests/support/CoreStartWait.h"
 #include "tests/support/ImportPatch.h"
 #include "tests/support/ProbeProtocol.h"
 
@@ -365,7 +364,6 @@ void Install()
     g_setTimer = &::SetTimer;
     g_killTimer = &::KillTimer;
     PatchImport("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&RecordingShellExecute));
-    vexatest::WaitForCoreReadyOnStart();
     PatchImport("kernel32.dll", "GetTickCount", reinterpret_cast<void*>(&FedGetTickCount));
     PatchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(&RecordingSetTimer));
     PatchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(&RecordingKillTimer));
