@@ -2,6 +2,7 @@
 // second or stalls: the login window's account sign-in and the start-up's
 // guest sign-in still end at the main page, signed in, within the download's
 // bound of the image request's arrival, and the advertisement is missing.
+#include <cstdio>
 #include <string>
 
 #include "SignInScenario.h"
@@ -102,6 +103,8 @@ TEST_F(SlowImageHostTest, ASignInEndsWithinTheDownloadsBoundWhateverTheImageHost
         // What the user waits for: the main page, signed in.
         ASSERT_TRUE(WaitForMainPage(main)) << "the sign-in never ended";
         const ULONGLONG waited = GetTickCount64() - asked;
+        std::printf("%s: the main page came %u ms after the image request (download bound %ld ms)\n", c.name,
+                    unsigned(waited), kDownloadTimeoutMs);
         EXPECT_LT(waited, vexatest::ScaledBound(kDownloadTimeoutMs + kMarginMs)) << "the main page came late";
         if (c.account) {
             EXPECT_FALSE(IsWindow(login));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -236,6 +237,7 @@ TEST_F(NodeListTest, ASlowFlagHostHoldsTheListNoLongerThanOneDownload)
     vexatest::PortPost post;
     ASSERT_TRUE(Fetch(post)) << "no list: " << mainWnd->Describe();
     const ULONGLONG elapsed = GetTickCount64() - start;
+    std::printf("the list came after %u ms (download bound %ld ms)\n", unsigned(elapsed), kDownloadTimeoutMs);
     EXPECT_LT(elapsed, vexatest::ScaledBound(kDownloadTimeoutMs + kMarginMs));
     ASSERT_EQ("OnNodeListOk", post.handler);
     NodeInfoList vip = GetVipNodeList();

@@ -359,6 +359,7 @@ TEST_F(HttpTransportTest, DownloadFromAHostThatHoldsItEndsWithinItsBoundAndLeave
         const ULONGLONG start = GetTickCount64();
         EXPECT_FALSE(client.DownloadFile(nullptr, c.url.c_str(), target, nullptr));
         const ULONGLONG elapsed = GetTickCount64() - start;
+        std::printf("%s: ended after %u ms (bound %ld ms)\n", c.name, unsigned(elapsed), kDownloadTimeoutMs);
         EXPECT_LT(elapsed, vexatest::ScaledBound(kDownloadTimeoutMs + kMarginMs));
         if (c.held) {
             EXPECT_GE(elapsed + 100, static_cast<ULONGLONG>(kDownloadTimeoutMs)) << "cut before its time";
