@@ -23,21 +23,44 @@ Reply fields (all optional):
   close       true: close the connection after the reply
   drop        true: read the request, send nothing, close the connection
               (after stall_ms): a server that stops answering mid-request
+  drip        {"every_ms": m, "for_ms": t}: announce the whole body, then
+              send it one byte every m ms (at least MIN_DRIP_STEP_MS), for t
+              ms (default and at most MAX_DRIP_MS), then close the connection
+              with the rest unsent: a host slow enough to hold a client that
+              has no total limit, never quite stalled. It ends sooner when the
+              service stops, the client goes, or the whole body has gone out.
 """
 
 import base64
 import gzip
 import threading
+import time
 import zlib
 
 import httpwire
 
 MAX_STALL_MS = 120000
+# A drip outlasts the patience of any test (the service's default lifetime).
+MAX_DRIP_MS = 600000
+MIN_DRIP_STEP_MS = 10
 
 
 def stall(stop_event, ms):
     """Waits up to ms (bounded), returning early when the service stops."""
     stop_event.wait(min(max(int(ms), 0), MAX_STALL_MS) / 1000.0)
+
+
+def drip(sock, body, fields, stop_event):
+    """Sends body a byte at a time as the drip fields say. True when all of
+    it went out, False when the drip ended first (the connection must close)."""
+    step = max(int(fields.get("every_ms", 500)), MIN_DRIP_STEP_MS) / 1000.0
+    length = min(max(int(fields.get("for_ms", MAX_DRIP_MS)), 0), MAX_DRIP_MS) / 1000.0
+    end = time.monotonic() + length
+    for i in range(len(body)):
+        if stop_event.wait(step) or time.monotonic() >= end:
+            return False
+        sock.sendall(body[i:i + 1])
+    return True
 
 
 class Rule:
@@ -158,6 +181,8 @@ class Reply:
         sock.sendall(httpwire.build_head(status, s.get("reason"), headers))
         if no_body:
             return not close
+        if s.get("drip") is not None:
+            return drip(sock, body, s["drip"], stop_event) and not close
         partial = s.get("partial")
         if partial is not None:
             sock.sendall(body[:int(partial.get("send", 0))])

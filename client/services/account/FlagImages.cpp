@@ -77,12 +77,12 @@ bool CacheFilePathForUrl(const std::string& url, std::wstring& path)
     return true;
 }
 
-bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& force)
+bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& force, long timeoutMs)
 {
     if (!url || !*url) return false;
     if (FileExists(path) && !force) return true;
     CHttpClient client;
-    client.DownloadFile(nullptr, url, path, nullptr);
+    client.DownloadFile(nullptr, url, path, nullptr, timeoutMs);
     return FileExists(path);
 }
 

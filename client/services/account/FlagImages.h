@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "client/services/api/HttpTransport.h"
+
 // ProgramDirectory + "cache\".
 std::wstring CacheFolder();
 
@@ -20,9 +22,11 @@ bool IsSafeCacheFileName(const std::wstring& name);
 bool CacheFilePathForUrl(const std::string& url, std::wstring& path);
 
 // Fetches url into path unless the file is already there (always when force is
-// set, replacing it; a failed transfer leaves no file). True when the file
-// exists afterwards; false for a null or empty URL.
-bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& force);
+// set, replacing it; a failed transfer, or one not done within timeoutMs,
+// leaves no file). True when the file exists afterwards; false for a null or
+// empty URL.
+bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& force,
+                       long timeoutMs = kDownloadTimeoutMs);
 
 // Rasterises the SVG file to width x height pixels, scaled to fit without
 // distortion from the top-left corner, and saves it as PNG. False when the SVG

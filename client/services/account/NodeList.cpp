@@ -1,5 +1,7 @@
 #include "client/services/account/NodeList.h"
 
+#include <windows.h>
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -56,13 +58,13 @@ void ReadNodeInfo(const Json::Value& element, NodeInfo& node)
     node.latitude = JsonToString(element["latitude"]);
 }
 
-void FetchNodeFlag(NodeInfo& node)
+void FetchNodeFlag(NodeInfo& node, long timeoutMs)
 {
     if (node.country_icon.empty()) return;
     std::wstring path;
     // A name that could leave the cache folder counts as a failed download.
     if (!CacheFilePathForUrl(node.country_icon, path)) return;
-    if (!DownloadIfMissing(node.country_icon.c_str(), path, false)) return;
+    if (!DownloadIfMissing(node.country_icon.c_str(), path, false, timeoutMs)) return;
     if (GetFileExtensionLower(path) != L"svg") return;
     const std::wstring png = path + L".png";
     if (SvgToPng(path, png, kFlagImageSize, kFlagImageSize)) node.iconPath = png;
@@ -88,8 +90,14 @@ bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines)
     } catch (const std::exception&) {
         return false;
     }
+    // The list waits for its flags: all of them together get the time of one
+    // download, so a flag host that stalls or drips holds the lines no longer
+    // than an advertisement holds a sign-in. A flag not fetched by then is
+    // missing this time; the next list fetches it.
+    const ULONGLONG flagsEnd = GetTickCount64() + kDownloadTimeoutMs;
     for (NodeInfo& node : nodes) {
-        FetchNodeFlag(node);
+        const ULONGLONG now = GetTickCount64();
+        FetchNodeFlag(node, now < flagsEnd ? static_cast<long>(flagsEnd - now) : 0);
         InsertNodeBySort(lines, node);
     }
     return true;

@@ -22,11 +22,13 @@ void InsertNodeBySort(NodeInfoList& list, const NodeInfo& node);
 // are not fetched. Throws Json::LogicError for a number outside 32 bits.
 void ReadNodeInfo(const Json::Value& element, NodeInfo& node);
 
-// Fetches the flag of a line read by ReadNodeInfo unless it is cached, and
-// switches its icon path to the PNG twin of an SVG flag.
-void FetchNodeFlag(NodeInfo& node);
+// Fetches the flag of a line read by ReadNodeInfo unless it is cached, giving
+// up after timeoutMs (none left: a missing flag is not fetched), and switches
+// its icon path to the PNG twin of an SVG flag.
+void FetchNodeFlag(NodeInfo& node, long timeoutMs);
 
-// The lines of a reply's data object in VipNodeList order, flags fetched.
+// The lines of a reply's data object in VipNodeList order, flags fetched
+// within kDownloadTimeoutMs for all of them together.
 // False for data that is not an object, a "vip" that is neither absent, null
 // nor an array, an element that is not an object, or a number outside 32 bits.
 bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines);

@@ -47,7 +47,9 @@ bool StoreSignIn(unsigned signedOut, const SignInData& in)
     else
         advertisement.imagePath.clear();
     // The download is network time: it happens before the store, outside the
-    // records' lock, and the store checks again.
+    // records' lock, and the store checks again. It is bounded
+    // (kDownloadTimeoutMs): whatever the image host does, the answer is stored
+    // and shown that long after it came at the latest, the image missing.
     return SignInFor(signedOut, in.user, &advertisement);
 }
 

@@ -13,13 +13,6 @@ namespace {
 
 const char kUserAgent[] = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 
-// A stalled server must not hold a download worker forever: give up when the
-// connection is not up within this time, or when less than the byte rate
-// below arrives for the given number of seconds.
-const long kDownloadConnectTimeoutSeconds = 10;
-const long kDownloadLowSpeedBytesPerSecond = 1;
-const long kDownloadLowSpeedSeconds = 15;
-
 const int kProbeTimeoutSeconds = 10;
 const int kProbeNoHandle = 93;
 
@@ -222,10 +215,12 @@ int CHttpClient::GetResponseCode()
 }
 
 bool CHttpClient::DownloadFile(void* userData, const char* url, const std::wstring& path,
-                               DownloadProgressCallback progress)
+                               DownloadProgressCallback progress, long timeoutMs)
 {
     DeleteFileW(path.c_str());
     if (!url || !*url) return false;
+    // No time left is no transfer; libcurl would take 0 as no limit at all.
+    if (timeoutMs <= 0) return false;
     EnsureParentDirectory(path);
 
     FILE* file = _wfopen(path.c_str(), L"ab+");
@@ -255,9 +250,10 @@ bool CHttpClient::DownloadFile(void* userData, const char* url, const std::wstri
         AbortTransferWhenStopped(handle);
     }
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kDownloadConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kDownloadLowSpeedBytesPerSecond);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kDownloadLowSpeedSeconds);
+    // One limit from the first connect to the last byte: a host that drips a
+    // byte now and then passes any speed check, and only a total bound keeps
+    // it from holding the worker (and a sign-in waiting on it).
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
 
     CURLcode result = curl_easy_perform(handle);
     long status = 0;

@@ -34,6 +34,14 @@ enum HttpRequestType {
     HTTP_REQUEST_PATCH = 3,  // method PATCH plus the override header
 };
 
+// The most one download may take, from its connect to its last byte. The
+// client fetches only images of a few KiB (the line flags, the
+// advertisement), which come within a second even over a slow link, TLS
+// set-up included; a sign-in shows nothing until its advertisement is
+// fetched or given up, so a host that stalls or drips must not make the
+// user wait longer than this. An image not fetched within it is missing.
+const long kDownloadTimeoutMs = 5000;
+
 // Used by one thread: a local of the worker that makes the request.
 class CHttpClient {
 public:
@@ -63,9 +71,11 @@ public:
     // CURLINFO_RESPONSE_CODE of the handle, 0 when it cannot be read.
     int GetResponseCode();
 
-    // Fetches url into path on a handle of its own. True only for a complete
-    // transfer with a final status of 200 to 399; otherwise the file is deleted.
-    bool DownloadFile(void* userData, const char* url, const std::wstring& path, DownloadProgressCallback progress);
+    // Fetches url into path on a handle of its own, given up after timeoutMs
+    // (none left: no transfer). True only for a complete transfer with a
+    // final status of 200 to 399; otherwise the file is deleted.
+    bool DownloadFile(void* userData, const char* url, const std::wstring& path, DownloadProgressCallback progress,
+                      long timeoutMs = kDownloadTimeoutMs);
     // Opens a connection to target through proxy without sending a request.
     // Returns the libcurl result (0 when the tunnel works), 0 for an empty
     // proxy, -1 for an empty target, 93 when no handle could be made.

@@ -1,6 +1,7 @@
 // The line list worker against the test service: the order of the lines, the
 // automatic line, the flags fetched into the cache (SVG flags turned into
-// PNG), and every failure leaving the lists as they were.
+// PNG), a slow flag host holding the list no longer than one download, and
+// every failure leaving the lists as they were.
 #include "client/services/account/NodeList.h"
 
 #include <windows.h>
@@ -9,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "client/services/account/SignInResults.h"
+#include "client/services/api/HttpTransport.h"
+#include "client/services/common/FileUtil.h"
 #include "tests/client/services/api/ApiWorkerFixture.h"
 
 namespace {
@@ -188,6 +193,74 @@ TEST_F(NodeListTest, FlagsAreCachedAndSvgFlagsGetAPngTwin)
     EXPECT_EQ(1u, RequestsTo("/flags/bad.svg").size());
     EXPECT_EQ(2u, RequestsTo("/flags/gone.png").size());
     EXPECT_EQ(0u, RequestsTo("/flags/con.png").size());
+}
+
+// A flag host that drips or stalls holds the line list no longer than one
+// download, however many of its flags the list names: the lines come with
+// those flags missing and a cached flag in place, and the next list, from a
+// host that answers again, fetches them.
+TEST_F(NodeListTest, ASlowFlagHostHoldsTheListNoLongerThanOneDownload)
+{
+    ASSERT_NO_FATAL_FAILURE(SignInGuest());
+    const std::string body(4096, 'F');
+    struct Flag {
+        int id;
+        const char* name;
+        const char* reply;  // the first list's; null: cached before it
+    } flags[] = {
+        {1, "d1.png", R"("drip": {"every_ms": 500})"},  // takes the list's whole time
+        {2, "d2.png", R"("drip": {"every_ms": 500})"},
+        {3, "s1.png", R"("stall_ms": 120000)"},
+        {4, "d3.png", R"("drip": {"every_ms": 500})"},
+        {5, "s2.png", R"("stall_ms": 120000)"},
+        {6, "jp.png", nullptr},
+    };
+    ASSERT_TRUE(CHttpClient::EnsureDirectory(dir + L"cache"));
+    ASSERT_EQ(1, WriteWholeFile("png bytes of jp", CacheDir() + L"jp.png"));
+    Json::Value lines(Json::arrayValue);
+    for (const Flag& f : flags) {
+        if (f.reply) {
+            ASSERT_TRUE(svc.Script(std::string(R"({"path": "/flags/)") + f.name + R"(", "body": ")" + body + "\", " +
+                                   f.reply + "}"));
+        }
+        Json::Value line;
+        line["country_id"] = f.id;
+        line["country_sort"] = 100 - f.id;
+        line["country_icon"] = FlagUrl(f.name);
+        lines.append(line);
+    }
+    ASSERT_NO_FATAL_FAILURE(SetLines(Compact(lines)));
+
+    // Time for the list's own request and the worker's end on an idle machine.
+    const DWORD kMarginMs = 3000;
+    const ULONGLONG start = GetTickCount64();
+    vexatest::PortPost post;
+    ASSERT_TRUE(Fetch(post)) << "no list: " << mainWnd->Describe();
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    std::printf("the list came after %u ms (download bound %ld ms)\n", unsigned(elapsed), kDownloadTimeoutMs);
+    EXPECT_LT(elapsed, vexatest::ScaledBound(kDownloadTimeoutMs + kMarginMs));
+    ASSERT_EQ("OnNodeListOk", post.handler);
+    NodeInfoList vip = GetVipNodeList();
+    ASSERT_EQ(6u, vip.size());
+    for (size_t i = 0; i < vip.size(); ++i) {
+        const Flag& f = flags[i];
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.id, vip[i].country_id);
+        EXPECT_EQ(CacheDir() + std::wstring(f.name, f.name + strlen(f.name)), vip[i].iconPath);
+        EXPECT_EQ(!f.reply, Exists(vip[i].iconPath));
+    }
+
+    // The host answers again: the flags missing so far come.
+    ASSERT_TRUE(svc.Call(std::string(R"({"op": "reset"})"))["ok"].asBool());
+    for (const Flag& f : flags) {
+        ASSERT_TRUE(svc.Script(std::string(R"({"path": "/flags/)") + f.name + R"(", "body": "png"})"));
+    }
+    ASSERT_TRUE(Fetch(post)) << mainWnd->Describe();
+    ASSERT_EQ("OnNodeListOk", post.handler);
+    vip = GetVipNodeList();
+    ASSERT_EQ(6u, vip.size());
+    for (const NodeInfo& line : vip) EXPECT_TRUE(Exists(line.iconPath)) << line.country_id;
+    EXPECT_EQ("png bytes of jp", ReadFileBytes(CacheDir() + L"jp.png"));
 }
 
 // Failures and replies that cannot be read: reported once, lists untouched.

@@ -323,18 +323,61 @@ TEST_F(HttpTransportTest, Downloads)
     EXPECT_FALSE(client.DownloadFile(nullptr, nullptr, dir + L"x.png", nullptr));
 }
 
-TEST_F(HttpTransportTest, DownloadFromAStalledServerEnds)
+// A host that holds a download (drips a byte every half second, stalls
+// before or in the middle of its reply) ends it at the download's bound, one
+// that drops or refuses it at once; none leaves a file, not even the one that
+// was there before.
+TEST_F(HttpTransportTest, DownloadFromAHostThatHoldsItEndsWithinItsBoundAndLeavesNoFile)
 {
+    const std::string body(4096, 'G');
+    ASSERT_TRUE(svc.Script(R"({"path": "/drip.png", "body": ")" + body + R"(", "drip": {"every_ms": 500}})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/stall.png", "body": ")" + body + R"(", "stall_ms": 120000})"));
     // Headers and a first piece, then a minute of silence.
     ASSERT_TRUE(svc.Script(
         R"({"path": "/slow.png", "body_b64": "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "partial": {"send": 8, "stall_ms": 60000}})"));
-    const std::wstring target = dir + L"slow.png";
+    ASSERT_TRUE(svc.Script(R"({"path": "/drop.png", "drop": true})"));
+    // Time for the download's own end on an idle machine: a connection's
+    // set-up on loopback and the cleaning up after it.
+    const DWORD kMarginMs = 2000;
+    struct Case {
+        const char* name;
+        std::string url;
+        bool held;  // the host holds the download: the bound ends it
+    } cases[] = {
+        {"a byte every half second", svc.HttpsUrl("/drip.png"), true},
+        {"nothing after the request", svc.HttpsUrl("/stall.png"), true},
+        {"a first piece, then silence", svc.HttpUrl("/slow.png"), true},
+        {"the connection dropped", svc.HttpsUrl("/drop.png"), false},
+        {"nothing listens", "https://127.0.0.1:1/refused.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring target = dir + L"cache\\image.png";
+        ASSERT_TRUE(CHttpClient::EnsureDirectory(dir + L"cache"));
+        ASSERT_TRUE(WriteFile(target, "the image of an earlier download"));
+        CHttpClient client;
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_FALSE(client.DownloadFile(nullptr, c.url.c_str(), target, nullptr));
+        const ULONGLONG elapsed = GetTickCount64() - start;
+        std::printf("%s: ended after %u ms (bound %ld ms)\n", c.name, unsigned(elapsed), kDownloadTimeoutMs);
+        EXPECT_LT(elapsed, vexatest::ScaledBound(kDownloadTimeoutMs + kMarginMs));
+        if (c.held) {
+            EXPECT_GE(elapsed + 100, static_cast<ULONGLONG>(kDownloadTimeoutMs)) << "cut before its time";
+        }
+        EXPECT_FALSE(Exists(target));
+    }
+
+    // No time left: no transfer at all.
+    svc.Journal(true);
+    ASSERT_TRUE(svc.Script(R"({"path": "/ok.png", "body": "png"})"));
+    const std::wstring target = dir + L"cache\\ok.png";
     CHttpClient client;
-    const ULONGLONG start = GetTickCount64();
-    EXPECT_FALSE(client.DownloadFile(nullptr, svc.HttpUrl("/slow.png").c_str(), target, nullptr));
-    const ULONGLONG elapsed = GetTickCount64() - start;
-    EXPECT_LT(elapsed, vexatest::ScaledBound(30000));
+    EXPECT_FALSE(client.DownloadFile(nullptr, svc.HttpsUrl("/ok.png").c_str(), target, nullptr, 0));
     EXPECT_FALSE(Exists(target));
+    EXPECT_EQ(0u, svc.Journal().size());
+    // Within its time the same download comes.
+    EXPECT_TRUE(client.DownloadFile(nullptr, svc.HttpsUrl("/ok.png").c_str(), target, nullptr));
+    EXPECT_TRUE(Exists(target));
 }
 
 TEST_F(HttpTransportTest, ProbeViaProxy)
