@@ -4,7 +4,7 @@
 # stretched by the load per core up to VEXA_STRETCH_MAX. Stand-in tests
 # (shell commands) run outside the slots, with the load read from a file
 # this test writes in /proc/loadavg's form:
-#   - one that needs twice its limit passes when the machine is four times
+#   - one that needs twice its limit passes when the machine is five times
 #     overloaded, and is ended at its limit on an idle machine;
 #   - the deadline it is shown moves later as the load grows, by the rest
 #     of the limit spent that many times more slowly, never earlier when it
@@ -43,35 +43,49 @@ run() {
   echo "$status" > "$work/$name.status"
 }
 # The stand-ins read the deadline they are shown from the file
-# VEXA_TEST_DEADLINE names, and add each reading to the file <seen>.
-shown='f=${VEXA_TEST_DEADLINE#Z:}; f=${f//\\//}'
-# slow <seconds> <seen>: works for that long, reading its deadline.
+# VEXA_TEST_DEADLINE names, every 0.2 s, and add each reading to the file
+# <seen>; builtins only, as a process takes a second to start on a busy
+# machine. slow <seconds> <seen>: works for that long; watch <seen>: until
+# it is ended.
+shown='f=${VEXA_TEST_DEADLINE#Z:}; f=${f//\\//}; exec {nap}<> <(:)
+  look() { read -r d < "$f" && echo "$d" >> "$1"; read -r -t 0.2 -u "$nap" _ || true; }'
 slow="$shown"'; end=$((${EPOCHREALTIME/./} + $1 * 1000000))
-  while ((${EPOCHREALTIME/./} < end)); do cat "$f" >> "$2" 2>/dev/null || true; sleep 0.2; done'
-# moving <load file> <seen>: makes the machine three times overloaded once
-# it runs, idle again once its deadline has moved, and works until it is
-# ended.
-moving="$shown"'; first=$(cat "$f"); echo "$first" >> "$2"
-  printf "%d.00 0.00 0.00 1/100 1\n" $((3 * $(nproc))) > "$1"
-  while d=$(cat "$f") && echo "$d" >> "$2" && [ "$d" = "$first" ]; do sleep 0.2; done
-  printf "0.00 0.00 0.00 1/100 1\n" > "$1"
-  while :; do cat "$f" >> "$2" 2>/dev/null || true; sleep 0.2; done'
+  while ((${EPOCHREALTIME/./} < end)); do look "$2"; done'
+watch="$shown"'; while :; do look "$1"; done'
 
-# Twice its limit of 3 s, on a machine four times overloaded from the
+# Twice its limit of 3 s, on a machine five times overloaded from the
 # start: its deadline stays put, and it passes.
-load "$work/busy.load" 4
+load "$work/busy.load" 5
 run busy 3 bash -c "$slow" slow 6 "$work/busy.seen" &
 # Three times its limit of 2 s on an idle machine: ended at its 2 s.
 load "$work/idle.load" 0
 run idle 2 bash -c "$slow" slow 6 "$work/idle.seen" &
-# Idle at its start, then three times overloaded, then idle again.
+# A limit of 6 s, idle at its start, three times overloaded once slot-run
+# has started it (the harness moves the load itself: a process may take
+# seconds to start), idle again once its deadline has moved.
 load "$work/moving.load" 0
-run moving 4 bash -c "$moving" moving "$work/moving.load" "$work/moving.seen" &
+run moving 6 bash -c "$watch" watch "$work/moving.seen" &
+moving=$!
 # Hangs (ignoring SIGTERM too) on a machine far past the largest stretch.
 load "$work/hung.load" 100
 run hung 1 bash -c 'trap "" TERM; sleep 60 & wait' &
 load "$work/ended.load" 100
 run ended 1 sleep 60 &
+
+# logged <name> <pattern>: waits until slot-run's account of <name> has a
+# line matching <pattern>, or the run has ended; whether it has.
+logged() {
+  local lines line
+  while :; do
+    mapfile -t lines 2> /dev/null < "$work/$1.log" || lines=()
+    for line in "${lines[@]}"; do [[ $line =~ $2 ]] && return 0; done
+    kill -0 "$moving" 2> /dev/null || return 1
+    read -r -t 0.1 -u "$nap" _ || true
+  done
+}
+exec {nap}<> <(:)
+logged moving '^start ' && load "$work/moving.load" 3
+logged moving '^deadline .* stretch 3000 ' && load "$work/moving.load" 0
 wait
 
 status() { cat "$work/$1.status"; }
@@ -117,8 +131,8 @@ start=$(first busy start)
 end=$(first busy end)
 [ -n "$start" ] && [ -n "$end" ] && ((end - start > 3000)) ||
   fail "the busy test did not need more than its limit:"$'\n'"$(account busy)"
-(($(deadlines busy | wc -l) == 1)) && (($(first busy deadline) - start == 3 * 4 * 1000)) ||
-  fail "the deadline under a steady load of 4 per core:"$'\n'"$(account busy)"
+(($(deadlines busy | wc -l) == 1)) && (($(first busy deadline) - start == 3 * 5 * 1000)) ||
+  fail "the deadline under a steady load of 5 per core:"$'\n'"$(account busy)"
 mapfile -t seen < <(sort -u "$work/busy.seen" 2>/dev/null)
 [ "${seen[*]:-}" = "$(first busy deadline)" ] || fail "the busy test was shown the deadlines ${seen[*]:-none}"
 
@@ -135,29 +149,32 @@ if [ -z "$start" ] || ((${#written[@]} < 2)); then
   fail "the deadline did not move with the load:"$'\n'"$(account moving)"
 else
   read -r deadline at stretch <<< "${written[0]}"
-  ((deadline - start == 4000)) || fail "the first deadline: $((deadline - start)) ms after the start (4 s expected)"
+  ((deadline - start == 6000)) || fail "the first deadline: $((deadline - start)) ms after the start (6 s expected)"
   last=$deadline
   for line in "${written[@]:1}"; do
     read -r deadline at stretch <<< "$line"
     ((deadline >= last)) || fail "the deadline moved earlier: $last, then $deadline"
     last=$deadline
   done
-  # The move: the rest of the 4 s, at least 4 s less the time since the
+  # The move: the rest of the 6 s, at least 6 s less the time since the
   # start and at most all of it, spent at the stretch of 3.
   read -r deadline at stretch <<< "${written[1]}"
   [ "$stretch" = 3000 ] || fail "the deadline moved at a stretch of $stretch thousandths (3000 expected)"
-  ((deadline >= at + 3 * (4000 - (at - start)) - 3 && deadline <= at + 3 * 4000 + 3)) ||
+  ((deadline >= at + 3 * (6000 - (at - start)) - 3 && deadline <= at + 3 * 6000 + 3)) ||
     fail "the deadline moved to $((deadline - at)) ms after the move, $((at - start)) ms after the start"
-  ((last <= start + 4000 * VEXA_STRETCH_MAX)) || fail "the deadline passed the largest stretch"
+  ((last <= start + 6000 * VEXA_STRETCH_MAX)) || fail "the deadline passed the largest stretch"
   term=$(first moving term)
   [ -n "$term" ] && ((term >= last && term <= last + late)) ||
     fail "the test of a moving load was not ended at its last deadline, $last:"$'\n'"$(account moving)"
-  grep -q '^slot-run: the test did not end within its 4 s: ended after [0-9]* s, at a stretch of up to 3\.0 ' \
+  grep -q '^slot-run: the test did not end within its 6 s: ended after [0-9]* s, at a stretch of up to 3\.0 ' \
     "$work/moving.out" || fail "no line for the test of a moving load:"$'\n'"$(output moving)"
-  # The test saw the deadline in its file move as slot-run wrote it.
+  # The test was shown the deadlines slot-run wrote, the last one last.
   mapfile -t seen < <(uniq "$work/moving.seen" 2>/dev/null)
-  [ "${seen[0]:-}" = "${written[0]%% *}" ] && [ "${seen[-1]:-}" = "$last" ] ||
-    fail "the test of a moving load was shown ${seen[*]:-none}, slot-run wrote ${written[*]%% *}"
+  for deadline in "${seen[@]}"; do
+    [[ " ${written[*]%% *} " == *" $deadline "* ]] ||
+      fail "the test of a moving load was shown $deadline, which slot-run did not write"
+  done
+  [ "${seen[-1]:-}" = "$last" ] || fail "the test of a moving load was shown ${seen[*]:-none}, last $last"
 fi
 
 # A hung test ends at its limit times the largest stretch.
