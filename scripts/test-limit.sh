@@ -9,11 +9,24 @@
 # test finds in VEXA_TEST_DEADLINE; it is rewritten as the stretch grows and
 # never moved earlier, and the test is ended at it: its waits for what must
 # happen may run until shortly before it (tests/support/TestDeadline.h).
-#   VEXA_LOADAVG  a file read in place of /proc/loadavg (the harness test's)
+#   VEXA_LOADAVG    a file read in place of /proc/loadavg (the harness test's)
+#   VEXA_LIMIT_LOG  a file that gets a line for each step of the limit (the
+#                   harness test's, which checks the rule by them rather
+#                   than by the wall clock of a busy machine; Unix ms):
+#                     start <ms> limit <s>
+#                     deadline <ms> at <ms> stretch <thousandths> spent <ms>
+#                     term <ms> spent <ms>   (SIGTERM at the deadline)
+#                     kill <ms>              (SIGKILL after it)
+#                     end <ms> status <n>
 # Sourced by scripts/slot-run.sh.
 
 # shellcheck source=slot-bounds.sh
 source "$(dirname "${BASH_SOURCE[0]}")/slot-bounds.sh"
+
+# One line to VEXA_LIMIT_LOG, if it names a file.
+vexa_limit_log() {
+  [ -z "${VEXA_LIMIT_LOG:-}" ] || printf '%s\n' "$*" >> "$VEXA_LIMIT_LOG"
+}
 
 # Sets vexa_stretch to the machine's slowness now, in thousandths, for
 # <cores> cores. Builtins only: it runs every second of every test.
@@ -53,6 +66,7 @@ vexa_limit_watch() {
     if ((end > deadline + 1000000)); then
       deadline=$end
       printf '%s\n' $((deadline / 1000)) > "$file.new" && mv -f "$file.new" "$file"
+      vexa_limit_log "deadline $((deadline / 1000)) at $((now / 1000)) stretch $vexa_stretch spent $((spent / 1000))"
     fi
     ((now < deadline)) || break
     kill -0 "$pid" 2>/dev/null || return 0
@@ -63,10 +77,13 @@ vexa_limit_watch() {
   done
   local took=$(((now - start + 500000) / 1000000))
   echo "term $took $worst" > "$state"
+  vexa_limit_log "term $((now / 1000)) spent $((spent / 1000))"
   kill -TERM -- "-$pid" 2>/dev/null || return 0
   read -r -t "$VEXA_LIMIT_KILL_AFTER" -u "$nap" _ || true
   kill -0 "$pid" 2>/dev/null || return 0
   echo "kill $took $worst" > "$state"
+  now=${EPOCHREALTIME/./}
+  vexa_limit_log "kill $((now / 1000))"
   kill -KILL -- "-$pid" 2>/dev/null || true
 }
 
@@ -88,6 +105,8 @@ vexa_limited_run() {
   start=${EPOCHREALTIME/./}
   deadline=$((start + limit * vexa_stretch * 1000))
   printf '%s\n' $((deadline / 1000)) > "$file"
+  vexa_limit_log "start $((start / 1000)) limit $limit"
+  vexa_limit_log "deadline $((deadline / 1000)) at $((start / 1000)) stretch $vexa_stretch spent 0"
   setsid "$@" &
   pid=$!
   vexa_limit_watch "$pid" "$limit" "$cores" "$start" "$deadline" "$file" "$state" &
@@ -110,5 +129,6 @@ vexa_limited_run() {
     if [ "$how" = kill ]; then status=137; else status=124; fi
   fi
   rm -f "$state"
+  vexa_limit_log "end $((${EPOCHREALTIME/./} / 1000)) status $status"
   return $status
 }

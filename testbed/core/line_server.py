@@ -12,7 +12,9 @@ When ready it writes RUNDIR/line.json {"ca", "no_certs", "lease_port"}; the
 client-side v2ray must trust "ca" only (SSL_CERT_FILE, SSL_CERT_DIR). Each
 completed handshake appends a line to RUNDIR/handshakes.log. It stops
 (everything it started, and RUNDIR) when the test's connection to
-lease_port closes, when none arrives within 30 s, or after the lifetime.
+lease_port closes, when none arrives within 30 s (times how slow the machine
+is), or after the lifetime, or the test's deadline when that is later
+(testbed/service/testdeadline.py).
 """
 import argparse
 import json
@@ -21,9 +23,10 @@ import shutil
 import socket
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "v2ray"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "service"))
+import testdeadline  # noqa: E402
 import tunnel_e2e  # noqa: E402
 
 V2RAY = "/usr/bin/v2ray"
@@ -36,7 +39,10 @@ def main():
     args = parser.parse_args()
     run_dir = os.path.abspath(args.dir)
     os.makedirs(run_dir, exist_ok=True)
-    deadline = time.time() + args.lifetime
+    lifetime = testdeadline.Lifetime(args.lifetime)
+    # Waits for what must happen (v2ray's start, the test's lease) grow with
+    # the machine's slowness.
+    slowness = testdeadline.slowness()
 
     server, tls_server, lease = None, None, None
     try:
@@ -48,12 +54,12 @@ def main():
         log = open(os.path.join(run_dir, "server.log"), "w")
         server = subprocess.Popen([V2RAY, "-config", config], cwd=run_dir, stdout=log,
                                   stderr=subprocess.STDOUT)
-        tunnel_e2e.wait_listening(tunnel_e2e.SERVERS["trojan"]["port"], server)
+        tunnel_e2e.wait_listening(tunnel_e2e.SERVERS["trojan"]["port"], server, 10 * slowness)
 
         listener = socket.socket()
         listener.bind(("127.0.0.1", 0))
         listener.listen(1)
-        listener.settimeout(30)
+        listener.settimeout(30 * slowness)
         no_certs = os.path.join(run_dir, "no-certs")
         os.mkdir(no_certs)
         state = {"ca": paths["ca"], "no_certs": no_certs, "lease_port": listener.getsockname()[1]}
@@ -65,7 +71,7 @@ def main():
 
         lease.settimeout(0.2)
         counted = 0
-        while time.time() < deadline and server.poll() is None:
+        while not lifetime.over() and server.poll() is None:
             if tls_server.handshakes > counted:
                 with open(os.path.join(run_dir, "handshakes.log"), "a") as f:
                     f.write("handshake\n" * (tls_server.handshakes - counted))

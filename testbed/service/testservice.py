@@ -29,6 +29,7 @@ import journal
 import listeners
 import proxy
 import replies
+import testdeadline
 import tlscert
 
 
@@ -138,9 +139,11 @@ class Service:
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--dir", required=True, help="run directory (state file, certificate)")
-    ap.add_argument("--lifetime", type=float, default=600, help="stop after this many seconds")
+    ap.add_argument("--lifetime", type=float, default=600,
+                    help="stop after this many seconds, or after the test's deadline when that is later")
     ap.add_argument("--lease-wait", type=float, default=30,
-                    help="stop when no control connection said hello within this many seconds")
+                    help="stop when no control connection said hello within this many seconds"
+                         " (times how slow the machine is)")
     args = ap.parse_args()
 
     service = Service(os.path.abspath(args.dir))
@@ -149,13 +152,17 @@ def main():
     signal.signal(signal.SIGHUP, signal.SIG_IGN)
     service.serve()
     started = time.monotonic()
+    # The test may run as long as its stretched limit: the lease, which
+    # closes with the test program, ends the service before that.
+    lifetime = testdeadline.Lifetime(args.lifetime)
+    lease_wait = args.lease_wait * testdeadline.slowness()
     while True:
         time.sleep(0.2)
         age = time.monotonic() - started
-        if age > args.lifetime:
-            service.stop("lifetime of %gs passed" % args.lifetime)
-        if age > args.lease_wait and not service.leased():
-            service.stop("no control connection within %gs" % args.lease_wait)
+        if lifetime.over():
+            service.stop(lifetime.why())
+        if age > lease_wait and not service.leased():
+            service.stop("no control connection within %gs" % lease_wait)
         if not os.path.isdir(service.rundir):
             service.stop("run directory removed")
 

@@ -4,16 +4,21 @@
 // deadline and never less than its least bound, follows the deadline when
 // it moves, and ends at once when what it waits for has come or can no
 // longer come; a check that something must not happen takes its short,
-// fixed time whatever the deadline.
+// fixed time whatever the deadline. A bound on a speed the program promises
+// grows with the load that slot-run stretches the test's limit by, up to its
+// largest stretch, as slot-run hands that to the program. The test service
+// lives as long as the test may run.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "ClientDriver.h"
 #include "TestDeadline.h"
+#include "TestService.h"
 #include "test_support.h"
 
 namespace {
@@ -37,21 +42,26 @@ protected:
     void TearDown() override
     {
         SetEnvironmentVariableW(L"VEXA_TEST_DEADLINE", own_.empty() ? nullptr : own_.c_str());
+        SetEnvironmentVariableW(L"VEXA_LOADAVG", nullptr);
         vexatest::RemoveTree(dir_);
     }
 
     // The test's deadline ms from now (earlier when negative).
     void DeadlineIn(LONGLONG ms, bool settle = true)
     {
-        const std::string text = std::to_string(LONGLONG(vexatest::UnixNowMs()) + ms) + "\n";
-        const std::wstring partial = file_ + L".new";
+        ASSERT_NO_FATAL_FAILURE(Replace(file_, std::to_string(LONGLONG(vexatest::UnixNowMs()) + ms) + "\n"));
+        if (settle) Settle();
+    }
+    // Replaces the file's text at once, as slot-run does.
+    static void Replace(const std::wstring& path, const std::string& text)
+    {
+        const std::wstring partial = path + L".new";
         HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, file);
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr));
         CloseHandle(file);
-        ASSERT_TRUE(MoveFileExW(partial.c_str(), file_.c_str(), MOVEFILE_REPLACE_EXISTING));
-        if (settle) Settle();
+        ASSERT_TRUE(MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
     }
     // No deadline at all, as when a test program runs by hand.
     void NoDeadline()
@@ -265,6 +275,78 @@ TEST_F(Waits, AChecksThatSomethingMustNotHappenStaysShort)
         EXPECT_LT(took, row.expectedMs + 1500) << "went on for " << took << " ms";
     }
     DestroyWindow(shown);
+}
+
+// A speed the program promises is checked against its bound on an idle
+// machine times how slow the machine is: the load per core, read where
+// slot-run reads it (here a file planted as the stretch test plants it),
+// from 1 up to the largest stretch of the test's limit, which slot-run
+// hands the program (VEXA_STRETCH_MAX, scripts/slot-bounds.sh).
+TEST_F(Waits, AScaledBoundGrowsWithTheLoadUpToTheLimitsLargestStretch)
+{
+    const double most = VEXA_LIMIT_STRETCH_MAX;
+    wchar_t handed[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"VEXA_STRETCH_MAX", handed, 16);
+    ASSERT_TRUE(length > 0 && length < 16) << "slot-run handed the program no VEXA_STRETCH_MAX";
+    EXPECT_EQ(most, _wtof(handed)) << "the largest stretch handed to the program";
+    const std::wstring loadFile = dir_ + L"loadavg";
+    const std::string unixPath = vexatest::TestService::UnixPath(loadFile);
+    ASSERT_FALSE(unixPath.empty());
+    SetEnvironmentVariableW(L"VEXA_LOADAVG", std::wstring(unixPath.begin(), unixPath.end()).c_str());
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    const struct {
+        const char* what;
+        double perCore;
+        double expected;
+    } rows[] = {
+        {"an idle machine", 0, 1},
+        {"a busy machine, not overloaded", 0.75, 1},
+        {"two and a half times overloaded", 2.5, 2.5},
+        {"overloaded past the largest stretch", most + 4, most},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        char text[64] = {};
+        std::snprintf(text, sizeof(text), "%.2f 0.00 0.00 1/100 1\n", row.perCore * info.dwNumberOfProcessors);
+        ASSERT_NO_FATAL_FAILURE(Replace(loadFile, text));
+        EXPECT_NEAR(row.expected, vexatest::MachineSlowness(), 0.01);
+        EXPECT_NEAR(2000 * row.expected, vexatest::ScaledBound(2000), 20.0);
+    }
+}
+
+// The test service, started for a test with a life shorter than the test's
+// (a limit stretched up to 6 times outlasts any fixed one), lives on while
+// the deadline slot-run shows the test is ahead, and stops after its life
+// once the deadline has long passed or when there is none (by hand).
+TEST_F(Waits, TheTestServiceLivesOnWhileTheTestsDeadlineIsAhead)
+{
+    ASSERT_FALSE(own_.empty()) << "run by slot-run, which shows the test its deadline";
+    ASSERT_NO_FATAL_FAILURE(DeadlineIn(-120000, false));
+    const std::string passed = vexatest::TestService::UnixPath(file_);
+    ASSERT_FALSE(passed.empty());
+    const std::wstring passedOnZ = L"Z:" + std::wstring(passed.begin(), passed.end());
+    const struct {
+        const char* what;
+        const wchar_t* deadline;  // VEXA_TEST_DEADLINE of the service
+        bool lives;
+    } rows[] = {
+        {"slot-run's deadline of this test, ahead", own_.c_str(), true},
+        {"a deadline passed two minutes ago", passedOnZ.c_str(), false},
+        {"no deadline", nullptr, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetEnvironmentVariableW(L"VEXA_TEST_DEADLINE", row.deadline);
+        vexatest::TestService service;
+        service.SetLifetimeSeconds(1);
+        ASSERT_TRUE(service.Start()) << service.Error();
+        const auto gone = [&] { return !service.Call(std::string("{\"op\":\"hello\"}"))["ok"].asBool(); };
+        if (row.lives)
+            EXPECT_TRUE(vexatest::StaysFalse(gone, 4000)) << "the service stopped after its life of 1 s";
+        else
+            EXPECT_TRUE(vexatest::PumpUntil(gone)) << "the service outlived its life of 1 s";
+    }
 }
 
 }  // namespace

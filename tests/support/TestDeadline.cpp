@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace vexatest {
 
@@ -47,12 +48,18 @@ ULONGLONG EndOf(ULONGLONG deadline, ULONGLONG startUnix)
     return deadline > margin ? deadline - margin : 0;
 }
 
-// The 1-minute load average as the host's /proc/loadavg says it; 0 when it
-// cannot be read.
+// The 1-minute load average as the host's /proc/loadavg says it, or the
+// file VEXA_LOADAVG names (a Unix path, read by scripts/test-limit.sh too);
+// 0 when it cannot be read.
 double LoadAverage()
 {
-    HANDLE file = CreateFileW(L"Z:\\proc\\loadavg", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    std::wstring path = L"Z:/proc/loadavg";
+    wchar_t named[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"VEXA_LOADAVG", named, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) path = std::wstring(L"Z:") + named;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     char text[64] = {};
     DWORD got = 0;

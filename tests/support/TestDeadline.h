@@ -47,7 +47,8 @@ DWORD MustHappenBound(DWORD atLeastMs = kMustHappenMs);
 
 // How slow the machine is now: the 1-minute load average per core, at
 // least 1 and at most the stretch scripts/slot-run.sh gives a test's limit
-// (VEXA_STRETCH_MAX; 1 when no test limit runs, by hand).
+// (VEXA_STRETCH_MAX; 1 when no test limit runs, by hand). The load is read
+// where the limit's reads it: /proc/loadavg, or the file VEXA_LOADAVG names.
 double MachineSlowness();
 // A bound on how long something of the program's own may take (a speed its
 // behaviour promises, or a hold that must outlast the test's next steps),
