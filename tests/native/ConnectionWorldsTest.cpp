@@ -282,8 +282,8 @@ const int kMaxBoxesWithDialog = 2;
 const int kMaxBoxesWithMenu = 2;
 const int kMaxBoxesWithMenuSigningOut = 3;
 static_assert(kMaxBoxesWithMenuSigningOut <= kMaxBoxes, "a world keeps kMaxBoxes boxes");
-// Worlds (about 24 million now) and edges between different worlds (about
-// 106 million) the walk may reach, twice what it walks: one that outgrows
+// Worlds (about 22 million now) and edges between different worlds (about
+// 98 million) the walk may reach, twice what it walks or more: one that outgrows
 // them (a change that lets an ask wait for ever, say) fails at once with what
 // it has found, within 2.5 GB even when it reaches both, instead of taking
 // the machine.

@@ -303,6 +303,9 @@ TEST(ServiceRecords, OfSignInsStoringAtOnceFromOneSignedOutStateOneStoresWhole)
             }
         });
     }
+    // The copies are taken while the writers store, however slowly the
+    // readers get going.
+    while (reads.load() == 0) std::this_thread::yield();
     std::string failure;
     for (int r = 0; r < kRounds && failure.empty(); ++r) {
         if (!SignOutFor(SignInGeneration(), nullptr)) {
@@ -331,7 +334,6 @@ TEST(ServiceRecords, OfSignInsStoringAtOnceFromOneSignedOutStateOneStoresWhole)
     for (auto& t : threads) t.join();
     EXPECT_EQ("", failure);
     EXPECT_EQ(0, torn.load()) << "copies mixed two sign-ins";
-    EXPECT_GT(reads.load(), 0);
     EXPECT_TRUE(SignOutFor(SignInGeneration(), nullptr));
 }
 
