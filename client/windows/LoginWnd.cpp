@@ -155,36 +155,41 @@ void CLoginWnd::SetButton(const wchar_t* name, bool enabled, const wchar_t* text
 
 void CLoginWnd::AccountLogin()
 {
-    // One sign-in at a time: Enter does nothing while one runs, as the
-    // disabled buttons do, and the stored pair stays the running one's.
-    if (signingIn_) return;
-    CControlUI* accountEdit = Find(L"account_edit");
-    CControlUI* passwordEdit = Find(L"pwd_edit");
-    if (!accountEdit || !passwordEdit) return;
-    // Exactly as typed: the service decides what an account is.
-    const std::wstring account = accountEdit->GetText().GetData();
-    const std::wstring password = passwordEdit->GetText().GetData();
-    if (account.empty() || password.empty()) return;
-    // The worker reads them back from the registry.
-    WriteClientValue(L"account", account);
-    WriteClientValue(L"pwd", password);
-    SetButton(L"device_login_btn", false, nullptr);
-    SetButton(L"login_btn", false, L"登录中...");
-    signingIn_ = true;
-    // Refused, the sign-in fails at once instead of showing "登录中..." for ever.
-    if (workers_.StartThread(&LoginWorker, SignInParam(SignInGeneration())) == 0)
-        OnLoginFailed(0, new std::wstring(kWorkerNotStartedText));
+    StartSignIn(&LoginWorker, L"login_btn", L"device_login_btn", [this] {
+        CControlUI* accountEdit = Find(L"account_edit");
+        CControlUI* passwordEdit = Find(L"pwd_edit");
+        if (!accountEdit || !passwordEdit) return false;
+        // Exactly as typed: the service decides what an account is.
+        const std::wstring account = accountEdit->GetText().GetData();
+        const std::wstring password = passwordEdit->GetText().GetData();
+        if (account.empty() || password.empty()) return false;
+        // The worker reads them back from the registry.
+        WriteClientValue(L"account", account);
+        WriteClientValue(L"pwd", password);
+        return true;
+    });
 }
 
 void CLoginWnd::DeviceLogin()
 {
-    if (signingIn_) return;
-    DeleteClientValue(L"account");
-    DeleteClientValue(L"pwd");
-    SetButton(L"device_login_btn", false, L"登录中...");
-    SetButton(L"login_btn", false, nullptr);
+    StartSignIn(&AutoLoginWorkerForLogin, L"device_login_btn", L"login_btn", [] {
+        DeleteClientValue(L"account");
+        DeleteClientValue(L"pwd");
+        return true;
+    });
+}
+
+void CLoginWnd::StartSignIn(WorkerProc worker, const wchar_t* pressed, const wchar_t* other,
+                            const std::function<bool()>& prepare)
+{
+    // One sign-in at a time, whatever asks for it (a click, Enter on any
+    // control, the stored pair): the stored values stay the running one's.
+    if (signingIn_ || !prepare()) return;
+    SetButton(other, false, nullptr);
+    SetButton(pressed, false, L"登录中...");
     signingIn_ = true;
-    if (workers_.StartThread(&AutoLoginWorkerForLogin, SignInParam(SignInGeneration())) == 0)
+    // Refused, the sign-in fails at once instead of showing "登录中..." for ever.
+    if (workers_.StartThread(worker, SignInParam(SignInGeneration())) == 0)
         OnLoginFailed(0, new std::wstring(kWorkerNotStartedText));
 }
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "client/services/common/WorkerThreads.h"
@@ -63,6 +64,11 @@ private:
     // Enter on a sign-in field or button signs in (nothing while a sign-in
     // runs); false when the key is left to the window manager.
     bool OnKeyDown(WPARAM key);
+    // The one way a sign-in starts: nothing while one runs or when prepare
+    // (which stores what the worker reads) says no; else the pressed button
+    // shows "登录中...", both are disabled and the worker starts.
+    void StartSignIn(WorkerProc worker, const wchar_t* pressed, const wchar_t* other,
+                     const std::function<bool()>& prepare);
     VexaUI::CControlUI* Find(const wchar_t* name) const;
     void SetButton(const wchar_t* name, bool enabled, const wchar_t* text);
 

@@ -10,6 +10,7 @@
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/common/MsgDispatch.h"
 #include "client/services/tunnel/SystemProxy.h"
+#include "client/windows/AccountWindows.h"
 #include "client/windows/MsgBoxWnd.h"
 #include "ui/controls/Option.h"
 #include "ui/core/Control.h"
@@ -336,8 +337,17 @@ bool CMainWnd::StillActsFor(unsigned signIn) const
 {
     // A box may return after the window decided to close: its loop ran
     // beneath the one that decided it, or its answer was queued ahead of the
-    // close.
-    return signIn == SignInGeneration() && !IsClosing();
+    // close. An exit or update confirmed while connected leaves too, once
+    // its disconnection has started: the window closes when that reports.
+    return signIn == SignInGeneration() && !IsLeaving(connection_);
+}
+
+bool CMainWnd::ConfirmedForThisSignIn(const wchar_t* caption, const wchar_t* text, const wchar_t* yes,
+                                      const wchar_t* no)
+{
+    const unsigned signIn = SignInGeneration();
+    return ShowAccountMessageBox(m_hWnd, caption, text, kMessageBoxTwoButtons, yes, no) == kMessageBoxFirst &&
+           StillActsFor(signIn);
 }
 
 void CMainWnd::ConfirmExit(int /*code*/, std::wstring* /*message*/)

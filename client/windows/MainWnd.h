@@ -238,8 +238,14 @@ private:
     // The window has decided to close: nothing starts any more.
     bool IsClosing() const;
     // What a box, dialog or menu opened for that sign-in answers still
-    // applies: the window is at that sign-in and is not closing.
+    // applies: the window is at that sign-in and is not leaving (closing, or
+    // taking the tunnel down for a confirmed exit or update).
     bool StillActsFor(unsigned signIn) const;
+    // A two-button question about the account signed in now: true only when
+    // its first button answered it and that answer still applies
+    // (StillActsFor), so no caller acts on an answer the sign-in or the
+    // window has outlived.
+    bool ConfirmedForThisSignIn(const wchar_t* caption, const wchar_t* text, const wchar_t* yes, const wchar_t* no);
     // The tag of line_name: the chosen line's id, 0 without one.
     void* ChosenLineParam() const;
 

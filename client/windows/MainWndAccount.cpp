@@ -37,13 +37,9 @@ void CMainWnd::OpenEmailDialog()
 void CMainWnd::ConfirmCancelAccount()
 {
     // The answer is for the account signed in when the box opened, not for one
-    // that signed in while it was open, nor for a window that decided to close.
-    const unsigned signIn = SignInGeneration();
-    if (ShowAccountMessageBox(m_hWnd, L"确定注销吗？", L"注销后此账号将被删除，您确定注销吗？", kMessageBoxTwoButtons,
-                              L"确定", L"取消") != kMessageBoxFirst)
-        return;
-    if (!StillActsFor(signIn)) return;
-    if (workers_.StartThread(&CancelAccountWorker, SignInParam(signIn)) == 0) ShowNotStartedBox();
+    // that signed in while it was open, nor for a window on its way out.
+    if (!ConfirmedForThisSignIn(L"确定注销吗？", L"注销后此账号将被删除，您确定注销吗？", L"确定", L"取消")) return;
+    if (workers_.StartThread(&CancelAccountWorker, SignInParam(SignInGeneration())) == 0) ShowNotStartedBox();
 }
 
 void CMainWnd::OnAccountCancelled(int /*code*/, std::wstring* /*message*/)

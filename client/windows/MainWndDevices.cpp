@@ -97,14 +97,11 @@ void CMainWnd::ConfirmRemoveDevice(CControlUI* button)
     // Read before the box: a rebuild while it is open destroys the button.
     const UINT_PTR deviceId = button->GetTag();
     // A forced logout and the next sign-in may run while the box is open: the
-    // device is then another account's and is not sent with the new token.
-    const unsigned signIn = SignInGeneration();
-    if (ShowAccountMessageBox(m_hWnd, L"注销设备", L"是否确认删除设备，删除以后，原设备无法登录", kMessageBoxTwoButtons,
-                              L"确定", L"取消") != kMessageBoxFirst)
-        return;
-    // Nor for a window that decided to close while the box was open.
-    if (!StillActsFor(signIn)) return;
-    std::unique_ptr<DeviceRemoval> removal(new DeviceRemoval{signIn, static_cast<int>(static_cast<INT_PTR>(deviceId))});
+    // device is then another account's and is not sent with the new token;
+    // nor is it for a window that has started to leave meanwhile.
+    if (!ConfirmedForThisSignIn(L"注销设备", L"是否确认删除设备，删除以后，原设备无法登录", L"确定", L"取消")) return;
+    std::unique_ptr<DeviceRemoval> removal(
+        new DeviceRemoval{SignInGeneration(), static_cast<int>(static_cast<INT_PTR>(deviceId))});
     if (workers_.StartThread(&DeviceOfflineWorker, std::move(removal)) == 0) ShowNotStartedBox();
 }
 

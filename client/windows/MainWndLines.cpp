@@ -149,6 +149,9 @@ void CMainWnd::ChooseLine(COptionUI* item)
         const unsigned signIn = SignInGeneration();
         const bool confirmed = ShowAccountMessageBox(m_hWnd, L"提示", L"正在加速中，是否切换线路重新加速？",
                                                      kMessageBoxTwoButtons, L"是的", L"取消") == kMessageBoxFirst;
+        // Only the sign-in is compared, not the window's leave: a line the
+        // user confirmed as the window leaves is still saved, and the next
+        // start uses it; the leaving state keeps the tunnel off it.
         if (signIn != SignInGeneration()) return;
         // Declined: the list shows the new card while the old line stays in use.
         if (confirmed) {

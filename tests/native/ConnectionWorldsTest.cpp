@@ -175,8 +175,17 @@
 //     no cancellation its question (CMainWnd::StillActsFor,
 //     kAnswersCheckClosing), which the walk checks where the window decides
 //     to close; the step's own boxes answer through Dispatch, which a
-//     closing state ignores. Shown by
-//     ConnectionWaitTest.ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWindow
+//     closing state ignores. The window leaves as soon as an exit or an
+//     update is confirmed while connected (IsLeaving: its disconnection
+//     runs, and the window closes when it reports): an answer given then,
+//     beneath the exit's question or later, starts no cancellation and
+//     opens no dialog's success box either (StillActsFor again), which the
+//     walk checks where the answer comes. A line confirmed so is still
+//     taken: ChooseLine compares only the sign-in, so the line is saved for
+//     the next start, and the leaving state keeps the tunnel off it. Shown
+//     by ConnectionWaitTest.ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWindow,
+//     LeavingAnswersTest.TheCancellationAnsweredAsTheWindowClosesStartsNothing
+//     and LeavingAnswersTest.AnAnswerBeneathAConfirmedExitStartsNothingAndAChosenLineIsKept
 //     (the boxes of a closing window answering as closed:
 //     ClientLifecycleTest.WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate).
 #include <gtest/gtest.h>
@@ -240,9 +249,11 @@ const bool kClosingGone = true;
 const bool kLoginAfterMenuChecksClosing = true;
 
 // The code after a box's loop opens and starts nothing for a window that
-// decided to close while the loop ran: no success box after the dialog, no
-// cancellation after its question, whatever they answered as it closed.
-// false walks that code as if the window stayed.
+// is leaving: one that decided to close while the loop ran, or whose exit
+// or update was confirmed while connected and whose disconnection runs. No
+// success box after the dialog, no cancellation after its question,
+// whatever they answered as it left. false walks that code as if the window
+// stayed.
 const bool kAnswersCheckClosing = true;
 
 enum class TrayReadd {
@@ -271,8 +282,8 @@ const int kMaxBoxesWithDialog = 2;
 const int kMaxBoxesWithMenu = 2;
 const int kMaxBoxesWithMenuSigningOut = 3;
 static_assert(kMaxBoxesWithMenuSigningOut <= kMaxBoxes, "a world keeps kMaxBoxes boxes");
-// Worlds (about 24 million now) and edges between different worlds (about
-// 106 million) the walk may reach, twice what it walks: one that outgrows
+// Worlds (about 22 million now) and edges between different worlds (about
+// 98 million) the walk may reach, twice what it walks or more: one that outgrows
 // them (a change that lets an ask wait for ever, say) fails at once with what
 // it has found, within 2.5 GB even when it reaches both, instead of taking
 // the machine.
@@ -924,8 +935,13 @@ public:
             const int done = w.dialogDone;
             Pop(w);
             if (box.kind == Box::Dialog && done) {
-                // OpenPasswordDialog compares the sign-in across the dialog.
+                // OpenPasswordDialog compares the sign-in across the dialog,
+                // and tells a leaving window nothing (StillActsFor).
                 if (kAccountTies && !box.sameSignIn) continue;
+                if (IsLeaving(w.st)) {
+                    if (kAnswersCheckClosing) continue;
+                    w.fault = "a box opened for a window that is leaving";
+                }
                 if (done == 2) w.fault = "a dialog's success was told to the next sign-in";
                 Push(w, Box::AccountNote);
             } else if (box.kind == Box::TrayMenu && w.loginDue) {
@@ -1295,8 +1311,10 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
         // 显示主窗口, the routing mode or a click elsewhere change nothing
         // the walk looks at.
         keep("tray: 显示主窗口", next);
-        // ShowTrayMenu compares the sign-in across the menu (kTrayMenuTie).
-        if (top.sameSignIn || !kTrayMenuTie) {
+        // ShowTrayMenu compares the sign-in across the menu (kTrayMenuTie);
+        // a leaving window takes no choice (StillActsFor), though an exit
+        // asked again would change nothing there either.
+        if ((top.sameSignIn || !kTrayMenuTie) && !(kAnswersCheckClosing && IsLeaving(next.st))) {
             World leaving = next;
             leaving.exitAsk = true;
             window.Dispatch(leaving, Event(K::ExitAsked), kTrayExit);
@@ -1305,9 +1323,11 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
         }
         break;
     case Box::CancelConfirm:
-        // ConfirmCancelAccount compares the sign-in generation across the box.
-        if (top.sameSignIn) {
+        // ConfirmCancelAccount compares the sign-in generation across the box
+        // and starts nothing for a leaving window (ConfirmedForThisSignIn).
+        if (top.sameSignIn && !(kAnswersCheckClosing && IsLeaving(next.st))) {
             World started = next;
+            if (IsLeaving(next.st)) started.fault = "a worker started for a window that is leaving";
             started.workers |= kCancel;
             started.cancelSame = true;
             keep("CancelConfirm: 确定", started);
@@ -1598,7 +1618,7 @@ void Successors(const World& w, std::vector<Outcome>& out)
     if (w.tray && !posted && w.depth == 0) {
         World next = w;
         if (Window::Push(next, Box::TrayMenu)) keep("tray: menu opened", next);
-    } else if (w.tray && !posted && !MenuOpen(w)) {
+    } else if (w.tray && !posted && !MenuOpen(w) && !(kAnswersCheckClosing && IsLeaving(w.st))) {
         World next = w;
         next.exitAsk = true;
         window.Dispatch(next, Event(K::ExitAsked), kTrayExit);

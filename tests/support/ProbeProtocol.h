@@ -47,10 +47,11 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     made then, and returns only after the next reset by
 //                     another thread (each wait at most 10 s); without
 //                     argument: held (1 while a write is held)
-//   closehold arm | closehold release | closehold   the next WM_CLOSE of a
-//                     window of the client waits, before the window handles
-//                     it, until closehold release (at most 120 s); meanwhile
-//                     the thread handles only sent messages (these requests
+//   closehold arm [here] | closehold release | closehold   the next WM_CLOSE
+//                     of a window of the client (with here: of the window
+//                     asked) waits, before the window handles it, until
+//                     closehold release (at most 120 s); meanwhile the
+//                     thread handles only sent messages (these requests
 //                     among them), so what was posted to it stays queued.
 //                     Without argument: reached (1 once a close waited)
 //   worker <which>    starts a worker of the main window as its own code
@@ -62,6 +63,9 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     devicelogin (AutoLoginWorkerForLogin)
 //   workers [login]   count: the main window's (the login window's) workers
 //                     still running
+//   starts <which>    count: the thread starts of that worker (a name that
+//                     failthreads takes) asked for so far, refused ones too;
+//                     -1 for an unknown name
 //   mark              posts a marker to the window behind the messages
 //                     queued so far: posted (markers posted until now)
 //   marks             done: markers the window has handled; once it reaches
@@ -149,6 +153,7 @@ const wchar_t kCmdCloseHold[] = L"closehold";
 const wchar_t kCmdProxyHold[] = L"proxyhold";
 const wchar_t kCmdWorker[] = L"worker";
 const wchar_t kCmdWorkers[] = L"workers";
+const wchar_t kCmdStarts[] = L"starts";
 const wchar_t kCmdMark[] = L"mark";
 const wchar_t kCmdMarks[] = L"marks";
 const wchar_t kCmdConnectClock[] = L"connectclock";

@@ -379,10 +379,11 @@ TEST_F(LoginWindowTest, AFailedGuestSignInForgetsThePasswordAndOffersTheLoginWin
 }
 
 // While a sign-in runs, Enter starts none, wherever the focus is: on the
-// disabled login_btn of a stored pair that signs in as the window opens, or
-// in a field whose edit has closed while the guest signs in. The service
-// sees one sign-in; once it is answered the main window shows the account
-// that the registry holds, and the next requests carry its token.
+// disabled login_btn of a stored pair that signs in as the window opens, in
+// a field whose edit has closed while the guest signs in, or on 匿名登录,
+// where its click left the focus. The login window runs one sign-in; once it
+// is answered the main window shows the account that the registry holds,
+// and the next requests carry its token.
 TEST_F(LoginWindowTest, EnterStartsNoSecondSignInWhileOneRuns)
 {
     ASSERT_TRUE(vexatest::ApiSetup(svc, kAlice));
@@ -419,9 +420,24 @@ TEST_F(LoginWindowTest, EnterStartsNoSecondSignInWhileOneRuns)
              ASSERT_TRUE(NameTheGuest(svc));
          },
          [&] { ASSERT_TRUE(FocusWithItsEditClosed(L"account_edit")); }, L"U-GUEST", L"<none>", L"<none>", 2, L"日本"},
+        {"the guest signing in, the focus on 匿名登录, which was clicked",
+         [&] {
+             // The guest is asked before the login window.
+             ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+             HWND ask = BoxSaying(L"退出匿名账户之后，需要重新授权一键登录");
+             ASSERT_NE(nullptr, ask);
+             ASSERT_TRUE(AnswerBox(ask, L"msgbox_ok"));
+             login = WaitForLoginWindow(driver, client.dwProcessId);
+             ASSERT_NE(nullptr, login);
+             ASSERT_TRUE(HoldNextSignIn(svc, "third"));
+             ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
+             ASSERT_TRUE(Arrived(svc, "third"));
+         },
+         [&] { ASSERT_EQ(L"device_login_btn", Focus()); }, L"U-GUEST", L"<none>", L"<none>", 2, L"日本"},
     };
-    const char* holds[] = {"first", "second"};
-    for (size_t i = 0; i < 2; ++i) {
+    const char* holds[] = {"first", "second", "third"};
+    const wchar_t* pressed[] = {L"login_btn", L"device_login_btn", L"device_login_btn"};
+    for (size_t i = 0; i < 3; ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.name);
         vexatest::ApiJournal(svc, true);
@@ -430,15 +446,17 @@ TEST_F(LoginWindowTest, EnterStartsNoSecondSignInWhileOneRuns)
         const std::wstring account = ClientValue(L"account");
         const std::wstring password = ClientValue(L"pwd");
 
+        // The window starts its sign-in while it handles the key: once the
+        // key is handled, its workers say whether a second one runs.
+        ASSERT_EQ(L"1", driver.Ask(login, L"workers\nlogin")[L"count"]) << "the held sign-in is not running";
         vexatest::ClientDriver::PostKey(login, VK_RETURN);
         ASSERT_TRUE(PostedHandled(login));
-        vexatest::PumpFor(1000);  // time for a sign-in it must not start
-        EXPECT_EQ(1, CountRequests(svc, "/v1/user")) << "Enter started a second sign-in";
+        EXPECT_EQ(L"1", driver.Ask(login, L"workers\nlogin")[L"count"]) << "Enter started a second sign-in";
         EXPECT_EQ(account, ClientValue(L"account")) << "Enter stored another account";
         EXPECT_EQ(password, ClientValue(L"pwd"));
         EXPECT_FALSE(driver.Query(login, L"login_btn").enabled);
         EXPECT_FALSE(driver.Query(login, L"device_login_btn").enabled);
-        EXPECT_EQ(L"登录中...", driver.Query(login, i == 0 ? L"login_btn" : L"device_login_btn").text);
+        EXPECT_EQ(L"登录中...", driver.Query(login, pressed[i]).text);
 
         ASSERT_TRUE(Release(svc, holds[i]));
         ASSERT_NO_FATAL_FAILURE(ExpectSignedInAs(row.number, row.account, row.password, row.lines, row.firstLine));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +220,123 @@ NodeInfoList MakeNodes(int n)
     return nodes;
 }
 
+// A user and an advertisement whose every field derives from one number,
+// each field always as long: a second write into the same record reuses its
+// room, so a write that overlaps another shows as a mix of two numbers.
+UserInfo RacingUser(int n)
+{
+    char number[16] = {};
+    std::snprintf(number, sizeof(number), "%08d", n);
+    UserInfo u;
+    u.userNumber = number;
+    u.userType = n % 2 ? "vip!" : "free";
+    u.email = std::string(number) + "@mail.example";
+    u.deviceNum = n;
+    u.accessToken = std::string(200, static_cast<char>('a' + n % 26)) + number;
+    u.expire = n;
+    return u;
+}
+
+Advertisement RacingAdvertisement(int n)
+{
+    // Nine digits, the last eight the number's.
+    const std::wstring number = std::to_wstring(100000000 + n);
+    return Advertisement{L"C:\\Vexa\\cache\\" + number + L".gif", L"https://ad.example/" + number};
+}
+
+// The number a racing record was made from, or -1 for another record.
+int RacingNumber(const std::string& digits)
+{
+    if (digits.size() != 8 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(digits);
+}
+
+bool SameUser(const UserInfo& a, const UserInfo& b)
+{
+    return a.userNumber == b.userNumber && a.userType == b.userType && a.email == b.email &&
+           a.deviceNum == b.deviceNum && a.accessToken == b.accessToken && a.expire == b.expire;
+}
+
+// Several sign-ins answered at once for the same signed-out state, as a
+// guest's and an account's sign-in may be, each storing through SignInFor
+// alone while the windows copy: in every round exactly one stores, the
+// generation moves on once, and the records hold that one's user and
+// advertisement, never a mix, in every copy taken meanwhile.
+TEST(ServiceRecords, OfSignInsStoringAtOnceFromOneSignedOutStateOneStoresWhole)
+{
+    const int kWriters = 4;
+    const int kRounds = 2000;
+    std::atomic<int> round(-1);
+    std::atomic<unsigned> signedOut(0);
+    std::atomic<int> finished(0), stored(0), winner(0);
+    std::atomic<bool> stop(false);
+    std::atomic<long> torn(0), reads(0);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w) {
+        threads.emplace_back([&, w] {
+            for (int next = 0; next < kRounds; ++next) {
+                // Made before the round starts, so the writers store together.
+                const int n = next * kWriters + w + 1;
+                const UserInfo user = RacingUser(n);
+                const Advertisement advertisement = RacingAdvertisement(n);
+                while (round.load() < next && !stop) std::this_thread::yield();
+                if (stop) return;
+                if (SignInFor(signedOut.load(), user, &advertisement)) {
+                    ++stored;
+                    winner = n;
+                }
+                ++finished;
+            }
+        });
+    }
+    for (int r = 0; r < 2; ++r) {
+        threads.emplace_back([&] {
+            while (!stop) {
+                const UserInfo u = CopyUserInfo();
+                const int n = RacingNumber(u.userNumber);
+                if (n >= 0 && !SameUser(u, RacingUser(n))) ++torn;
+                const StatusInfo s = CopyStatusInfo();
+                const std::string url(s.adimgUrl.begin(), s.adimgUrl.end());
+                const int ad = url.size() > 8 ? RacingNumber(url.substr(url.size() - 8)) : -1;
+                if (ad >= 0 && s.adImgPath != RacingAdvertisement(ad).imagePath) ++torn;
+                ++reads;
+            }
+        });
+    }
+    // The copies are taken while the writers store, however slowly the
+    // readers get going.
+    while (reads.load() == 0) std::this_thread::yield();
+    std::string failure;
+    for (int r = 0; r < kRounds && failure.empty(); ++r) {
+        if (!SignOutFor(SignInGeneration(), nullptr)) {
+            failure = "no sign-out before round " + std::to_string(r);
+            break;
+        }
+        const unsigned from = SignInGeneration();
+        signedOut = from;
+        stored = 0;
+        finished = 0;
+        round = r;
+        while (finished.load() < kWriters) std::this_thread::yield();
+        const int n = winner.load();
+        if (stored.load() != 1)
+            failure = std::to_string(stored.load()) + " sign-ins stored in round " + std::to_string(r);
+        else if (SignInGeneration() != from + 1)
+            failure = "the generation moved by " + std::to_string(SignInGeneration() - from) + " in round " +
+                      std::to_string(r);
+        else if (!SameUser(CopyUserInfo(), RacingUser(n)))
+            failure = "the user is not the one that stored in round " + std::to_string(r);
+        else if (CopyStatusInfo().adImgPath != RacingAdvertisement(n).imagePath ||
+                 CopyStatusInfo().adimgUrl != RacingAdvertisement(n).link)
+            failure = "the advertisement is not the one that stored in round " + std::to_string(r);
+    }
+    stop = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ("", failure);
+    EXPECT_EQ(0, torn.load()) << "copies mixed two sign-ins";
+    EXPECT_TRUE(SignOutFor(SignInGeneration(), nullptr));
+}
+
 TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters)
 {
     std::atomic<bool> stop(false);
@@ -227,12 +345,11 @@ TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters)
     for (int w = 0; w < 3; ++w) {
         threads.emplace_back([&, w] {
             for (int i = w; !stop; i += 3) {
-                {
-                    // Each writer signs in anew from the state it finds.
-                    RecordsLockGuard guard;
-                    SignInFor(SignInGeneration(), MakeUser(i), nullptr);
-                    SetNodeListsFor(SignInGeneration(), MakeNodes(i), {});
-                }
+                // Each writer signs in anew from the state it finds, with no
+                // lock of its own: the writers keep the records whole alone
+                // (a writer that lost the race to another stores nothing).
+                SignInFor(SignInGeneration(), MakeUser(i), nullptr);
+                SetNodeListsFor(SignInGeneration(), MakeNodes(i), {});
                 StatusInfo status;
                 status.winVersion = std::to_string(i);
                 status.winVersionMd5 = std::string(48, 'f') + std::to_string(i);

@@ -61,6 +61,8 @@ std::atomic<unsigned> g_closeStallMs{0};
 std::atomic<bool> g_closeHoldArmed{false};
 std::atomic<bool> g_closeHoldReached{false};
 std::atomic<bool> g_closeHoldReleased{false};
+// Armed with "here": only a WM_CLOSE of this window is held.
+std::atomic<HWND> g_closeHoldWindow{nullptr};
 std::atomic<unsigned> g_marksDone{0};
 
 // The benchmark asks for the first frame's time through the environment;
@@ -240,7 +242,8 @@ public:
         // Left to the window afterwards.
         if (uMsg == WM_CLOSE) {
             if (const unsigned stall = g_closeStallMs.exchange(0)) Sleep(stall);
-            if (g_closeHoldArmed.exchange(false)) HoldClose();
+            const HWND only = g_closeHoldWindow.load();
+            if ((!only || only == window_) && g_closeHoldArmed.exchange(false)) HoldClose();
         }
         if (uMsg == WM_PAINT && !painted_) {
             painted_ = true;
@@ -345,10 +348,16 @@ private:
             if (!MainWndInstance) return L"count=0";
             return L"count=" + std::to_wstring(MainWndInstance->ThreadManager().HandleCountForTest());
         }
+        if (command == probe::kCmdStarts) {
+            const WorkerProc worker = WorkerNamed(arg(1));
+            if (!worker) return L"count=-1";
+            return L"count=" + std::to_wstring(probeseams::ThreadStartsOf(worker));
+        }
         if (command == probe::kCmdCloseHold) {
             if (arg(1) == L"arm") {
                 g_closeHoldReleased = false;
                 g_closeHoldReached = false;
+                g_closeHoldWindow = arg(2) == L"here" ? window_ : nullptr;
                 g_closeHoldArmed = true;
                 return L"ok=1";
             }

@@ -83,6 +83,9 @@ unsigned g_proxyOtherChanges = 0;
 
 // The worker whose thread starts fail, and how many of them still do.
 std::atomic<WorkerProc> g_refusedWorker{nullptr};
+// Thread starts asked for, by the worker they run.
+std::mutex g_startsLock;
+std::map<WorkerProc, int> g_starts;
 std::atomic<int> g_refusedStarts{0};
 
 std::atomic<long long> g_tickOffset{0};
@@ -229,6 +232,10 @@ BOOL WINAPI RecordingKillTimer(HWND window, UINT_PTR id)
 uintptr_t __cdecl RefusingBeginThreadEx(void* security, unsigned stack, unsigned(__stdcall* entry)(void*), void* arg,
                                         unsigned flags, unsigned* id)
 {
+    if (entry == &CWindowMultiThreadManager::ThreadEntry && arg) {
+        std::lock_guard<std::mutex> guard(g_startsLock);
+        ++g_starts[static_cast<const WorkerStartRecord*>(arg)->proc];
+    }
     const WorkerProc refused = g_refusedWorker.load();
     if (refused && entry == &CWindowMultiThreadManager::ThreadEntry && arg &&
         static_cast<const WorkerStartRecord*>(arg)->proc == refused) {
@@ -478,6 +485,13 @@ ULONGLONG AdvanceTickCount64(DWORD ms)
         ReleaseSRWLockExclusive(due[i].lock);
     }
     return now;
+}
+
+int ThreadStartsOf(WorkerProc worker)
+{
+    std::lock_guard<std::mutex> guard(g_startsLock);
+    const auto it = g_starts.find(worker);
+    return it == g_starts.end() ? 0 : it->second;
 }
 
 void RefuseThreadStarts(int count, WorkerProc worker)

@@ -78,6 +78,9 @@ ULONGLONG AdvanceTickCount64(DWORD ms);
 // other threads start as ever. A count of 0 or a null worker ends the
 // refusal.
 void RefuseThreadStarts(int count, WorkerProc worker);
+// The thread starts of workers running worker asked for so far (refused ones
+// too), through any window's CWindowMultiThreadManager.
+int ThreadStartsOf(WorkerProc worker);
 
 // The next write that sets the system proxy waits until another thread has
 // changed the proxy (a reset), is made only then, and returns only once
