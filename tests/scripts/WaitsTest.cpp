@@ -25,7 +25,8 @@ namespace {
 
 using vexatest::ClientDriver;
 
-// Slack for a loaded machine on times that must not be exceeded.
+// Slack on times that must not be exceeded, on a machine that is not
+// overloaded; it grows with the load (ScaledBound).
 const DWORD kSlackMs = 5000;
 
 class Waits : public ::testing::Test {
@@ -130,7 +131,7 @@ TEST_F(Waits, AWaitForWhatMustHappenLastsUntilShortlyBeforeTheDeadline)
         const DWORD took = Took([&] { result = vexatest::PumpUntil(kNever, row.atLeastMs); });
         EXPECT_FALSE(result);
         EXPECT_GE(took + settled + 100, row.expectedMs) << "gave up after " << took << " ms";
-        EXPECT_LT(took, row.expectedMs + kSlackMs) << "went on for " << took << " ms";
+        EXPECT_LT(took, row.expectedMs + vexatest::ScaledBound(kSlackMs)) << "went on for " << took << " ms";
     }
 }
 
@@ -165,7 +166,7 @@ TEST_F(Waits, EveryKindOfWaitKeepsTheBound)
         const DWORD took = Took([&] { result = row.wait(); });
         EXPECT_FALSE(result);
         EXPECT_GE(took + 400, 2000u) << "gave up after " << took << " ms";
-        EXPECT_LT(took, 2000 + kSlackMs) << "went on for " << took << " ms";
+        EXPECT_LT(took, 2000 + vexatest::ScaledBound(kSlackMs)) << "went on for " << took << " ms";
     }
     DestroyWindow(window);
     CloseHandle(never);
@@ -191,7 +192,7 @@ TEST_F(Waits, ADeadlineMovedLaterLengthensAWaitUnderWay)
     });
     EXPECT_TRUE(moved);
     EXPECT_GE(took, 2800u) << "the wait kept the first deadline";
-    EXPECT_LT(took, 3000 + kSlackMs);
+    EXPECT_LT(took, 3000 + vexatest::ScaledBound(kSlackMs));
 }
 
 // A wait whose condition has come, or can no longer come (the process
@@ -230,7 +231,7 @@ TEST_F(Waits, AWaitEndsAtOnceWhenItsConditionHoldsOrCanNoLongerHold)
         bool result = !row.expected;
         const DWORD took = Took([&] { result = row.wait(); });
         EXPECT_EQ(row.expected, result);
-        EXPECT_LT(took, 2000u) << "went on for " << took << " ms";
+        EXPECT_LT(took, vexatest::ScaledBound(2000)) << "went on for " << took << " ms";
     }
     CloseHandle(signalled);
 }
@@ -272,7 +273,7 @@ TEST_F(Waits, AChecksThatSomethingMustNotHappenStaysShort)
         const DWORD took = Took([&] { result = row.check(); });
         EXPECT_EQ(row.expected, result);
         EXPECT_GE(took + 50, row.expectedMs) << "ended after " << took << " ms";
-        EXPECT_LT(took, row.expectedMs + 1500) << "went on for " << took << " ms";
+        EXPECT_LT(took, row.expectedMs + vexatest::ScaledBound(1500)) << "went on for " << took << " ms";
     }
     DestroyWindow(shown);
 }

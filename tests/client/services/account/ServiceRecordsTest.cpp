@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/services/account/ServiceRecords.h"
+#include "tests/support/TestDeadline.h"
 
 namespace {
 
@@ -392,7 +393,11 @@ TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters)
             }
         });
     }
+    // At least 1.5 s of races, and on a busy machine as long as the readers
+    // need for their first hundred copies.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    vexatest::MustHappen enoughReads;
+    while (reads.load() <= 100 && !enoughReads.Over()) Sleep(enoughReads.Slice(50));
     stop = true;
     for (auto& t : threads) t.join();
     EXPECT_EQ(0, torn.load());
