@@ -247,6 +247,18 @@ DWORD ClientFixture::WaitForExit(DWORD atLeastMs)
     return ExitCode();
 }
 
+void ClientFixture::ExitFromTrayAndForgetProcess(HWND window)
+{
+    HWND menu = OpenTrayMenu(window, client.dwProcessId);
+    ASSERT_NE(nullptr, menu);
+    // "退出程序", the last item.
+    ASSERT_TRUE(PickFromTrayMenu(window, menu, 3));
+    ASSERT_EQ(0u, WaitForExit());
+    CloseHandle(client.hProcess);
+    CloseHandle(client.hThread);
+    client = PROCESS_INFORMATION{};
+}
+
 DWORD ClientFixture::ExitCode() const
 {
     if (!client.hProcess || WaitForSingleObject(client.hProcess, 0) != WAIT_OBJECT_0) return STILL_ACTIVE;

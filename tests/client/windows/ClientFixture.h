@@ -107,6 +107,10 @@ protected:
     // does, and returns once the click is with the server (queued for the
     // client, which may not have read it yet).
     bool XClickSent(POINT screen);
+    // Ends a client that is not connected as its user does, by the tray
+    // menu's 退出程序, and lets go of its process: the next StartClient
+    // starts a new one.
+    void ExitFromTrayAndForgetProcess(HWND window);
     // Tunnel programs (core.exe) running on this machine.
     static int CoreProcesses();
     // Requests to /v1/node/connect as their decrypted data, oldest first.

@@ -428,14 +428,7 @@ TEST_F(ClientPagesTest, StartingWithWindowsFollowsTheSettingAndTheSwitch)
     // The next start with the setting off and the layout's switch off as
     // well: they agree, so nothing is written, not even another program's
     // value is touched.
-    HWND menu = OpenTrayMenu(window, client.dwProcessId);
-    ASSERT_NE(nullptr, menu);
-    // "退出程序", the last item.
-    ASSERT_TRUE(PickFromTrayMenu(window, menu, 3));
-    ASSERT_EQ(0u, WaitForExit());
-    CloseHandle(client.hProcess);
-    CloseHandle(client.hThread);
-    client = PROCESS_INFORMATION{};
+    ASSERT_NO_FATAL_FAILURE(ExitFromTrayAndForgetProcess(window));
     SetRunValue(kOtherCommand);
     ASSERT_TRUE(
         WritePrivateProfileStringW(L"config", L"open_boot_system", L"0", Installed(L"configuration.ini").c_str()));

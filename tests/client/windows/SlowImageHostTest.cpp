@@ -37,13 +37,7 @@ protected:
     // forgets what it stored: the next start signs in from nothing.
     void ExitAndForget(HWND main)
     {
-        HWND menu = OpenTrayMenu(main, client.dwProcessId);
-        ASSERT_NE(nullptr, menu);
-        ASSERT_TRUE(PickFromTrayMenu(main, menu, 3));
-        ASSERT_EQ(0u, WaitForExit());
-        CloseHandle(client.hProcess);
-        CloseHandle(client.hThread);
-        client = PROCESS_INFORMATION{};
+        ASSERT_NO_FATAL_FAILURE(ExitFromTrayAndForgetProcess(main));
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vexa VPN");
     }
 };
