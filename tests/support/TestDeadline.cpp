@@ -89,6 +89,11 @@ DWORD ScaledBound(DWORD idleMs)
     return DWORD(idleMs * MachineSlowness());
 }
 
+DWORD TimerBound(DWORD timerMs, DWORD idleSlackMs)
+{
+    return timerMs + ScaledBound(idleSlackMs);
+}
+
 ULONGLONG UnixNowMs()
 {
     FILETIME now = {};

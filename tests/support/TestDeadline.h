@@ -55,6 +55,11 @@ double MachineSlowness();
 // given in ms of a machine that is not overloaded: that many times
 // MachineSlowness.
 DWORD ScaledBound(DWORD idleMs);
+// A bound on something that a fixed timer of the program's own decides (a
+// download's time limit, a wait for a port): the timer itself, which a busy
+// machine does not lengthen, plus slack for the work around it that does
+// grow with the load. So a timer that regresses fails at any load.
+DWORD TimerBound(DWORD timerMs, DWORD idleSlackMs);
 
 // The test's deadline in Unix ms as last published; 0 when there is none.
 ULONGLONG TestDeadlineUnixMs();
