@@ -10,17 +10,36 @@ namespace {
 
 // Open at once: a dialog and the few boxes stacked over it.
 std::vector<VexaUI::CWindowWnd*> g_tied;
+const AccountWindowGate* g_gate = nullptr;
+
+// Ties a window to the account signed in while the tie lives; made after
+// the window, so the tie goes first.
+class AccountWindowTie {
+public:
+    explicit AccountWindowTie(VexaUI::CWindowWnd& window) : window_(window) { g_tied.push_back(&window_); }
+    ~AccountWindowTie() { g_tied.erase(std::remove(g_tied.begin(), g_tied.end(), &window_), g_tied.end()); }
+    AccountWindowTie(const AccountWindowTie&) = delete;
+    AccountWindowTie& operator=(const AccountWindowTie&) = delete;
+
+private:
+    VexaUI::CWindowWnd& window_;
+};
 
 }  // namespace
 
-AccountWindowTie::AccountWindowTie(VexaUI::CWindowWnd& window) : window_(window)
+void SetAccountWindowGate(const AccountWindowGate* gate)
 {
-    g_tied.push_back(&window_);
+    g_gate = gate;
 }
 
-AccountWindowTie::~AccountWindowTie()
+int RunAccountWindow(VexaUI::CWindowWnd& window, HWND owner, const wchar_t* title, DWORD style, int cx, int cy,
+                     bool takeFocus)
 {
-    g_tied.erase(std::remove(g_tied.begin(), g_tied.end(), &window_), g_tied.end());
+    // Refused before the window exists: it neither shows nor flashes.
+    if (g_gate && !g_gate->AccountWindowsMayOpen()) return kMessageBoxClosed;
+    if (!window.CreateAt(owner, title, style, 0, 0, 0, cx, cy)) return kMessageBoxClosed;
+    AccountWindowTie tie(window);
+    return window.ShowModalEx(true, takeFocus);
 }
 
 void CloseAccountWindows()

@@ -3,7 +3,8 @@
 // rejected sign-in, its lines, devices, cancellation, membership and version
 // check). A sign-out closes them before the login window opens, so nothing
 // of an account stays open beside it, and nothing answered there acts for
-// the next one. UI thread only.
+// the next one. None opens while the gate refuses it: a window on its way
+// out asks nothing more about the account. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -12,18 +13,25 @@ namespace VexaUI {
 class CWindowWnd;
 }
 
-// Ties a window to the account signed in while the tie lives; declared
-// after the window, so the tie goes first.
-class AccountWindowTie {
+// Decides whether a window of the account may open now.
+class AccountWindowGate {
 public:
-    explicit AccountWindowTie(VexaUI::CWindowWnd& window);
-    ~AccountWindowTie();
-    AccountWindowTie(const AccountWindowTie&) = delete;
-    AccountWindowTie& operator=(const AccountWindowTie&) = delete;
+    virtual bool AccountWindowsMayOpen() const = 0;
 
-private:
-    VexaUI::CWindowWnd& window_;
+protected:
+    ~AccountWindowGate() = default;
 };
+
+// The gate every window of the account asks before it opens (the main
+// window); null lets every one open.
+void SetAccountWindowGate(const AccountWindowGate* gate);
+
+// Creates window with owner, title, style and size, ties it to the account
+// and runs it modally (shown; the focus taken when takeFocus). Its modal
+// result; 0 with no window at all when the gate refuses it or it cannot be
+// created. This is the only way a window of the account opens.
+int RunAccountWindow(VexaUI::CWindowWnd& window, HWND owner, const wchar_t* title, DWORD style, int cx, int cy,
+                     bool takeFocus);
 
 // Closes every tied window as its close button would (modal result 0). A
 // window whose modal loop runs under another box's is gone at once; its

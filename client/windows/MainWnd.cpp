@@ -60,6 +60,7 @@ bool IsMenuWindow(HWND window)
 CMainWnd::CMainWnd()
 {
     MainWndInstance = this;
+    SetAccountWindowGate(this);
 }
 
 CMainWnd::~CMainWnd()
@@ -69,6 +70,7 @@ CMainWnd::~CMainWnd()
     workers_.TerminateAll();
     DisableConnectionProxy();
     ClearInstancePointer(MainWndInstance);
+    SetAccountWindowGate(nullptr);
     trayIcon_.DestroyIcons();
 }
 
@@ -340,6 +342,11 @@ bool CMainWnd::StillActsFor(unsigned signIn) const
     // close. An exit or update confirmed while connected leaves too, once
     // its disconnection has started: the window closes when that reports.
     return signIn == SignInGeneration() && !IsLeaving(connection_);
+}
+
+bool CMainWnd::AccountWindowsMayOpen() const
+{
+    return !IsLeaving(connection_);
 }
 
 bool CMainWnd::ConfirmedForThisSignIn(const wchar_t* caption, const wchar_t* text, const wchar_t* yes,

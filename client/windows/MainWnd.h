@@ -11,6 +11,7 @@
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/system/WindowPorts.h"
 #include "client/services/common/WorkerThreads.h"
+#include "client/windows/AccountWindows.h"
 #include "client/windows/ConnectionState.h"
 #include "client/windows/TrayIcon.h"
 #include "ui/core/DialogBuilder.h"
@@ -56,12 +57,14 @@ const UINT kCopyFeedbackMs = 5000;
 class CMainWnd : public VexaUI::CWindowWnd,
                  public VexaUI::INotifyUI,
                  public VexaUI::IDialogBuilderCallback,
-                 public CMainWndPort {
+                 public CMainWndPort,
+                 public AccountWindowGate {
 public:
-    // Publishes the object in MainWndInstance.
+    // Publishes the object in MainWndInstance and as the account windows'
+    // gate.
     CMainWnd();
     // Stops every worker, restores direct Internet access, clears
-    // MainWndInstance, then the members go.
+    // MainWndInstance and the gate, then the members go.
     ~CMainWnd();
 
     // --- The native window ---
@@ -241,6 +244,10 @@ private:
     // applies: the window is at that sign-in and is not leaving (closing, or
     // taking the tunnel down for a confirmed exit or update).
     bool StillActsFor(unsigned signIn) const;
+    // No window of the account opens once the window is leaving: a click,
+    // a line chosen or a result that would open one does nothing, as the
+    // window is gone within seconds.
+    bool AccountWindowsMayOpen() const override;
     // A two-button question about the account signed in now: true only when
     // its first button answered it and that answer still applies
     // (StillActsFor), so no caller acts on an answer the sign-in or the

@@ -91,9 +91,8 @@ int RunMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int t
 {
     CMsgBoxWnd box(caption, text, type, firstText, secondText);
     // The layout's own size replaces the creation size; "windowinit" centres it.
+    if (aboutTheAccount) return RunAccountWindow(box, owner, L"Vexa VPN", 0x16C00000, 1090, 644, false);
     box.CreateAt(owner, L"Vexa VPN", 0x16C00000, 0, 0, 0, 1090, 644);
-    if (!aboutTheAccount) return box.ShowModalEx(true, false);
-    AccountWindowTie tie(box);
     return box.ShowModalEx(true, false);
 }
 

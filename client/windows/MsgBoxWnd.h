@@ -46,6 +46,7 @@ int ShowMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int 
                    const wchar_t* secondText);
 
 // The same, tied to the signed-in account when aboutTheAccount is set
-// (AccountWindows.h): a sign-out closes it, and it answers 0.
+// (AccountWindows.h): a sign-out closes it, and it answers 0; while the
+// account's windows are refused it does not open and answers 0.
 int RunMessageBox(HWND owner, const wchar_t* caption, const wchar_t* text, int type, const wchar_t* firstText,
                   const wchar_t* secondText, bool aboutTheAccount);

@@ -46,7 +46,5 @@ int RunSetEmailWindow(HWND owner)
 {
     CSetEmailWnd dialog;
     // The layout gives the size; "windowinit" centres the dialog.
-    if (!dialog.CreateAt(owner, L"设置邮箱", 0x96C80000, 0, 0, 0, 0, 0)) return 0;
-    AccountWindowTie tie(dialog);
-    return dialog.ShowModalEx(true, true);
+    return RunAccountWindow(dialog, owner, L"设置邮箱", 0x96C80000, 0, 0, true);
 }

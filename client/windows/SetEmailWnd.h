@@ -32,5 +32,6 @@ protected:
     void Submit() override;
 };
 
-// Runs the dialog owned by owner (title "设置邮箱"); its result.
+// Runs the dialog owned by owner (title "设置邮箱"); its result, 0 when it
+// did not open (a window of the account, AccountWindows.h).
 int RunSetEmailWindow(HWND owner);

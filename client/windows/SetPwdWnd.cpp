@@ -76,7 +76,5 @@ int RunSetPwdWindow(HWND owner)
 {
     CSetPwdWnd dialog;
     // The layout gives the size; "windowinit" centres the dialog.
-    if (!dialog.CreateAt(owner, L"设置密码", 0x96C80000, 0, 0, 0, 0, 0)) return 0;
-    AccountWindowTie tie(dialog);
-    return dialog.ShowModalEx(true, true);
+    return RunAccountWindow(dialog, owner, L"设置密码", 0x96C80000, 0, 0, true);
 }

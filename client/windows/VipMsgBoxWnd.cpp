@@ -48,8 +48,6 @@ void CVipMsgBoxWnd::OnNotify(TNotifyMsg& msg)
 int ShowVipMsgBox(HWND owner, const wchar_t* text)
 {
     CVipMsgBoxWnd prompt(text);
-    prompt.CreateAt(owner, L"Vexa VPN", 0x16C00000, 0, 0, 0, 388, 204);
     // Its button opens the pay page with the account's token.
-    AccountWindowTie tie(prompt);
-    return prompt.ShowModalEx(true, false);
+    return RunAccountWindow(prompt, owner, L"Vexa VPN", 0x16C00000, 388, 204, false);
 }

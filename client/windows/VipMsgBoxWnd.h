@@ -27,5 +27,6 @@ private:
 };
 
 // Shows the prompt owned by owner and waits: 1 when ok_btn was pressed
-// (the caller opens the payment page), 0 when the prompt was closed.
+// (the caller opens the payment page), 0 when the prompt was closed or did
+// not open (a window of the account, AccountWindows.h).
 int ShowVipMsgBox(HWND owner, const wchar_t* text);

@@ -4,7 +4,8 @@
 // 退出程序, at once while not connected, or confirmed while connected, when
 // the tunnel goes down first). The cancellation and the device's removal
 // start nothing for the leaving window; a line the user chose that way is
-// still saved, and the next start uses it.
+// still saved, and the next start uses it. Once the window is leaving, no
+// question or window of the account opens at all.
 #include <functional>
 #include <string>
 
@@ -27,11 +28,12 @@ bool Placed(const vexatest::ControlState& s)
 
 class LeavingAnswersTest : public ConnectionFixture {
 protected:
-    // A member with the cancellation offered and one more device than this
-    // one, signed in with the lines and devices shown.
-    void StartMember()
+    // A member (or a user of that type) with the cancellation offered and
+    // one more device than this one, signed in with the lines and devices
+    // shown.
+    void StartMember(const char* userType = "vip")
     {
-        ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
+        ASSERT_NO_FATAL_FAILURE(SetUpService(userType, "30"));
         ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"userCancel": "1"}})"));
         ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "data": {"device_list": [
           {"deviceId": 11, "deviceOs": "Windows 10", "deviceDetail": "Vexa-PC", "time": "2024-05-01", "current": 1},
@@ -42,12 +44,15 @@ protected:
             << "device rows: " << Control(L"device_list").count;
     }
 
-    void AskToCancel()
+    // The account page's button, clicked there as a user does.
+    void ClickOnAccountPage(const wchar_t* button)
     {
         ASSERT_TRUE(driver.Click(main, L"my_opt"));
-        ASSERT_TRUE(driver.WaitForControl(main, L"go_unregist_user", &Placed));
-        ASSERT_TRUE(driver.Click(main, L"go_unregist_user"));
+        ASSERT_TRUE(driver.WaitForControl(main, button, &Placed));
+        ASSERT_TRUE(driver.Click(main, button));
     }
+
+    void AskToCancel() { ClickOnAccountPage(L"go_unregist_user"); }
 
     void AskToRemoveTheOtherDevice()
     {
@@ -160,6 +165,55 @@ TEST_F(LeavingAnswersTest, AnAnswerBeneathAConfirmedExitStartsNothingAndAChosenL
         EXPECT_TRUE(WaitText(L"line_name", L"香港")) << "the next start does not use the chosen line";
         StopClient();
     }
+}
+
+// Connected, 退出程序 is confirmed and the service holds the exit's
+// disconnection: the window is leaving and goes within seconds. Whatever
+// the user clicks meanwhile opens no question and no window of the account;
+// then the window closes with nothing left behind.
+TEST_F(LeavingAnswersTest, NothingOfTheAccountOpensWhileTheWindowLeaves)
+{
+    const struct {
+        const char* name;
+        std::function<void()> click;
+        const wchar_t* opens;  // the class of the window it opens otherwise
+    } rows[] = {
+        // The account page's rows first: its tab, once marked, does not
+        // bring it back from the device page.
+        {"注销账号", [&] { AskToCancel(); }, L"CMsgBoxWnd"},
+        {"设置密码", [&] { ClickOnAccountPage(L"go_set_pwd"); }, L"CSetPwdWnd"},
+        {"绑定邮箱", [&] { ClickOnAccountPage(L"go_set_email"); }, L"CSetEmailWnd"},
+        {"the other device's removal", [&] { AskToRemoveTheOtherDevice(); }, L"CMsgBoxWnd"},
+        {"a paid line chosen by a free user", [&] { ClickLine(kHongKong); }, L"CVipMsgBoxWnd"},
+    };
+    // Free, so a paid line asks for the membership; connected on the
+    // automatic line.
+    ASSERT_NO_FATAL_FAILURE(StartMember("free"));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(ExitFromTray());
+    HWND exit = BoxSaying(kExitQuestion);
+    ASSERT_NE(nullptr, exit);
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "leave"})"));
+    ASSERT_TRUE(AnswerBox(exit, L"msgbox_ok"));
+    ASSERT_TRUE(vexatest::PumpUntilOr([&] { return HoldArrived("leave"); }, [&] { return !Running(); }))
+        << "the exit's disconnection did not start";
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(row.click());
+        // A window the click opens exists once the click has been handled.
+        ASSERT_TRUE(PostedHandled(main));
+        HWND opened = vexatest::ClientDriver::VisibleWindowWithin(row.opens, nullptr, client.dwProcessId, 300);
+        EXPECT_EQ(nullptr, opened) << "it opened over a window on its way out";
+        if (!opened) continue;
+        // Closed as its close button would, so the next row can click.
+        PostMessageW(opened, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }));
+    }
+    ASSERT_TRUE(Running()) << "the window left before every click was made";
+    ASSERT_TRUE(ReleaseHold("leave"));
+    EXPECT_EQ(0u, WaitForExit());
+    EXPECT_TRUE(NothingLeftBehind(true));
 }
 
 }  // namespace
