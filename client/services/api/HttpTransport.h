@@ -1,6 +1,6 @@
 // All HTTP and HTTPS traffic of the client: a thin owner of one libcurl easy
-// handle for text requests, plus downloads to a file and the connectivity
-// probe through a proxy, each on a handle of its own.
+// handle for text requests, plus downloads to files (several side by side)
+// and the connectivity probe through a proxy, each on a handle of its own.
 #pragma once
 
 #include <curl/curl.h>

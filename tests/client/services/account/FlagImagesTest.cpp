@@ -225,7 +225,8 @@ TEST_F(FlagImagesTest, DownloadMissingFilesFetchesEachMissingFileOnce)
     DownloadMissingFiles(files);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(r.expected, vexatest::ReadFileBytes(dir + L"cache\\" + r.file));
+        const std::string saved = vexatest::ReadFileBytes(dir + L"cache\\" + r.file);
+        EXPECT_TRUE(saved == r.expected) << "the file holds " << saved.size() << " bytes: " << saved.substr(0, 16);
     }
     int jp = 0, us = 0, other = 0;
     for (const Json::Value& e : svc.Journal()) {
