@@ -86,6 +86,22 @@ bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& fo
     return FileExists(path);
 }
 
+void DownloadMissingFiles(const std::vector<DownloadJob>& files, long timeoutMs)
+{
+    std::vector<DownloadJob> missing;
+    for (const DownloadJob& file : files) {
+        if (file.url.empty() || FileExists(file.path)) continue;
+        bool named = false;
+        // File names differ on Windows only beyond letter case.
+        for (const DownloadJob& earlier : missing)
+            named = named || lstrcmpiW(earlier.path.c_str(), file.path.c_str()) == 0;
+        if (!named) missing.push_back(DownloadJob{file.url, file.path, false});
+    }
+    if (missing.empty()) return;
+    CHttpClient client;
+    client.DownloadFiles(missing, timeoutMs);
+}
+
 bool SvgToPng(const std::wstring& svgPath, const std::wstring& pngPath, const int& width, const int& height)
 {
     const int w = width;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "client/services/api/HttpTransport.h"
 
@@ -27,6 +28,12 @@ bool CacheFilePathForUrl(const std::string& url, std::wstring& path);
 // empty URL.
 bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& force,
                        long timeoutMs = kDownloadTimeoutMs);
+
+// Fetches, all at the same time and within timeoutMs together, the files of
+// the list that are missing (a path named twice once, an empty URL never);
+// a file that exists is not fetched again. Each one not fetched in time, or
+// not fetched whole, is missing afterwards.
+void DownloadMissingFiles(const std::vector<DownloadJob>& files, long timeoutMs = kDownloadTimeoutMs);
 
 // Rasterises the SVG file to width x height pixels, scaled to fit without
 // distortion from the top-left corner, and saves it as PNG. False when the SVG

@@ -58,16 +58,23 @@ void ReadNodeInfo(const Json::Value& element, NodeInfo& node)
     node.latitude = JsonToString(element["latitude"]);
 }
 
-void FetchNodeFlag(NodeInfo& node, long timeoutMs)
+void FetchNodeFlags(std::vector<NodeInfo>& nodes, long timeoutMs)
 {
-    if (node.country_icon.empty()) return;
-    std::wstring path;
-    // A name that could leave the cache folder counts as a failed download.
-    if (!CacheFilePathForUrl(node.country_icon, path)) return;
-    if (!DownloadIfMissing(node.country_icon.c_str(), path, false, timeoutMs)) return;
-    if (GetFileExtensionLower(path) != L"svg") return;
-    const std::wstring png = path + L".png";
-    if (SvgToPng(path, png, kFlagImageSize, kFlagImageSize)) node.iconPath = png;
+    std::vector<DownloadJob> flags;
+    for (const NodeInfo& node : nodes) {
+        std::wstring path;
+        // A name that could leave the cache folder counts as a failed download.
+        if (node.country_icon.empty() || !CacheFilePathForUrl(node.country_icon, path)) continue;
+        flags.push_back(DownloadJob{node.country_icon, path, false});
+    }
+    DownloadMissingFiles(flags, timeoutMs);
+    for (NodeInfo& node : nodes) {
+        std::wstring path;
+        if (node.country_icon.empty() || !CacheFilePathForUrl(node.country_icon, path)) continue;
+        if (!FileExists(path) || GetFileExtensionLower(path) != L"svg") continue;
+        const std::wstring png = path + L".png";
+        if (SvgToPng(path, png, kFlagImageSize, kFlagImageSize)) node.iconPath = png;
+    }
 }
 
 bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines)
@@ -91,15 +98,12 @@ bool BuildVipNodeList(const Json::Value& data, NodeInfoList& lines)
         return false;
     }
     // The list waits for its flags: all of them together get the time of one
-    // download, so a flag host that stalls or drips holds the lines no longer
-    // than an advertisement holds a sign-in. A flag not fetched by then is
-    // missing this time; the next list fetches it.
-    const ULONGLONG flagsEnd = GetTickCount64() + kDownloadTimeoutMs;
-    for (NodeInfo& node : nodes) {
-        const ULONGLONG now = GetTickCount64();
-        FetchNodeFlag(node, now < flagsEnd ? static_cast<long>(flagsEnd - now) : 0);
-        InsertNodeBySort(lines, node);
-    }
+    // download, so flag hosts that stall or drip hold the lines no longer
+    // than an advertisement holds a sign-in. They are fetched side by side:
+    // such a host costs only the flags it serves, and a flag not fetched by
+    // then is missing this time; the next list fetches it.
+    FetchNodeFlags(nodes, kDownloadTimeoutMs);
+    for (const NodeInfo& node : nodes) InsertNodeBySort(lines, node);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <json/json.h>
 
+#include <vector>
+
 #include "client/services/account/ServiceRecords.h"
 
 // Flag tiles are this many pixels square.
@@ -22,10 +24,10 @@ void InsertNodeBySort(NodeInfoList& list, const NodeInfo& node);
 // are not fetched. Throws Json::LogicError for a number outside 32 bits.
 void ReadNodeInfo(const Json::Value& element, NodeInfo& node);
 
-// Fetches the flag of a line read by ReadNodeInfo unless it is cached, giving
-// up after timeoutMs (none left: a missing flag is not fetched), and switches
-// its icon path to the PNG twin of an SVG flag.
-void FetchNodeFlag(NodeInfo& node, long timeoutMs);
+// Fetches the missing flags of lines read by ReadNodeInfo, all at the same
+// time and within timeoutMs together, so a flag host that stalls costs only
+// its own flags; then switches the icon path of each SVG flag to its PNG twin.
+void FetchNodeFlags(std::vector<NodeInfo>& nodes, long timeoutMs);
 
 // The lines of a reply's data object in VipNodeList order, flags fetched
 // within kDownloadTimeoutMs for all of them together.

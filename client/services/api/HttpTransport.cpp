@@ -5,6 +5,7 @@
 
 #include <openssl/crypto.h>
 
+#include <cstddef>
 #include <cstdio>
 
 #include "client/services/common/WorkerThreads.h"
@@ -14,6 +15,13 @@ namespace {
 const char kUserAgent[] = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 
 const int kProbeTimeoutSeconds = 10;
+
+// Downloads of one DownloadFiles call under way at once; the rest start as
+// these end. Far more than a line list has flags.
+const size_t kMostParallelDownloads = 32;
+// How often DownloadFiles looks at its end and at a stop request while its
+// transfers wait for data.
+const int kDownloadPollMs = 100;
 const int kProbeNoHandle = 93;
 
 std::string TrimSpaces(const std::string& text)
@@ -74,6 +82,49 @@ void EnsureParentDirectory(const std::wstring& path)
 {
     size_t sep = LastSeparator(path);
     if (sep != std::wstring::npos) CHttpClient::EnsureDirectory(path.substr(0, sep));
+}
+
+// The file a download writes, its folders made; null when it cannot be opened.
+FILE* OpenDownloadTarget(const std::wstring& path)
+{
+    EnsureParentDirectory(path);
+    return _wfopen(path.c_str(), L"ab+");
+}
+
+// A download's handle writing to file: what every download shares, a stopped
+// worker's abort included (a progress callback may replace it).
+CURL* NewDownloadHandle(const char* url, FILE* file, long timeoutMs)
+{
+    CURL* handle = curl_easy_init();
+    if (!handle) return nullptr;
+    curl_easy_setopt(handle, CURLOPT_URL, url);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CHttpClient::OnFileData);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    AbortTransferWhenStopped(handle);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // One limit from the first connect to the last byte: a host that drips a
+    // byte now and then passes any speed check, and only a total bound keeps
+    // it from holding the worker (and a sign-in waiting on it).
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
+    return handle;
+}
+
+// Releases a download's handle and file; true for a complete transfer with a
+// final status of 200 to 399, else the file is deleted.
+bool FinishDownload(CURL* handle, CURLcode result, FILE* file, const std::wstring& path)
+{
+    long status = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
+    curl_easy_cleanup(handle);
+    fclose(file);
+    if (result == CURLE_OK && status >= 200 && status <= 399) return true;
+    DeleteFileW(path.c_str());
+    return false;
 }
 
 }  // namespace
@@ -221,11 +272,9 @@ bool CHttpClient::DownloadFile(void* userData, const char* url, const std::wstri
     if (!url || !*url) return false;
     // No time left is no transfer; libcurl would take 0 as no limit at all.
     if (timeoutMs <= 0) return false;
-    EnsureParentDirectory(path);
-
-    FILE* file = _wfopen(path.c_str(), L"ab+");
+    FILE* file = OpenDownloadTarget(path);
     if (!file) return false;
-    CURL* handle = curl_easy_init();
+    CURL* handle = NewDownloadHandle(url, file, timeoutMs);
     if (!handle) {
         fclose(file);
         DeleteFileW(path.c_str());
@@ -233,37 +282,82 @@ bool CHttpClient::DownloadFile(void* userData, const char* url, const std::wstri
     }
 
     DownloadProgressContext context = {userData, handle, progress};
-    curl_easy_setopt(handle, CURLOPT_URL, url);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CHttpClient::OnFileData);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
-    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (progress) {
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CHttpClient::OnTransferInfo);
         curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &context);
         curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    } else {
-        AbortTransferWhenStopped(handle);
     }
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    // One limit from the first connect to the last byte: a host that drips a
-    // byte now and then passes any speed check, and only a total bound keeps
-    // it from holding the worker (and a sign-in waiting on it).
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
+    const CURLcode result = curl_easy_perform(handle);
+    return FinishDownload(handle, result, file, path);
+}
 
-    CURLcode result = curl_easy_perform(handle);
-    long status = 0;
-    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
-    curl_easy_cleanup(handle);
-    fclose(file);
+void CHttpClient::DownloadFiles(std::vector<DownloadJob>& jobs, long timeoutMs)
+{
+    for (DownloadJob& job : jobs) {
+        job.done = false;
+        DeleteFileW(job.path.c_str());
+    }
+    if (timeoutMs <= 0 || jobs.empty()) return;
+    CURLM* multi = curl_multi_init();
+    if (!multi) return;
+    // One end for all: a job that starts late, when another ends, gets only
+    // what is left of it.
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    struct Transfer {
+        CURL* handle;
+        FILE* file;
+        size_t job;
+    };
+    std::vector<Transfer> running;
+    size_t next = 0;
+    for (;;) {
+        while (next < jobs.size() && running.size() < kMostParallelDownloads && !WorkerStopRequested()) {
+            DownloadJob& job = jobs[next];
+            const size_t index = next++;
+            const ULONGLONG now = GetTickCount64();
+            if (job.url.empty() || now >= end) continue;
+            FILE* file = OpenDownloadTarget(job.path);
+            if (!file) continue;
+            CURL* handle = NewDownloadHandle(job.url.c_str(), file, static_cast<long>(end - now));
+            if (handle && curl_multi_add_handle(multi, handle) == CURLM_OK) {
+                running.push_back({handle, file, index});
+                continue;
+            }
+            if (handle) curl_easy_cleanup(handle);
+            fclose(file);
+            DeleteFileW(job.path.c_str());
+        }
+        if (running.empty()) break;
 
-    if (result == CURLE_OK && status >= 200 && status <= 399) return true;
-    DeleteFileW(path.c_str());
-    return false;
+        int active = 0;
+        curl_multi_perform(multi, &active);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            for (size_t i = 0; i < running.size(); ++i) {
+                if (running[i].handle != message->easy_handle) continue;
+                const Transfer done = running[i];
+                const CURLcode result = message->data.result;
+                running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+                curl_multi_remove_handle(multi, done.handle);
+                jobs[done.job].done = FinishDownload(done.handle, result, done.file, jobs[done.job].path);
+                break;
+            }
+        }
+        // libcurl ends each transfer at its own limit; past the common end,
+        // or once the worker is stopped, nothing is waited for any more.
+        if (WorkerStopRequested() || GetTickCount64() >= end) {
+            for (const Transfer& left : running) {
+                curl_multi_remove_handle(multi, left.handle);
+                FinishDownload(left.handle, CURLE_OPERATION_TIMEDOUT, left.file, jobs[left.job].path);
+            }
+            running.clear();
+            break;
+        }
+        if (!running.empty()) curl_multi_poll(multi, nullptr, 0, kDownloadPollMs, nullptr);
+    }
+    curl_multi_cleanup(multi);
 }
 
 int CHttpClient::ProbeViaProxy(const std::string& proxy, const std::string& target)

@@ -1,6 +1,6 @@
 // All HTTP and HTTPS traffic of the client: a thin owner of one libcurl easy
-// handle for text requests, plus downloads to a file and the connectivity
-// probe through a proxy, each on a handle of its own.
+// handle for text requests, plus downloads to files (several side by side)
+// and the connectivity probe through a proxy, each on a handle of its own.
 #pragma once
 
 #include <curl/curl.h>
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Process-wide libcurl set-up (curl_global_init with CURL_GLOBAL_ALL); true
 // when it succeeded. Every worker thread then releases OpenSSL's state of
@@ -25,6 +26,14 @@ struct DownloadProgressContext {
     void* userData;
     CURL* handle;
     DownloadProgressCallback callback;
+};
+
+// One file of CHttpClient::DownloadFiles: url fetched into path; done tells
+// whether it came whole.
+struct DownloadJob {
+    std::string url;
+    std::wstring path;
+    bool done;
 };
 
 // Request types of CHttpClient::Request; any other value behaves as POST.
@@ -76,6 +85,13 @@ public:
     // final status of 200 to 399; otherwise the file is deleted.
     bool DownloadFile(void* userData, const char* url, const std::wstring& path, DownloadProgressCallback progress,
                       long timeoutMs = kDownloadTimeoutMs);
+    // Fetches every job's URL into its path at the same time, each on a handle
+    // of its own and all given up timeoutMs after the call (none left: no
+    // transfer), so a host that holds its files costs only those. A job is
+    // done as a DownloadFile would be true; every other job's file is
+    // deleted. A stopped worker ends them all at once. No two jobs may name
+    // one path.
+    void DownloadFiles(std::vector<DownloadJob>& jobs, long timeoutMs = kDownloadTimeoutMs);
     // Opens a connection to target through proxy without sending a request.
     // Returns the libcurl result (0 when the tunnel works), 0 for an empty
     // proxy, -1 for an empty target, 93 when no handle could be made.

@@ -95,11 +95,12 @@ TEST_F(SlowImageHostTest, ASignInEndsWithinTheDownloadsBoundWhateverTheImageHost
         }
 
         // What the user waits for: the main page, signed in.
-        ASSERT_TRUE(WaitForMainPage(main)) << "the sign-in never ended";
+        ASSERT_TRUE(WaitForMainPage(main)) << "the sign-in never ended: the download of " << c.file << " did not end";
         const ULONGLONG waited = GetTickCount64() - asked;
-        std::printf("%s: the main page came %u ms after the image request (download bound %ld ms)\n", c.name,
-                    unsigned(waited), kDownloadTimeoutMs);
-        EXPECT_LT(waited, vexatest::ScaledBound(kDownloadTimeoutMs + kMarginMs)) << "the main page came late";
+        const DWORD bound = vexatest::TimerBound(kDownloadTimeoutMs, kMarginMs);
+        std::printf("%s: the main page came %u ms after the image request (bound %u ms)\n", c.name, unsigned(waited),
+                    unsigned(bound));
+        EXPECT_LT(waited, bound) << "the main page came late";
         if (c.account) {
             EXPECT_FALSE(IsWindow(login));
             EXPECT_EQ(L"U-SLOW", ClientValue(L"lastid"));

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "TestService.h"
 #include "client/services/api/HttpTransport.h"
@@ -189,6 +190,52 @@ TEST_F(FlagImagesTest, DownloadIfMissingFetchesOnlyWhatIsMissingOrForced)
     EXPECT_FALSE(DownloadIfMissing(url.c_str(), path, true));
     EXPECT_FALSE(Exists(path));
     EXPECT_EQ(3u, svc.Journal().size());
+    svc.Stop();
+    CleanupLibCurl();
+}
+
+// The missing files of a list come in one go; a file on disk stays as it is
+// and is not asked for, and a file named twice (letter case aside) is
+// fetched once, whole.
+TEST_F(FlagImagesTest, DownloadMissingFilesFetchesEachMissingFileOnce)
+{
+    ASSERT_TRUE(InitLibCurl());
+    TestService svc;
+    ASSERT_TRUE(svc.Start()) << svc.Error();
+    const std::string big(64 * 1024, 'B');
+    ASSERT_TRUE(svc.Script(R"({"path": "/flags/jp.png", "body": "jp"})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/flags/us.png", "body": ")" + big + R"("})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/flags/cn.png", "body": "new cn"})"));
+    ASSERT_TRUE(CreateDirectoryW((dir + L"cache").c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(dir + L"cache\\cn.png", "cached cn"));
+    struct Row {
+        const char* name;
+        std::string url;
+        std::wstring file;
+        const char* expected;  // the file's text afterwards
+    } rows[] = {
+        {"missing", svc.HttpUrl("/flags/jp.png"), L"jp.png", "jp"},
+        {"missing, larger", svc.HttpsUrl("/flags/us.png"), L"us.png", big.c_str()},
+        {"the same file again", svc.HttpsUrl("/flags/us.png"), L"us.png", big.c_str()},
+        {"the same file in other letters", svc.HttpUrl("/flags/US.png"), L"US.png", big.c_str()},
+        {"on disk", svc.HttpUrl("/flags/cn.png"), L"cn.png", "cached cn"},
+    };
+    std::vector<DownloadJob> files;
+    for (const Row& r : rows) files.push_back(DownloadJob{r.url, dir + L"cache\\" + r.file, false});
+    DownloadMissingFiles(files);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string saved = vexatest::ReadFileBytes(dir + L"cache\\" + r.file);
+        EXPECT_TRUE(saved == r.expected) << "the file holds " << saved.size() << " bytes: " << saved.substr(0, 16);
+    }
+    int jp = 0, us = 0, other = 0;
+    for (const Json::Value& e : svc.Journal()) {
+        const std::string path = e["path"].asString();
+        (path == "/flags/jp.png" ? jp : path == "/flags/us.png" ? us : other) += 1;
+    }
+    EXPECT_EQ(1, jp);
+    EXPECT_EQ(1, us);
+    EXPECT_EQ(0, other);
     svc.Stop();
     CleanupLibCurl();
 }

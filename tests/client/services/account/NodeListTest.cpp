@@ -195,10 +195,11 @@ TEST_F(NodeListTest, FlagsAreCachedAndSvgFlagsGetAPngTwin)
     EXPECT_EQ(0u, RequestsTo("/flags/con.png").size());
 }
 
-// A flag host that drips or stalls holds the line list no longer than one
-// download, however many of its flags the list names: the lines come with
-// those flags missing and a cached flag in place, and the next list, from a
-// host that answers again, fetches them.
+// Flag hosts that drip or stall, the first flag's among them, hold the line
+// list no longer than one download, however many of their flags it names,
+// and cost only those: a flag whose host answers comes with that list, a
+// cached one stays, and the next list, from hosts that answer again, fetches
+// the flags missing so far.
 TEST_F(NodeListTest, ASlowFlagHostHoldsTheListNoLongerThanOneDownload)
 {
     ASSERT_NO_FATAL_FAILURE(SignInGuest());
@@ -207,13 +208,16 @@ TEST_F(NodeListTest, ASlowFlagHostHoldsTheListNoLongerThanOneDownload)
         int id;
         const char* name;
         const char* reply;  // the first list's; null: cached before it
+        bool arrives;       // on disk after the first list
     } flags[] = {
-        {1, "d1.png", R"("drip": {"every_ms": 500})"},  // takes the list's whole time
-        {2, "d2.png", R"("drip": {"every_ms": 500})"},
-        {3, "s1.png", R"("stall_ms": 120000)"},
-        {4, "d3.png", R"("drip": {"every_ms": 500})"},
-        {5, "s2.png", R"("stall_ms": 120000)"},
-        {6, "jp.png", nullptr},
+        {1, "d1.png", R"("drip": {"every_ms": 500})", false},
+        {2, "d2.png", R"("drip": {"every_ms": 500})", false},
+        {3, "f1.png", R"("status": 200)", true},
+        {4, "s1.png", R"("stall_ms": 120000)", false},
+        {5, "d3.png", R"("drip": {"every_ms": 500})", false},
+        {6, "s2.png", R"("stall_ms": 120000)", false},
+        {7, "jp.png", nullptr, true},
+        {8, "f2.png", R"("status": 200)", true},
     };
     ASSERT_TRUE(CHttpClient::EnsureDirectory(dir + L"cache"));
     ASSERT_EQ(1, WriteWholeFile("png bytes of jp", CacheDir() + L"jp.png"));
@@ -232,25 +236,31 @@ TEST_F(NodeListTest, ASlowFlagHostHoldsTheListNoLongerThanOneDownload)
     ASSERT_NO_FATAL_FAILURE(SetLines(Compact(lines)));
 
     // Time for the list's own request and the worker's end on an idle machine.
-    const DWORD kMarginMs = 3000;
+    const DWORD kMarginMs = 2000;
+    const DWORD bound = vexatest::TimerBound(kDownloadTimeoutMs, kMarginMs);
     const ULONGLONG start = GetTickCount64();
     vexatest::PortPost post;
-    ASSERT_TRUE(Fetch(post)) << "no list: " << mainWnd->Describe();
+    ASSERT_TRUE(Fetch(post)) << "the list never came: the downloads of its flags did not end; " << mainWnd->Describe();
     const ULONGLONG elapsed = GetTickCount64() - start;
-    std::printf("the list came after %u ms (download bound %ld ms)\n", unsigned(elapsed), kDownloadTimeoutMs);
-    EXPECT_LT(elapsed, vexatest::ScaledBound(kDownloadTimeoutMs + kMarginMs));
+    std::printf("the list came after %u ms (bound %u ms)\n", unsigned(elapsed), unsigned(bound));
+    EXPECT_LT(elapsed, bound) << "the slow flags held the list longer than one download";
     ASSERT_EQ("OnNodeListOk", post.handler);
     NodeInfoList vip = GetVipNodeList();
-    ASSERT_EQ(6u, vip.size());
+    ASSERT_EQ(8u, vip.size());
     for (size_t i = 0; i < vip.size(); ++i) {
         const Flag& f = flags[i];
         SCOPED_TRACE(f.name);
         EXPECT_EQ(f.id, vip[i].country_id);
         EXPECT_EQ(CacheDir() + std::wstring(f.name, f.name + strlen(f.name)), vip[i].iconPath);
-        EXPECT_EQ(!f.reply, Exists(vip[i].iconPath));
+        EXPECT_EQ(f.arrives, Exists(vip[i].iconPath));
+        if (f.reply) {
+            EXPECT_EQ(1u, RequestsTo(std::string("/flags/") + f.name).size()) << "the flag was not asked for";
+        }
     }
+    EXPECT_EQ(body, ReadFileBytes(CacheDir() + L"f2.png"));
 
-    // The host answers again: the flags missing so far come.
+    // The hosts answer again: the flags missing so far come, those on disk
+    // are not fetched again.
     ASSERT_TRUE(svc.Call(std::string(R"({"op": "reset"})"))["ok"].asBool());
     for (const Flag& f : flags) {
         ASSERT_TRUE(svc.Script(std::string(R"({"path": "/flags/)") + f.name + R"(", "body": "png"})"));
@@ -258,9 +268,11 @@ TEST_F(NodeListTest, ASlowFlagHostHoldsTheListNoLongerThanOneDownload)
     ASSERT_TRUE(Fetch(post)) << mainWnd->Describe();
     ASSERT_EQ("OnNodeListOk", post.handler);
     vip = GetVipNodeList();
-    ASSERT_EQ(6u, vip.size());
+    ASSERT_EQ(8u, vip.size());
     for (const NodeInfo& line : vip) EXPECT_TRUE(Exists(line.iconPath)) << line.country_id;
     EXPECT_EQ("png bytes of jp", ReadFileBytes(CacheDir() + L"jp.png"));
+    EXPECT_EQ(body, ReadFileBytes(CacheDir() + L"f1.png"));
+    EXPECT_EQ(body, ReadFileBytes(CacheDir() + L"f2.png"));
 }
 
 // Failures and replies that cannot be read: reported once, lists untouched.

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "TestDeadline.h"
 #include "TestService.h"
 #include "test_support.h"
 
@@ -54,6 +57,42 @@ bool WriteFile(const std::wstring& path, const std::string& data)
 bool Exists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Runs work on a thread of its own and waits for its end as for something
+// that must happen, at least atLeastMs; true once it has ended, tookMs then
+// saying how long it ran. A download that never ends thus fails the test
+// with its own message instead of holding it until its limit. A thread that
+// does not end is left running, so work must own what it uses.
+DWORD WINAPI RunOwnedWork(LPVOID param)
+{
+    auto* owned = static_cast<std::function<void()>*>(param);
+    (*owned)();
+    delete owned;
+    return 0;
+}
+
+bool EndsOnItsOwn(std::function<void()> work, DWORD atLeastMs, DWORD& tookMs)
+{
+    auto* job = new std::function<void()>(std::move(work));
+    const vexatest::MustHappen wait(atLeastMs);
+    HANDLE thread = CreateThread(nullptr, 0, &RunOwnedWork, job, 0, nullptr);
+    if (!thread) {
+        delete job;
+        return false;
+    }
+    bool ended = false;
+    for (;;) {
+        const DWORD slice = wait.Slice(100);
+        if (WaitForSingleObject(thread, slice) == WAIT_OBJECT_0) {
+            ended = true;
+            break;
+        }
+        if (slice == 0) break;
+    }
+    tookMs = wait.Elapsed();
+    CloseHandle(thread);
+    return ended;
 }
 
 class HttpTransportTest : public ::testing::Test {
@@ -355,14 +394,22 @@ TEST_F(HttpTransportTest, DownloadFromAHostThatHoldsItEndsWithinItsBoundAndLeave
         const std::wstring target = dir + L"cache\\image.png";
         ASSERT_TRUE(CHttpClient::EnsureDirectory(dir + L"cache"));
         ASSERT_TRUE(WriteFile(target, "the image of an earlier download"));
-        CHttpClient client;
-        const ULONGLONG start = GetTickCount64();
-        EXPECT_FALSE(client.DownloadFile(nullptr, c.url.c_str(), target, nullptr));
-        const ULONGLONG elapsed = GetTickCount64() - start;
-        std::printf("%s: ended after %u ms (bound %ld ms)\n", c.name, unsigned(elapsed), kDownloadTimeoutMs);
-        EXPECT_LT(elapsed, vexatest::ScaledBound(kDownloadTimeoutMs + kMarginMs));
+        auto ok = std::make_shared<bool>(true);
+        const std::string url = c.url;
+        DWORD took = 0;
+        const DWORD bound = vexatest::TimerBound(kDownloadTimeoutMs, kMarginMs);
+        ASSERT_TRUE(EndsOnItsOwn(
+            [ok, url, target] {
+                CHttpClient client;
+                *ok = client.DownloadFile(nullptr, url.c_str(), target, nullptr);
+            },
+            bound, took))
+            << "the download of " << c.name << " did not end within " << took << " ms (bound " << bound << " ms)";
+        std::printf("%s: ended after %u ms (bound %u ms)\n", c.name, unsigned(took), unsigned(bound));
+        EXPECT_FALSE(*ok);
+        EXPECT_LT(took, bound);
         if (c.held) {
-            EXPECT_GE(elapsed + 100, static_cast<ULONGLONG>(kDownloadTimeoutMs)) << "cut before its time";
+            EXPECT_GE(took + 100, static_cast<DWORD>(kDownloadTimeoutMs)) << "cut before its time";
         }
         EXPECT_FALSE(Exists(target));
     }
@@ -378,6 +425,146 @@ TEST_F(HttpTransportTest, DownloadFromAHostThatHoldsItEndsWithinItsBoundAndLeave
     // Within its time the same download comes.
     EXPECT_TRUE(client.DownloadFile(nullptr, svc.HttpsUrl("/ok.png").c_str(), target, nullptr));
     EXPECT_TRUE(Exists(target));
+}
+
+// Files fetched side by side: hosts that drip, stall or stop in the middle
+// hold only their own files, all of them together no longer than one
+// download's bound, while the files of hosts that answer come whole, the
+// last one too; a failed or held file leaves nothing, not even what was there.
+TEST_F(HttpTransportTest, FilesFetchedSideBySideCostAHoldingHostOnlyItsOwn)
+{
+    const std::string body(4096, 'H');
+    ASSERT_TRUE(svc.Script(R"({"path": "/drip1.png", "body": ")" + body + R"(", "drip": {"every_ms": 500}})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/drip2.png", "body": ")" + body + R"(", "drip": {"every_ms": 500}})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/stall.png", "body": ")" + body + R"(", "stall_ms": 120000})"));
+    ASSERT_TRUE(svc.Script(
+        R"({"path": "/slow.png", "body_b64": "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "partial": {"send": 8, "stall_ms": 60000}})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/fast1.png", "body": "first fast image"})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/moved.png", "redirect": "/fast2.png"})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/fast2.png", "body": "second fast image"})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/gone.png", "status": 404, "body": "no such image"})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/fast3.png", "body": "third fast image"})"));
+    // Time for the downloads' own end on an idle machine.
+    const DWORD kMarginMs = 2000;
+    struct Row {
+        const char* name;
+        std::string url;
+        const char* file;
+        const char* arrives;  // the file's text afterwards; null: no file
+        const char* path;     // what the service sees asked for once; null: nothing
+    } rows[] = {
+        {"a byte every half second, first", svc.HttpsUrl("/drip1.png"), "drip1.png", nullptr, "/drip1.png"},
+        {"nothing after the request", svc.HttpsUrl("/stall.png"), "stall.png", nullptr, "/stall.png"},
+        {"a fast host", svc.HttpsUrl("/fast1.png"), "fast1.png", "first fast image", "/fast1.png"},
+        {"a first piece, then silence", svc.HttpUrl("/slow.png"), "slow.png", nullptr, "/slow.png"},
+        {"a redirect to a fast host", svc.HttpUrl("/moved.png"), "moved.png", "second fast image", "/fast2.png"},
+        {"a byte every half second, again", svc.HttpUrl("/drip2.png"), "drip2.png", nullptr, "/drip2.png"},
+        {"404", svc.HttpsUrl("/gone.png"), "gone.png", nullptr, "/gone.png"},
+        {"nothing listens", "https://127.0.0.1:1/refused.png", "refused.png", nullptr, nullptr},
+        {"no URL", "", "none.png", nullptr, nullptr},
+        {"a fast host, last", svc.HttpsUrl("/fast3.png"), "fast3.png", "third fast image", "/fast3.png"},
+    };
+    ASSERT_TRUE(CHttpClient::EnsureDirectory(dir + L"cache"));
+    auto jobs = std::make_shared<std::vector<DownloadJob>>();
+    for (const Row& r : rows) {
+        const std::string file = r.file;
+        jobs->push_back(DownloadJob{r.url, dir + L"cache\\" + std::wstring(file.begin(), file.end()), true});
+        ASSERT_TRUE(WriteFile(jobs->back().path, "the image of an earlier download"));
+    }
+
+    DWORD took = 0;
+    const DWORD bound = vexatest::TimerBound(kDownloadTimeoutMs, kMarginMs);
+    ASSERT_TRUE(EndsOnItsOwn(
+        [jobs] {
+            CHttpClient client;
+            client.DownloadFiles(*jobs);
+        },
+        bound, took))
+        << "the downloads side by side did not end within " << took << " ms (bound " << bound << " ms)";
+    std::printf("the downloads side by side ended after %u ms (bound %u ms)\n", unsigned(took), unsigned(bound));
+    EXPECT_LT(took, bound) << "the held files took more than one download's bound together";
+    EXPECT_GE(took + 100, static_cast<DWORD>(kDownloadTimeoutMs)) << "cut before its time";
+    for (size_t i = 0; i < jobs->size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.arrives != nullptr, (*jobs)[i].done);
+        std::string saved;
+        EXPECT_EQ(r.arrives != nullptr, ReadFile((*jobs)[i].path, saved));
+        if (r.arrives) {
+            EXPECT_EQ(r.arrives, saved);
+        }
+        if (r.path) {
+            int asked = 0;
+            for (const Json::Value& e : svc.Journal()) asked += e["path"].asString() == r.path;
+            EXPECT_EQ(1, asked) << "requests of " << r.path;
+        }
+    }
+
+    // No time left: no transfer at all, and still no file left over.
+    svc.Journal(true);
+    for (DownloadJob& job : *jobs) ASSERT_TRUE(WriteFile(job.path, "old"));
+    CHttpClient client;
+    client.DownloadFiles(*jobs, 0);
+    for (const DownloadJob& job : *jobs) {
+        EXPECT_FALSE(job.done);
+        EXPECT_FALSE(Exists(job.path));
+    }
+    EXPECT_EQ(0u, svc.Journal().size());
+}
+
+// The files a stopped worker was fetching are given up at once, long before
+// their own bound.
+struct StoppedDownloads {
+    std::vector<DownloadJob> jobs;
+    volatile LONG ended = 0;
+};
+
+void DownloadOnWorker(void* param)
+{
+    auto* run = static_cast<StoppedDownloads*>(param);
+    CHttpClient client;
+    // Far longer than any wait of the test: only the stop can end it early.
+    client.DownloadFiles(run->jobs, 600000);
+    InterlockedIncrement(&run->ended);
+}
+
+TEST_F(HttpTransportTest, AStoppedWorkerGivesUpItsFilesAtOnce)
+{
+    const std::string body(4096, 'S');
+    ASSERT_TRUE(svc.Script(R"({"path": "/drip.png", "body": ")" + body + R"(", "drip": {"every_ms": 500}})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/stall.png", "body": ")" + body + R"(", "stall_ms": 120000})"));
+    // Left to the worker should it never end.
+    StoppedDownloads& run = *new StoppedDownloads;
+    for (const char* name : {"drip.png", "stall.png"}) {
+        const std::string file = name;
+        run.jobs.push_back(
+            DownloadJob{svc.HttpsUrl("/" + file), dir + L"cache\\" + std::wstring(file.begin(), file.end()), false});
+    }
+    CWindowMultiThreadManager workers;
+    ASSERT_NE(0u, workers.StartThread(&DownloadOnWorker, static_cast<void*>(&run)));
+    auto arrived = [&] {
+        size_t count = 0;
+        for (const Json::Value& e : svc.Journal()) {
+            const std::string path = e["path"].asString();
+            count += path == "/drip.png" || path == "/stall.png";
+        }
+        return count == run.jobs.size();
+    };
+    ASSERT_TRUE(vexatest::PumpUntil(arrived)) << "the downloads were never asked for";
+
+    const ULONGLONG stopped = GetTickCount64();
+    workers.TerminateAll();
+    ASSERT_TRUE(workers.WaitForStoppedThreads(vexatest::MustHappenBound()))
+        << "the stopped worker's downloads did not end";
+    const ULONGLONG took = GetTickCount64() - stopped;
+    std::printf("the stopped worker ended %u ms after the stop\n", unsigned(took));
+    EXPECT_LT(took, vexatest::ScaledBound(2000)) << "the stop did not end the downloads at once";
+    EXPECT_EQ(1, run.ended);
+    for (const DownloadJob& job : run.jobs) {
+        EXPECT_FALSE(job.done);
+        EXPECT_FALSE(Exists(job.path));
+    }
+    delete &run;
 }
 
 TEST_F(HttpTransportTest, ProbeViaProxy)
