@@ -33,13 +33,23 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 say "building the client, the stand-in core and runctl (a few minutes the first time)"
 # The build's own lines go to a log; its progress shows every tenth, and
-# its last lines when it fails.
+# its last lines when it fails. Each line is read as it comes: an awk that
+# reads its input in blocks (Debian's mawk) held the progress back for
+# minutes.
+build_progress() {
+  local line shown=0 step
+  while IFS= read -r line; do
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+    ((BASH_REMATCH[2] > 0)) || continue
+    step=$((BASH_REMATCH[1] * 10 / BASH_REMATCH[2]))
+    ((step > shown)) || continue
+    shown=$step
+    say "build $((step * 10))% (${BASH_REMATCH[1]} of ${BASH_REMATCH[2]} steps)"
+  done
+}
 BUILD_LOG=$(mktemp /tmp/vexa-run-build.XXXXXX)
 if ! cmake --build "$BUILD" --target vexa_client core runctl -- -j"${JOBS:-4}" 2>&1 | tee "$BUILD_LOG" |
-  awk 'match($0, /^\[[0-9]+\/[0-9]+\]/) {
-         split(substr($0, 2, RLENGTH - 2), n, "/"); step = int(n[1] * 10 / n[2])
-         if (step > shown) { shown = step; printf "[run] build %d%% (%d of %d steps)\n", step * 10, n[1], n[2]; fflush() }
-       }'; then
+  build_progress; then
   say "the build failed; its last lines:"
   tail -n 40 "$BUILD_LOG"
   rm -f "$BUILD_LOG"
@@ -94,8 +104,16 @@ else
   say "no display: on Xvfb :$VEXA_DISPLAY"
 fi
 export VEXA_WINEPREFIX=$PREFIX
+# shellcheck source=wine-prefix.sh
+source "$ROOT/scripts/wine-prefix.sh"
+# Making the prefix takes a minute or more and prints nothing of its own.
+if [ "$(cat "$PREFIX/.vexa-ready" 2>/dev/null)" != "$VEXA_PREFIX_VERSION" ]; then
+  say "making the Wine prefix in $PREFIX (a minute or two, once)"
+  PREFIX_MADE=1
+fi
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
+[ -z "${PREFIX_MADE:-}" ] || say "the Wine prefix is ready"
 OWN_PREFIX=$WINEPREFIX
 
 # --- the services ---

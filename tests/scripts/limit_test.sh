@@ -11,7 +11,9 @@
 #     falls, and never past the limit at the largest stretch;
 #   - one that hangs is ended at its limit times the largest stretch,
 #     however busy the machine, with a line that says so; one that ignores
-#     SIGTERM is killed VEXA_LIMIT_KILL_AFTER s later.
+#     SIGTERM is killed VEXA_LIMIT_KILL_AFTER s later;
+#   - either way its whole process group goes: a child it started does not
+#     outlive it.
 # What happened when is read from slot-run's own account of the limit
 # (VEXA_LIMIT_LOG), not from this test's clock: slot-run itself takes
 # seconds to start on a busy machine. They run side by side: some 20 s.
@@ -66,11 +68,15 @@ run idle 2 bash -c "$slow" slow 6 "$work/idle.seen" &
 load "$work/moving.load" 0
 run moving 6 bash -c "$watch" watch "$work/moving.seen" &
 moving=$!
+# The two hung ones start a child (the one process a stand-in starts: the
+# limit must end it too) and write its line of /proc/<pid>/stat to
+# <name>.child, so that it is known by its pid and start time.
+child='sleep 60 & read -r stat < "/proc/$!/stat" && echo "$stat" > "$1"'
 # Hangs (ignoring SIGTERM too) on a machine far past the largest stretch.
 load "$work/hung.load" 100
-run hung 1 bash -c 'trap "" TERM; sleep 60 & wait' &
+run hung 1 bash -c 'trap "" TERM; '"$child"'; wait' hung "$work/hung.child" &
 load "$work/ended.load" 100
-run ended 1 sleep 60 &
+run ended 1 bash -c "$child"'; wait' ended "$work/ended.child" &
 
 # logged <name> <pattern>: waits until slot-run's account of <name> has a
 # line matching <pattern>, or the run has ended; whether it has.
@@ -177,9 +183,41 @@ else
   [ "${seen[-1]:-}" = "$last" ] || fail "the test of a moving load was shown ${seen[*]:-none}, last $last"
 fi
 
-# A hung test ends at its limit times the largest stretch.
+# alive <name>: whether the child of stand-in <name> still runs: a process
+# of its pid and start time that is not a zombie (which nobody may reap).
+alive() {
+  local then now
+  read -r then 2> /dev/null < "$work/$1.child" || return 1
+  read -r now 2> /dev/null < "/proc/${then%% *}/stat" || return 1
+  # The fields after the name: the state first, the start time 20th.
+  local -a a=(${then##*) }) b=(${now##*) })
+  [ "${a[19]}" = "${b[19]}" ] && [ "${b[0]}" != Z ]
+}
+# child_gone <name>: the limit ended the stand-in's whole process group, its
+# child with it; a signal takes effect at once, so the child is given only
+# as long as slot-run's watch may be late. One left is ended here.
+child_gone() {
+  if [ ! -s "$work/$1.child" ]; then
+    fail "$1: its child did not say who it is:"$'\n'"$(output "$1")"
+    return
+  fi
+  local until=$((${EPOCHREALTIME/./} / 1000 + late))
+  while alive "$1"; do
+    if ((${EPOCHREALTIME/./} / 1000 >= until)); then
+      local pid
+      read -r pid _ < "$work/$1.child"
+      fail "$1: its child (process $pid) outlived the test the limit ended"
+      kill -KILL "$pid" 2> /dev/null || true
+      return
+    fi
+    read -r -t 0.1 -u "$nap" _ || true
+  done
+}
+
+# A hung test ends at its limit times the largest stretch, with its child.
 [ "$(status ended)" = 124 ] || fail "a hung test: status $(status ended)"
 ended_at ended 1 "$VEXA_STRETCH_MAX"
+child_gone ended
 
 # One that ignores SIGTERM is killed VEXA_LIMIT_KILL_AFTER s later.
 [ "$(status hung)" = 137 ] || fail "a test ignoring SIGTERM: status $(status hung)"
@@ -191,6 +229,7 @@ killed=$(first hung kill)
 [ -n "$term" ] && [ -n "$killed" ] &&
   ((killed >= term + VEXA_LIMIT_KILL_AFTER * 1000 && killed <= term + VEXA_LIMIT_KILL_AFTER * 1000 + late)) ||
   fail "a test ignoring SIGTERM was not killed $VEXA_LIMIT_KILL_AFTER s after it:"$'\n'"$(account hung)"
+child_gone hung
 
 for name in busy idle moving hung ended; do
   start=$(first $name start)

@@ -138,7 +138,12 @@ grep -q "^slot-run: slot 2 cannot be started again; its Xvfb log, $dir/2/xvfb.lo
   grep -q 'planted: this Xvfb cannot start' <<< "$output" ||
   fail "a lost slot's test does not name the slot and its Xvfb log: $output"
 ! grep -q '^placed' <<< "$output" || fail "a test ran in a lost slot: $output"
-sleep 0.2
+# Slot-run signalled the run before it returned; the run's end, which a busy
+# machine delivers later, is waited for (its status reaped meanwhile).
+for _ in $(seq 600); do
+  kill -0 "$run" 2>/dev/null || break
+  sleep 0.1
+done
 ! kill -0 "$run" 2>/dev/null || fail "a lost slot did not end the run"
 
 # The run's end: every process of every slot, in the namespaces they have

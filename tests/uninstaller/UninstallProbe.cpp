@@ -19,12 +19,22 @@
 //           the UI thread waits for something after the uninstall window has
 //           gone: the window's destructor has stopped the worker by then, so
 //           it ends without ever running its procedure.
+//
+// With kProbeHoldDeleteVariable naming a file name, the shell's delete of
+// the first path ending in that name waits, before it starts, until the test
+// sets kProbeDeleteReleaseEvent (or the window stops the worker, which lets
+// the deletion under way end): so the list step lasts as long as the test
+// needs, whatever the machine's speed. kProbeDeleteHeldEvent is set once the
+// deletion waits. Both events are the test's; without them nothing waits.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cwchar>
 
+#include "client/services/common/WorkerThreads.h"
 #include "tests/support/ImportPatch.h"
 #include "ui/core/Control.h"
 #include "ui/core/WindowManager.h"
@@ -82,6 +92,48 @@ DWORD WINAPI ReleasingWait(HANDLE object, DWORD ms)
         }
     }
     return g_wait(object, ms);
+}
+
+typedef int(WINAPI* ShellDeleteProc)(SHFILEOPSTRUCTW*);
+
+ShellDeleteProc g_shellDelete = nullptr;
+wchar_t g_holdName[MAX_PATH] = {};
+LONG g_deleteHoldUsed = 0;
+
+// Whether the first name of a shell operation's list ends in "\" + name.
+bool NamesHeldFile(const SHFILEOPSTRUCTW* op, const wchar_t* name)
+{
+    if (!op || !op->pFrom) return false;
+    const size_t length = wcslen(op->pFrom);
+    const size_t nameLength = wcslen(name);
+    if (nameLength == 0 || length <= nameLength) return false;
+    const wchar_t* tail = op->pFrom + length - nameLength;
+    return tail[-1] == L'\\' && _wcsicmp(tail, name) == 0;
+}
+
+int WINAPI HoldingShellDelete(SHFILEOPSTRUCTW* op)
+{
+    if (op && op->wFunc == FO_DELETE && NamesHeldFile(op, g_holdName) &&
+        InterlockedCompareExchange(&g_deleteHoldUsed, 1, 0) == 0) {
+        HANDLE release = ::OpenEventW(SYNCHRONIZE, FALSE, kProbeDeleteReleaseEvent);
+        HANDLE held = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, kProbeDeleteHeldEvent);
+        if (release && held) {
+            ::SetEvent(held);
+            HANDLE stop = WorkerStopEvent();
+            const HANDLE waits[2] = {release, stop};
+            ::WaitForMultipleObjects(stop ? 2 : 1, waits, FALSE, INFINITE);
+        }
+        if (release) ::CloseHandle(release);
+        if (held) ::CloseHandle(held);
+    }
+    return g_shellDelete(op);
+}
+
+void InstallDeleteHold()
+{
+    if (!::GetEnvironmentVariableW(kProbeHoldDeleteVariable, g_holdName, MAX_PATH)) return;
+    g_shellDelete = reinterpret_cast<ShellDeleteProc>(
+        vexatest::PatchImport("shell32.dll", "SHFileOperationW", reinterpret_cast<void*>(&HoldingShellDelete)));
 }
 
 void InstallThreadSeams()
@@ -156,6 +208,7 @@ LRESULT CALLBACK ProbeProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 const HWND kProbeWindow = [] {
     InstallThreadSeams();
+    InstallDeleteHold();
     WNDCLASSW wc = {};
     wc.lpfnWndProc = ProbeProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);

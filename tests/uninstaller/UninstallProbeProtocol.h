@@ -13,3 +13,10 @@ constexpr WPARAM kProbeWindowIcons = 5;
 
 // Environment variable of the test build: "fail" or "hold" (UninstallProbe.cpp).
 constexpr wchar_t kProbeThreadsVariable[] = L"VEXA_PROBE_THREADS";
+
+// Environment variable of the test build: the file name whose shell delete
+// waits for the test (UninstallProbe.cpp), and the two events of that wait,
+// which the test makes.
+constexpr wchar_t kProbeHoldDeleteVariable[] = L"VEXA_PROBE_HOLD_DELETE";
+constexpr wchar_t kProbeDeleteHeldEvent[] = L"VexaUninstallProbeDeleteHeld";
+constexpr wchar_t kProbeDeleteReleaseEvent[] = L"VexaUninstallProbeDeleteRelease";

@@ -393,22 +393,62 @@ std::string LongList(Install& in, int count)
     return list + R"(,{"name":"last.bin"}])";
 }
 
+// Holds the list step of the uninstallers started meanwhile: the shell's
+// delete of the listed file named file waits, before it starts, until the
+// test lets it go (the test build's seam, UninstallProbe.cpp). The list then
+// outlasts whatever the test does meanwhile, on any machine.
+class DeleteHold {
+public:
+    explicit DeleteHold(const wchar_t* file)
+        : held_(::CreateEventW(nullptr, TRUE, FALSE, kProbeDeleteHeldEvent)),
+          release_(::CreateEventW(nullptr, TRUE, FALSE, kProbeDeleteReleaseEvent))
+    {
+        // Fresh for this test, should an earlier one have left them set.
+        if (held_) ::ResetEvent(held_);
+        if (release_) ::ResetEvent(release_);
+        ::SetEnvironmentVariableW(kProbeHoldDeleteVariable, file);
+    }
+    ~DeleteHold()
+    {
+        ::SetEnvironmentVariableW(kProbeHoldDeleteVariable, nullptr);
+        Release();
+        if (held_) ::CloseHandle(held_);
+        if (release_) ::CloseHandle(release_);
+    }
+    DeleteHold(const DeleteHold&) = delete;
+    DeleteHold& operator=(const DeleteHold&) = delete;
+
+    bool Ready() const { return held_ && release_; }
+    // Waits (for what must happen) until the removal stands at the held delete.
+    bool WaitHeld() const { return held_ && vexatest::WaitForObject(held_); }
+    void Release() const
+    {
+        if (release_) ::SetEvent(release_);
+    }
+
+private:
+    HANDLE held_;
+    HANDLE release_;
+};
+
 // Alt+F4 only hides the window: the removal goes on. A second start from
 // TEMP meanwhile brings the window back and ends, and the window still
-// closes itself at the end.
+// closes itself at the end. The list step is held until then.
 TEST_F(UninstallScenario, HiddenWindowGoesOnAndSecondStartShowsIt)
 {
+    DeleteHold hold(L"first.bin");
+    ASSERT_TRUE(hold.Ready());
     PrepareUsual(UninstallProbeExe());
-    ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", LongList(in, 40000)));
+    ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", LongList(in, 100)));
     StartFromInstallFolder();
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(hold.WaitHeld()) << "the removal reaches the list";
 
     ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     vexatest::PumpUntil([&] { return !::IsWindowVisible(window); });
     EXPECT_FALSE(::IsWindowVisible(window)) << "hidden";
     EXPECT_TRUE(::IsWindow(window)) << "not closed";
-    EXPECT_TRUE(Exists(in.folder + L"last.bin")) << "the list is still being worked through";
 
     HANDLE second = in.StartUninstaller(in.temp + L"uninstall.exe");
     ASSERT_NE(second, nullptr);
@@ -417,55 +457,65 @@ TEST_F(UninstallScenario, HiddenWindowGoesOnAndSecondStartShowsIt)
     vexatest::PumpUntil([&] { return ::IsWindowVisible(window) != FALSE; });
     EXPECT_TRUE(::IsWindowVisible(window)) << "shown again by the second start";
     EXPECT_EQ(::FindWindowExW(nullptr, window, L"CMainWnd", kTitle), nullptr) << "one window only";
+    EXPECT_TRUE(Exists(in.folder + L"first.bin")) << "the list is still being worked through";
 
+    hold.Release();
     const std::vector<std::wstring> seen = WatchToTheEnd(window);
     ASSERT_FALSE(seen.empty());
     EXPECT_GE(PercentValue(seen.back()), 90);
+    EXPECT_FALSE(Exists(in.folder + L"first.bin"));
     EXPECT_FALSE(Exists(in.folder + L"last.bin"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
-// A slow list step: the bar waits at 55 % until the listed entries are gone,
-// then goes on to the end.
+// A slow list step: the bar waits at 55 % while the listed entries are
+// being removed, then goes on to the end once they are gone.
 TEST_F(UninstallScenario, SlowListHoldsAt55)
 {
+    DeleteHold hold(L"first.bin");
+    ASSERT_TRUE(hold.Ready());
     PrepareUsual(UninstallProbeExe());
-    const std::string list = LongList(in, 20000);
-    ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", list));
+    ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", LongList(in, 100)));
     StartFromInstallFolder();
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
     HWND probe = ProbeOf(window);
     ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(hold.WaitHeld()) << "the removal reaches the list";
 
-    // While files of the list remain, the bar never passes 55 %.
-    DWORD heldSince = 0, heldFor = 0;
-    bool passedEarly = false;
-    while (::IsWindow(window) && Exists(in.folder + L"last.bin")) {
-        const std::wstring percent = ProbePercent(probe);
-        if (PercentValue(percent) > 55) passedEarly = true;
-        if (percent == L"55%") {
-            if (!heldSince) heldSince = ::GetTickCount();
-            heldFor = ::GetTickCount() - heldSince;
-        }
-        ::Sleep(5);
-    }
-    EXPECT_FALSE(passedEarly);
-    EXPECT_GE(heldFor, 200u) << "the list took long enough to see the bar wait";
+    // The bar comes to 55 % and stays there while the list is not done.
+    vexatest::PumpUntil([&] { return ProbePercent(probe) == L"55%"; });
+    ASSERT_EQ(ProbePercent(probe), L"55%") << "the bar comes to the list's mark";
+    std::wstring other;
+    EXPECT_TRUE(vexatest::StaysFalse(
+        [&] {
+            other = ProbePercent(probe);
+            return other != L"55%";
+        },
+        500))
+        << "the bar left 55 % for " << std::string(other.begin(), other.end()) << " with the list not done";
+    EXPECT_EQ(ProbeQuery(probe, kProbeBarWidth), 220);
+    EXPECT_TRUE(Exists(in.folder + L"first.bin"));
+    EXPECT_TRUE(Exists(in.folder + L"last.bin"));
+
+    hold.Release();
     const std::vector<std::wstring> rest = WatchToTheEnd(window);
     ASSERT_FALSE(rest.empty());
-    EXPECT_GE(PercentValue(rest.back()), 90);
+    EXPECT_GE(PercentValue(rest.back()), 90) << "the bar goes on to the end";
+    for (size_t i = 1; i < rest.size(); ++i) EXPECT_LT(PercentValue(rest[i - 1]), PercentValue(rest[i]));
     EXPECT_FALSE(Exists(in.folder + L"first.bin"));
+    EXPECT_FALSE(Exists(in.folder + L"last.bin"));
 }
 
 // Closing the window during the list step stops the removal between two
-// deletions: part of the list is gone, the rest and the later steps are
-// not, and the program ends cleanly.
+// deletions: the deletion under way ends, the rest of the list and the
+// later steps do not run, and the program ends cleanly.
 TEST_F(UninstallScenario, EarlyCloseStopsPartWay)
 {
+    DeleteHold hold(L"first.bin");
+    ASSERT_TRUE(hold.Ready());
     PrepareUsual(UninstallProbeExe());
-    const std::string list = LongList(in, 40000);
-    ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", list));
+    ASSERT_TRUE(Install::WriteFile(in.folder + L"uninstall.dat", LongList(in, 100)));
     StartFromInstallFolder();
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
@@ -474,8 +524,9 @@ TEST_F(UninstallScenario, EarlyCloseStopsPartWay)
     HANDLE process = UninstallProcess(window);
     ASSERT_NE(process, nullptr);
 
-    // Wait until the removal is under way, then click the close button.
-    vexatest::PumpUntil([&] { return !Exists(in.folder + L"first.bin"); });
+    // The removal stands in its first deletion when the close button is
+    // clicked; the window's stop lets that deletion end.
+    ASSERT_TRUE(hold.WaitHeld()) << "the removal reaches the list";
     const LRESULT centre = ProbeQuery(probe, kProbeCloseButton);
     ASSERT_GT(centre, 0) << "close_btn is in the layout";
     const LPARAM at = MAKELPARAM(LOWORD(centre), HIWORD(centre));
@@ -485,7 +536,7 @@ TEST_F(UninstallScenario, EarlyCloseStopsPartWay)
     EXPECT_EQ(WaitExit(process), 0) << "a clean exit";
     ::CloseHandle(process);
     EXPECT_FALSE(::IsWindow(window));
-    EXPECT_FALSE(Exists(in.folder + L"first.bin"));
+    EXPECT_FALSE(Exists(in.folder + L"first.bin")) << "the deletion under way ends";
     EXPECT_TRUE(Exists(in.folder + L"last.bin")) << "stopped part-way";
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "the later steps did not run";
     EXPECT_TRUE(Exists(in.startMenu + L"启动Vexa VPN.lnk"));

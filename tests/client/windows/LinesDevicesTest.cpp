@@ -17,7 +17,19 @@
 namespace clienttest {
 namespace {
 
-using LinesDevicesTest = ConnectionFixture;
+class LinesDevicesTest : public ConnectionFixture {
+protected:
+    // How many workers of the main window run now.
+    int RunningWorkers() { return _wtoi(driver.Ask(main, L"workers")[L"count"].c_str()); }
+    // Lists rebuilt by workers the test started: waits until no more than
+    // before workers run (a worker ends after it has posted its result), then
+    // until what they posted has been handled, so the rebuilds are done on
+    // any machine before the test goes on.
+    bool RebuildsHandled(int before)
+    {
+        return vexatest::PumpUntil([&] { return RunningWorkers() <= before; }) && PostedHandled(main);
+    }
+};
 
 std::string Narrow(const std::wstring& s)
 {
@@ -374,9 +386,10 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt)
     EXPECT_EQ(L"是否确认删除设备，删除以后，原设备无法登录", BoxText(box));
     EXPECT_EQ(L"确定", BoxText(box, L"msgbox_ok"));
     const size_t listed = vexatest::ApiJournal(svc).size();
+    const int before = RunningWorkers();
     ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
     ASSERT_TRUE(vexatest::PumpUntil([&] { return vexatest::ApiJournal(svc).size() > listed; }));
-    vexatest::PumpFor(500);
+    ASSERT_TRUE(RebuildsHandled(before)) << "the rebuild ends while the box is open";
     ASSERT_EQ(6, Control(L"device_list").count);
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok"));
     box = WaitBox();
@@ -396,6 +409,7 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt)
     EXPECT_EQ("13;", offline);
 
     // Two line lists in a row: the cards and their option group stay whole.
+    const int running = RunningWorkers();
     ASSERT_EQ(L"1", driver.Ask(main, L"worker\nnodelist")[L"ok"]);
     ASSERT_EQ(L"1", driver.Ask(main, L"worker\nnodelist")[L"ok"]);
     size_t lists = 0;
@@ -404,7 +418,7 @@ TEST_F(LinesDevicesTest, DeviceRowsAndRemovingOneWhileTheListsAreRebuilt)
         for (const Json::Value& entry : vexatest::ApiJournal(svc)) lists += entry["path"].asString() == "/v1/node";
         return lists == 3;
     }));
-    vexatest::PumpFor(500);
+    ASSERT_TRUE(RebuildsHandled(running)) << "the two rebuilds end";
     EXPECT_EQ(3, Control(L"line_tile").count);
     std::map<std::wstring, std::wstring> group = driver.Ask(main, L"group\nline_itme_group");
     EXPECT_EQ(L"3", group[L"count"]);

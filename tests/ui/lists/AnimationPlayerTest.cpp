@@ -312,9 +312,9 @@ TEST(AnimationPlayers, QueryWords)
 
 // The timer behind the ticks: a frame without a delay is shown for 100 ms,
 // the next for its own 50 ms. Timers never fire early, so only the lower
-// bounds are held against the clock: each tick's time is taken as its
-// message arrives, not when the test next looks, which a loaded machine can
-// delay past the following tick's due time.
+// bounds are held against the clock. Each tick is recorded as its message
+// arrives, with the frame it found: a loaded machine can hand over two ticks
+// before the test next looks.
 TEST(GifAnim, RealTimerUsesTheFrameDelays)
 {
     using namespace windowtest;
@@ -330,16 +330,19 @@ TEST(GifAnim, RealTimerUsesTheFrameDelays)
     Pump();
     gif->SetAnimationImage(DataPath(L"gif_delays.gif").c_str());
     ASSERT_EQ(3, gif->FrameCount());
-    std::vector<DWORD> ticks;
+    struct Tick {
+        DWORD at;
+        UINT found;  // the frame shown when the tick came
+    };
+    std::vector<Tick> ticks;
     window.onMessage = [&](UINT msg, WPARAM, LPARAM) {
-        if (msg == WM_TIMER) ticks.push_back(::GetTickCount());
+        if (msg == WM_TIMER) ticks.push_back({::GetTickCount(), gif->Current()});
     };
     const DWORD start = ::GetTickCount();
     gif->Play();
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return gif->Current() == 1; }));
-    ASSERT_EQ(1u, ticks.size());
-    EXPECT_GE(ticks[0] - start, 95u) << "delay 0 is shown for 100 ms";
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return gif->Current() == 2; }));
-    ASSERT_EQ(2u, ticks.size());
-    EXPECT_GE(ticks[1] - ticks[0], 45u);
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return ticks.size() >= 2; }));
+    EXPECT_EQ(0u, ticks[0].found);
+    EXPECT_EQ(1u, ticks[1].found) << "the first tick shows the second frame";
+    EXPECT_GE(ticks[0].at - start, 95u) << "delay 0 is shown for 100 ms";
+    EXPECT_GE(ticks[1].at - ticks[0].at, 45u);
 }

@@ -76,10 +76,12 @@ std::string Unhex(const std::string& hex)
         return ::testing::AssertionFailure() << "cannot start /usr/bin/python3: " << GetLastError();
     vexatest::CloseStartedProcessHandles(pi);
 
-    const ULONGLONG end = GetTickCount64() + 30000;
+    // A Linux program's start takes seconds on a busy machine: a wait for
+    // what must happen.
+    const vexatest::MustHappen wait;
     while (GetFileAttributesW(result.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (GetTickCount64() > end) return ::testing::AssertionFailure() << "decryptor gave no result";
-        Sleep(20);
+        if (wait.Over()) return ::testing::AssertionFailure() << "decryptor gave no result";
+        Sleep(wait.Slice(20));
     }
     const std::string report = vexatest::ReadFileBytes(result);
     DeleteFileW(result.c_str());
