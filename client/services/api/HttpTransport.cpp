@@ -14,8 +14,6 @@ namespace {
 
 const char kUserAgent[] = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 
-const int kProbeTimeoutSeconds = 10;
-
 // Downloads of one DownloadFiles call under way at once; the rest start as
 // these end. Far more than a line list has flags.
 const size_t kMostParallelDownloads = 32;

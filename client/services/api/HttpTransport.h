@@ -50,6 +50,9 @@ enum HttpRequestType {
 // fetched or given up, so a host that stalls or drips must not make the
 // user wait longer than this. An image not fetched within it is missing.
 const long kDownloadTimeoutMs = 5000;
+// The most a connectivity probe through the tunnel may take, its connect
+// included.
+const int kProbeTimeoutSeconds = 10;
 
 // Used by one thread: a local of the worker that makes the request.
 class CHttpClient {

@@ -200,9 +200,9 @@ void CrashDumpTest::CheckHeldDump(const std::string* earlier)
     ASSERT_EQ(L"1", driver.Ask(window, L"crash\nheld")[L"ok"]);
     HWND box = vexatest::ClientDriver::WaitForSystemBox(client.dwProcessId);
     ASSERT_NE(nullptr, box);
-    // Well within the minute the wait allows: the dump is given 20 s, and a
-    // loaded machine adds some.
-    EXPECT_LT(GetTickCount() - asked, vexatest::ScaledBound(40000));
+    // The dump is given a fixed 20 s; a loaded machine adds only to the
+    // rest (the box, the driver's look for it).
+    EXPECT_LT(GetTickCount() - asked, vexatest::TimerBound(20000, 15000)) << "the held dump kept the box back";
     EXPECT_EQ(kNotWritten, vexatest::ClientDriver::SystemBoxText(box));
     EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), AnswerAndWaitForEnd(box));
     if (earlier) {

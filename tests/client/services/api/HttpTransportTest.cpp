@@ -609,7 +609,8 @@ TEST_F(HttpTransportTest, ProbeThroughAStalledProxyTimesOut)
     EXPECT_EQ(28 /*CURLE_OPERATION_TIMEDOUT*/, client.ProbeViaProxy(svc.ProxyUrl(), "https://probe-target.example"));
     const ULONGLONG elapsed = GetTickCount64() - start;
     EXPECT_GE(elapsed, 9000u);
-    EXPECT_LT(elapsed, vexatest::ScaledBound(20000));
+    // The probe's own limit is fixed: only the slack around it grows with the load.
+    EXPECT_LT(elapsed, vexatest::TimerBound(kProbeTimeoutSeconds * 1000, 5000)) << "the probe outlived its limit";
 }
 
 // One HTTPS request on a worker thread, as the client's workers make them.
