@@ -34,9 +34,14 @@ protected:
                               Installed(L"update.exe").c_str(), FALSE))
             << "the stand-in update.exe is not built";
         updaterReport = report + L"updater\\";
-        ASSERT_TRUE(CreateDirectoryW(updaterReport.c_str(), nullptr));
+        CreateDirectoryW(updaterReport.c_str(), nullptr);
+        DeleteFileW((updaterReport + L"commandline.txt").c_str());
+        DeleteFileW((report + L"process.txt").c_str());
         ASSERT_NO_FATAL_FAILURE(
             StartSignedIn(3, {{L"VEXA_CORE_MODE", L"silent"}, {L"VEXA_UPDATE_REPORT", updaterReport}}));
+        // The service keeps the requests of earlier rows.
+        const size_t requests = ConnectRequests().size();
+        closesBefore = CloseRequests();
         ASSERT_TRUE(driver.Click(main, L"start_btn"));
         ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
         // The program is up: the connect has its connection from the
@@ -45,7 +50,7 @@ protected:
         ASSERT_TRUE(vexatest::PumpUntilOr([&] { return (core = OpenCore()) != nullptr; }, [&] { return !Running(); }))
             << "the tunnel program never started";
         CloseHandle(core);
-        ASSERT_EQ(1u, ConnectRequests().size());
+        ASSERT_EQ(requests + 1, ConnectRequests().size());
     }
 
     // The update offered on the settings page, as the service announces a
@@ -79,6 +84,7 @@ protected:
     }
 
     std::wstring updaterReport;
+    size_t closesBefore = 0;
 };
 
 TEST_F(ConnectionLeaveTest, AWayOutDuringThePortWaitStopsTheConnectAtOnce)
@@ -111,7 +117,9 @@ TEST_F(ConnectionLeaveTest, AWayOutDuringThePortWaitStopsTheConnectAtOnce)
         ASSERT_NO_FATAL_FAILURE(ConnectIntoThePortWait());
         const ULONGLONG asked = GetTickCount64();
         ASSERT_NO_FATAL_FAILURE(row.ask());
-        ASSERT_TRUE(vexatest::PumpUntil(row.next)) << "the client did not go on";
+        // The abandoned connect's box would say the user was kept waiting.
+        ASSERT_TRUE(vexatest::PumpUntilOr(row.next, [&] { return BoxNow(kLineUnusable); }))
+            << "the client did not go on; the connect's box: " << BoxNow(kLineUnusable);
         const ULONGLONG took = GetTickCount64() - asked;
         EXPECT_LT(took, vexatest::ScaledBound(kGoesOnIdleMs))
             << "the way out waited for the connect: " << took << " ms";
@@ -119,7 +127,8 @@ TEST_F(ConnectionLeaveTest, AWayOutDuringThePortWaitStopsTheConnectAtOnce)
         EXPECT_EQ(0, CoreProcesses()) << "a tunnel program outlived the connect";
         EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy was set";
         // The connection the service granted is closed there.
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == 1; })) << "closes: " << CloseRequests();
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closesBefore + 1; }))
+            << "closes: " << CloseRequests() - closesBefore;
         if (row.ends) {
             EXPECT_EQ(0u, WaitForExit());
             EXPECT_TRUE(NothingLeftBehind(true));

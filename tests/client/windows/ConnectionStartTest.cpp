@@ -30,7 +30,11 @@ TEST_F(ConnectionStartTest, ATunnelProgramConnectsAsSoonAsItTakesItsPort)
         const ULONGLONG clicked = GetTickCount64();
         ASSERT_TRUE(driver.Click(main, L"start_btn"));
         // The connect has answered once the ring finishes quickly.
-        ASSERT_TRUE(vexatest::PumpUntilOr([&] { return FastTimers() > 0; }, [&] { return !Running(); }))
+        ASSERT_TRUE(vexatest::PumpUntilOr([&] { return FastTimers() > 0; },
+                                          [&] {
+                                              return !Running() || vexatest::ClientDriver::OwnBoxNow(
+                                                                       L"CMsgBoxWnd", client.dwProcessId) != nullptr;
+                                          }))
             << "the connect did not answer";
         const ULONGLONG answered = GetTickCount64() - clicked;
         EXPECT_GE(answered, listenMs);

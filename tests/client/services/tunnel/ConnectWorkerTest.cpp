@@ -377,6 +377,9 @@ TEST_F(ConnectWorkerTest, OnlyAProgramThatTakesItsPortGetsTheProxyAndTheProbes)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        // A window of its own per row; the last one goes first, taking the
+        // instance pointer with it.
+        wnd.reset();
         wnd.reset(new vexatest::TestMainWnd());
         DeleteFileW((report + L"process.txt").c_str());
         DeleteFileW((dir + L"log.txt").c_str());
