@@ -54,6 +54,39 @@ ConnectionStep Ask(ConnectionState state, ConnectionBox box, unsigned ask, const
     return Box(state, box, text);
 }
 
+// The connect worker has not answered: nothing is up that the user would
+// lose, and its wait (the tunnel program's port, the service) may be long.
+bool IsConnectUnanswered(const ConnectionState& state)
+{
+    return state.phase == Phase::Connecting && !state.answered;
+}
+
+// The state once a connect that has not answered is given up: no tunnel,
+// and no line switch left to follow.
+ConnectionState WithoutConnect(ConnectionState state)
+{
+    state.phase = Phase::Idle;
+    state.answered = false;
+    state.pending &= ~kPendingSwitchLine;
+    return state;
+}
+
+// A way out's step from the state without the connect: the connect worker
+// stops first and what it set up goes at once, with the start button back.
+ConnectionStep AfterAbandon(ConnectionStep step)
+{
+    step.effects.abandonConnect = true;
+    step.effects.endTunnel = true;
+    if (step.effects.look == StartLook::Unchanged) step.effects.look = StartLook::Disconnected;
+    return step;
+}
+
+// An exit, an update or a logout waits for the connection to settle.
+bool WayOutWaits(const ConnectionState& state)
+{
+    return (state.pending & ~kPendingSwitchLine) != 0 || state.logout == LogoutStep::Waiting;
+}
+
 // Keeps the ask until the connection has settled.
 ConnectionStep Wait(ConnectionState state, unsigned ask)
 {
@@ -91,8 +124,10 @@ ConnectionStep ProceedWithLogout(ConnectionState state)
 ConnectionStep OnExitAsked(const ConnectionState& state)
 {
     if (IsLeaving(state)) return Stay(state);
-    // A connection being made or taken down settles first: its late result
-    // must not leave a tunnel behind the closed window.
+    // Nothing is up yet: the user leaves now, without a question.
+    if (IsConnectUnanswered(state)) return AfterAbandon(OnExitAsked(WithoutConnect(state)));
+    // A tunnel coming up or going down settles first: its late result must
+    // not leave a tunnel behind the closed window.
     if (!IsSettled(state)) return Wait(state, kPendingExit);
     if (state.phase == Phase::Idle) return Close(state, ConnectionAction::Close);
     if (!state.exitConfirmed) return Ask(state, ConnectionBox::AskExit, kPendingExit);
@@ -102,6 +137,7 @@ ConnectionStep OnExitAsked(const ConnectionState& state)
 ConnectionStep OnSwitchAccountAsked(const ConnectionState& state, bool guest)
 {
     if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
+    if (IsConnectUnanswered(state)) return AfterAbandon(OnSwitchAccountAsked(WithoutConnect(state), guest));
     if (!IsSettled(state)) return Wait(state, kPendingSwitchAccount);
     if (state.phase == Phase::Connected) return Ask(state, ConnectionBox::AskLogout, kPendingSwitchAccount);
     // A guest signs in again only by the device's own authorisation.
@@ -113,6 +149,7 @@ ConnectionStep OnForcedLogout(const ConnectionState& state, const std::wstring& 
 {
     // One logout at a time: a second rejection says nothing new.
     if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
+    if (IsConnectUnanswered(state)) return AfterAbandon(OnForcedLogout(WithoutConnect(state), text));
     if (!IsSettled(state)) {
         ConnectionStep step = Wait(state, kPendingForceLogout);
         step.next.forcedText = text;
@@ -133,6 +170,7 @@ ConnectionStep OnForcedLogoutSeen(const ConnectionState& state)
         next.signOutOwed = true;
         return Stay(next);
     }
+    if (IsConnectUnanswered(state)) return AfterAbandon(ProceedWithLogout(WithoutConnect(state)));
     // The tunnel may have ended or begun to go down while the box was open:
     // the logout then waits for that instead of starting a second
     // disconnection or opening the login window under its report.
@@ -147,6 +185,8 @@ ConnectionStep OnForcedLogoutSeen(const ConnectionState& state)
 ConnectionStep OnUpdateAccepted(const ConnectionState& state)
 {
     if (IsLeaving(state)) return Stay(state);
+    // The updater replaces the program the connect would start.
+    if (IsConnectUnanswered(state)) return AfterAbandon(OnUpdateAccepted(WithoutConnect(state)));
     if (!IsTunnelUp(state)) {
         // The client stays open beside the updater, which answers a waiting
         // update as well.
@@ -260,6 +300,9 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         if (IsLoggingOut(state) || IsLeaving(state) || !IsSettled(state)) return Stay(state);
         if (state.phase == Phase::Connected)
             return BeginTeardown(state, Teardown::Stop, ConnectionWorker::Stop, StartLook::Stopping);
+        // No connect starts under a way out that waits: it runs at the next
+        // poll and would only stop the connect again.
+        if (WayOutWaits(state)) return Stay(state);
         {
             ConnectionStep step = Stay(state);
             step.effects.action = ConnectionAction::CheckLine;
@@ -267,7 +310,8 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         }
 
     case Kind::LineChecked: {
-        if (state.phase != Phase::Idle || !IsSettled(state) || IsLoggingOut(state)) return Stay(state);
+        if (state.phase != Phase::Idle || !IsSettled(state) || IsLoggingOut(state) || WayOutWaits(state))
+            return Stay(state);
         ConnectionState next = state;
         next.phase = Phase::Connecting;
         next.answered = false;
@@ -365,6 +409,16 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
             return step;
         }
         case Teardown::SwitchLine: {
+            if (WayOutWaits(state)) {
+                // The reconnect would only be stopped again: the way out
+                // runs from the disconnected window instead.
+                next.phase = Phase::Idle;
+                next.teardown = Teardown::None;
+                next.pending &= ~kPendingSwitchLine;
+                ConnectionStep step{next, ConnectionEffects()};
+                step.effects.look = StartLook::Disconnected;
+                return step;
+            }
             // The checks of a connect are not repeated; the connect takes
             // the line chosen now.
             next.phase = Phase::Connecting;
@@ -454,6 +508,7 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
             if (state.logout != LogoutStep::LoginWindow && !OwesSignOut(state)) next.signOutOwed = true;
             return Stay(next);
         }
+        if (IsConnectUnanswered(state)) return AfterAbandon(ProceedWithLogout(WithoutConnect(state)));
         // Confirmed all the same: it runs once the connection has settled.
         if (!IsSettled(state)) {
             ConnectionState next = state;

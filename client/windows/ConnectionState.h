@@ -39,7 +39,9 @@ enum class LogoutStep {
 };
 
 // Asks that wait until the connection has settled; several may wait, and
-// the highest runs first, but a line switch runs last.
+// the highest runs first, but a line switch runs last. A connect that has
+// not answered yet is not waited for: a way out (an exit, a logout, a
+// rejected sign-in, an update) stops it instead.
 enum PendingAsk : unsigned {
     kPendingSwitchAccount = 1u << 0,
     kPendingForceLogout = 1u << 1,
@@ -238,6 +240,11 @@ struct ConnectionEffects {
     bool watcherEnded = false;
     // Direct access restored at once.
     bool clearProxy = false;
+    // The connect worker that has not answered is stopped before endTunnel
+    // runs: the user is leaving (or signing out) and must not wait for it.
+    // Whatever it set up goes with endTunnel; a result it posted before its
+    // stop finds the state moved on.
+    bool abandonConnect = false;
     // Nobody watches the tunnel program or takes the tunnel down any more:
     // the program, the proxy and the connected flag go now, on this thread
     // and bounded, and the service's connection is closed in the background.

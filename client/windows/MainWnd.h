@@ -148,8 +148,13 @@ private:
     void EndTunnelForSessionEnd();
     // A tunnel nobody watches or takes down: its program and the proxy go
     // now, on this thread and bounded; the service's connection is closed in
-    // the background, and the next connect waits for that.
-    void EndTunnelAtOnce();
+    // the background, and the next connect waits for that. The closing
+    // worker's id, or 0 when none runs.
+    unsigned EndTunnelAtOnce();
+    // Stops the connect worker that has not answered and waits (bounded)
+    // until it has undone what it set up; its results posted before stay
+    // queued and find the state moved on.
+    void StopConnectWorker();
 
     // --- Start-up, sign-in and the way back to the login window ---
     void OnWindowInit();
@@ -319,6 +324,8 @@ private:
     ULONGLONG clockStart_ = 0;
     // The line the last connect was started on.
     ShownLine lineInUse_;
+    // The thread id of the last connect worker started (it may have ended).
+    unsigned connectWorker_ = 0;
     // The connection and session state; only Dispatch changes it.
     ConnectionState connection_;
 };

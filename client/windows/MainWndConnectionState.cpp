@@ -32,6 +32,13 @@ const DWORD kSessionEndCoreWaitMs = 500;
 const DWORD kSessionEndDrainMs = 1500;
 // How long a tunnel program taken down at once may take to go.
 const DWORD kEndAtOnceCoreWaitMs = 1000;
+// How long a stopped connect worker may take to undo what it set up: it
+// watches its stop in libcurl, in the port wait and between its steps.
+const DWORD kStoppedConnectWaitMs = 1500;
+// How long the close of a connection given up for a way out may take before
+// the window goes on: a sign-out would take the token it is sent with, a
+// closed window the worker sending it.
+const DWORD kAbandonedCloseWaitMs = 1500;
 
 }  // namespace
 
@@ -64,7 +71,9 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
         if (const CControlUI* name = Find(L"line_name")) line.name = name->GetText().GetData();
         if (const CControlUI* flag = Find(L"line_flag")) line.flag = flag->GetBkImage();
         // For the sign-in now: the worker takes the order.
-        if (StartConnectWorker(workers_, ConnectOrder{SignInGeneration(), line.id}) == 0) return false;
+        const unsigned id = StartConnectWorker(workers_, ConnectOrder{SignInGeneration(), line.id});
+        if (id == 0) return false;
+        connectWorker_ = id;
         lineInUse_ = line;
         return true;
     }
@@ -115,7 +124,12 @@ void CMainWnd::ApplyConnectionEffects(const ConnectionEffects& effects, const Co
     }
     if (effects.forgetCore) coreHandle_ = 0;
     if (effects.watcherEnded) SetCoreWatcherThreadId(0);
-    if (effects.endTunnel) EndTunnelAtOnce();
+    if (effects.abandonConnect) StopConnectWorker();
+    if (effects.endTunnel) {
+        const unsigned closer = EndTunnelAtOnce();
+        // The service hears of a connection given up before the window goes on.
+        if (effects.abandonConnect && closer != 0) workers_.WaitForThread(closer, kAbandonedCloseWaitMs);
+    }
     if (effects.clearProxy) DisableConnectionProxy();
     if (effects.settleOwed) SettleBackgroundDisconnect();
     if (effects.restoreLine) RestoreLineInUse();
@@ -262,12 +276,26 @@ void CMainWnd::EndTunnelForSessionEnd()
     trayIcon_.Remove();
 }
 
-void CMainWnd::EndTunnelAtOnce()
+unsigned CMainWnd::EndTunnelAtOnce()
 {
     EndTunnelNow(kEndAtOnceCoreWaitMs);
-    if (GetCurrentConnection().connectid <= 0) return;
+    if (GetCurrentConnection().connectid <= 0) return 0;
     // Owed like a failed connect's closing, so the next connect waits for it
     // instead of being torn down by it.
     ExpectBackgroundDisconnect();
-    if (workers_.StartThread(&DisconnectWorkerAfterFailure, nullptr) == 0) SettleBackgroundDisconnect();
+    const unsigned closer = workers_.StartThread(&DisconnectWorkerAfterFailure, nullptr);
+    if (closer == 0) SettleBackgroundDisconnect();
+    return closer;
+}
+
+void CMainWnd::StopConnectWorker()
+{
+    // The id outlives the worker and ids are reused: only a connect worker
+    // still recorded under it is stopped.
+    if (connectWorker_ != 0 && workers_.FindThreadProc(connectWorker_) == &ConnectWorker)
+        workers_.RemoveThread(connectWorker_, true);
+    connectWorker_ = 0;
+    // Until it has returned it may still store the connection the service
+    // granted or start the tunnel program; both must be seen by what follows.
+    workers_.WaitForStoppedThreads(kStoppedConnectWaitMs);
 }

@@ -121,7 +121,10 @@
 //  6. CMainWnd::Dispatch starts the step's worker first and applies
 //     StepConnectionRefused when it cannot start; then the state moves on, and
 //     ApplyConnectionEffects runs the effects in its order (the watcher's
-//     handle, forgetting the program watched, the tunnel ended at once, the
+//     handle, forgetting the program watched, the connect worker stopped
+//     (CMainWnd::StopConnectWorker waits until it has undone what it set
+//     up, and a result it posted before is handled before any input, as in
+//     assumption 3), the tunnel ended at once, the
 //     proxy, the owed closing, the line in use shown again, the sign-out, the
 //     look, the start button), an action and then a box last.
 //  7. The login window's sign-in and its close are one event: between them
@@ -767,6 +770,9 @@ const char* Check(const World& w)
     if (w.st.phase == ConnectionPhase::Idle && up && !(w.workers & kConnectionWork))
         return "idle with the tunnel up and nobody to take it down";
     if (w.st.phase == ConnectionPhase::Closing) return "closing with the window still open";
+    if (w.st.phase == ConnectionPhase::Connecting && !w.st.answered &&
+        ((w.st.pending & ~kPendingSwitchLine) || w.st.logout == LogoutStep::Waiting))
+        return "a way out waits for a connect that has not answered";
     if (w.tray && !w.signedIn) return "the tray icon is shown while signed out";
     if (w.signedIn && !w.tray) return "signed in without the tray icon";
     // The login window is a box (assumption 1): signed out, the main window
@@ -1037,6 +1043,15 @@ private:
             w.st.teardown == Teardown::CoreExited && !w.exitConfirmed && e.box != ConnectionBox::Message)
             w.fault = "the tunnel program's end was not told";
         w.st = step.next;
+        if (e.abandonConnect) {
+            // CMainWnd::StopConnectWorker: the connect worker stops, posts
+            // nothing more and undoes what it set up. A success it posted
+            // before its stop is retrieved before the next input (assumption
+            // 3) and finds the state moved on: only its handle is closed.
+            if (!(w.workers & (kConnect | kConnectDone))) w.fault = "a connect was given up that was not under way";
+            if (!e.endTunnel) w.fault = "a connect was given up and its tunnel left up";
+            w.workers &= ~(kConnect | kConnectDone);
+        }
         // The stale watcher's report changes nothing: it is not walked.
         if (e.forgetCore) {
             w.watchCurrent = false;

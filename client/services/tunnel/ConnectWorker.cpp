@@ -42,15 +42,17 @@ const DWORD kProbePauseMs = 500;
 const unsigned short kTunnelProxyPort = 10709;
 // How long a tunnel program may take to accept on its port after its start.
 // A cold start under a virus scan of the new program, with the routing data
-// to load on a busy PC, takes seconds; half a minute covers that with room
-// and is about what the three probes may take themselves. The user can stop
-// the wait at any moment.
+// to load on a busy PC, takes seconds; half a minute covers that with room.
+// A program that has not taken its port by then fails the connect at once,
+// with no proxy set and no probe sent. The user can stop the wait at any
+// moment: leaving, signing out or updating stops this worker.
 const DWORD kCoreListenWaitMs = 30000;
 
 // What one run has set up, so that any way out leaves nothing behind.
 struct ConnectRun {
     std::string userNumber;
     HANDLE watcherHandle = nullptr;  // the watcher's own handle of core.exe
+    HANDLE coreHandle = nullptr;     // what this run put into CoreProcessHandle
     bool coreStarted = false;
     bool proxySet = false;
 };
@@ -174,6 +176,7 @@ bool StartCore(const std::wstring& parameters, ConnectRun& run)
         error = ERROR_INVALID_HANDLE;
     } else {
         CoreProcessHandle.store(info.hProcess);
+        run.coreHandle = info.hProcess;
         run.coreStarted = true;
         // The watcher gets a handle of its own: CoreProcessHandle is closed by
         // whoever ends the program, possibly while the watcher still waits.
@@ -197,11 +200,24 @@ bool StartCore(const std::wstring& parameters, ConnectRun& run)
     return false;
 }
 
-// Undoes what the run set up when it cannot report success.
+// Undoes what the run set up when it cannot report success. Only its own
+// program goes: a stopped run may end after the next connect has started
+// another.
 void Abandon(ConnectRun& run)
 {
-    if (run.coreStarted) EndTunnelProgram(kProbeFailedExitCode);
+    if (run.coreStarted) {
+        HANDLE own = run.coreHandle;
+        // Whoever took it out of CoreProcessHandle has ended it already.
+        if (CoreProcessHandle.compare_exchange_strong(own, nullptr)) {
+            TerminateProcess(run.coreHandle, kProbeFailedExitCode);
+            WaitForSingleObject(run.coreHandle, 3000);
+            CloseHandle(run.coreHandle);
+        } else if (run.watcherHandle) {
+            TerminateProcess(run.watcherHandle, kProbeFailedExitCode);
+        }
+    }
     run.coreStarted = false;
+    run.coreHandle = nullptr;
     if (run.proxySet) DisableConnectionProxy();
     run.proxySet = false;
     if (run.watcherHandle) CloseHandle(run.watcherHandle);
@@ -288,6 +304,9 @@ void RunConnect(const ConnectOrder& order, ConnectRun& run)
     const bool global = GetPrivateProfileIntW(L"config", L"global_mode", 0, SettingsFilePath().c_str()) == 1;
     AddRoutingSection(&tree, global);
 
+    // A run stopped meanwhile starts no program: the window that stopped it
+    // has already ended the tunnel (and closes the connection stored above).
+    if (WorkerStopRequested()) return;
     if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), run)) return;
 
     // The probes are refused until the program takes its port, which can be
@@ -301,8 +320,9 @@ void RunConnect(const ConnectOrder& order, ConnectRun& run)
         Abandon(run);
         return;
     }
-    if (port == PortWait::ProgramEnded) {
-        // Nothing can pass through a program that has gone.
+    if (port != PortWait::Accepting) {
+        // Nothing can pass through a program that has gone, or that has not
+        // taken its port within the bound: no proxy is set and no probe sent.
         Abandon(run);
         PostFailure(0, L"当前节点不可用，请选择更换其他节点");
         return;

@@ -2,7 +2,8 @@
 // tunnel document for the line's share link, core.exe started hidden with
 // the encrypted document and the client's process id, a wait (at most half
 // a minute) until it accepts on 127.0.0.1:10709, the system proxy pointed
-// there and up to three probes through it.
+// there and up to three probes through it. A program that ends, or does not
+// accept within the wait, fails the connect without a proxy or a probe.
 #pragma once
 
 #include <string>
@@ -24,7 +25,8 @@ struct ConnectOrder {
 // (code: the watcher's handle of the tunnel program, see TunnelWatch.h;
 // null message) or CMainWnd::OnConnectFailed (code 400 for an expired
 // sign-in, else 0; heap message). A failure leaves no tunnel program running
-// and no system proxy of this run set.
+// and no system proxy of this run set; so does a stop, after which it posts
+// nothing and starts no tunnel program.
 void ConnectWorker(void* param);
 
 // Starts ConnectWorker on the window's workers with a heap copy of order,

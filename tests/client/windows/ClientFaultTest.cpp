@@ -216,27 +216,22 @@ TEST_F(ClientFaultTest, ExitingTwiceQuicklyEndsTheClientAndClosesTheConnectionOn
     }
 }
 
-TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingWaitsForTheOutcomeAndLeavesNothing)
+TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingStopsItAndLeavesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    // The connect's outcome comes only after the logout was asked for: a
-    // tunnel the logout then takes down, or the service's silence.
-    struct Case {
+    // The logout is asked for while the service has not answered the
+    // connect yet (it answers late, or not at all): the connect stops and
+    // the logout goes on, the guest's question first.
+    const struct {
         const char* what;
         const char* rule;
-        std::vector<std::wstring> boxes;  // in order, each answered with its first button
-    };
-    const Case cases[] = {
-        {"connected late",
-         R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 2500})",
-         {L"退出登录将停止加速，确定退出吗？"}},
-        {"no answer",
-         R"({"path": "/v1/node/connect", "times": 2, "stall_ms": 1200, "drop": true})",
-         {L"加速信息获取失败：网络错误", L"退出匿名账户之后，需要重新授权一键登录"}},
+    } cases[] = {
+        {"answered late", R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 2500})"},
+        {"no answer", R"({"path": "/v1/node/connect", "times": 2, "stall_ms": 1200, "drop": true})"},
     };
     HWND login = nullptr;
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (login) {
             // Signed in again from the last row's login window.
@@ -248,29 +243,27 @@ TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingWaitsForTheOutcomeAndLeave
         ASSERT_TRUE(vexatest::ApiScript(svc, c.rule));
         ASSERT_TRUE(driver.Click(main, L"start_btn"));
         ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() > before; })) << "the connect never came";
         ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
-        for (const std::wstring& text : c.boxes) {
-            HWND box = WaitBox();
-            ASSERT_NE(nullptr, box);
-            EXPECT_EQ(text, BoxText(box)) << Utf8(BoxText(box));
-            EXPECT_LE(CoreProcesses(), 1);
-            ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
-        }
+        HWND box = WaitBox();
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(L"退出匿名账户之后，需要重新授权一键登录", BoxText(box)) << Utf8(BoxText(box));
+        EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+        EXPECT_EQ(0, CoreProcesses());
+        ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId);
         ASSERT_NE(nullptr, login);
         EXPECT_TRUE(NothingLeftBehind(false));
         EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
         EXPECT_EQ(L"", StoredToken());
-        // A tunnel that came up was closed on the service as well.
-        const std::vector<Json::Value> requests = ConnectRequests();
-        if (c.boxes.size() == 1) {
-            ASSERT_EQ(before + 2, requests.size());
-            EXPECT_EQ(2, requests.back()["type"].asInt());
-        }
+        // The stopped connect's late answer is never read: no box of it.
+        vexatest::PumpFor(3000);
+        EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId));
+        EXPECT_EQ(0, CoreProcesses());
     }
 
-    // Signed in again, an exit while connecting waits for the service's
-    // silence as well, shows it, and ends the program.
+    // Signed in again, an exit while connecting ends the program at once,
+    // without a word of the connect's failure.
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
@@ -279,13 +272,8 @@ TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingWaitsForTheOutcomeAndLeave
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
-    HWND box = WaitBox();
-    ASSERT_NE(nullptr, box);
-    EXPECT_EQ(L"加速信息获取失败：网络错误", BoxText(box));
-    EXPECT_TRUE(Running()) << "the exit did not wait for the connect's outcome";
-    ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+    EXPECT_EQ(0u, WaitForExit());
     EXPECT_TRUE(NothingLeftBehind(true));
-    EXPECT_EQ(0u, ExitCode());
 }
 
 }  // namespace

@@ -149,6 +149,7 @@ std::string Describe(const ConnectionEffects& e)
     if (e.forgetCore) word("forget");
     if (e.watcherEnded) word("watcherEnded");
     if (e.clearProxy) word("clearProxy");
+    if (e.abandonConnect) word("abandon");
     if (e.endTunnel) word("endTunnel");
     if (e.settleOwed) word("settle");
     if (e.enableStart) word("enable");
@@ -229,13 +230,13 @@ const Row kTable[] = {
     {"Connecting", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting", "RingTurned", "Connecting", "look=RingHeld"},
-    {"Connecting", "ExitAsked", "Connecting +exit", ""},
-    {"Connecting", "ExitConfirmed", "Connecting confirmed +exit", ""},
-    {"Connecting", "SwitchAccountAsked", "Connecting +switch", ""},
-    {"Connecting", "SwitchAccountAsked(guest)", "Connecting +switch", ""},
-    {"Connecting", "ForcedLogout", "Connecting +forced text", ""},
-    {"Connecting", "LogoutConfirmed", "Connecting waiting", ""},
-    {"Connecting", "UpdateAccepted", "Connecting", "action=LaunchUpdater"},
+    {"Connecting", "ExitAsked", "Closing", "look=Disconnected abandon endTunnel action=Close"},
+    {"Connecting", "ExitConfirmed", "Closing confirmed", "look=Disconnected abandon endTunnel action=Close"},
+    {"Connecting", "SwitchAccountAsked", "Idle login", "look=Disconnected abandon endTunnel action=ReturnToLogin"},
+    {"Connecting", "SwitchAccountAsked(guest)", "Idle", "look=Disconnected abandon endTunnel box=AskGuestLogout"},
+    {"Connecting", "ForcedLogout", "Idle told", "look=Disconnected abandon endTunnel box=ForcedLogout text"},
+    {"Connecting", "LogoutConfirmed", "Idle login", "look=Disconnected abandon endTunnel action=ReturnToLogin"},
+    {"Connecting", "UpdateAccepted", "Idle", "look=Disconnected abandon endTunnel action=LaunchUpdater"},
     {"Connecting", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connecting", "LineSwitched", "Connecting +line", ""},
     {"Connecting answered", "ConnectFailed", "Idle", "look=Disconnected box=Message text"},
@@ -377,21 +378,20 @@ const Row kTable[] = {
     {"Connecting +exit", "ConnectFailed(open)", "Idle background +exit", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +exit", "look=Disconnected clearProxy settle box=Message text"},
     {"Connecting +exit", "ConnectFailed(rejected)", "Idle +exit", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting +exit", "RingTurned", "Connecting +exit", "look=RingHeld"},
-    {"Connecting +exit", "ExitConfirmed", "Connecting confirmed +exit", ""},
-    {"Connecting +exit", "SwitchAccountAsked", "Connecting +switch +exit", ""},
-    {"Connecting +exit", "SwitchAccountAsked(guest)", "Connecting +switch +exit", ""},
-    {"Connecting +exit", "ForcedLogout", "Connecting +forced +exit text", ""},
-    {"Connecting +exit", "LogoutConfirmed", "Connecting waiting +exit", ""},
-    {"Connecting +exit", "UpdateAccepted", "Connecting +exit", "action=LaunchUpdater"},
+    {"Connecting +exit", "ExitConfirmed", "Closing confirmed +exit", "look=Disconnected abandon endTunnel action=Close"},
+    {"Connecting +exit", "SwitchAccountAsked", "Idle login +exit", "look=Disconnected abandon endTunnel action=ReturnToLogin"},
+    {"Connecting +exit", "SwitchAccountAsked(guest)", "Idle +exit", "look=Disconnected abandon endTunnel box=AskGuestLogout"},
+    {"Connecting +exit", "ForcedLogout", "Idle told +exit", "look=Disconnected abandon endTunnel box=ForcedLogout text"},
+    {"Connecting +exit", "LogoutConfirmed", "Idle login +exit", "look=Disconnected abandon endTunnel action=ReturnToLogin"},
+    {"Connecting +exit", "UpdateAccepted", "Idle +exit", "look=Disconnected abandon endTunnel action=LaunchUpdater"},
     {"Connecting +exit", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connecting +exit", "LineSwitched", "Connecting +exit +line", ""},
+    {"Connecting +exit", "ExitAsked", "Closing +exit", "look=Disconnected abandon endTunnel action=Close"},
     {"Disconnecting Logout +exit", "DisconnectReported", "Closing", "signOut action=Close"},
     {"Disconnecting Logout +exit", "ExitConfirmed", "Disconnecting Logout confirmed +exit", ""},
     {"Disconnecting Logout +exit", "UpdateAccepted", "Disconnecting Logout +update +exit", ""},
     {"Disconnecting Logout +exit", "SessionEnding", "Closing", "signOut action=EndTunnel"},
     {"Disconnecting Logout +exit", "LineSwitched", "Disconnecting Logout +exit +line", ""},
-    {"Idle +switch", "StartClicked", "Idle +switch", "action=CheckLine"},
-    {"Idle +switch", "LineChecked", "Connecting +switch", "worker=Connect look=Starting", "Idle +switch", "box=NotStarted"},
     {"Idle +switch", "BackgroundDone", "Idle +switch", "enable"},
     {"Idle +switch", "ExitAsked", "Closing +switch", "action=Close"},
     {"Idle +switch", "ExitConfirmed", "Closing confirmed +switch", "action=Close"},
@@ -403,8 +403,6 @@ const Row kTable[] = {
     {"Idle +switch", "WaitTick", "Idle login", "look=Disconnected action=ReturnToLogin"},
     {"Idle +switch", "WaitTick(guest)", "Idle", "box=AskGuestLogout"},
     {"Idle +switch", "SessionEnding", "Closing", "action=Close"},
-    {"Idle +forced text", "StartClicked", "Idle +forced text", "action=CheckLine"},
-    {"Idle +forced text", "LineChecked", "Connecting +forced text", "worker=Connect look=Starting", "Idle +forced text", "box=NotStarted"},
     {"Idle +forced text", "BackgroundDone", "Idle +forced text", "enable"},
     {"Idle +forced text", "ExitAsked", "Closing +forced text", "action=Close"},
     {"Idle +forced text", "ExitConfirmed", "Closing confirmed +forced text", "action=Close"},
@@ -580,20 +578,59 @@ TEST(ConnectionStateTest, AnExitAskedAndConfirmedWhileTheTunnelEndsIsNotAskedAga
     EXPECT_EQ("action=Close", Describe(step.effects));
 }
 
-TEST(ConnectionStateTest, ASwitchAskedWhileConnectingEndsWithTheRejectedSignIn)
+TEST(ConnectionStateTest, ASwitchAskedWhileConnectingStopsTheConnectAndLeavesNothingForTheNextAccount)
 {
     typedef ConnectionEventKind K;
+    // The switch does not wait: the connect stops, the login window opens.
+    const ConnectionStep step = StepConnection(Parse("Connecting"), ConnectionEvent(K::SwitchAccountAsked));
+    EXPECT_EQ("Idle login", Name(step.next));
+    EXPECT_EQ("look=Disconnected abandon endTunnel action=ReturnToLogin", Describe(step.effects));
+    // A rejection the connect posted before its stop changes nothing; nor
+    // does a success.
     ConnectionEvent rejected(K::ConnectFailed);
     rejected.rejected = true;
     rejected.text = kText;
-    const ConnectionEvent forced = Forced();
+    for (const ConnectionEvent& late : {rejected, ConnectionEvent(K::ConnectSucceeded)}) {
+        const ConnectionStep after = StepConnection(step.next, late);
+        EXPECT_EQ("Idle login", Name(after.next));
+        EXPECT_EQ("", Describe(after.effects));
+    }
     ConnectionEvent signedIn(K::LoginClosed);
     signedIn.signedIn = true;
-    const ConnectionState state = Walk(Parse("Connecting"), {ConnectionEvent(K::SwitchAccountAsked), rejected, forced,
-                                                             ConnectionEvent(K::ForcedLogoutSeen), signedIn});
+    const ConnectionState state = Walk(step.next, {rejected, signedIn});
     EXPECT_EQ("Idle", Name(state)) << "nothing of the old account waits for the next one";
     const ConnectionEvent tick = InputTick();
     EXPECT_EQ("", Describe(StepConnection(state, tick).effects));
+}
+
+// A way out that waits for a line switch's disconnection runs once it has
+// reported, instead of a reconnect it would only stop again.
+TEST(ConnectionStateTest, AWayOutWaitingForALineSwitchsDisconnectionRunsInsteadOfTheReconnect)
+{
+    typedef ConnectionEventKind K;
+    const ConnectionEvent tick = InputTick();
+    const struct {
+        const char* ask;
+        ConnectionEvent event;
+        const char* waiting;
+        const char* after;
+    } rows[] = {
+        {"退出程序", ConnectionEvent(K::ExitAsked), "Idle +exit", "action=Close"},
+        {"the account switch", ConnectionEvent(K::SwitchAccountAsked), "Idle +switch",
+         "look=Disconnected action=ReturnToLogin"},
+        {"a rejected sign-in", Forced(), "Idle +forced text", "box=ForcedLogout text"},
+        {"a confirmed logout", ConnectionEvent(K::LogoutConfirmed), "Idle waiting",
+         "look=Disconnected action=ReturnToLogin"},
+        {"the update", ConnectionEvent(K::UpdateAccepted), "Idle +update", "action=LaunchUpdater"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ask);
+        const ConnectionState asked = Walk(Parse("Disconnecting SwitchLine"), {row.event});
+        const ConnectionStep reported = StepConnection(asked, ConnectionEvent(K::DisconnectReported));
+        EXPECT_EQ(row.waiting, Name(reported.next));
+        EXPECT_EQ("look=Disconnected", Describe(reported.effects)) << "no reconnect starts";
+        EXPECT_EQ(row.after, Describe(StepConnection(reported.next, tick).effects));
+    }
 }
 
 TEST(ConnectionStateTest, ALineConfirmedWhileTheRingFinishesIsSwitchedToOnceConnected)
@@ -623,11 +660,11 @@ TEST(ConnectionStateTest, ALineConfirmedUnderALogoutThatCannotStartIsSwitchedTo)
     // A rejected sign-in's box open while the line question is answered.
     ConnectionState told = Walk(Parse("Connected"), {forced, ConnectionEvent(K::LineSwitched)});
     EXPECT_EQ("Connected told +line", Name(told));
-    // A logout confirmed during a line switch's reconnect.
+    // A logout confirmed while a line switch's reconnect finishes its ring.
     ConnectionState waiting =
         Walk(Parse("Disconnecting SwitchLine"),
-             {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::LogoutConfirmed),
-              ConnectionEvent(K::LineSwitched), ConnectionEvent(K::ConnectSucceeded), ConnectionEvent(K::RingTurned)});
+             {ConnectionEvent(K::DisconnectReported), ConnectionEvent(K::ConnectSucceeded),
+              ConnectionEvent(K::LogoutConfirmed), ConnectionEvent(K::LineSwitched), ConnectionEvent(K::RingTurned)});
     EXPECT_EQ("Connected waiting +line", Name(waiting));
     for (const ConnectionState& state : {told, waiting}) {
         SCOPED_TRACE(Name(state));

@@ -1,7 +1,7 @@
-// A sign-in the service rejects, and the program's exit, while a connection
-// is still being made: both wait until it has settled, so the late result
-// of the connection never leaves a signed-out user, or a closed program,
-// with a tunnel and the system proxy behind it. So do a line switch and a
+// A sign-in the service rejects, and the program's exit, while the tunnel
+// comes up or goes down: both wait until it has settled, so the tunnel
+// never outlives a signed-out user or a closed program. (A connect that has
+// not answered yet is not waited for: ConnectionLeaveTest.) So do a line switch and a
 // logout confirmed while the tunnel comes up or goes down; what an account
 // asked for ends with its sign-out, and an exit asked for (or the session's
 // end) during a logout still signs out. Once settled, the line shown is the
@@ -85,6 +85,36 @@ protected:
         ASSERT_NE(nullptr, login);
     }
 
+    // Connected, with the ring that finishes after the connect worker's
+    // answer held: the tunnel is up and the connection not settled until
+    // ReleaseTheRing.
+    void ConnectWithTheRingHeld()
+    {
+        ASSERT_EQ(L"1", driver.Ask(main, L"holdtimers\n1")[L"ok"]);
+        ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return FastTimers() > 0; })) << "the connect did not answer";
+        ASSERT_EQ(L"正在启动", Control(L"start_btn").text);
+    }
+
+    void ReleaseTheRing()
+    {
+        ASSERT_EQ(L"1", driver.Ask(main, L"holdtimers\n0")[L"ok"]);
+        ASSERT_NE(L"0", driver.Ask(main, L"firetimer\n1\n360")[L"fired"]);
+    }
+
+    // The service rejects the sign-in as the device list is fetched again,
+    // and the client has had its answer.
+    void RejectTheSignInQuietly()
+    {
+        const int before = CountRequests(svc, "/v1/device");
+        ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+          "message": "登录已失效，请重新登录"})"));
+        ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return CountRequests(svc, "/v1/device") > before; }));
+        vexatest::PumpFor(1000);
+        ASSERT_TRUE(PostedHandled(main));
+    }
+
     // The client's log, in bytes so far.
     long long LogSize()
     {
@@ -94,27 +124,19 @@ protected:
     }
 };
 
-TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMade)
+TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheTunnelComingUp)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-    // The device list's rejection arrives while the connection is still
-    // being made; the connection itself succeeds later.
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "stall_ms": 3000,
-      "ret": 404, "message": "登录已失效，请重新登录"})"));
-    ASSERT_TRUE(
-        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 7000})"));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() == 1; }));
-    // The rejection has come (3 s after the sign-in) and waits: no box yet.
-    vexatest::PumpFor(4000);
+    // The rejection arrives while the tunnel comes up: it waits, no box yet.
+    ASSERT_NO_FATAL_FAILURE(ConnectWithTheRingHeld());
+    ASSERT_NO_FATAL_FAILURE(RejectTheSignInQuietly());
     EXPECT_EQ(L"正在启动", Control(L"start_btn").text);
     EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId));
     EXPECT_EQ(nullptr, vexatest::ClientDriver::FindNow(L"CLoginWnd", nullptr, client.dwProcessId, true));
 
     // Once connected, the rejection is shown; the logout disconnects first.
-    // (Connecting starts the tunnel's programs: slow on a loaded machine.)
+    ASSERT_NO_FATAL_FAILURE(ReleaseTheRing());
     HWND box = WaitBox();
     ASSERT_NE(nullptr, box);
     EXPECT_NE(std::wstring::npos, BoxText(box).find(L"登录已失效，请重新登录")) << Utf8(BoxText(box));
@@ -130,19 +152,18 @@ TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMad
     EXPECT_EQ(2, requests[1]["type"].asInt()) << "the connection is reported closed";
     EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
 
-    // Signed in again, the exit asked for while connecting waits as well, then
-    // asks, disconnects and ends the program.
+    // Signed in again, the exit asked for while the tunnel comes up waits as
+    // well, then asks, disconnects and ends the program.
     ASSERT_TRUE(driver.Click(login, L"device_login_btn"));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
-    ASSERT_TRUE(
-        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 3000})"));
-    ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithTheRingHeld());
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
     vexatest::PumpFor(1500);
     EXPECT_TRUE(Running()) << "the exit did not wait";
     EXPECT_EQ(L"正在启动", Control(L"start_btn").text);
+    EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId));
+    ASSERT_NO_FATAL_FAILURE(ReleaseTheRing());
     box = WaitBox();
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(L"退出程序将停止加速，确定退出吗？", BoxText(box));
@@ -154,21 +175,21 @@ TEST_F(ConnectionWaitTest, ARejectedSignInAndTheExitWaitForTheConnectionBeingMad
     EXPECT_EQ(2, requests[3]["type"].asInt());
 }
 
-TEST_F(ConnectionWaitTest, ASwitchAskedWhileConnectingEndsWithTheRejectedSignInNotWithTheNextAccount)
+TEST_F(ConnectionWaitTest, ASwitchAskedWhileTheTunnelComesUpEndsWithTheRejectedSignInNotWithTheNextAccount)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
     ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"users": [{"userName": "next@vexa.test", "password": "pw-456",
       "userType": "vip", "expire": "30"}]})"));
-    // The connect is rejected (the sign-in is no longer valid) a while after
-    // the click, so the switch is asked for while it runs.
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "stall_ms": 3000,
-      "ret": 404, "message": "登录已失效，请重新登录"})"));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+    // The switch is asked for while the tunnel comes up, and the service
+    // rejects the sign-in meanwhile: both wait.
+    ASSERT_NO_FATAL_FAILURE(ConnectWithTheRingHeld());
     ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+    ASSERT_TRUE(PostedHandled(main));
     EXPECT_EQ(nullptr, vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId))
-        << "the switch did not wait for the connect";
+        << "the switch did not wait for the tunnel";
+    ASSERT_NO_FATAL_FAILURE(RejectTheSignInQuietly());
+    ASSERT_NO_FATAL_FAILURE(ReleaseTheRing());
 
     // The rejection is told, and its logout leads to the login window.
     HWND box = WaitBox();
@@ -178,6 +199,7 @@ TEST_F(ConnectionWaitTest, ASwitchAskedWhileConnectingEndsWithTheRejectedSignInN
     HWND login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login);
     EXPECT_EQ(L"<none>", ClientValue(L"token"));
+    EXPECT_EQ(0, CoreProcesses());
 
     // Another account signs in; the switch the old account asked for is
     // over and does not sign the new one out.
@@ -589,19 +611,16 @@ TEST_F(ConnectionWaitTest, ALoginWindowLeftDueByTheTrayMenuIsNotRunForAClosingWi
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-    // 退出程序 while the ring turns: the exit waits for the connect to settle.
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "up"})"));
-    ASSERT_TRUE(driver.Click(main, L"start_btn"));
-    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("up"); })) << "the connect never came";
+    // 退出程序 while the tunnel comes up: the exit waits for it to settle.
+    ASSERT_NO_FATAL_FAILURE(ConnectWithTheRingHeld());
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
 
-    // The menu is open again when the connect settles: the exit's question
-    // opens over it (the menu leaves the window enabled, so the poll asks).
+    // The menu is open again when the connection settles: the exit's
+    // question opens over it (the menu leaves the window enabled, so the
+    // poll asks).
     HWND menu = OpenTrayMenu(main, client.dwProcessId);
     ASSERT_NE(nullptr, menu);
-    ASSERT_TRUE(ReleaseHold("up"));
-    // (Connecting starts the tunnel's programs: slow on a loaded machine.)
+    ASSERT_NO_FATAL_FAILURE(ReleaseTheRing());
     HWND ask = BoxSaying(L"退出程序将停止加速，确定退出吗？");
     ASSERT_NE(nullptr, ask);
 

@@ -320,6 +320,115 @@ TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
     }
 }
 
+// Whether the system proxy settings were written at all since it was made.
+// The key's change notification stays signalled until it is looked at, so a
+// proxy set and reset at once is seen as surely as one left set.
+class ProxySettingsWrites {
+public:
+    ProxySettingsWrites()
+    {
+        event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                          KEY_NOTIFY, &key_) != ERROR_SUCCESS)
+            key_ = nullptr;
+        armed_ = event_ && key_ &&
+                 RegNotifyChangeKeyValue(key_, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, event_,
+                                         TRUE) == ERROR_SUCCESS;
+    }
+    ~ProxySettingsWrites()
+    {
+        if (key_) RegCloseKey(key_);
+        if (event_) CloseHandle(event_);
+    }
+    ProxySettingsWrites(const ProxySettingsWrites&) = delete;
+    ProxySettingsWrites& operator=(const ProxySettingsWrites&) = delete;
+
+    bool Armed() const { return armed_; }
+    bool Written() const { return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
+
+private:
+    HKEY key_ = nullptr;
+    HANDLE event_ = nullptr;
+    bool armed_ = false;
+};
+
+// The system proxy points at the tunnel program only once its port accepts,
+// and nothing is probed through a port that never did: a program that ends
+// first, one stopped while it waits, and one that has not taken its port
+// when the wait is over all leave the proxy settings unwritten and the log
+// without a probe. The one that takes its port shows the watch sees writes.
+TEST_F(ConnectWorkerTest, OnlyAProgramThatTakesItsPortGetsTheProxyAndTheProbes)
+{
+    const DWORD kPortWaitMs = 30000;  // the worker's own bound
+    enum class Then { Connects, Fails, Stopped };
+    struct Row {
+        const char* what;
+        const wchar_t* mode;
+        const wchar_t* end;
+        Then then;
+        DWORD waitedMs;  // the failure comes after the worker's wait
+    };
+    const Row rows[] = {
+        {"takes its port at once: the proxy is set", L"proxy", L"", Then::Connects, 0},
+        {"ends at once: no proxy, no probe", L"silent", L"exit:1:0", Then::Fails, 0},
+        {"stopped while it waits for the port: no proxy, no probe", L"silent", L"", Then::Stopped, 0},
+        {"never takes its port: fails when the wait is over, with no proxy and no probe", L"silent", L"", Then::Fails,
+         kPortWaitMs},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A window of its own per row; the last one goes first, taking the
+        // instance pointer with it.
+        wnd.reset();
+        wnd.reset(new vexatest::TestMainWnd());
+        DeleteFileW((report + L"process.txt").c_str());
+        DeleteFileW((dir + L"log.txt").c_str());
+        SetCoreEnv(L"VEXA_CORE_MODE", row.mode);
+        SetCoreEnv(L"VEXA_CORE_END", row.end);
+        ASSERT_TRUE(QueryLanProxy().Direct());
+        const ProxySettingsWrites writes;
+        ASSERT_TRUE(writes.Armed());
+        const ULONGLONG started = GetTickCount64();
+        StartConnect();
+        HANDLE core = OpenStandIn(report);
+        ASSERT_NE(nullptr, core);
+        if (row.then == Then::Stopped) {
+            // Well inside the wait for the port, which never comes.
+            vexatest::PumpFor(1000);
+            wnd->ThreadManager().TerminateAll();
+            ASSERT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }));
+        } else {
+            ASSERT_TRUE(WaitPosts(1, vexatest::TimerBound(row.waitedMs, 20000))) << wnd->Describe();
+        }
+        const ULONGLONG answered = GetTickCount64() - started;
+        if (row.then == Then::Connects) {
+            ASSERT_EQ("OnConnected", wnd->posts[0].handler) << wnd->posts[0].text;
+            CloseHandle(ProcessHandleFromCode(wnd->posts[0].code));
+            EXPECT_TRUE(writes.Written()) << "the watch on the proxy settings sees nothing";
+            EndTunnelNow(3000);
+        }
+        EXPECT_TRUE(vexatest::WaitForObject(core)) << "the tunnel program was left running";
+        CloseHandle(core);
+        if (row.then == Then::Connects) continue;
+        if (row.then == Then::Fails) {
+            ASSERT_EQ(1u, wnd->posts.size()) << wnd->Describe();
+            EXPECT_EQ("OnConnectFailed", wnd->posts[0].handler);
+            EXPECT_EQ(L"当前节点不可用，请选择更换其他节点", wnd->posts[0].text);
+            EXPECT_GE(answered, row.waitedMs) << "the worker gave up before its wait was over";
+            EXPECT_LT(answered, vexatest::TimerBound(row.waitedMs, 8000));
+        } else {
+            vexatest::PumpFor(300);
+            EXPECT_TRUE(wnd->posts.empty()) << wnd->Describe();
+        }
+        EXPECT_FALSE(writes.Written()) << "the proxy was set for a program that never took its port";
+        EXPECT_TRUE(QueryLanProxy().Direct());
+        EXPECT_FALSE(IsConnected());
+        std::vector<std::string> entries;
+        ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
+        for (int code : ProbeErrors(entries)) EXPECT_EQ(-1, code) << "a probe through a port that never accepted";
+    }
+}
+
 TEST_F(ConnectWorkerTest, AProbeWithNothingListeningFailsAtOnceAndLogsOneLine)
 {
     const ULONGLONG start = GetTickCount64();

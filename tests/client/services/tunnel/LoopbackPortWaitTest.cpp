@@ -77,8 +77,8 @@ TEST(LoopbackPortWaitTest, EndsWhenThePortAcceptsTheProgramEndsTheUserStopsOrThe
         DWORD stopAfterMs;  // 0: no stop
         DWORD boundMs;
         PortWait expected;
-        DWORD atLeastMs;  // it cannot be over sooner
-        DWORD idleMs;     // 0: no promise of speed; else it is over within this on an idle machine
+        DWORD atLeastMs;  // it cannot be over sooner (the bound itself, when it passes)
+        DWORD slackMs;    // 0: no promise of speed; else it is over within this beyond atLeastMs on an idle machine
     };
     const Row rows[] = {
         {"a program that listens at once: accepting", L"proxy", L"", L"", 0, kMustHappen, PortWait::Accepting, 0, 0},
@@ -87,7 +87,7 @@ TEST(LoopbackPortWaitTest, EndsWhenThePortAcceptsTheProgramEndsTheUserStopsOrThe
         {"a program that listens 4 s after its start: accepting after them", L"proxy", L"4000", L"", 0, kMustHappen,
          PortWait::Accepting, 4000, 0},
         {"a program that never listens: over at the bound", L"silent", L"", L"", 0, 3000, PortWait::TimedOut, 3000,
-         4000},
+         1000},
         {"a program that ends at once: over at once", L"silent", L"", L"exit:1:0", 0, kMustHappen,
          PortWait::ProgramEnded, 0, 3000},
         {"the user stops while it waits: over at once", L"silent", L"", L"", 1000, kMustHappen, PortWait::Stopped, 1000,
@@ -111,8 +111,8 @@ TEST(LoopbackPortWaitTest, EndsWhenThePortAcceptsTheProgramEndsTheUserStopsOrThe
         }
         EXPECT_STREQ(Name(row.expected), Name(result));
         EXPECT_GE(over - start, row.atLeastMs);
-        if (row.idleMs) {
-            EXPECT_LT(over - start, vexatest::ScaledBound(row.idleMs));
+        if (row.slackMs) {
+            EXPECT_LT(over - start, vexatest::TimerBound(row.atLeastMs, row.slackMs));
         }
         if (row.stopAfterMs) {
             ASSERT_NE(0u, stopper.setAt);

@@ -4,7 +4,7 @@
 vexa_add_gtest(test_connect
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConnectWorkerTest.cpp
   LIBS vexa_services wininet ws2_32
-  SERIAL TIMEOUT 120)
+  SERIAL TIMEOUT 180)
 add_dependencies(test_connect core)
 # The wait for the tunnel program's port, with the stand-in core.exe: its
 # port 10709 is machine-wide, SERIAL.
