@@ -26,6 +26,13 @@
 // the deletion under way end): so the list step lasts as long as the test
 // needs, whatever the machine's speed. kProbeDeleteHeldEvent is set once the
 // deletion waits. Both events are the test's; without them nothing waits.
+//
+// With kProbePercentLogVariable naming a file, every text unins_percent_lab
+// shows is appended to it as a UTF-8 line, each change once. Only the
+// window's timer changes the text, inside a message the UI thread has taken
+// from its queue; a hook on that thread reads the label whenever it takes
+// the next one, so no change goes unseen however slowly the test runs. The
+// text after the last tick is read when the closing message is taken.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -167,6 +174,43 @@ VexaUI::CControlUI* FindNamed(const wchar_t* name)
     return manager ? manager->FindControlByName(name) : nullptr;
 }
 
+HANDLE g_percentLog = INVALID_HANDLE_VALUE;
+wchar_t g_percentLogName[MAX_PATH] = {};
+VexaUI::CUIString g_lastPercent;
+
+void RecordPercent()
+{
+    VexaUI::CControlUI* label = FindNamed(L"unins_percent_lab");
+    if (!label) return;
+    const VexaUI::CUIString text = label->GetText();
+    if (text.IsEmpty() || text == g_lastPercent.GetData()) return;
+    g_lastPercent = text;
+    if (g_percentLog == INVALID_HANDLE_VALUE)
+        g_percentLog =
+            ::CreateFileW(g_percentLogName, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (g_percentLog == INVALID_HANDLE_VALUE) return;
+    char line[64] = {};
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.GetData(), -1, line, sizeof(line) - 1, nullptr, nullptr);
+    if (length <= 0) return;
+    line[length - 1] = '\n';  // in place of the terminating zero
+    DWORD written = 0;
+    ::WriteFile(g_percentLog, line, DWORD(length), &written, nullptr);
+}
+
+LRESULT CALLBACK PercentHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION) RecordPercent();
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void InstallPercentLog()
+{
+    const DWORD length = ::GetEnvironmentVariableW(kProbePercentLogVariable, g_percentLogName, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    ::SetWindowsHookExW(WH_GETMESSAGE, PercentHook, nullptr, ::GetCurrentThreadId());
+}
+
 LRESULT Answer(WPARAM query)
 {
     switch (query) {
@@ -209,6 +253,7 @@ LRESULT CALLBACK ProbeProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 const HWND kProbeWindow = [] {
     InstallThreadSeams();
     InstallDeleteHold();
+    InstallPercentLog();
     WNDCLASSW wc = {};
     wc.lpfnWndProc = ProbeProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);

@@ -20,3 +20,8 @@ constexpr wchar_t kProbeThreadsVariable[] = L"VEXA_PROBE_THREADS";
 constexpr wchar_t kProbeHoldDeleteVariable[] = L"VEXA_PROBE_HOLD_DELETE";
 constexpr wchar_t kProbeDeleteHeldEvent[] = L"VexaUninstallProbeDeleteHeld";
 constexpr wchar_t kProbeDeleteReleaseEvent[] = L"VexaUninstallProbeDeleteRelease";
+
+// Environment variable of the test build: a file to which the probe appends
+// every percentage text the uninstall window shows, one line each in the
+// order shown (UninstallProbe.cpp).
+constexpr wchar_t kProbePercentLogVariable[] = L"VEXA_PROBE_PERCENT_LOG";

@@ -36,10 +36,21 @@ const char kUsualList[] = R"([
 
 class UninstallScenario : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(::FindWindowW(L"CMainWnd", kTitle) == nullptr); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(::FindWindowW(L"CMainWnd", kTitle) == nullptr);
+        // The test build records every percentage its window shows here.
+        wchar_t tempRoot[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, tempRoot);
+        percentLog_ = std::wstring(tempRoot) + L"vexa-percents-" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+        ::DeleteFileW(percentLog_.c_str());
+        ::SetEnvironmentVariableW(kProbePercentLogVariable, percentLog_.c_str());
+    }
     void TearDown() override
     {
         for (const auto& entry : answered_) ::CloseHandle(entry.second);
+        ::SetEnvironmentVariableW(kProbePercentLogVariable, nullptr);
+        ::DeleteFileW(percentLog_.c_str());
     }
 
     // The usual installation under "C:\Program Files\Vexa VPN\".
@@ -63,6 +74,7 @@ protected:
     // loaded machine takes seconds to start and end a process under Wine.)
     void StartFromInstallFolder()
     {
+        ::DeleteFileW(percentLog_.c_str());  // this run's percentages only
         HANDLE first = in.StartUninstaller(in.folder + L"uninstall.exe");
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(WaitExit(first), 0);
@@ -106,36 +118,68 @@ protected:
         return ProcessOf(window);
     }
 
-    // Polls the percentage until the window is gone (as a wait for what must
-    // happen); the distinct values seen, in order. The program must then
-    // end with 0.
+    // Waits until the window is gone (as a wait for what must happen); the
+    // program must then end with 0. Returns every percentage the window
+    // showed, in order, as the test build recorded them on its UI thread.
     std::vector<std::wstring> WatchToTheEnd(HWND window)
     {
-        std::vector<std::wstring> seen;
         HANDLE process = UninstallProcess(window);
         EXPECT_NE(process, nullptr);
-        HWND probe = ProbeOf(window);
-        EXPECT_NE(probe, nullptr) << "the test build's probe window";
+        EXPECT_NE(ProbeOf(window), nullptr) << "the test build's probe window";
         const vexatest::MustHappen wait;
-        while (::IsWindow(window) && !wait.Over()) {
-            const std::wstring percent = probe ? ProbePercent(probe) : L"";
-            if (!percent.empty() && percent != L"?" && (seen.empty() || seen.back() != percent))
-                seen.push_back(percent);
-            ::Sleep(3);
-        }
+        while (::IsWindow(window) && !wait.Over()) ::Sleep(wait.Slice(20));
         EXPECT_FALSE(::IsWindow(window)) << "the window closes itself";
         EXPECT_EQ(WaitExit(process), 0);
         if (process) ::CloseHandle(process);
-        return seen;
+        return ShownPercents();
+    }
+
+    // The percentages recorded so far, one per line of the log.
+    std::vector<std::wstring> ShownPercents() const
+    {
+        std::vector<std::wstring> shown;
+        HANDLE h = ::CreateFileW(percentLog_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return shown;
+        std::string bytes;
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+        ::CloseHandle(h);
+        size_t begin = 0;
+        for (size_t end = bytes.find('\n'); end != std::string::npos; end = bytes.find('\n', begin)) {
+            shown.emplace_back(bytes.begin() + begin, bytes.begin() + end);  // the texts are ASCII
+            begin = end + 1;
+        }
+        return shown;
     }
 
     Install in;
     std::vector<std::pair<HWND, HANDLE>> answered_;
+    std::wstring percentLog_;
 };
 
 int PercentValue(const std::wstring& text)
 {
     return _wtoi(text.c_str());
+}
+
+// What the user sees of a run to its end: the bar starts at 0 %, rises one
+// point at a time (a tick moves it less than a point) and shows 100 % before
+// the window closes.
+void ExpectWholeRun(const std::vector<std::wstring>& shown)
+{
+    std::string all;
+    for (const std::wstring& text : shown) all += std::string(text.begin(), text.end()) + " ";
+    ASSERT_GE(shown.size(), 20u) << "the bar moves in small steps; shown: " << all;
+    EXPECT_EQ(shown.front(), L"0%") << "shown: " << all;
+    size_t step = 1;
+    while (step < shown.size() && PercentValue(shown[step]) == PercentValue(shown[step - 1]) + 1) ++step;
+    if (step < shown.size()) {
+        ADD_FAILURE() << "the bar went from " << PercentValue(shown[step - 1]) << "% to " << PercentValue(shown[step])
+                      << "% in one step; shown: " << all;
+    }
+    EXPECT_EQ(shown.back(), L"100%") << "the bar is full before the window closes; shown: " << all;
 }
 
 // The whole run with a connected client: both of its programs in the install
@@ -156,15 +200,7 @@ TEST_F(UninstallScenario, FullRun)
     ASSERT_NE(window, nullptr);
     HWND probe = ProbeOf(window);
     EXPECT_EQ(ProbeQuery(probe, kProbeWindowIcons), 1) << "the program's icon 101 at both sizes";
-    const std::vector<std::wstring> seen = WatchToTheEnd(window);
-
-    ASSERT_FALSE(seen.empty());
-    // The last ticks before the window closes last a few 10 ms each, which a
-    // poll from another process may miss; the in-process progress tests see
-    // the 100 % of the closing tick exactly.
-    EXPECT_GE(PercentValue(seen.back()), 90);
-    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(PercentValue(seen[i - 1]), PercentValue(seen[i]));
-    EXPECT_GE(seen.size(), 20u) << "the bar moves in small steps";
+    ExpectWholeRun(WatchToTheEnd(window));
 
     EXPECT_FALSE(IsRunning(client));
     EXPECT_FALSE(IsRunning(core));
@@ -460,9 +496,7 @@ TEST_F(UninstallScenario, HiddenWindowGoesOnAndSecondStartShowsIt)
     EXPECT_TRUE(Exists(in.folder + L"first.bin")) << "the list is still being worked through";
 
     hold.Release();
-    const std::vector<std::wstring> seen = WatchToTheEnd(window);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_GE(PercentValue(seen.back()), 90);
+    ExpectWholeRun(WatchToTheEnd(window));
     EXPECT_FALSE(Exists(in.folder + L"first.bin"));
     EXPECT_FALSE(Exists(in.folder + L"last.bin"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
@@ -499,10 +533,8 @@ TEST_F(UninstallScenario, SlowListHoldsAt55)
     EXPECT_TRUE(Exists(in.folder + L"last.bin"));
 
     hold.Release();
-    const std::vector<std::wstring> rest = WatchToTheEnd(window);
-    ASSERT_FALSE(rest.empty());
-    EXPECT_GE(PercentValue(rest.back()), 90) << "the bar goes on to the end";
-    for (size_t i = 1; i < rest.size(); ++i) EXPECT_LT(PercentValue(rest[i - 1]), PercentValue(rest[i]));
+    // The bar goes on from the mark to the end.
+    ExpectWholeRun(WatchToTheEnd(window));
     EXPECT_FALSE(Exists(in.folder + L"first.bin"));
     EXPECT_FALSE(Exists(in.folder + L"last.bin"));
 }
@@ -637,14 +669,12 @@ TEST_F(UninstallScenario, TwentyThousandEntriesAllGo)
     HWND window = Answer(kAskIdle, IDOK);
     ASSERT_NE(window, nullptr);
     const DWORD start = ::GetTickCount();
-    const std::vector<std::wstring> seen = WatchToTheEnd(window);
+    const std::vector<std::wstring> shown = WatchToTheEnd(window);
     const DWORD took = ::GetTickCount() - start;
     std::printf("[ timing   ] removed 20000 entries in %lu ms\n", took);
     RecordProperty("removal_ms", int(took));
 
-    ASSERT_FALSE(seen.empty());
-    EXPECT_GE(PercentValue(seen.back()), 90) << "the bar ran to its end";
-    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(PercentValue(seen[i - 1]), PercentValue(seen[i]));
+    ExpectWholeRun(shown);
     EXPECT_FALSE(Exists(in.folder + L"pack"));
     EXPECT_FALSE(Exists(in.folder + L"tree\\d0"));
     EXPECT_FALSE(Exists(in.folder + L"tree\\d199"));
