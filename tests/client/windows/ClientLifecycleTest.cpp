@@ -307,9 +307,9 @@ TEST_F(ClientLifecycleTest, AnUpdaterThatCannotStartIsReportedByAClosedWindowTha
 TEST_F(ClientLifecycleTest, WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-    // While the update's disconnection runs the window takes input: a window
-    // opened from the account page then would stay usable beside the
-    // updater's error box, though it acts for a program that is closing.
+    // While the update's disconnection runs the window takes input, but a
+    // window of the account would act for a program that is closing: none
+    // opens, and nothing of the account happens.
     const struct {
         const char* name;
         const wchar_t* button;
@@ -335,21 +335,21 @@ TEST_F(ClientLifecycleTest, WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate)
         ASSERT_TRUE(driver.WaitForControl(
             main, row.button, [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }));
         ASSERT_TRUE(driver.Click(main, row.button));
-        HWND opened = vexatest::ClientDriver::WaitForVisibleWindow(row.cls, nullptr, client.dwProcessId);
-        ASSERT_NE(nullptr, opened);
+        // A window the click opens exists once the click has been handled.
+        const bool handled = PostedHandled(main);
+        HWND opened = vexatest::ClientDriver::VisibleWindowWithin(row.cls, nullptr, client.dwProcessId, 300);
+        EXPECT_EQ(nullptr, opened) << "it opened over a window on its way out";
+        // The hold goes whatever was seen, so the client can end.
         ASSERT_TRUE(ReleaseHold(hold));
+        ASSERT_TRUE(handled);
+        if (opened) PostMessageW(opened, WM_CLOSE, 0, 0);
 
         HWND error = BoxSaying(L"更新错误，请重新安装软件！");
         ASSERT_NE(nullptr, error);
-        EXPECT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }))
-            << "it stays usable beside the updater's error box";
         EXPECT_FALSE(IsWindowVisible(main));
-        EXPECT_EQ(1, CountWindows(L"CMsgBoxWnd", client.dwProcessId));
+        EXPECT_TRUE(vexatest::PumpUntil([&] { return CountWindows(L"CMsgBoxWnd", client.dwProcessId) == 1; }))
+            << "only the updater's error box is open";
         EXPECT_EQ(0, CountWindows(L"CSetPwdWnd", client.dwProcessId));
-        // Where the question is still there, the user's 确定 must not cancel
-        // the account of a program that is closing.
-        if (IsWindow(opened) && opened != error && lstrcmpW(row.cls, L"CMsgBoxWnd") == 0)
-            driver.Click(opened, L"msgbox_ok");
         ASSERT_NO_FATAL_FAILURE(PressInBox(error, L"msgbox_ok", false));
         EXPECT_TRUE(NothingLeftBehind(true));
         EXPECT_EQ(0, CountRequests(svc, "/v1/user/cancel")) << "the closing program cancelled the account";
