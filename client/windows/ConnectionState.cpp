@@ -572,11 +572,10 @@ ConnectionStep StepConnectionRefused(const ConnectionState& state, const Connect
     switch (planned.effects.worker) {
     case ConnectionWorker::AfterFailure: {
         // The failure is still shown; the connection the service granted
-        // stays open there, and nothing is owed any more.
+        // stays open there.
         ConnectionStep step = planned;
         step.next.background = false;
         step.effects.worker = ConnectionWorker::None;
-        step.effects.settleOwed = true;
         return step;
     }
     case ConnectionWorker::Connect:

@@ -243,14 +243,12 @@ struct ConnectionEffects {
     // The connect worker that has not answered is stopped before endTunnel
     // runs: the user is leaving (or signing out) and must not wait for it.
     // Whatever it set up goes with endTunnel; a result it posted before its
-    // stop finds the state moved on.
+    // stop is dropped, and the connection the service grants it is closed.
     bool abandonConnect = false;
     // Nobody watches the tunnel program or takes the tunnel down any more:
     // the program, the proxy and the connected flag go now, on this thread
     // and bounded, and the service's connection is closed in the background.
     bool endTunnel = false;
-    // The owed background disconnection will not run after all.
-    bool settleOwed = false;
     // The account's credentials go before the action, as a logout removes
     // them: a confirmed logout is not undone by the way the program ends.
     bool signOut = false;

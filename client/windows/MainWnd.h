@@ -11,6 +11,7 @@
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/system/WindowPorts.h"
 #include "client/services/common/WorkerThreads.h"
+#include "client/services/tunnel/ConnectAttempt.h"
 #include "client/windows/AccountWindows.h"
 #include "client/windows/ConnectionState.h"
 #include "client/windows/TrayIcon.h"
@@ -148,13 +149,13 @@ private:
     void EndTunnelForSessionEnd();
     // A tunnel nobody watches or takes down: its program and the proxy go
     // now, on this thread and bounded; the service's connection is closed in
-    // the background, and the next connect waits for that. The closing
-    // worker's id, or 0 when none runs.
-    unsigned EndTunnelAtOnce();
-    // Stops the connect worker that has not answered and waits (bounded)
-    // until it has undone what it set up; its results posted before stay
-    // queued and find the state moved on.
-    void StopConnectWorker();
+    // the background, without the window waiting for it.
+    void EndTunnelAtOnce();
+    // Gives up the connect that has not answered: its worker stops (and
+    // undoes its own program and proxy on its thread), its results still
+    // queued are dropped, and its connection at the service is closed by
+    // whoever learns of it.
+    void GiveUpConnect();
 
     // --- Start-up, sign-in and the way back to the login window ---
     void OnWindowInit();
@@ -326,6 +327,11 @@ private:
     ShownLine lineInUse_;
     // The thread id of the last connect worker started (it may have ended).
     unsigned connectWorker_ = 0;
+    // The connect under way or whose tunnel is up, with the connection the
+    // service granted it: every disconnection is handed it.
+    ConnectAttemptRef attempt_;
+    // The serial of the last connect started (0: none yet).
+    unsigned connectSerial_ = 0;
     // The connection and session state; only Dispatch changes it.
     ConnectionState connection_;
 };

@@ -88,6 +88,8 @@ void CMainWnd::SwitchLine(int lineId, int previousLineId)
 
 void CMainWnd::OnConnected(int code, std::wstring* /*message*/)
 {
+    // The connect has answered: no other result of it comes.
+    AwaitConnect(0);
     ConnectionEvent event(Kind::ConnectSucceeded);
     event.code = code;
     Dispatch(event);
@@ -95,9 +97,12 @@ void CMainWnd::OnConnected(int code, std::wstring* /*message*/)
 
 void CMainWnd::OnConnectFailed(int code, std::wstring* message)
 {
+    AwaitConnect(0);
     ConnectionEvent event(Kind::ConnectFailed);
     event.rejected = code == 400;
-    event.connectionOpen = GetCurrentConnection().connectid > 0;
+    // Its connection, when the service granted one, is closed in the
+    // background (the attempt goes to that worker).
+    event.connectionOpen = attempt_ && attempt_->OwesClose();
     event.text = TakeText(message);
     Dispatch(event);
 }

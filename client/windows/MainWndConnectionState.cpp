@@ -4,11 +4,13 @@
 // the program. A box's answer is an event of its own, so whatever happened
 // while the box was open is looked at again.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/account/SignInResults.h"
 #include "client/services/api/ApiRequest.h"
+#include "client/services/tunnel/ConnectAttempt.h"
 #include "client/services/tunnel/ConnectWorker.h"
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/tunnel/TunnelWatch.h"
@@ -32,13 +34,6 @@ const DWORD kSessionEndCoreWaitMs = 500;
 const DWORD kSessionEndDrainMs = 1500;
 // How long a tunnel program taken down at once may take to go.
 const DWORD kEndAtOnceCoreWaitMs = 1000;
-// How long a stopped connect worker may take to undo what it set up: it
-// watches its stop in libcurl, in the port wait and between its steps.
-const DWORD kStoppedConnectWaitMs = 1500;
-// How long the close of a connection given up for a way out may take before
-// the window goes on: a sign-out would take the token it is sent with, a
-// closed window the worker sending it.
-const DWORD kAbandonedCloseWaitMs = 1500;
 
 }  // namespace
 
@@ -60,20 +55,24 @@ void CMainWnd::Dispatch(const ConnectionEvent& event)
 bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEvent& event)
 {
     WorkerProc proc = nullptr;
-    void* param = ChosenLineParam();
     switch (worker) {
     case ConnectionWorker::None:
         return true;
     case ConnectionWorker::Connect: {
         // The worker reads the line now: it is the line in use from here.
         ShownLine line;
-        line.id = static_cast<int>(reinterpret_cast<intptr_t>(param));
+        line.id = static_cast<int>(reinterpret_cast<intptr_t>(ChosenLineParam()));
         if (const CControlUI* name = Find(L"line_name")) line.name = name->GetText().GetData();
         if (const CControlUI* flag = Find(L"line_flag")) line.flag = flag->GetBkImage();
-        // For the sign-in now: the worker takes the order.
-        const unsigned id = StartConnectWorker(workers_, ConnectOrder{SignInGeneration(), line.id});
+        // For the sign-in now; the window waits for this connect's results
+        // only, and whatever it begins at the service goes with it.
+        const ConnectAttemptRef attempt =
+            std::make_shared<ConnectAttempt>(++connectSerial_, SignInGeneration(), line.id);
+        const unsigned id = StartConnectWorker(workers_, attempt);
         if (id == 0) return false;
         connectWorker_ = id;
+        attempt_ = attempt;
+        AwaitConnect(attempt->Serial());
         lineInUse_ = line;
         return true;
     }
@@ -82,7 +81,6 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
         break;
     case ConnectionWorker::SwitchLine:
         proc = &DisconnectWorkerSwitchLine;
-        param = reinterpret_cast<void*>(static_cast<intptr_t>(event.code));
         break;
     case ConnectionWorker::CoreExited:
         proc = &DisconnectWorkerCoreExited;
@@ -98,7 +96,6 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
         break;
     case ConnectionWorker::AfterFailure:
         proc = &DisconnectWorkerAfterFailure;
-        param = nullptr;
         break;
     case ConnectionWorker::CoreWatch: {
         // The code carries the handle's low 32 bits; LONG_PTR takes it back
@@ -112,7 +109,8 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
         return true;
     }
     }
-    return workers_.StartThread(proc, param) != 0;
+    // Every disconnection closes the connection of the tunnel's attempt.
+    return workers_.StartThread(proc, AttemptParam(attempt_)) != 0;
 }
 
 void CMainWnd::ApplyConnectionEffects(const ConnectionEffects& effects, const ConnectionEvent& event)
@@ -124,14 +122,9 @@ void CMainWnd::ApplyConnectionEffects(const ConnectionEffects& effects, const Co
     }
     if (effects.forgetCore) coreHandle_ = 0;
     if (effects.watcherEnded) SetCoreWatcherThreadId(0);
-    if (effects.abandonConnect) StopConnectWorker();
-    if (effects.endTunnel) {
-        const unsigned closer = EndTunnelAtOnce();
-        // The service hears of a connection given up before the window goes on.
-        if (effects.abandonConnect && closer != 0) workers_.WaitForThread(closer, kAbandonedCloseWaitMs);
-    }
+    if (effects.abandonConnect) GiveUpConnect();
+    if (effects.endTunnel) EndTunnelAtOnce();
     if (effects.clearProxy) DisableConnectionProxy();
-    if (effects.settleOwed) SettleBackgroundDisconnect();
     if (effects.restoreLine) RestoreLineInUse();
     // Before the window closes or the login window opens: the credentials
     // of a confirmed logout never outlive the program.
@@ -266,36 +259,42 @@ void CMainWnd::EndTunnelForSessionEnd()
     workers_.TerminateAll();
     SetCoreWatcherThreadId(0);
     coreHandle_ = 0;
+    AwaitConnect(0);
     EndTunnelNow(kSessionEndCoreWaitMs);
     // The service hears of it when it answers at once; a stopped connect
-    // still on its way gets as long to give up.
-    if (GetCurrentConnection().connectid > 0) workers_.StartThread(&CloseRequestWorker, nullptr);
+    // whose request is at the service gets as long to close what it is
+    // granted.
+    if (attempt_) {
+        attempt_->GiveUp();
+        if (attempt_->OwesClose()) StartAttemptClose(workers_, attempt_);
+    }
     WaitForWorkerThreads(kSessionEndDrainMs);
     // Whatever a stopped worker did meanwhile goes as well.
     EndTunnelNow(kSessionEndCoreWaitMs);
     trayIcon_.Remove();
 }
 
-unsigned CMainWnd::EndTunnelAtOnce()
+void CMainWnd::EndTunnelAtOnce()
 {
     EndTunnelNow(kEndAtOnceCoreWaitMs);
-    if (GetCurrentConnection().connectid <= 0) return 0;
-    // Owed like a failed connect's closing, so the next connect waits for it
-    // instead of being torn down by it.
-    ExpectBackgroundDisconnect();
-    const unsigned closer = workers_.StartThread(&DisconnectWorkerAfterFailure, nullptr);
-    if (closer == 0) SettleBackgroundDisconnect();
-    return closer;
+    // The close carries the credentials it was granted to: the window goes
+    // on (a sign-out, a closed window) without waiting for it, and the
+    // shut-down's wait for the workers bounds it at the exit.
+    if (attempt_ && attempt_->OwesClose()) StartAttemptClose(workers_, attempt_);
+    attempt_.reset();
 }
 
-void CMainWnd::StopConnectWorker()
+void CMainWnd::GiveUpConnect()
 {
     // The id outlives the worker and ids are reused: only a connect worker
-    // still recorded under it is stopped.
+    // still recorded under it is stopped. It undoes its own program and
+    // proxy, and the next connect's worker waits for that before it starts
+    // its own; the window goes on at once.
     if (connectWorker_ != 0 && workers_.FindThreadProc(connectWorker_) == &ConnectWorker)
         workers_.RemoveThread(connectWorker_, true);
     connectWorker_ = 0;
-    // Until it has returned it may still store the connection the service
-    // granted or start the tunnel program; both must be seen by what follows.
-    workers_.WaitForStoppedThreads(kStoppedConnectWaitMs);
+    // Its results still queued are dropped; a connection the service grants
+    // it from now on is closed by whoever receives it.
+    AwaitConnect(0);
+    if (attempt_) attempt_->GiveUp();
 }

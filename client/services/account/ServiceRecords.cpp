@@ -14,7 +14,6 @@ unsigned g_signInGeneration = 0;
 
 }  // namespace
 
-ConnectInfo CurrentConnection;
 std::atomic<bool> ConnectedFlag(false);
 std::atomic<HANDLE> CoreProcessHandle(nullptr);
 std::wstring ProgramDirectory;
@@ -23,11 +22,6 @@ std::string DeviceId;
 void NodeInfo::Clear()
 {
     *this = NodeInfo();
-}
-
-void ConnectInfo::Clear()
-{
-    *this = ConnectInfo();
 }
 
 std::recursive_mutex& RecordsLock()
@@ -80,12 +74,6 @@ DeviceInfoList GetDeviceList()
 {
     RecordsLockGuard guard;
     return g_devices;
-}
-
-ConnectInfo GetCurrentConnection()
-{
-    RecordsLockGuard guard;
-    return CurrentConnection;
 }
 
 bool IsConnected()
@@ -193,18 +181,6 @@ bool AccessTokenFor(unsigned signIn, std::string& token, void (*storedToken)(std
     token = g_userInfo.accessToken;
     if (token.empty() && storedToken) storedToken(token);
     return true;
-}
-
-void SetCurrentConnection(const ConnectInfo& connection)
-{
-    RecordsLockGuard guard;
-    CurrentConnection = connection;
-}
-
-void ClearCurrentConnection()
-{
-    RecordsLockGuard guard;
-    CurrentConnection.Clear();
 }
 
 void SetConnected(bool connected)

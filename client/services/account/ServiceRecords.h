@@ -87,9 +87,10 @@ struct DeviceInfo {
     int current = 0;
 };
 
-// The current tunnel connection (the "Data" of the /v1/node/connect reply).
+// A tunnel connection the service granted (the "Data" of the
+// /v1/node/connect reply); each connect keeps its own (ConnectAttempt).
 struct ConnectInfo {
-    int connectid = 0;  // > 0 while the service holds the connection open
+    int connectid = 0;  // > 0 once the service has granted the connection
     int nodeid = 0;
     std::wstring name;
     std::string type;
@@ -97,8 +98,6 @@ struct ConnectInfo {
     std::string node_ip;
     std::string protocol;
     std::string linkURL;  // share link of the line
-
-    void Clear();
 };
 
 typedef std::deque<NodeInfo> NodeInfoList;
@@ -120,7 +119,6 @@ private:
 // Process-wide values. Direct access only under RecordsLockGuard. The
 // account's lines and devices are not among them: only their ...For writers
 // below change them.
-extern ConnectInfo CurrentConnection;
 extern std::atomic<bool> ConnectedFlag;
 extern std::atomic<HANDLE> CoreProcessHandle;  // null while no tunnel program runs
 extern std::wstring ProgramDirectory;          // ends in a backslash; set once at start-up
@@ -139,7 +137,6 @@ StatusInfo CopyStatusInfo();
 NodeInfoList GetFreeNodeList();
 NodeInfoList GetVipNodeList();
 DeviceInfoList GetDeviceList();
-ConnectInfo GetCurrentConnection();
 bool IsConnected();
 
 // Which sign-in the account's records belong to: a new number with every
@@ -188,8 +185,6 @@ bool ClearAccessTokenFor(unsigned signIn, void (*alsoForget)());
 // token). While the record holds no token, storedToken (the registry's copy)
 // is read under the lock instead.
 bool AccessTokenFor(unsigned signIn, std::string& token, void (*storedToken)(std::string&));
-void SetCurrentConnection(const ConnectInfo& connection);
-void ClearCurrentConnection();
 void SetConnected(bool connected);
 
 // Changes the signed-in user in place for a worker of one sign-in, under

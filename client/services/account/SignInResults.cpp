@@ -1,10 +1,5 @@
 #include "client/services/account/SignInResults.h"
 
-CMainWndPort::~CMainWndPort()
-{
-    DropQueuedSignInResults(*this);
-}
-
 CSetPwdWndPort::~CSetPwdWndPort()
 {
     DropQueuedSignInResults(*this);

@@ -80,6 +80,16 @@ void RunSignInResultOn(T& window, std::wstring* message)
     (window.*result->handler)(result->code, handed);
 }
 
+// Frees a queued task's record when it is a sign-in result (none of it
+// runs); false for any other task.
+template <class T>
+bool DropSignInResult(T& /*window*/, const typename T::UiTask& task)
+{
+    if (task.handler != static_cast<typename T::UiTaskHandler>(&T::RunSignInResult)) return false;
+    delete reinterpret_cast<SignInResult<T>*>(task.message);
+    return true;
+}
+
 // For a port's destructor, once nothing can queue any more (the window's
 // workers stopped, its instance pointer cleared): every sign-in result still
 // queued is freed with the text it owns, and none runs. Other tasks are
@@ -88,10 +98,7 @@ template <class T>
 void DropQueuedSignInResults(T& window)
 {
     typename T::UiTask task;
-    while (window.PopTask(task)) {
-        if (task.handler == static_cast<typename T::UiTaskHandler>(&T::RunSignInResult))
-            delete reinterpret_cast<SignInResult<T>*>(task.message);
-    }
+    while (window.PopTask(task)) DropSignInResult(window, task);
 }
 
 // The main window's shortcuts.

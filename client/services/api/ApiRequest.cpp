@@ -82,20 +82,32 @@ void SetApiHosts(const std::string& primary, const std::string& secondary)
 
 std::string ApiRequest(unsigned signIn, const std::string& path, bool isGet, const std::string& body)
 {
-    std::string headers;
-    if (!BuildRequestHeaders(signIn, headers)) return std::string();
+    ApiCredentials credentials;
+    if (!TakeApiCredentials(signIn, credentials)) return std::string();
+    return ApiRequestAs(credentials, path, isGet, body);
+}
+
+bool TakeApiCredentials(unsigned signIn, ApiCredentials& credentials)
+{
+    return BuildRequestHeaders(signIn, credentials.headers);
+}
+
+std::string ApiRequestAs(const ApiCredentials& credentials, const std::string& path, bool isGet,
+                         const std::string& body, OnWorkerStop onStop)
+{
     // Built as text: base64 needs no escaping.
     const std::string envelope = "{\"Data\":\"" + AesEncryptBase64(body, std::string(ApiAesKey), ApiAesIv) + "\"}";
     const int type = isGet ? HTTP_REQUEST_GET : HTTP_REQUEST_POST;
 
     CHttpClient client;
     client.Init(nullptr);
+    if (onStop == OnWorkerStop::FinishRequest) client.GoOnWhenStopped();
     // A GET carries no body; the envelope stays alive until Cleanup.
     if (!isGet) client.SetPostData(envelope);
 
     std::string reply;
-    int status = SendOnce(client, GetPrimaryHost(), path, type, headers, reply);
-    if (!Usable(status, reply)) status = SendOnce(client, GetSecondaryHost(), path, type, headers, reply);
+    int status = SendOnce(client, GetPrimaryHost(), path, type, credentials.headers, reply);
+    if (!Usable(status, reply)) status = SendOnce(client, GetSecondaryHost(), path, type, credentials.headers, reply);
     client.Cleanup();
     return Usable(status, reply) ? reply : std::string();
 }

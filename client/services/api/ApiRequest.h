@@ -37,8 +37,32 @@ void SetApiHosts(const std::string& primary, const std::string& secondary);
 // no reply or an empty body is retried once on the secondary host with a
 // fresh time. Returns the reply body, or "" when no usable reply came (also
 // when there is no host at all). Once that sign-in has ended nothing is sent
-// and "" returned: the request would carry the next one's token.
+// and "" returned: the request would carry the next one's token. A stop of
+// the calling worker ends the request at once.
 std::string ApiRequest(unsigned signIn, const std::string& path, bool isGet, const std::string& body);
+
+// The header block of one sign-in's requests, taken while it lasts, for
+// the requests about what one of them began: the close of a connection the
+// service granted goes with the token it was granted to, whatever sign-in
+// has come since.
+struct ApiCredentials {
+    std::string headers;
+};
+
+// BuildRequestHeaders into credentials; false once that sign-in has ended.
+bool TakeApiCredentials(unsigned signIn, ApiCredentials& credentials);
+
+// What a stop of the calling worker does to its request.
+enum class OnWorkerStop {
+    EndRequest,
+    // The request runs to its reply or its time-outs: the service may act
+    // on it all the same, and only the reply names what to undo.
+    FinishRequest,
+};
+
+// ApiRequest with credentials taken before.
+std::string ApiRequestAs(const ApiCredentials& credentials, const std::string& path, bool isGet,
+                         const std::string& body, OnWorkerStop onStop = OnWorkerStop::EndRequest);
 
 // Reads a reply of ApiRequest for a worker of one sign-in (SignInGeneration
 // read on the window's thread when it was started). Returns "" on success

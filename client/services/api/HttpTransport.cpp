@@ -171,6 +171,11 @@ bool CHttpClient::Init(const char* cookieFile)
     return true;
 }
 
+void CHttpClient::GoOnWhenStopped()
+{
+    if (m_handle) curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 1L);
+}
+
 bool CHttpClient::SetTimeouts(int totalSeconds, int connectSeconds)
 {
     if (m_handle) {

@@ -67,6 +67,10 @@ public:
     bool Init(const char* cookieFile);
     // Total and connect time-outs of the handle; does nothing without a handle.
     bool SetTimeouts(int totalSeconds, int connectSeconds);
+    // A stop of the calling worker no longer ends the handle's requests: they
+    // run to their reply or their time-outs (a request whose reply names
+    // something the client must undo).
+    void GoOnWhenStopped();
     void Cleanup();
     // Makes the next requests POST this text. The text is not copied: the
     // caller keeps it alive until the requests are over. Empty text sets nothing.

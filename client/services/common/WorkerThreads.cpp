@@ -179,22 +179,6 @@ bool CWindowMultiThreadManager::WaitForStoppedThreads(DWORD timeoutMs)
     return all;
 }
 
-bool CWindowMultiThreadManager::WaitForThread(unsigned id, DWORD timeoutMs)
-{
-    HANDLE own = nullptr;
-    {
-        ScopedLock h(&handleLock_);
-        auto it = handles_.find(id);
-        if (it == handles_.end()) return true;
-        // The worker forgets itself (and its handle) as it ends.
-        if (!DuplicateHandle(GetCurrentProcess(), it->second.handle, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0))
-            return false;
-    }
-    const bool ended = WaitForSingleObject(own, timeoutMs) == WAIT_OBJECT_0;
-    CloseHandle(own);
-    return ended;
-}
-
 WorkerProc CWindowMultiThreadManager::FindThreadProc(unsigned id)
 {
     ScopedLock p(&procLock_);

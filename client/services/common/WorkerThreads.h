@@ -93,11 +93,6 @@ public:
     // on the UI thread, not under the post gate.
     bool WaitForStoppedThreads(DWORD timeoutMs);
 
-    // Waits until the worker recorded under id has returned, at most
-    // timeoutMs; true when it has (or no worker is recorded under id).
-    // Called on the UI thread, not under the post gate.
-    bool WaitForThread(unsigned id, DWORD timeoutMs);
-
     WorkerProc FindThreadProc(unsigned id);
     void* FindThreadParam(unsigned id);
 

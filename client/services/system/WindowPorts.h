@@ -20,8 +20,9 @@
 
 class CMainWndPort : public CMsgDispatch<CMainWndPort> {
 public:
-    // Frees the sign-in results still queued (SignInResults.h): by now the
-    // window has stopped its workers and cleared its instance pointer.
+    // Frees the sign-in and connect results still queued (SignInResults.h,
+    // ConnectResults.h): by now the window has stopped its workers and
+    // cleared its instance pointer.
     ~CMainWndPort() override;
     virtual HWND GetHWND() const = 0;
     virtual CWindowMultiThreadManager& ThreadManager() = 0;
@@ -59,8 +60,12 @@ public:
     // NodeListWorker: reads neither argument on success.
     virtual void OnNodeListOk(int code, std::wstring* message) = 0;
     virtual void OnNodeListFailed(int code, std::wstring* message) = 0;
-    // ConnectWorker: code is the tunnel program's process handle, message null.
+    // ConnectWorker, through RunConnectResult: code is the tunnel program's
+    // process handle code (TunnelWatch.h), whose handle the handler now
+    // owns, message null.
     virtual void OnConnected(int code, std::wstring* message) = 0;
+    // ConnectWorker, through RunConnectResult: code 400 for a rejected
+    // sign-in, else 0; heap message.
     virtual void OnConnectFailed(int code, std::wstring* message) = 0;
     // Line-switch DisconnectWorker: reads neither argument.
     virtual void Reconnect(int code, std::wstring* message) = 0;
@@ -82,8 +87,20 @@ public:
     // else drops it.
     void RunSignInResult(int code, std::wstring* message);
 
+    // The connect whose results the window waits for (ConnectAttempt's
+    // serial; 0: none). Set on the window's thread when it starts a connect,
+    // and cleared when that connect has answered or was given up.
+    void AwaitConnect(unsigned serial) { awaitedConnect_ = serial; }
+    unsigned AwaitedConnect() const { return awaitedConnect_; }
+    // A result of the connect worker (PostConnectResult, ConnectResults.h;
+    // the message slot carries its record): runs its handler only for the
+    // connect the window waits for, else drops it with what it holds.
+    void RunConnectResult(int code, std::wstring* message);
+
 private:
     std::atomic<unsigned> coreWatcherThreadId_{0};
+    // Read and written on the window's thread only.
+    unsigned awaitedConnect_ = 0;
 };
 
 class CLoginWndPort : public CMsgDispatch<CLoginWndPort> {

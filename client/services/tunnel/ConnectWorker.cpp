@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/services/api/ApiRequest.h"
+#include "client/services/tunnel/ConnectResults.h"
 #include "client/services/tunnel/ConnectivityProbe.h"
 #include "client/services/tunnel/LoopbackPortWait.h"
 #include "client/services/account/DeviceIdentity.h"
@@ -79,19 +80,48 @@ void BuildTunnelIv(unsigned char iv[16])
     iv[15] = 0xD7;
 }
 
-// Every failure goes through here. When it leaves a connection open on the
-// service, the main window's handler starts a background Disconnect; the
-// next connect waits for that one.
-void PostFailure(int code, const std::wstring& text)
+// Every failure goes through here: a result of the attempt, which the
+// window runs only while it waits for that connect. When the service had
+// granted a connection, the window's failure handler closes it in the
+// background.
+void PostFailure(const ConnectAttempt& attempt, int code, const std::wstring& text)
 {
-    const bool owesDisconnect = GetCurrentConnection().connectid > 0;
-    if (owesDisconnect) ExpectBackgroundDisconnect();
-    std::wstring* message = new std::wstring(text);
-    if (!PostToInstance(MainWndInstance, &CMainWndPort::OnConnectFailed, code, message)) {
-        delete message;
-        if (owesDisconnect) SettleBackgroundDisconnect();
-    }
+    PostConnectResult(attempt, &CMainWndPort::OnConnectFailed, code, new std::wstring(text), nullptr);
 }
+
+// The tunnel program, its port and the system proxy are one for the whole
+// process. A connect holds its turn from the moment it takes them over
+// until it has handed them to the window or undone them, so a run that was
+// stopped undoes its own program and proxy before the next run starts its
+// own, and never takes down what the next one set up. Its requests to the
+// service come before the turn: a request that runs to its reply holds up
+// no other connect.
+class TunnelTurn {
+public:
+    // Waits for the turn; not held when the calling worker was stopped
+    // first.
+    TunnelTurn()
+    {
+        static HANDLE const turn = CreateMutexW(nullptr, FALSE, nullptr);
+        if (!turn) return;
+        HANDLE waits[2] = {turn, WorkerStopEvent()};
+        const DWORD result = WaitForMultipleObjects(waits[1] ? 2 : 1, waits, FALSE, INFINITE);
+        // A holder whose thread ended without letting go held nothing that
+        // is still set up: its thread undid it or the window ended it.
+        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) held_ = turn;
+    }
+    ~TunnelTurn()
+    {
+        if (held_) ReleaseMutex(held_);
+    }
+    TunnelTurn(const TunnelTurn&) = delete;
+    TunnelTurn& operator=(const TunnelTurn&) = delete;
+
+    bool Held() const { return held_ != nullptr; }
+
+private:
+    HANDLE held_ = nullptr;
+};
 
 // A text member of the reply: null reads as empty, any other non-text throws.
 std::string ReplyText(const Json::Value& value)
@@ -99,11 +129,13 @@ std::string ReplyText(const Json::Value& value)
     return value.isNull() ? std::string() : value.asCString();
 }
 
-// Fills CurrentConnection from the reply data, member by member in the
-// order the service documents them. Throws Json::Exception for a member of
-// the wrong type or data that is neither an object nor null; what was read
-// up to there is kept, so an opened connectid can still be closed.
-void StoreConnectInfo(const Json::Value& data)
+// Reads the connection record of the reply data into the attempt, member
+// by member in the order the service documents them. Throws
+// Json::Exception for a member of the wrong type or data that is neither an
+// object nor null; what was read up to there is granted all the same, so an
+// opened connectid can still be closed. False when the attempt was given
+// up meanwhile.
+bool GrantFromReply(const Json::Value& data, ConnectAttempt& attempt)
 {
     ConnectInfo c;
     try {
@@ -116,10 +148,10 @@ void StoreConnectInfo(const Json::Value& data)
         c.protocol = ReplyText(data["protocol"]);
         c.linkURL = ReplyText(data["linkURL"]);
     } catch (...) {
-        SetCurrentConnection(c);
+        attempt.Grant(c);
         throw;
     }
-    SetCurrentConnection(c);
+    return attempt.Grant(c);
 }
 
 std::wstring ProgramFolder()
@@ -139,25 +171,25 @@ std::string FindGroup(int nodeId)
 
 // Runs one builder; false (after posting and logging) when it refused the link or threw.
 template <class Builder>
-bool BuildOutbound(Builder build, const std::string& link, Json::Value& tree, const ConnectRun& run,
-                   const wchar_t* refusedText, const wchar_t* thrownText, const char* logFormat)
+bool BuildOutbound(Builder build, const std::string& link, Json::Value& tree, const ConnectAttempt& attempt,
+                   const ConnectRun& run, const wchar_t* refusedText, const wchar_t* thrownText, const char* logFormat)
 {
     bool built = false;
     try {
         built = build(link, &tree);
     } catch (...) {
-        PostFailure(0, thrownText);
+        PostFailure(attempt, 0, thrownText);
         AppLog.Write(logFormat, run.userNumber.c_str(), link.c_str());
         return false;
     }
     if (!built) {
-        PostFailure(0, refusedText);
+        PostFailure(attempt, 0, refusedText);
         AppLog.Write(logFormat, run.userNumber.c_str(), link.c_str());
     }
     return built;
 }
 
-bool StartCore(const std::wstring& parameters, ConnectRun& run)
+bool StartCore(const std::wstring& parameters, const ConnectAttempt& attempt, ConnectRun& run)
 {
     const std::wstring program = ProgramFolder() + L"core.exe";
     SHELLEXECUTEINFOW info = {};
@@ -195,7 +227,7 @@ bool StartCore(const std::wstring& parameters, ConnectRun& run)
     }
     wchar_t text[64] = {};
     std::swprintf(text, 64, L"core启动失败:%d", static_cast<int>(error));
-    PostFailure(0, text);
+    PostFailure(attempt, 0, text);
     AppLog.Write("start failed: user:%s,msg:%s", run.userNumber.c_str(), WideToUtf8(text).c_str());
     return false;
 }
@@ -224,36 +256,33 @@ void Abandon(ConnectRun& run)
     run.watcherHandle = nullptr;
 }
 
-void RunConnect(const ConnectOrder& order, ConnectRun& run)
+void RunConnect(ConnectAttempt& attempt, ConnectRun& run)
 {
-    // A failed attempt's background Disconnect would tear this one down.
-    if (!WaitForBackgroundDisconnect()) return;
     run.userNumber = CopyUserInfo().userNumber;
     const char* user = run.userNumber.c_str();
 
-    StopCoreWatcher();
-    EndTunnelProgram(kReplacedExitCode);
-
-    const int nodeId = order.nodeId;
+    const int nodeId = attempt.NodeId();
     const std::string group = FindGroup(nodeId);
     const UserInfo account = CopyUserInfo();
     if (group == "vip") {
         if (account.userType == "free") {
-            PostFailure(0, L"您还不是高级vip，无法使用此线路加速");
+            PostFailure(attempt, 0, L"您还不是高级vip，无法使用此线路加速");
             AppLog.Write("start failed: %s not vip", user);
             return;
         }
         if (account.expire == 0) {
-            PostFailure(0, L"高级vip已到期，无法使用此线路加速");
+            PostFailure(attempt, 0, L"高级vip已到期，无法使用此线路加速");
             AppLog.Write("start failed: %s vip expired", user);
             return;
         }
     } else if (account.expire == 0) {
-        PostFailure(0, L"服务已到期，无法使用此线路加速");
+        PostFailure(attempt, 0, L"服务已到期，无法使用此线路加速");
         AppLog.Write("start failed: %s expired", user);
         return;
     }
 
+    // Given up before it was asked: nothing goes to the service.
+    if (WorkerStopRequested()) return;
     Json::Value request;
     request["type"] = 1;
     request["deviceId"] = GetDeviceId();
@@ -261,31 +290,38 @@ void RunConnect(const ConnectOrder& order, ConnectRun& run)
     request["group"] = group;
     request["country_id"] = nodeId;
     Json::FastWriter writer;
-    const std::string reply = ApiRequest(order.signIn, "/v1/node/connect", false, writer.write(request));
+    // Once sent, the request runs to its reply even when the connect is
+    // given up meanwhile: the service grants it all the same, and only the
+    // reply names the connection to close.
+    const std::string reply = attempt.HasCredentials()
+                                  ? ApiRequestAs(attempt.Credentials(), "/v1/node/connect", false,
+                                                 writer.write(request), OnWorkerStop::FinishRequest)
+                                  : std::string();
     std::string data;
     std::string serviceMessage;
     bool expired = false;
     const std::wstring error =
-        ParseApiResponseFor(order.signIn, reply, data, L"加速信息获取失败：", expired, serviceMessage);
+        ParseApiResponseFor(attempt.SignIn(), reply, data, L"加速信息获取失败：", expired, serviceMessage);
     if (!error.empty()) {
-        PostFailure(expired ? 400 : 0, error);
+        PostFailure(attempt, expired ? 400 : 0, error);
         AppLog.Write("start failed: user:%s,msg:%s", user, reply.c_str());
         return;
     }
 
-    ClearCurrentConnection();
     Json::Value parsed;
     // Data that cannot be read names no line: going on would start a tunnel
     // without one and report it connected.
     if (!ParseReplyData(data, parsed)) {
-        PostFailure(0, std::wstring(L"加速信息获取失败：") + kDataParseErrorText);
+        PostFailure(attempt, 0, std::wstring(L"加速信息获取失败：") + kDataParseErrorText);
         AppLog.Write("start failed: user:%s,msg:%s", user, data.c_str());
         return;
     }
-    StoreConnectInfo(parsed);
-    const ConnectInfo connection = GetCurrentConnection();
+    // A connect given up while its request ran goes no further; its
+    // connection is closed as the worker ends.
+    if (!GrantFromReply(parsed, attempt) || WorkerStopRequested()) return;
+    const ConnectInfo connection = attempt.Connection();
     if (connection.nodeid < 0) {
-        PostFailure(0, L"加速信息获取错误");
+        PostFailure(attempt, 0, L"加速信息获取错误");
         AppLog.Write("start failed: user:%s,msg:%s", user, data.c_str());
         return;
     }
@@ -293,21 +329,25 @@ void RunConnect(const ConnectOrder& order, ConnectRun& run)
     Json::Value tree;
     const std::string& link = connection.linkURL;
     if (link.find("trojan://") != std::string::npos) {
-        if (!BuildOutbound(BuildTrojanConfig, link, tree, run, L"加速信息获取错误!", L"加速信息获取异常!",
+        if (!BuildOutbound(BuildTrojanConfig, link, tree, attempt, run, L"加速信息获取错误!", L"加速信息获取异常!",
                            "start failed: user:%s,tjlinkurl:%s"))
             return;
     } else if (link.find("vmess://") != std::string::npos) {
-        if (!BuildOutbound(BuildVmessConfig, link, tree, run, L"加速信息获取错误", L"加速信息获取异常",
+        if (!BuildOutbound(BuildVmessConfig, link, tree, attempt, run, L"加速信息获取错误", L"加速信息获取异常",
                            "start failed: user:%s,vmlinkurl:%s"))
             return;
     }
     const bool global = GetPrivateProfileIntW(L"config", L"global_mode", 0, SettingsFilePath().c_str()) == 1;
     AddRoutingSection(&tree, global);
 
+    const TunnelTurn turn;
     // A run stopped meanwhile starts no program: the window that stopped it
-    // has already ended the tunnel (and closes the connection stored above).
-    if (WorkerStopRequested()) return;
-    if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), run)) return;
+    // has ended the tunnel already, and the connection granted above is
+    // closed as the worker ends.
+    if (!turn.Held() || WorkerStopRequested() || attempt.GivenUp()) return;
+    StopCoreWatcher();
+    EndTunnelProgram(kReplacedExitCode);
+    if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), attempt, run)) return;
 
     // The probes are refused until the program takes its port, which can be
     // seconds after its start. The proxy is set only then: meanwhile the
@@ -324,7 +364,7 @@ void RunConnect(const ConnectOrder& order, ConnectRun& run)
         // Nothing can pass through a program that has gone, or that has not
         // taken its port within the bound: no proxy is set and no probe sent.
         Abandon(run);
-        PostFailure(0, L"当前节点不可用，请选择更换其他节点");
+        PostFailure(attempt, 0, L"当前节点不可用，请选择更换其他节点");
         return;
     }
     SetSystemProxy(kTunnelProxyServer);
@@ -347,16 +387,17 @@ void RunConnect(const ConnectOrder& order, ConnectRun& run)
     if (!passed) {
         // The user must not be left with a proxy that points at a dead tunnel.
         Abandon(run);
-        PostFailure(0, L"当前节点不可用，请选择更换其他节点");
+        PostFailure(attempt, 0, L"当前节点不可用，请选择更换其他节点");
         return;
     }
     SetConnected(true);
-    if (!PostToInstance(MainWndInstance, &CMainWndPort::OnConnected, ProcessHandleToCode(run.watcherHandle), nullptr)) {
+    if (!PostConnectResult(attempt, &CMainWndPort::OnConnected, ProcessHandleToCode(run.watcherHandle), nullptr,
+                           run.watcherHandle)) {
         SetConnected(false);
         Abandon(run);
         return;
     }
-    run.watcherHandle = nullptr;  // the watcher owns it now
+    run.watcherHandle = nullptr;  // the window's (its watcher's) now
 }
 
 }  // namespace
@@ -377,31 +418,37 @@ std::wstring BuildCoreCommandLine(const std::string& document, unsigned long pro
 
 void ConnectWorker(void* param)
 {
-    const std::unique_ptr<ConnectOrder> taken(static_cast<ConnectOrder*>(param));
-    const ConnectOrder order = taken ? *taken : ConnectOrder{0, 0};
+    const ConnectAttemptRef attempt = TakeAttemptParam(param);
+    if (!attempt) return;
     ConnectRun run;
     try {
-        RunConnect(order, run);
+        RunConnect(*attempt, run);
     } catch (const std::exception& e) {
         // Nothing escapes the worker: a reply of unexpected shape or exhausted
         // memory ends the attempt like any other failure.
         try {
             Abandon(run);
             const bool parse = dynamic_cast<const Json::Exception*>(&e) != nullptr;
-            PostFailure(0, parse ? std::wstring(L"加速信息获取失败：") + kDataParseErrorText : L"加速信息获取异常");
+            PostFailure(*attempt, 0,
+                        parse ? std::wstring(L"加速信息获取失败：") + kDataParseErrorText : L"加速信息获取异常");
             AppLog.Write("start failed: user:%s,msg:%s", run.userNumber.c_str(), e.what());
         } catch (...) {
         }
     } catch (...) {
         try {
             Abandon(run);
-            PostFailure(0, L"加速信息获取异常");
+            PostFailure(*attempt, 0, L"加速信息获取异常");
         } catch (...) {
         }
     }
+    // A stopped worker's connect is given up. Its connection, granted while
+    // its request ran, is closed here unless whoever gave it up has taken
+    // that close already (ConnectAttempt closes once).
+    if (WorkerStopRequested()) attempt->GiveUp();
+    if (attempt->GivenUp()) CloseAttemptConnection(attempt);
 }
 
-unsigned StartConnectWorker(CWindowMultiThreadManager& workers, const ConnectOrder& order)
+unsigned StartConnectWorker(CWindowMultiThreadManager& workers, const ConnectAttemptRef& attempt)
 {
-    return workers.StartThread(&ConnectWorker, std::make_unique<ConnectOrder>(order));
+    return workers.StartThread(&ConnectWorker, AttemptParam(attempt));
 }

@@ -1,14 +1,10 @@
 #include "client/services/tunnel/TunnelWatch.h"
 
-#include <json/json.h>
-
 #include <cstdint>
 #include <cwchar>
-#include <mutex>
+#include <memory>
 #include <string>
 
-#include "client/services/api/ApiRequest.h"
-#include "client/services/account/DeviceIdentity.h"
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/system/WindowPorts.h"
@@ -18,52 +14,21 @@
 namespace {
 
 const UINT kDisconnectExitCode = 99;
-// Long enough for the close request on both API hosts (30 s each).
-const DWORD kBackgroundDisconnectWaitMs = 70000;
-
-// Background disconnections that the main window's failure handler owes.
-std::mutex g_owedLock;
-int g_owedDisconnects = 0;
-
-// Manual-reset, signalled while nothing is owed. Never closed.
-HANDLE SettledEvent()
-{
-    static HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    return event;
-}
-
-void SendCloseRequest(int connectid)
-{
-    Json::Value request;
-    request["type"] = 2;
-    request["deviceId"] = GetDeviceId();
-    request["connectid"] = connectid;
-    // The reply is not read: the local tunnel is down whatever the service
-    // says. A sign-out waits for the connection to end, so the sign-in now is
-    // the one the tunnel was made for.
-    ApiRequest(SignInGeneration(), "/v1/node/connect", false, Json::FastWriter().write(request));
-}
 
 // The body of Disconnect; every step is safe when its target is already gone.
-void CloseTunnel()
+void CloseTunnel(const ConnectAttemptRef& attempt)
 {
     StopCoreWatcher();
     EndTunnelProgram(kDisconnectExitCode);
     DisableConnectionProxy();
     SetConnected(false);
-    try {
-        SendCloseRequest(GetCurrentConnection().connectid);
-    } catch (...) {
-        // Nothing may escape a worker; the notice to the service is best effort.
-    }
-    ClearCurrentConnection();
+    CloseAttemptConnection(attempt);
 }
 
-// The disconnection workers run Disconnect's steps; only the background
-// Disconnect settles what the failure handler owed.
-void PostAfterDisconnect(CMsgDispatch<CMainWndPort>::UiTaskHandler handler)
+// The disconnection workers run Disconnect's steps, then post.
+void PostAfterDisconnect(void* param, CMsgDispatch<CMainWndPort>::UiTaskHandler handler)
 {
-    CloseTunnel();
+    CloseTunnel(TakeAttemptParam(param));
     PostToInstance(MainWndInstance, handler, 0, nullptr);
 }
 
@@ -114,42 +79,42 @@ void CloseUnwatchedProcess(void* param)
     if (param) CloseHandle(static_cast<HANDLE>(param));
 }
 
-void Disconnect(void*)
+void Disconnect(void* param)
 {
-    CloseTunnel();
-    SettleBackgroundDisconnect();
+    CloseTunnel(TakeAttemptParam(param));
 }
 
-void DisconnectWorkerStop(void*)
+void DisconnectWorkerStop(void* param)
 {
-    PostAfterDisconnect(&CMainWndPort::OnDisconnected);
+    PostAfterDisconnect(param, &CMainWndPort::OnDisconnected);
 }
-void DisconnectWorkerLogout(void*)
+void DisconnectWorkerLogout(void* param)
 {
-    PostAfterDisconnect(&CMainWndPort::LogoutToLogin);
+    PostAfterDisconnect(param, &CMainWndPort::LogoutToLogin);
 }
-void DisconnectWorkerSwitchLine(void*)
+void DisconnectWorkerSwitchLine(void* param)
 {
-    PostAfterDisconnect(&CMainWndPort::Reconnect);
+    PostAfterDisconnect(param, &CMainWndPort::Reconnect);
 }
-void DisconnectWorkerExit(void*)
+void DisconnectWorkerExit(void* param)
 {
-    PostAfterDisconnect(&CMainWndPort::ExitAfterDisconnect);
+    PostAfterDisconnect(param, &CMainWndPort::ExitAfterDisconnect);
 }
-void DisconnectWorkerUpdate(void*)
+void DisconnectWorkerUpdate(void* param)
 {
-    PostAfterDisconnect(&CMainWndPort::UpdateAfterDisconnect);
+    PostAfterDisconnect(param, &CMainWndPort::UpdateAfterDisconnect);
 }
-
-void DisconnectWorkerAfterFailure(void*)
+void DisconnectWorkerAfterFailure(void* param)
 {
-    Disconnect(nullptr);
+    // The failed connect has undone its own program and proxy: only its
+    // connection is left, and nothing of a later connect is touched.
+    CloseAttemptConnection(TakeAttemptParam(param));
     PostToInstance(MainWndInstance, &CMainWndPort::OnBackgroundDisconnected, 0, nullptr);
 }
 
-void DisconnectWorkerCoreExited(void*)
+void DisconnectWorkerCoreExited(void* param)
 {
-    CloseTunnel();
+    CloseTunnel(TakeAttemptParam(param));
     PostHeapText(MainWndInstance, &CMainWndPort::ShowErrorBox, 0, std::wstring(L"加速模块异常退出"));
 }
 
@@ -189,40 +154,15 @@ void EndTunnelNow(DWORD waitMs)
     SetConnected(false);
 }
 
-void CloseRequestWorker(void*)
+void CloseRequestWorker(void* param)
 {
-    try {
-        SendCloseRequest(GetCurrentConnection().connectid);
-    } catch (...) {
-        // Best effort, like every close request.
-    }
-    ClearCurrentConnection();
+    CloseAttemptConnection(TakeAttemptParam(param));
 }
 
-void SettleBackgroundDisconnect()
+unsigned StartAttemptClose(CWindowMultiThreadManager& workers, const ConnectAttemptRef& attempt)
 {
-    std::lock_guard<std::mutex> guard(g_owedLock);
-    if (g_owedDisconnects > 0) --g_owedDisconnects;
-    if (g_owedDisconnects == 0) SetEvent(SettledEvent());
-}
-
-void ExpectBackgroundDisconnect()
-{
-    std::lock_guard<std::mutex> guard(g_owedLock);
-    ++g_owedDisconnects;
-    ResetEvent(SettledEvent());
-}
-
-bool WaitForBackgroundDisconnect()
-{
-    HANDLE waits[2] = {SettledEvent(), WorkerStopEvent()};
-    const DWORD result = WaitForMultipleObjects(waits[1] ? 2 : 1, waits, FALSE, kBackgroundDisconnectWaitMs);
-    if (result == WAIT_OBJECT_0 + 1) return false;
-    if (result != WAIT_OBJECT_0) {
-        // The window never started the disconnection it owed: stop waiting for it.
-        std::lock_guard<std::mutex> guard(g_owedLock);
-        g_owedDisconnects = 0;
-        SetEvent(SettledEvent());
-    }
-    return true;
+    std::unique_ptr<ConnectAttemptRef> param = AttemptParam(attempt);
+    const unsigned id = workers.StartThread(&CloseRequestWorker, param.get(), &CloseRequestWorker);
+    if (id != 0) param.release();
+    return id;
 }

@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include "client/services/tunnel/ConnectAttempt.h"
+
+class CWindowMultiThreadManager;
+
 // The tunnel program's process handle travels to the main window as the int
 // code of OnConnected and from there to the watcher as its parameter. Kernel
 // handles carry only 32 significant bits (64-bit Windows keeps them so for
@@ -28,21 +32,24 @@ void CoreWatchWorker(void* param);
 void CloseUnwatchedProcess(void* param);
 
 // Closes the tunnel: stops the watcher, ends the tunnel program with exit
-// code 99, restores direct access, clears the connected flag, sends the
-// close request (type 2) and clears CurrentConnection. Runs on a worker
-// thread, as a worker of its own or inside a DisconnectWorker; param is not
-// read. Posts nothing.
+// code 99, restores direct access, clears the connected flag and closes the
+// connection of the attempt (CloseAttemptConnection). Runs on a worker
+// thread, as a worker of its own or inside a DisconnectWorker; param is a
+// heap ConnectAttemptRef (AttemptParam) it takes, or null. Posts nothing.
 void Disconnect(void* param);
 
-// Disconnect, then the main window's next step (code 0):
+// Disconnect, then the main window's next step (code 0); param as
+// Disconnect's:
 void DisconnectWorkerStop(void* param);        // OnDisconnected, null message
 void DisconnectWorkerLogout(void* param);      // LogoutToLogin, null message
 void DisconnectWorkerSwitchLine(void* param);  // Reconnect, null message
 void DisconnectWorkerCoreExited(void* param);  // ShowErrorBox, heap "加速模块异常退出"
 void DisconnectWorkerExit(void* param);        // ExitAfterDisconnect, null message
 void DisconnectWorkerUpdate(void* param);      // UpdateAfterDisconnect, null message
-// The background disconnection that a failed connect owes (it settles it
-// like Disconnect), then OnBackgroundDisconnected, null message.
+// The background disconnection after a failed connect, which the start
+// button waits for: the close of the attempt's connection alone (the
+// failed connect has undone its program and proxy), then
+// OnBackgroundDisconnected, null message; param as Disconnect's.
 void DisconnectWorkerAfterFailure(void* param);
 
 // Shared with the connect worker.
@@ -58,22 +65,16 @@ void StopCoreWatcher();
 // when no tunnel program is recorded.
 void EndTunnelProgram(UINT exitCode, DWORD waitMs = 3000);
 
-// The user's session ends: on the calling thread and without the network,
-// ends the tunnel program (waiting at most waitMs for it), restores direct
-// access and clears the connected flag. CurrentConnection stays for the
-// close request.
+// On the calling thread and without the network: ends the tunnel program
+// (waiting at most waitMs for it), restores direct access and clears the
+// connected flag. The service's connection is closed by whoever holds its
+// attempt.
 void EndTunnelNow(DWORD waitMs);
-// Worker: the close request (type 2) for CurrentConnection, then
-// CurrentConnection cleared. Posts nothing.
+// Worker: the close of the attempt's connection (CloseAttemptConnection);
+// param as Disconnect's. Posts nothing.
 void CloseRequestWorker(void* param);
-
-// The connect worker calls this before it posts a failure that leaves a
-// connection open on the service: the main window's failure handler then
-// starts a background Disconnect, and the next connect waits for it.
-void ExpectBackgroundDisconnect();
-// One owed disconnection has happened (Disconnect calls it), or will not
-// happen after all (the failure could not be posted).
-void SettleBackgroundDisconnect();
-// Waits (bounded) until no such disconnection is outstanding. False when the
-// calling worker was stopped meanwhile.
-bool WaitForBackgroundDisconnect();
+// Starts CloseRequestWorker for the attempt on the window's workers. The
+// close is owed: a worker stopped before it begins (the window closing
+// right after) still sends it, on its thread. The worker's id, or 0 when
+// its thread cannot start (the close is then not sent).
+unsigned StartAttemptClose(CWindowMultiThreadManager& workers, const ConnectAttemptRef& attempt);

@@ -61,8 +61,11 @@ TEST_F(ClientLifecycleTest, TheSessionEndingTakesTheTunnelAndTheProxyAlongAndThe
     // When the session ends, how it ends (Wine's own end of the session, or
     // the two messages in the system's order sent by hand, after which the
     // process is left to end by itself), and the close requests the service
-    // hears: one for a connection the client knew of, none for one whose
-    // answer it never read.
+    // hears: one for a connection the client knew of, and one for a
+    // connection granted while the process still ends (the test answers the
+    // held connect at once, well within the shut-down's wait for its
+    // workers), but none when the system has ended the process before the
+    // answer (wineboot ends it as Windows does).
     const struct {
         const char* name;
         When when;
@@ -71,7 +74,7 @@ TEST_F(ClientLifecycleTest, TheSessionEndingTakesTheTunnelAndTheProxyAlongAndThe
     } rows[] = {
         {"connected, wineboot --end-session", When::Connected, true, 1},
         {"connected, the two messages", When::Connected, false, 1},
-        {"the connect held at the service, the two messages", When::ConnectHeld, false, 0},
+        {"the connect held at the service, the two messages", When::ConnectHeld, false, 1},
         {"the connect held at the service, wineboot --end-session", When::ConnectHeld, true, 0},
         {"the connect worker has answered, the ring still turns", When::ConnectAnswered, false, 1},
         {"the connect's proxy is written just after the session's end cleared it", When::ProxyWrittenLate, false, 1},

@@ -151,7 +151,6 @@ std::string Describe(const ConnectionEffects& e)
     if (e.clearProxy) word("clearProxy");
     if (e.abandonConnect) word("abandon");
     if (e.endTunnel) word("endTunnel");
-    if (e.settleOwed) word("settle");
     if (e.enableStart) word("enable");
     if (e.restoreLine) word("restoreLine");
     if (e.signOut) word("signOut");
@@ -227,7 +226,7 @@ const Row kTable[] = {
     {"Idle background", "SessionEnding", "Closing background", "action=Close"},
     {"Connecting", "ConnectSucceeded", "Connecting answered", "worker=CoreWatch look=RingFinishing watch", "Idle", "look=Disconnected forget endTunnel box=NotStarted"},
     {"Connecting", "ConnectFailed", "Idle", "look=Disconnected box=Message text"},
-    {"Connecting", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
+    {"Connecting", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy box=Message text"},
     {"Connecting", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting", "RingTurned", "Connecting", "look=RingHeld"},
     {"Connecting", "ExitAsked", "Closing", "look=Disconnected abandon endTunnel action=Close"},
@@ -240,7 +239,7 @@ const Row kTable[] = {
     {"Connecting", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connecting", "LineSwitched", "Connecting +line", ""},
     {"Connecting answered", "ConnectFailed", "Idle", "look=Disconnected box=Message text"},
-    {"Connecting answered", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy settle box=Message text"},
+    {"Connecting answered", "ConnectFailed(open)", "Idle background", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle", "look=Disconnected clearProxy box=Message text"},
     {"Connecting answered", "ConnectFailed(rejected)", "Idle", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting answered", "RingTurned", "Connected", "look=Connected"},
     {"Connecting answered", "CoreEnded", "Disconnecting CoreExited", "worker=CoreExited look=Stopping forget watcherEnded", "Idle", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},
@@ -375,7 +374,7 @@ const Row kTable[] = {
     {"Connected confirmed", "SessionEnding", "Closing confirmed", "action=EndTunnel"},
     {"Connecting +exit", "ConnectSucceeded", "Connecting answered +exit", "worker=CoreWatch look=RingFinishing watch", "Idle +exit", "look=Disconnected forget endTunnel box=NotStarted"},
     {"Connecting +exit", "ConnectFailed", "Idle +exit", "look=Disconnected box=Message text"},
-    {"Connecting +exit", "ConnectFailed(open)", "Idle background +exit", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +exit", "look=Disconnected clearProxy settle box=Message text"},
+    {"Connecting +exit", "ConnectFailed(open)", "Idle background +exit", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +exit", "look=Disconnected clearProxy box=Message text"},
     {"Connecting +exit", "ConnectFailed(rejected)", "Idle +exit", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting +exit", "RingTurned", "Connecting +exit", "look=RingHeld"},
     {"Connecting +exit", "ExitConfirmed", "Closing confirmed +exit", "look=Disconnected abandon endTunnel action=Close"},
@@ -428,7 +427,7 @@ const Row kTable[] = {
     {"Connected +switch +forced +update +exit text", "WaitTick(guest)", "Connected +switch +forced +update text", "box=AskExit"},
     {"Connected +switch +forced +update +exit text", "SessionEnding", "Closing text", "action=EndTunnel"},
     {"Connecting answered +line", "ConnectFailed", "Idle +line", "look=Disconnected box=Message text"},
-    {"Connecting answered +line", "ConnectFailed(open)", "Idle background +line", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +line", "look=Disconnected clearProxy settle box=Message text"},
+    {"Connecting answered +line", "ConnectFailed(open)", "Idle background +line", "worker=AfterFailure look=Disconnected clearProxy box=Message text", "Idle +line", "look=Disconnected clearProxy box=Message text"},
     {"Connecting answered +line", "ConnectFailed(rejected)", "Idle +line", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting answered +line", "RingTurned", "Connected +line", "look=Connected"},
     {"Connecting answered +line", "CoreEnded", "Disconnecting CoreExited +line", "worker=CoreExited look=Stopping forget watcherEnded", "Idle +line", "look=Disconnected forget watcherEnded endTunnel box=NotStarted"},

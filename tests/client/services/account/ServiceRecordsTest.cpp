@@ -27,7 +27,6 @@ TEST(ServiceRecords, EmptyBeforeAnyWorker)
     EXPECT_TRUE(GetFreeNodeList().empty());
     EXPECT_TRUE(GetVipNodeList().empty());
     EXPECT_TRUE(GetDeviceList().empty());
-    EXPECT_EQ(0, GetCurrentConnection().connectid);
     EXPECT_FALSE(IsConnected());
     EXPECT_EQ(nullptr, CoreProcessHandle.load());
 }
@@ -70,16 +69,6 @@ TEST(ServiceRecords, WritersKeepWhatTheyDoNotOwn)
     // The advertisement is not the sign-out's to forget: the next sign-in
     // replaces it when its reply has one.
     EXPECT_EQ(L"https://ad.example/", CopyStatusInfo().adimgUrl);
-
-    ConnectInfo connection;
-    connection.connectid = 5;
-    connection.name = L"\u9999\u6e2f";
-    connection.linkURL = "trojan://x@127.0.0.1:443";
-    SetCurrentConnection(connection);
-    EXPECT_EQ(L"\u9999\u6e2f", GetCurrentConnection().name);
-    ClearCurrentConnection();
-    EXPECT_EQ(0, GetCurrentConnection().connectid);
-    EXPECT_EQ("", GetCurrentConnection().linkURL);
 }
 
 // Two sign-ins that started from the same signed-out state: the first to
@@ -355,11 +344,6 @@ TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters)
                 status.winVersion = std::to_string(i);
                 status.winVersionMd5 = std::string(48, 'f') + std::to_string(i);
                 SetStatusInfo(status);
-                ConnectInfo c;
-                c.connectid = i;
-                c.linkURL = "vmess://" + std::string(100, 'x') + std::to_string(i);
-                SetCurrentConnection(c);
-                if (i % 5 == 0) ClearCurrentConnection();
                 SetConnected(i % 2 == 0);
             }
         });
@@ -384,10 +368,6 @@ TEST(ServiceRecords, CopiesAreWholeUnderConcurrentWriters)
                 }
                 const StatusInfo s = CopyStatusInfo();
                 if (!s.winVersion.empty() && s.winVersionMd5 != std::string(48, 'f') + s.winVersion) ++torn;
-                const ConnectInfo c = GetCurrentConnection();
-                if (c.connectid != 0 && c.linkURL != "vmess://" + std::string(100, 'x') + std::to_string(c.connectid))
-                    ++torn;
-                if (c.connectid == 0 && !c.linkURL.empty()) ++torn;
                 IsConnected();
                 ++reads;
             }

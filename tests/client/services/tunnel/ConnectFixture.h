@@ -23,6 +23,8 @@
 #include "client/services/common/FileUtil.h"
 #include "client/services/system/LogFile.h"
 #include "client/services/account/ServiceRecords.h"
+#include "client/services/tunnel/ConnectAttempt.h"
+#include "client/services/tunnel/ConnectWorker.h"
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/tunnel/TunnelWatch.h"
 #include "test_support.h"
@@ -164,7 +166,7 @@ protected:
         EndTunnelProgram(99);
         DisableConnectionProxy();
         SetConnected(false);
-        ClearCurrentConnection();
+        attempt.reset();
         recordstest::SignOut();
         for (const wchar_t* name : {L"VEXA_CORE_REPORT", L"VEXA_CORE_MODE", L"VEXA_CORE_UPSTREAM", L"VEXA_CORE_END",
                                     L"SSL_CERT_FILE", L"SSL_CERT_DIR"})
@@ -223,9 +225,20 @@ protected:
         recordstest::SignInAs(info);
     }
 
+    // A connect of the sign-in now, whose results the window waits for, as
+    // the main window starts one.
     void StartConnect(int lineId = kLineId)
     {
-        ASSERT_NE(0u, StartConnectWorker(wnd->ThreadManager(), ConnectOrder{SignInGeneration(), lineId}));
+        attempt = std::make_shared<ConnectAttempt>(++serial, SignInGeneration(), lineId);
+        wnd->AwaitConnect(attempt->Serial());
+        ASSERT_NE(0u, StartConnectWorker(wnd->ThreadManager(), attempt));
+    }
+
+    // A worker of the tunnel (a disconnection, the close) handed the last
+    // connect's attempt, as the main window hands it.
+    unsigned StartForTunnel(WorkerProc worker)
+    {
+        return wnd->ThreadManager().StartThread(worker, AttemptParam(attempt));
     }
 
     // What the main window does with OnConnected's code.
@@ -261,6 +274,9 @@ protected:
     std::wstring dir;     // the program folder
     std::wstring report;  // where the stand-in writes what it received
     std::unique_ptr<vexatest::TestMainWnd> wnd;
+    // The last connect started, with the connection the service granted it.
+    ConnectAttemptRef attempt;
+    unsigned serial = 0;
 };
 
 }  // namespace connecttest

@@ -58,7 +58,7 @@ TEST_F(ConnectFuzzTest, ABrokenReplyFailsTheConnectAndTheNextOneWorks)
         EXPECT_EQ("OnConnectFailed", wnd->posts[0].handler) << "a broken reply reported as success";
         EXPECT_TRUE(Readable(wnd->posts[0].text));
         EXPECT_EQ(0u, wnd->posts[0].text.find(kPrefix)) << WideToUtf8(wnd->posts[0].text.substr(0, 60));
-        EXPECT_EQ(0, GetCurrentConnection().connectid);
+        EXPECT_FALSE(attempt->OwesClose());
         EXPECT_EQ(nullptr, CoreProcessHandle.load());
         EXPECT_FALSE(IsConnected());
         EXPECT_TRUE(QueryLanProxy().Direct());
@@ -74,14 +74,14 @@ TEST_F(ConnectFuzzTest, ABrokenReplyFailsTheConnectAndTheNextOneWorks)
                                     &core, 0, FALSE, DUPLICATE_SAME_ACCESS));
         ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[1].code));
         ASSERT_TRUE(vexatest::ApiScript(svc, Json::FastWriter().write(rule)));
-        ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
+        ASSERT_NE(0u, StartForTunnel(&DisconnectWorkerStop));
         ASSERT_TRUE(WaitPosts(3)) << wnd->Describe();
         EXPECT_EQ("OnDisconnected", wnd->posts[2].handler);
         EXPECT_TRUE(vexatest::WaitForObject(core));
         CloseHandle(core);
         EXPECT_TRUE(QueryLanProxy().Direct());
         EXPECT_FALSE(IsConnected());
-        EXPECT_EQ(0, GetCurrentConnection().connectid);
+        EXPECT_FALSE(attempt->OwesClose());
         vexatest::PumpFor(50);
         EXPECT_EQ(3u, wnd->posts.size()) << wnd->Describe();
         vexatest::ApiJournal(svc, true);

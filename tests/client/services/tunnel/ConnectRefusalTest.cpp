@@ -74,7 +74,6 @@ TEST_F(ConnectRefusalTest, RefusesAndLogsEachFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wnd->posts.clear();
-        ClearCurrentConnection();
         ASSERT_TRUE(vexatest::ApiCall(svc, "api_reset")["ok"].asBool());  // rules and journal of the last case
         ASSERT_NO_FATAL_FAILURE(SignIn(c.userType, std::to_string(c.expire)));
         recordstest::GiveLines(c.vipLine ? NodeInfoList() : NodeInfoList{line},
@@ -93,14 +92,13 @@ TEST_F(ConnectRefusalTest, RefusesAndLogsEachFailure)
         EXPECT_EQ(c.code, wnd->posts[0].code);
         EXPECT_EQ(std::wstring(c.text), wnd->posts[0].text);
         EXPECT_EQ(c.requestSent ? 1u : 0u, ConnectRequests().size());
-        EXPECT_EQ(c.connectidAfter, GetCurrentConnection().connectid);
+        EXPECT_EQ(c.connectidAfter, attempt->Connection().connectid);
         EXPECT_EQ(nullptr, CoreProcessHandle.load());
         EXPECT_FALSE(IsConnected());
         EXPECT_TRUE(QueryLanProxy().Direct());
         EXPECT_FALSE(FileExists(report + L"process.txt")) << "a tunnel program was started";
-        // The main window closes a connection the failure left open; the next
-        // attempt must not wait for a disconnection owed by this one.
-        if (c.connectidAfter > 0) Disconnect(nullptr);
+        // The main window closes a connection the failure left open.
+        if (c.connectidAfter > 0) CloseAttemptConnection(attempt);
     }
     // One log entry per attempt, in order.
     std::vector<std::string> entries;

@@ -103,14 +103,15 @@ TEST_F(ConnectWorkerTest, ConnectsThroughTheTunnelProgramThenStops)
     const Json::Value state = vexatest::ApiCall(svc, "api_state");
     ASSERT_EQ(1u, state["connections"].size());
     const int connectid = state["connections"][0]["connectid"].asInt();
-    EXPECT_EQ(connectid, GetCurrentConnection().connectid);
-    EXPECT_EQ(kLineId, GetCurrentConnection().nodeid);
-    EXPECT_EQ(tunneltest::kTrojanLink, GetCurrentConnection().linkURL);
+    EXPECT_EQ(connectid, attempt->Connection().connectid);
+    EXPECT_EQ(kLineId, attempt->Connection().nodeid);
+    EXPECT_EQ(tunneltest::kTrojanLink, attempt->Connection().linkURL);
+    EXPECT_TRUE(attempt->OwesClose());
 
     // The user stops: the watcher ends first and reports nothing.
     ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
     vexatest::PumpFor(300);
-    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
+    ASSERT_NE(0u, StartForTunnel(&DisconnectWorkerStop));
     ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
     vexatest::PumpFor(300);
     ASSERT_EQ(2u, wnd->posts.size()) << wnd->Describe();
@@ -123,8 +124,7 @@ TEST_F(ConnectWorkerTest, ConnectsThroughTheTunnelProgramThenStops)
     CloseHandle(core);
     EXPECT_TRUE(QueryLanProxy().Direct());
     EXPECT_FALSE(IsConnected());
-    EXPECT_EQ(0, GetCurrentConnection().connectid);
-    EXPECT_TRUE(GetCurrentConnection().linkURL.empty());
+    EXPECT_FALSE(attempt->OwesClose());
     requests = ConnectRequests();
     ASSERT_EQ(2u, requests.size());
     Json::Value close;
@@ -168,7 +168,7 @@ TEST_F(ConnectWorkerTest, ReportsAnUnexpectedEndOfTheTunnelProgram)
         EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd->CoreWatcherThreadId() == 0; }));
 
         // The main window's answer: the unexpected-stop disconnection.
-        ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerCoreExited, nullptr));
+        ASSERT_NE(0u, StartForTunnel(&DisconnectWorkerCoreExited));
         ASSERT_TRUE(WaitPosts(3)) << wnd->Describe();
         EXPECT_EQ("ShowErrorBox", wnd->posts[2].handler);
         EXPECT_TRUE(wnd->posts[2].hasText);
@@ -220,7 +220,8 @@ TEST_F(ConnectWorkerTest, AFailedProbeEndsTheProgramAndResetsTheProxyBeforeRepor
     CloseHandle(core);
     EXPECT_TRUE(QueryLanProxy().Direct());
     EXPECT_FALSE(IsConnected());
-    const int failedId = GetCurrentConnection().connectid;
+    const ConnectAttemptRef failed = attempt;
+    const int failedId = failed->Connection().connectid;
     EXPECT_GT(failedId, 0);
     std::vector<std::string> entries;
     ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
@@ -233,23 +234,35 @@ TEST_F(ConnectWorkerTest, AFailedProbeEndsTheProgramAndResetsTheProxyBeforeRepor
     }
     EXPECT_EQ(3u, Lines(ReadText(report + L"connects.log")).size());
 
-    // The failure handler's background Disconnect starts after the user's next
-    // connect here, and its close request is slow; the connect must wait for it.
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "stall_ms": 1500})"));
+    // The failed connection's close runs beside the user's next connect and
+    // is slow to be answered: it closes that connection alone and touches
+    // nothing of the next connect's tunnel, which neither waits for it nor
+    // loses its program or proxy to it.
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "hold": "close", "pass": true})"));
     SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(svc.HttpsPort()));
+    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerAfterFailure, AttemptParam(failed)));
+    ASSERT_TRUE(vexatest::PumpUntil(
+        [&] { return vexatest::ApiCall(svc, "api_holds")["holds"]["close"]["waiting"].asInt() == 1; }));
     StartConnect();
-    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&Disconnect, nullptr));
     ASSERT_TRUE(WaitPosts(2, 40000)) << wnd->Describe();
     ASSERT_EQ("OnConnected", wnd->posts[1].handler) << wnd->posts[1].text;
+    Json::Value release;
+    release["hold"] = "close";
+    ASSERT_TRUE(vexatest::ApiCall(svc, "api_release", release)["ok"].asBool());
+    ASSERT_TRUE(WaitPosts(3)) << wnd->Describe();
+    EXPECT_EQ("OnBackgroundDisconnected", wnd->posts[2].handler);
     const std::vector<Json::Value> requests = ConnectRequests();
     ASSERT_EQ(3u, requests.size());
     EXPECT_EQ(2, requests[1]["type"].asInt());
     EXPECT_EQ(failedId, requests[1]["connectid"].asInt());
     EXPECT_EQ(1, requests[2]["type"].asInt());
+    EXPECT_FALSE(failed->OwesClose());
     EXPECT_TRUE(IsConnected());
-    EXPECT_GT(GetCurrentConnection().connectid, failedId);
+    EXPECT_GT(attempt->Connection().connectid, failedId);
     EXPECT_FALSE(QueryLanProxy().Direct());
-    CloseHandle(ProcessHandleFromCode(wnd->posts[1].code));
+    HANDLE next = ProcessHandleFromCode(wnd->posts[1].code);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(next, 0)) << "the close ended the next program";
+    CloseHandle(next);
 }
 
 // A connect stopped by its window (the window resets the proxy itself) never
@@ -317,6 +330,16 @@ TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
         EXPECT_TRUE(QueryLanProxy().Direct());
         EXPECT_FALSE(IsConnected());
         EXPECT_TRUE(wnd->posts.empty()) << wnd->Describe();
+        // The request ran to its reply all the same, and the connection the
+        // service granted was closed, once.
+        if (stopDuringRequest) {
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() >= 2; })) << "no close was sent";
+            const std::vector<Json::Value> requests = ConnectRequests();
+            ASSERT_EQ(2u, requests.size());
+            EXPECT_EQ(2, requests[1]["type"].asInt());
+            EXPECT_EQ(77, requests[1]["connectid"].asInt());
+        }
+        vexatest::ApiJournal(svc, true);
     }
 }
 
@@ -488,7 +511,7 @@ TEST_F(ConnectWorkerTest, AMissingTunnelProgramFailsWithFileNotFound)
     EXPECT_TRUE(QueryLanProxy().Direct());
     EXPECT_EQ(nullptr, CoreProcessHandle.load());
     // The connection the service opened stays for the window's handler to close.
-    EXPECT_GT(GetCurrentConnection().connectid, 0);
+    EXPECT_TRUE(attempt->OwesClose());
     std::vector<std::string> entries;
     ASSERT_TRUE(DecryptLog(dir + L"log.txt", entries));
     ASSERT_EQ(1u, entries.size());
@@ -530,7 +553,7 @@ TEST_F(ConnectWorkerTest, DataWithoutALinkGivesARoutingOnlyDocumentInTheModeRead
         for (const Json::Value& outbound : doc["outbounds"])
             EXPECT_TRUE(outbound["protocol"] != "trojan" && outbound["protocol"] != "vmess") << outbound;
         EXPECT_EQ(routingOf(row.fixture), doc["routing"]);
-        EXPECT_EQ(0, GetCurrentConnection().connectid) << "the connection stays cleared";
+        EXPECT_EQ(0, attempt->Connection().connectid) << "a connection was read from data without one";
     }
 }
 
@@ -555,13 +578,14 @@ TEST_F(ConnectWorkerTest, DisconnectVariantsPostTheirNextStep)
     int connectid = 40;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.handler);
+        const ConnectAttemptRef tunnel = std::make_shared<ConnectAttempt>(++serial, SignInGeneration(), kLineId);
         ConnectInfo open;
         open.connectid = ++connectid;
-        SetCurrentConnection(open);
+        ASSERT_TRUE(tunnel->Grant(open));
         SetConnected(true);
         wnd->posts.clear();
         vexatest::ApiJournal(svc, true);
-        ASSERT_NE(0u, wnd->ThreadManager().StartThread(row.worker, nullptr));
+        ASSERT_NE(0u, wnd->ThreadManager().StartThread(row.worker, AttemptParam(tunnel)));
         ASSERT_TRUE(WaitPosts(1)) << wnd->Describe();
         vexatest::PumpFor(100);
         ASSERT_EQ(1u, wnd->posts.size()) << wnd->Describe();
@@ -573,8 +597,11 @@ TEST_F(ConnectWorkerTest, DisconnectVariantsPostTheirNextStep)
         ASSERT_EQ(1u, requests.size());
         EXPECT_EQ(2, requests[0]["type"].asInt());
         EXPECT_EQ(connectid, requests[0]["connectid"].asInt());
-        EXPECT_EQ(0, GetCurrentConnection().connectid);
-        EXPECT_FALSE(IsConnected());
+        EXPECT_FALSE(tunnel->OwesClose());
+        // The close after a failed connect leaves the tunnel to the failed
+        // worker, which undid it; every other variant takes it down.
+        EXPECT_EQ(row.worker != &DisconnectWorkerAfterFailure, !IsConnected());
+        SetConnected(false);
         EXPECT_TRUE(QueryLanProxy().Direct());
     }
 }
@@ -637,7 +664,7 @@ TEST_F(ConnectWorkerTest, ConnectsThroughARealV2rayToTheLinesServer)
     EXPECT_TRUE(v2rayPort > 0 && vexatest::LoopbackPortOpen(static_cast<unsigned short>(v2rayPort)));
 
     ASSERT_NO_FATAL_FAILURE(StartWatcherLikeMainWindow(wnd->posts[0].code));
-    ASSERT_NE(0u, wnd->ThreadManager().StartThread(&DisconnectWorkerStop, nullptr));
+    ASSERT_NE(0u, StartForTunnel(&DisconnectWorkerStop));
     ASSERT_TRUE(WaitPosts(2)) << wnd->Describe();
     EXPECT_EQ("OnDisconnected", wnd->posts[1].handler);
     // core.exe was terminated; the v2ray it started follows it.

@@ -24,8 +24,8 @@ vexa_add_gtest(test_connect_fuzz
   LIBS vexa_services wininet ws2_32
   SERIAL TIMEOUT 300)
 add_dependencies(test_connect_fuzz core)
-# The connect's order freed whatever becomes of its worker; the program's own
-# operator new and delete watch the order's block.
-vexa_add_gtest(test_connect_order
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConnectOrderTest.cpp
+# A connect's attempt: its close taken once, and a worker's reference let go
+# whatever becomes of the worker.
+vexa_add_gtest(test_connect_attempt
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConnectAttemptTest.cpp
   LIBS vexa_services wininet ws2_32)
