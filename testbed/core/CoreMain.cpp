@@ -140,9 +140,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     Record(L"config.json", config);
     Record(L"pid.txt", pidText);
 
+    // VEXA_CORE_FOLLOW=0: a program that outlives its client, so that a
+    // test sees whether the client ended it.
     const DWORD clientPid = strtoul(pidText.c_str(), nullptr, 10);
-    if (HANDLE client = OpenProcess(SYNCHRONIZE, FALSE, clientPid)) {
-        CloseHandle(CreateThread(nullptr, 0, FollowClient, client, 0, nullptr));
+    if (Env(L"VEXA_CORE_FOLLOW") != L"0") {
+        if (HANDLE client = OpenProcess(SYNCHRONIZE, FALSE, clientPid))
+            CloseHandle(CreateThread(nullptr, 0, FollowClient, client, 0, nullptr));
     }
     static std::wstring end;
     end = Env(L"VEXA_CORE_END");

@@ -35,6 +35,14 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     notification)
 //   stall <ms>        the window's thread sleeps that long, later (the request
 //                     returns first), so messages queue up behind it
+//   stall hold | stall release | stall   the window's thread, later (the
+//                     request returns first), handles only sent messages
+//                     (these requests among them) until stall release (at
+//                     most 120 s): what is posted to it meanwhile (a click,
+//                     a worker's result) queues up in the order it came.
+//                     Without argument: reached (1 once the hold began)
+//   results           queued: 1 while a worker's result waits in the
+//                     window's queue (its message posted, not yet handled)
 //   paintstall <ms>   the next window to paint for the first time (a box
 //                     opened next) stalls that long right after that paint,
 //                     so a request made meanwhile is answered before its
@@ -47,6 +55,16 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     made then, and returns only after the next reset by
 //                     another thread (each wait at most 10 s); without
 //                     argument: held (1 while a write is held)
+//   proxyhold keep | proxyhold release   the next write that sets the system
+//                     proxy is made and announced at once; its thread then
+//                     waits until proxyhold release (at most 120 s), whether
+//                     or not it is asked to stop meanwhile: a connect whose
+//                     probe is under way, and whose end after a stop comes
+//                     late. Without argument also: kept (1 while it waits),
+//                     stopped (1 once its worker was asked to stop while it
+//                     waited) and thread (its id, 0 before a write was kept).
+//                     The release can also be given without a window: the
+//                     event kKeptWriteReleaseEvent + the client's process id
 //   closehold arm [here] | closehold release | closehold   the next WM_CLOSE
 //                     of a window of the client (with here: of the window
 //                     asked) waits, before the window handles it, until
@@ -147,6 +165,7 @@ const wchar_t kCmdChild[] = L"child";
 const wchar_t kCmdGroup[] = L"group";
 const wchar_t kCmdTab[] = L"tab";
 const wchar_t kCmdStall[] = L"stall";
+const wchar_t kCmdResults[] = L"results";
 const wchar_t kCmdPaintStall[] = L"paintstall";
 const wchar_t kCmdCloseStall[] = L"closestall";
 const wchar_t kCmdCloseHold[] = L"closehold";
@@ -160,6 +179,11 @@ const wchar_t kCmdConnectClock[] = L"connectclock";
 const wchar_t kCmdFirstPaint[] = L"firstpaint";
 const wchar_t kCmdCounters[] = L"counters";
 const wchar_t kCmdFailThreads[] = L"failthreads";
+
+// The manual-reset event that lets a kept proxy write go on (proxyhold
+// keep), named with the client's process id in decimal appended: set it
+// once the client's windows are gone.
+const wchar_t kKeptWriteReleaseEvent[] = L"VexaProbeKeptWriteRelease-";
 
 // Set in the client's environment, every ShellExecuteW call of the client is
 // appended to that file (UTF-8), one line each: verb, file, parameters,

@@ -368,4 +368,175 @@ void ConnectionFixture::ExitFromTray()
     ASSERT_TRUE(PickFromTrayMenu(main, menu, 3));
 }
 
+void ConnectionFixture::InstallUpdater()
+{
+    ASSERT_TRUE(
+        CopyFileW(vexatest::BinaryPath(L"testbed/updater/update.exe").c_str(), Installed(L"update.exe").c_str(), FALSE))
+        << "the stand-in update.exe is not built";
+    updaterReport = report + L"updater\\";
+    CreateDirectoryW(updaterReport.c_str(), nullptr);
+    DeleteFileW((updaterReport + L"commandline.txt").c_str());
+}
+
+bool ConnectionFixture::UpdaterStarted()
+{
+    return !updaterReport.empty() &&
+           GetFileAttributesW((updaterReport + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void ConnectionFixture::ConnectIntoThePortWait(const std::vector<std::pair<std::wstring, std::wstring>>& extra)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(InstallUpdater());
+    DeleteFileW((report + L"process.txt").c_str());
+    std::vector<std::pair<std::wstring, std::wstring>> env = {{L"VEXA_CORE_MODE", L"silent"},
+                                                              {L"VEXA_UPDATE_REPORT", updaterReport}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3, env));
+    // The service keeps the requests of earlier rows.
+    const size_t requests = ConnectRequests().size();
+    ASSERT_TRUE(driver.Click(main, L"start_btn"));
+    ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+    // The program is up: the connect has its connection from the service
+    // and waits for the port.
+    HANDLE core = nullptr;
+    ASSERT_TRUE(vexatest::PumpUntilOr([&] { return (core = OpenCore()) != nullptr; }, [&] { return !Running(); }))
+        << "the tunnel program never started";
+    CloseHandle(core);
+    ASSERT_EQ(requests + 1, ConnectRequests().size());
+}
+
+HWND ConnectionFixture::OpenTheUpdateOffer()
+{
+    if (!vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})")) return nullptr;
+    if (!driver.Click(main, L"set_opt")) return nullptr;
+    if (!driver.WaitForControl(main, L"check_version",
+                               [](const vexatest::ControlState& s) { return s.visible && s.pos.right > s.pos.left; }))
+        return nullptr;
+    // The check runs at most once a minute from the system's start.
+    driver.Ask(main, L"clock\nadd\n61000");
+    if (!driver.Click(main, L"check_version")) return nullptr;
+    return BoxSaying(L"发现新版本，是否立即更新？");
+}
+
+void ConnectionFixture::OfferTheUpdate()
+{
+    HWND offer = OpenTheUpdateOffer();
+    ASSERT_NE(nullptr, offer) << "the update was not offered";
+    ASSERT_TRUE(AnswerBox(offer, L"msgbox_ok"));
+}
+
+HWND ConnectionFixture::BoxHoldingNow(const std::wstring& part)
+{
+    for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
+         box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(box, &pid);
+        if (pid == client.dwProcessId && IsWindowVisible(box) && BoxText(box).find(part) != std::wstring::npos)
+            return box;
+    }
+    return nullptr;
+}
+
+void ConnectionFixture::ShowHome()
+{
+    if (Control(L"start_btn").visible) return;
+    ASSERT_TRUE(driver.Click(main, L"home_opt"));
+    ASSERT_TRUE(driver.WaitForControl(main, L"start_btn", [](const vexatest::ControlState& s) {
+        return s.visible && s.pos.right > s.pos.left;
+    })) << "the home page did not show";
+}
+
+bool ConnectionFixture::LoginWindowNow()
+{
+    return vexatest::ClientDriver::FindNow(L"CLoginWnd", L"登录", client.dwProcessId, true) != nullptr;
+}
+
+int ConnectionFixture::GrantedConnections()
+{
+    return static_cast<int>(vexatest::ApiCall(svc, "api_state")["connections"].size());
+}
+
+int ConnectionFixture::LastGrant()
+{
+    const Json::Value connections = vexatest::ApiCall(svc, "api_state")["connections"];
+    return connections.empty() ? 0 : connections[connections.size() - 1]["connectid"].asInt();
+}
+
+bool ConnectionFixture::GrantOpen(int connectid)
+{
+    const Json::Value connections = vexatest::ApiCall(svc, "api_state")["connections"];
+    for (const Json::Value& connection : connections)
+        if (connection["connectid"].asInt() == connectid) return connection["open"].asBool();
+    return false;
+}
+
+size_t ConnectionFixture::ClosesOf(int connectid)
+{
+    size_t closes = 0;
+    for (const Json::Value& request : ConnectRequests())
+        closes += request["type"].asInt() == 2 && request["connectid"].asInt() == connectid;
+    return closes;
+}
+
+::testing::AssertionResult ConnectionFixture::GrantsClosedOnce()
+{
+    const Json::Value connections = vexatest::ApiCall(svc, "api_state")["connections"];
+    std::vector<int> closed;
+    for (const Json::Value& request : ConnectRequests())
+        if (request["type"].asInt() == 2) closed.push_back(request["connectid"].asInt());
+    int open = 0;
+    std::string wrong;
+    for (const Json::Value& connection : connections) {
+        const int id = connection["connectid"].asInt();
+        const long closes = std::count(closed.begin(), closed.end(), id);
+        open += connection["open"].asBool() ? 1 : 0;
+        if (closes != 1 || connection["open"].asBool())
+            wrong += "; connection " + std::to_string(id) + ": closes " + std::to_string(closes) +
+                     (connection["open"].asBool() ? ", open" : ", closed");
+    }
+    if (wrong.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "connections granted " << connections.size() << ", open " << open
+                                         << ", closes sent " << closed.size() << wrong;
+}
+
+HANDLE ConnectionFixture::OpenRunningCore(unsigned long pid, DWORD access)
+{
+    HANDLE core = pid ? OpenProcess(access | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr;
+    if (!core) return nullptr;
+    // The id may have been given to another process since.
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const bool ours =
+        QueryFullProcessImageNameW(core, 0, image, &size) && size > 9 && _wcsicmp(image + size - 9, L"\\core.exe") == 0;
+    if (ours && WaitForSingleObject(core, 0) == WAIT_TIMEOUT) return core;
+    CloseHandle(core);
+    return nullptr;
+}
+
+void ConnectionFixture::EndCoreIfRunning(unsigned long pid)
+{
+    if (HANDLE core = OpenRunningCore(pid, SYNCHRONIZE | PROCESS_TERMINATE)) {
+        TerminateProcess(core, 1);
+        vexatest::WaitForObject(core);
+        CloseHandle(core);
+    }
+}
+
+unsigned long ConnectionFixture::LastCoreId()
+{
+    const std::string pid = CoreReport(L"process.txt");
+    return pid.empty() ? 0 : std::stoul(pid);
+}
+
+void ConnectionFixture::EndCoreNow()
+{
+    HANDLE core = OpenCore(SYNCHRONIZE | PROCESS_TERMINATE);
+    ASSERT_NE(nullptr, core) << "no tunnel program to end";
+    TerminateProcess(core, 1);
+    const bool gone = vexatest::WaitForObject(core);
+    CloseHandle(core);
+    ASSERT_TRUE(gone) << "the tunnel program did not end";
+}
+
 }  // namespace clienttest

@@ -10,6 +10,7 @@
 
 #include <json/json.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,14 @@ namespace clienttest {
 // The lines the service offers, by id.
 const int kHongKong = 3;      // trojan, sorted first
 const int kUnitedStates = 5;  // vmess
+
+// Runs its function when it goes out of scope: what ends a row of a
+// scenario whatever happened in it (holds released, the client ended), so a
+// failure is told at once rather than at the test's limit.
+struct AtRowEnd {
+    std::function<void()> run;
+    ~AtRowEnd() { run(); }
+};
 
 class ConnectionFixture : public ClientFixture {
 protected:
@@ -48,6 +57,51 @@ protected:
     void Connect();
     // "退出程序" from the tray icon's menu.
     void ExitFromTray();
+
+    // The stand-in updater beside the client, recording its start into
+    // updaterReport (emptied); the client needs VEXA_UPDATE_REPORT set to it.
+    void InstallUpdater();
+    // The stand-in updater has been started.
+    bool UpdaterStarted();
+    // Signed in as the device's guest (the service set up anew), with the
+    // stand-in updater installed and a tunnel program that never takes its
+    // port (unless extra says otherwise); the connect has its connection from
+    // the service, has started that program and waits for its port.
+    void ConnectIntoThePortWait(const std::vector<std::pair<std::wstring, std::wstring>>& extra = {});
+    // The update offered on the settings page, as the service announces a
+    // newer version now: its box (null when it did not come). OfferTheUpdate
+    // accepts it.
+    HWND OpenTheUpdateOffer();
+    void OfferTheUpdate();
+    // A box of the client showing text (or a text holding it) now.
+    bool BoxNow(const std::wstring& part) { return BoxHoldingNow(part) != nullptr; }
+    HWND BoxHoldingNow(const std::wstring& part);
+    // The home page with the start button shown, as the user goes back to
+    // it (from the settings page, say).
+    void ShowHome();
+    // The login window of the client shows now.
+    bool LoginWindowNow();
+
+    // Every connection the service granted is closed there, each by exactly
+    // one close request; the failure tells "connections granted N, open N,
+    // closes sent N" and each connection that was not closed once.
+    ::testing::AssertionResult GrantsClosedOnce();
+    // Connections the service granted so far; the last one's id (0: none);
+    // whether that one is open; the close requests sent for it.
+    int GrantedConnections();
+    int LastGrant();
+    bool GrantOpen(int connectid);
+    size_t ClosesOf(int connectid);
+    // Ends the stand-in core of the last start by its id (a program that
+    // ends at a moment the test chooses) and waits until it has gone.
+    void EndCoreNow();
+    // A stand-in core by the id it recorded, while it runs (null else).
+    static HANDLE OpenRunningCore(unsigned long pid, DWORD access = SYNCHRONIZE);
+    // Ends that stand-in core if it still runs: one that does not follow its
+    // client (VEXA_CORE_FOLLOW=0), or one that was not to start.
+    static void EndCoreIfRunning(unsigned long pid);
+    // The id the last started stand-in core recorded (0: none).
+    unsigned long LastCoreId();
 
     // Waits until the named control shows the text (as a wait for what must
     // happen: ClientFixture.h); fails at once when the client has ended.
@@ -100,6 +154,7 @@ protected:
     std::wstring report;                   // the stand-in core's report folder
     std::wstring shellLog;                 // the test build's record of shell calls
     std::vector<std::wstring> tempBefore;  // the temporary folder before the client ran
+    std::wstring updaterReport;            // the stand-in updater's report folder
 };
 
 }  // namespace clienttest

@@ -24,66 +24,14 @@ const DWORD kGoesOnIdleMs = 6000;
 
 class ConnectionLeaveTest : public ConnectionFixture {
 protected:
-    // Signed in as the device's guest, with the stand-in updater installed
-    // and a tunnel program that never takes its port; the connect has
-    // started that program and waits for its port.
+    // Signed in as the device's guest, the connect waits for a tunnel
+    // program that never takes its port (ConnectionFixture).
     void ConnectIntoThePortWait()
     {
-        ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-        ASSERT_TRUE(CopyFileW(vexatest::BinaryPath(L"testbed/updater/update.exe").c_str(),
-                              Installed(L"update.exe").c_str(), FALSE))
-            << "the stand-in update.exe is not built";
-        updaterReport = report + L"updater\\";
-        CreateDirectoryW(updaterReport.c_str(), nullptr);
-        DeleteFileW((updaterReport + L"commandline.txt").c_str());
-        DeleteFileW((report + L"process.txt").c_str());
-        ASSERT_NO_FATAL_FAILURE(
-            StartSignedIn(3, {{L"VEXA_CORE_MODE", L"silent"}, {L"VEXA_UPDATE_REPORT", updaterReport}}));
-        // The service keeps the requests of earlier rows.
-        const size_t requests = ConnectRequests().size();
+        ASSERT_NO_FATAL_FAILURE(ConnectionFixture::ConnectIntoThePortWait());
         closesBefore = CloseRequests();
-        ASSERT_TRUE(driver.Click(main, L"start_btn"));
-        ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
-        // The program is up: the connect has its connection from the
-        // service and waits for the port.
-        HANDLE core = nullptr;
-        ASSERT_TRUE(vexatest::PumpUntilOr([&] { return (core = OpenCore()) != nullptr; }, [&] { return !Running(); }))
-            << "the tunnel program never started";
-        CloseHandle(core);
-        ASSERT_EQ(requests + 1, ConnectRequests().size());
     }
 
-    // The update offered on the settings page, as the service announces a
-    // newer version now.
-    void OfferTheUpdate()
-    {
-        ASSERT_TRUE(vexatest::ApiSetup(svc, R"({"status": {"winVersion": "1.0.6"}})"));
-        ASSERT_TRUE(driver.Click(main, L"set_opt"));
-        ASSERT_TRUE(driver.WaitForControl(main, L"check_version", [](const vexatest::ControlState& s) {
-            return s.visible && s.pos.right > s.pos.left;
-        }));
-        // The check runs at most once a minute from the system's start.
-        driver.Ask(main, L"clock\nadd\n61000");
-        ASSERT_TRUE(driver.Click(main, L"check_version"));
-        HWND offer = BoxSaying(L"发现新版本，是否立即更新？");
-        ASSERT_NE(nullptr, offer);
-        ASSERT_TRUE(AnswerBox(offer, L"msgbox_ok"));
-    }
-
-    // A box of the client showing text (or a text holding it) now.
-    bool BoxNow(const std::wstring& part)
-    {
-        for (HWND box = FindWindowExW(nullptr, nullptr, L"CMsgBoxWnd", nullptr); box;
-             box = FindWindowExW(nullptr, box, L"CMsgBoxWnd", nullptr)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(box, &pid);
-            if (pid == client.dwProcessId && IsWindowVisible(box) && BoxText(box).find(part) != std::wstring::npos)
-                return true;
-        }
-        return false;
-    }
-
-    std::wstring updaterReport;
     size_t closesBefore = 0;
 };
 
@@ -108,9 +56,7 @@ TEST_F(ConnectionLeaveTest, AWayOutDuringThePortWaitStopsTheConnectAtOnce)
              ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
          },
          [&] { return BoxNow(kRejected); }, false},
-        {"the update accepted: the updater starts", [&] { OfferTheUpdate(); },
-         [&] { return GetFileAttributesW((updaterReport + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES; },
-         false},
+        {"the update accepted: the updater starts", [&] { OfferTheUpdate(); }, [&] { return UpdaterStarted(); }, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

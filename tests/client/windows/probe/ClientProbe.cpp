@@ -18,6 +18,7 @@
 #include "client/services/account/SignInResults.h"
 #include "client/services/account/SignInWorkers.h"
 #include "client/services/api/StatusWorkers.h"
+#include "client/services/common/MsgDispatch.h"
 #include "client/services/tunnel/ConnectWorker.h"
 #include "client/services/tunnel/TunnelWatch.h"
 #include "client/services/system/WindowPorts.h"
@@ -47,6 +48,11 @@ const UINT kStallMessage = WM_APP + 0x3A1;
 // posted messages come before the next paint, so it is handled as soon as
 // that first paint has been drawn.
 const UINT kFirstPaintDoneMessage = WM_APP + 0x3A2;
+// Posted likewise to hold the window's thread until the driver lets it go
+// on (stall hold), answering the driver meanwhile.
+const UINT kQueueHoldMessage = WM_APP + 0x3A4;
+std::atomic<bool> g_queueHoldReached{false};
+std::atomic<bool> g_queueHoldReleased{false};
 // Posted on request behind what the window has queued; counted when handled.
 const UINT kMarkMessage = WM_APP + 0x3A3;
 std::atomic<unsigned> g_marksPosted{0};
@@ -93,15 +99,15 @@ unsigned long long SystemTimeNow()
     return FileTimeValue(now);
 }
 
-// Holds a WM_CLOSE until closehold release (at most two minutes). Only sent
+// Holds the window's thread until released (at most two minutes). Only sent
 // messages are handled meanwhile (the driver's requests among them); what
 // was posted, the window's results too, stays queued as on a thread that is
 // busy.
-void HoldClose()
+void HoldThread(std::atomic<bool>& reached, const std::atomic<bool>& released)
 {
-    g_closeHoldReached = true;
+    reached = true;
     const unsigned long long end = SystemTimeNow() + 120ull * 10000000ull;
-    while (!g_closeHoldReleased && SystemTimeNow() < end) {
+    while (!released && SystemTimeNow() < end) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_SENDMESSAGE);
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -243,7 +249,8 @@ public:
         if (uMsg == WM_CLOSE) {
             if (const unsigned stall = g_closeStallMs.exchange(0)) Sleep(stall);
             const HWND only = g_closeHoldWindow.load();
-            if ((!only || only == window_) && g_closeHoldArmed.exchange(false)) HoldClose();
+            if ((!only || only == window_) && g_closeHoldArmed.exchange(false))
+                HoldThread(g_closeHoldReached, g_closeHoldReleased);
         }
         if (uMsg == WM_PAINT && !painted_) {
             painted_ = true;
@@ -268,6 +275,11 @@ public:
         }
         if (uMsg == kStallMessage) {
             Sleep(static_cast<DWORD>(wParam));
+            bHandled = true;
+            return 0;
+        }
+        if (uMsg == kQueueHoldMessage) {
+            HoldThread(g_queueHoldReached, g_queueHoldReleased);
             bHandled = true;
             return 0;
         }
@@ -307,8 +319,26 @@ private:
             return L"ok=" + std::to_wstring(tab && tab->SelectItem(_wtoi(arg(2).c_str()), true) ? 1 : 0);
         }
         if (command == probe::kCmdStall) {
+            if (arg(1) == L"hold") {
+                g_queueHoldReleased = false;
+                g_queueHoldReached = false;
+                PostMessageW(window_, kQueueHoldMessage, 0, 0);
+                return L"ok=1";
+            }
+            if (arg(1) == L"release") {
+                g_queueHoldReleased = true;
+                return L"ok=1";
+            }
+            if (arg(1).empty()) return L"reached=" + std::wstring(g_queueHoldReached ? L"1" : L"0");
             PostMessageW(window_, kStallMessage, static_cast<WPARAM>(_wtoi(arg(1).c_str())), 0);
             return L"ok=1";
+        }
+        if (command == probe::kCmdResults) {
+            // Looked at, not taken: the messages stay where they are.
+            MSG queued;
+            const bool waits =
+                PeekMessageW(&queued, window_, UM_RUN_TASKS, UM_RUN_TASKS_4, PM_NOREMOVE | PM_NOYIELD) != FALSE;
+            return L"queued=" + std::wstring(waits ? L"1" : L"0");
         }
         if (command == probe::kCmdPaintStall) {
             g_paintStallMs = static_cast<unsigned>(_wtoi(arg(1).c_str()));
@@ -319,7 +349,18 @@ private:
                 probeseams::HoldNextProxyWrite();
                 return L"ok=1";
             }
-            return L"held=" + std::wstring(probeseams::ProxyWriteHeld() ? L"1" : L"0");
+            if (arg(1) == L"keep") {
+                probeseams::KeepNextProxyWrite();
+                return L"ok=1";
+            }
+            if (arg(1) == L"release") {
+                probeseams::ReleaseKeptProxyWrite();
+                return L"ok=1";
+            }
+            const probeseams::KeptProxyWrite kept = probeseams::KeptProxyWriteState();
+            return L"held=" + std::wstring(probeseams::ProxyWriteHeld() ? L"1" : L"0") + L"\nkept=" +
+                   std::wstring(kept.held ? L"1" : L"0") + L"\nstopped=" + std::wstring(kept.stopped ? L"1" : L"0") +
+                   L"\nthread=" + std::to_wstring(kept.thread);
         }
         if (command == probe::kCmdCloseStall) {
             g_closeStallMs = static_cast<unsigned>(_wtoi(arg(1).c_str()));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "tests/support/ImportPatch.h"
@@ -80,6 +81,25 @@ CONDITION_VARIABLE g_proxyChanged = CONDITION_VARIABLE_INIT;
 bool g_proxyHoldArmed = false;
 DWORD g_proxyHeldThread = 0;
 unsigned g_proxyOtherChanges = 0;
+
+// The kept write (KeepNextProxyWrite): armed for the next one; the thread
+// whose write was made and whose announcement is still to come; the kept
+// thread's id, whether it waits and whether it was asked to stop meanwhile.
+const DWORD kKeepMs = 120000;
+std::atomic<bool> g_keepArmed{false};
+std::atomic<DWORD> g_keepPending{0};
+std::atomic<DWORD> g_keptThread{0};
+std::atomic<bool> g_keptHeld{false};
+std::atomic<bool> g_keptStopped{false};
+
+// Set by ReleaseKeptProxyWrite, or by the test through its name once the
+// windows are gone; made on first use, before any write is kept.
+HANDLE KeptWriteReleased()
+{
+    static const HANDLE released = CreateEventW(
+        nullptr, TRUE, FALSE, (probe::kKeptWriteReleaseEvent + std::to_wstring(GetCurrentProcessId())).c_str());
+    return released;
+}
 
 // The worker whose thread starts fail, and how many of them still do.
 std::atomic<WorkerProc> g_refusedWorker{nullptr};
@@ -167,10 +187,28 @@ void WaitForOtherProxyChange()
     }
 }
 
+// The kept thread waits, after its write has been announced, until the
+// test lets it go on; a stop asked meanwhile is noted, not obeyed.
+void KeepThisThread()
+{
+    g_keptThread = GetCurrentThreadId();
+    g_keptHeld = true;
+    const ULONGLONG end = GetTickCount64() + kKeepMs;
+    while (WaitForSingleObject(KeptWriteReleased(), 20) == WAIT_TIMEOUT && GetTickCount64() < end)
+        if (WorkerStopRequested()) g_keptStopped = true;
+    if (WorkerStopRequested()) g_keptStopped = true;
+    g_keptHeld = false;
+}
+
 // The client sets the proxy with the ANSI call and nothing else does.
 BOOL WINAPI HoldingSetOptionA(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length)
 {
     if (option != INTERNET_OPTION_PER_CONNECTION_OPTION) return g_setOptionA(internet, option, buffer, length);
+    if (g_keepArmed.exchange(false)) {
+        // Made now; the thread is kept once the write has been announced.
+        g_keepPending = GetCurrentThreadId();
+        return g_setOptionA(internet, option, buffer, length);
+    }
     AcquireSRWLockExclusive(&g_proxyLock);
     if (!g_proxyHoldArmed) {
         ReleaseSRWLockExclusive(&g_proxyLock);
@@ -192,6 +230,10 @@ BOOL WINAPI HoldingSetOptionA(HINTERNET internet, DWORD option, LPVOID buffer, D
 BOOL WINAPI WatchingSetOptionW(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length)
 {
     const BOOL ok = g_setOptionW(internet, option, buffer, length);
+    if (option == INTERNET_OPTION_REFRESH && g_keepPending == GetCurrentThreadId()) {
+        g_keepPending = 0;
+        KeepThisThread();
+    }
     if (option == INTERNET_OPTION_REFRESH) {
         AcquireSRWLockExclusive(&g_proxyLock);
         if (g_proxyHeldThread != 0 && g_proxyHeldThread != GetCurrentThreadId()) {
@@ -395,6 +437,29 @@ bool ProxyWriteHeld()
     const bool held = g_proxyHeldThread != 0;
     ReleaseSRWLockExclusive(&g_proxyLock);
     return held;
+}
+
+void KeepNextProxyWrite()
+{
+    ResetEvent(KeptWriteReleased());
+    g_keptStopped = false;
+    g_keptThread = 0;
+    g_keepArmed = true;
+}
+
+void ReleaseKeptProxyWrite()
+{
+    g_keepArmed = false;
+    SetEvent(KeptWriteReleased());
+}
+
+KeptProxyWrite KeptProxyWriteState()
+{
+    KeptProxyWrite state;
+    state.held = g_keptHeld.load();
+    state.stopped = g_keptStopped.load();
+    state.thread = g_keptThread.load();
+    return state;
 }
 
 bool HoldCrashDumps()

@@ -90,4 +90,20 @@ void HoldNextProxyWrite();
 // A write is held now.
 bool ProxyWriteHeld();
 
+// The next write that sets the system proxy is made at once, with its
+// announcement to the running programs; its thread then waits until
+// ReleaseKeptProxyWrite (at most 120 s), whether or not it is asked to stop
+// meanwhile: a connect that has set the proxy and is slow to go on, as a
+// worker busy in its probes is, and whose end after a stop comes late.
+void KeepNextProxyWrite();
+void ReleaseKeptProxyWrite();
+// The kept thread waits now; it was asked to stop while it waited; its id
+// (0 before a write was kept).
+struct KeptProxyWrite {
+    bool held = false;
+    bool stopped = false;
+    DWORD thread = 0;
+};
+KeptProxyWrite KeptProxyWriteState();
+
 }  // namespace probeseams

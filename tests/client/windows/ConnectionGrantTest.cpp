@@ -1,0 +1,309 @@
+// The connection the service grants to a connect is closed there exactly
+// once, whoever gives the connect up and whenever the grant comes: a way out
+// taken while the service still holds the connect request (the grant comes
+// after it), one taken while the connect waits for its program's port and the
+// service holds the close, and a connect failure queued behind a way out.
+// What counts is what the service holds (its connections, the closes it
+// received and the sign-in they carried), what the user sees and what the
+// system holds (the tunnel program, the proxy).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ApiService.h"
+#include "ConnectionFixture.h"
+
+namespace clienttest {
+namespace {
+
+using vexatest::Utf8;
+
+const wchar_t kLineUnusable[] = L"当前节点不可用，请选择更换其他节点";
+const wchar_t kGuestQuestion[] = L"退出匿名账户之后，需要重新授权一键登录";
+const wchar_t kRejected[] = L"登录已失效，请重新登录";
+// On an idle machine the window goes on within this after the user's ask.
+const DWORD kGoesOnIdleMs = 6000;
+// The reply to a request the client still waits for is read at once: the
+// close of the connection it grants follows within this on an idle machine.
+const DWORD kClosedIdleMs = 6000;
+// A connect asks the service within this after its click, on an idle machine.
+const DWORD kAsksIdleMs = 5000;
+
+// A way out of the signed-in window while its connect has not answered.
+struct WayOut {
+    const char* what;
+    // Taken as the user takes it, up to its last click.
+    std::function<void()> take;
+    // What the user sees next, once it has come.
+    std::function<bool()> next;
+    // The client ends.
+    bool ends;
+};
+
+class ConnectionGrantTest : public ConnectionFixture {
+protected:
+    std::vector<WayOut> WaysOut()
+    {
+        return {
+            {"切换账户 of the guest, confirmed: the login window", [&] { SwitchAccount(L"msgbox_ok"); },
+             [&] { return LoginWindowNow(); }, false},
+            {"退出程序 from the tray: the window goes", [&] { ExitFromTray(); },
+             [&] { return !Running() || !IsWindowVisible(main); }, true},
+            {"the service rejects the sign-in, told: the login window", [&] { RejectTheSignIn(); },
+             [&] { return LoginWindowNow(); }, false},
+            // Last: the service announces the newer version from then on.
+            {"the update accepted: the updater starts", [&] { OfferTheUpdate(); }, [&] { return UpdaterStarted(); },
+             false},
+        };
+    }
+
+    // 切换账户 of the guest, its question answered with button (the question
+    // may come before or after the connect is given up).
+    void SwitchAccount(const wchar_t* button)
+    {
+        ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+        HWND question = BoxSaying(kGuestQuestion);
+        ASSERT_NE(nullptr, question) << "切换账户 asked nothing";
+        ASSERT_TRUE(AnswerBox(question, button));
+    }
+
+    // Another request of the account (its device list) is rejected: the
+    // forced logout's box, answered.
+    void RejectTheSignIn()
+    {
+        ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
+          "message": "登录已失效，请重新登录"})"));
+        ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
+        HWND told = BoxHolding(kRejected);
+        ASSERT_NE(nullptr, told) << "the rejection was not told";
+        ASSERT_TRUE(AnswerBox(told, L"msgbox_ok"));
+    }
+
+    // The client's requests to /v1/node/connect of that type (1 a connect,
+    // 2 a close) as the service's journal has them, oldest first.
+    std::vector<Json::Value> ConnectEntries(int type)
+    {
+        std::vector<Json::Value> out;
+        for (const Json::Value& entry : vexatest::ApiJournal(svc))
+            if (entry["path"].asString() == "/v1/node/connect" && entry["data"]["type"].asInt() == type)
+                out.push_back(entry);
+        return out;
+    }
+
+    static std::string TokenOf(const Json::Value& entry)
+    {
+        for (const Json::Value& header : entry["headers"])
+            if (_stricmp(header[0].asCString(), "accessToken") == 0) return header[1].asString();
+        return "";
+    }
+
+    // Waits as long as the program promises for the grants to be closed.
+    ::testing::AssertionResult GrantsClosedWithin(DWORD idleMs)
+    {
+        const DWORD bound = vexatest::ScaledBound(idleMs);
+        const ULONGLONG begin = GetTickCount64();
+        vexatest::PumpUntilOr([&] { return static_cast<bool>(GrantsClosedOnce()); },
+                              [&] { return GetTickCount64() - begin > bound; });
+        return GrantsClosedOnce();
+    }
+};
+
+TEST_F(ConnectionGrantTest, AConnectionGrantedAfterAWayOutIsClosedThere)
+{
+    int row = 0;
+    for (const WayOut& way : WaysOut()) {
+        SCOPED_TRACE(way.what);
+        const std::string hold = "connect" + std::to_string(++row);
+        AtRowEnd end{[&] {
+            ReleaseHold(hold);
+            StopClient();
+            EndCoreIfRunning(LastCoreId());
+        }};
+        ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+        ASSERT_NO_FATAL_FAILURE(InstallUpdater());
+        DeleteFileW((report + L"process.txt").c_str());
+        // A tunnel program that nobody ends outlives the client.
+        ASSERT_NO_FATAL_FAILURE(
+            StartSignedIn(3, {{L"VEXA_CORE_FOLLOW", L"0"}, {L"VEXA_UPDATE_REPORT", updaterReport}}));
+        ASSERT_TRUE(vexatest::ApiScript(
+            svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
+        ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); })) << "the connect never asked the service";
+
+        const ULONGLONG asked = GetTickCount64();
+        ASSERT_NO_FATAL_FAILURE(way.take());
+        ASSERT_TRUE(vexatest::PumpUntilOr(way.next, [&] { return BoxNow(kLineUnusable); }))
+            << "the client did not go on; the connect's box: " << BoxNow(kLineUnusable);
+        const ULONGLONG took = GetTickCount64() - asked;
+        EXPECT_LT(took, vexatest::ScaledBound(kGoesOnIdleMs))
+            << "the way out waited for the connect: " << took << " ms";
+
+        // The service grants the connection, as it does for a request it
+        // received: the client closes it there (a leaving client before its
+        // process ends).
+        ASSERT_TRUE(ReleaseHold(hold));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return GrantedConnections() == 1; })) << "the service granted nothing";
+        if (way.ends) {
+            EXPECT_EQ(0u, WaitForExit()) << "the client did not end";
+            EXPECT_TRUE(GrantsClosedOnce());
+        } else {
+            EXPECT_TRUE(GrantsClosedWithin(kClosedIdleMs));
+        }
+        // The grant came after the connect was given up: no program starts.
+        const std::string started = CoreReport(L"process.txt");
+        EXPECT_EQ("", started) << "the tunnel program started after the way out, process " << started;
+        EXPECT_EQ(0, CoreProcesses()) << "a tunnel program runs";
+        EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy was set";
+        if (!way.ends) {
+            EXPECT_FALSE(BoxNow(kLineUnusable)) << "the abandoned connect's box opened";
+        }
+    }
+}
+
+TEST_F(ConnectionGrantTest, AConnectionKnownAtASignOutIsClosedWithTheSignInItWasGrantedTo)
+{
+    // The connect waits for its program's port: the service has granted the
+    // connection, and holds the close the way out owes. A client that leaves
+    // may stay, hidden, until the close is through.
+    std::vector<WayOut> ways = WaysOut();
+    const WayOut rows[] = {ways[0], ways[1]};
+    int row = 0;
+    for (const WayOut& way : rows) {
+        SCOPED_TRACE(way.what);
+        const std::string hold = "close" + std::to_string(++row);
+        AtRowEnd end{[&] {
+            ReleaseHold(hold);
+            StopClient();
+        }};
+        ASSERT_NO_FATAL_FAILURE(ConnectIntoThePortWait());
+        const int grant = LastGrant();
+        ASSERT_GT(grant, 0);
+        const std::string token = TokenOf(ConnectEntries(1).back());
+        ASSERT_FALSE(token.empty());
+        const size_t closes = ConnectEntries(2).size();
+        ASSERT_TRUE(vexatest::ApiScript(
+            svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
+
+        const ULONGLONG asked = GetTickCount64();
+        ASSERT_NO_FATAL_FAILURE(way.take());
+        ASSERT_TRUE(vexatest::PumpUntilOr(way.next, [&] { return BoxNow(kLineUnusable); }))
+            << "the client did not go on; the connect's box: " << BoxNow(kLineUnusable);
+        const ULONGLONG took = GetTickCount64() - asked;
+        EXPECT_LT(took, vexatest::ScaledBound(kGoesOnIdleMs)) << "the way out waited for the close: " << took << " ms";
+        EXPECT_EQ(0, CoreProcesses()) << "a tunnel program outlived the connect";
+        EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy was set";
+
+        ASSERT_TRUE(ReleaseHold(hold));
+        if (way.ends) {
+            EXPECT_EQ(0u, WaitForExit()) << "the client did not end";
+        }
+        EXPECT_TRUE(GrantsClosedWithin(kClosedIdleMs));
+        std::vector<Json::Value> sent = ConnectEntries(2);
+        sent.erase(sent.begin(), sent.begin() + static_cast<long>(closes));
+        ASSERT_EQ(1u, sent.size()) << "closes sent after the way out";
+        EXPECT_EQ(grant, sent[0]["data"]["connectid"].asInt());
+        EXPECT_EQ(token, TokenOf(sent[0])) << "the close carried another sign-in's token";
+    }
+}
+
+TEST_F(ConnectionGrantTest, AFailureQueuedBehindAWayOutOwesItsCloseOnce)
+{
+    // The connect fails with its connection open (its program ends) just as
+    // a way out is taken: the way out's click comes first, the failure is
+    // queued behind it. The client stays, and its next connect asks the
+    // service at once.
+    const struct {
+        const char* what;
+        // The way out, with fail() run between its click and its handling.
+        std::function<void(const std::function<void()>& fail)> take;
+    } rows[] = {
+        {"切换账户 of the guest, 取消",
+         [&](const std::function<void()>& fail) {
+             // The click is queued while the window's thread is held; the
+             // failure is queued behind it.
+             ASSERT_TRUE(driver.WaitForControl(main, L"go_switch_user", [](const vexatest::ControlState& s) {
+                 return s.visible && s.laidOut && s.pos.right > s.pos.left;
+             }));
+             const vexatest::ControlState button = Control(L"go_switch_user");
+             ASSERT_EQ(L"1", driver.Ask(main, L"stall\nhold")[L"ok"]);
+             ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"stall")[L"reached"] == L"1"; }));
+             const LPARAM at =
+                 MAKELPARAM((button.pos.left + button.pos.right) / 2, (button.pos.top + button.pos.bottom) / 2);
+             vexatest::ClientDriver::PostRaw(main, WM_MOUSEMOVE, 0, at);
+             vexatest::ClientDriver::PostRaw(main, WM_LBUTTONDOWN, MK_LBUTTON, at);
+             vexatest::ClientDriver::PostRaw(main, WM_LBUTTONUP, 0, at);
+             ASSERT_NO_FATAL_FAILURE(fail());
+             ASSERT_EQ(L"1", driver.Ask(main, L"stall\nrelease")[L"ok"]);
+             HWND question = BoxSaying(kGuestQuestion);
+             ASSERT_NE(nullptr, question) << "切换账户 asked nothing";
+             // The failure, if it is told, is told over the question.
+             ASSERT_TRUE(PostedHandled(main));
+             if (HWND told = BoxHoldingNow(kLineUnusable)) {
+                 ASSERT_TRUE(AnswerBox(told, L"msgbox_ok"));
+             }
+             ASSERT_NO_FATAL_FAILURE(PressInBox(question, L"msgbox_cancel"));
+         }},
+        // Last: the service announces the newer version from then on.
+        {"the update accepted",
+         [&](const std::function<void()>& fail) {
+             // The box closes (and the update is accepted) once its WM_CLOSE
+             // is handled: that waits until the failure is queued.
+             HWND offer = OpenTheUpdateOffer();
+             ASSERT_NE(nullptr, offer) << "the update was not offered";
+             ASSERT_EQ(L"1", driver.Ask(offer, L"closehold\narm\nhere")[L"ok"]);
+             ASSERT_TRUE(driver.Click(offer, L"msgbox_ok"));
+             ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"closehold")[L"reached"] == L"1"; }))
+                 << "the offer did not close";
+             ASSERT_NO_FATAL_FAILURE(fail());
+             ASSERT_EQ(L"1", driver.Ask(main, L"closehold\nrelease")[L"ok"]);
+             ASSERT_TRUE(vexatest::PumpUntil([&] { return UpdaterStarted(); })) << "the updater did not start";
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        AtRowEnd end{[&] {
+            if (Running()) {
+                driver.Ask(main, L"closehold\nrelease");
+                driver.Ask(main, L"stall\nrelease");
+            }
+            StopClient();
+        }};
+        ASSERT_NO_FATAL_FAILURE(ConnectIntoThePortWait());
+        const int grant = LastGrant();
+        ASSERT_GT(grant, 0);
+        auto fail = [&] {
+            // Held now: whatever was posted before the hold has run.
+            ASSERT_EQ(L"0", driver.Ask(main, L"results")[L"queued"]) << "a result was queued before the failure";
+            // The program ends: the connect fails with its connection open.
+            ASSERT_NO_FATAL_FAILURE(EndCoreNow());
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"results")[L"queued"] == L"1"; }))
+                << "the connect's failure never came";
+        };
+        ASSERT_NO_FATAL_FAILURE(row.take(fail));
+        ASSERT_TRUE(PostedHandled(main));
+        if (HWND told = BoxHoldingNow(kLineUnusable)) {
+            ASSERT_TRUE(AnswerBox(told, L"msgbox_ok"));
+        }
+
+        // 点击连接 again, once the button takes it.
+        ASSERT_NO_FATAL_FAILURE(ShowHome());
+        ASSERT_TRUE(WaitText(L"start_btn", L"点击连接"));
+        ASSERT_TRUE(driver.WaitForControl(main, L"start_btn", [](const vexatest::ControlState& s) {
+            return s.enabled;
+        })) << "the start button stays disabled";
+        const size_t asks = ConnectEntries(1).size();
+        ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        const ULONGLONG clicked = GetTickCount64();
+        const DWORD bound = vexatest::ScaledBound(kAsksIdleMs);
+        const bool asked = vexatest::PumpUntilOr([&] { return ConnectEntries(1).size() > asks; },
+                                                 [&] { return GetTickCount64() - clicked > bound; });
+        EXPECT_TRUE(asked) << "the next connect did not ask the service within " << bound << " ms; it shows \""
+                           << Utf8(Control(L"start_btn").text) << "\"";
+        // The failed connect's connection is closed once.
+        EXPECT_EQ(1u, ClosesOf(grant)) << "closes of the failed connect's connection " << grant;
+    }
+}
+
+}  // namespace
+}  // namespace clienttest
