@@ -75,6 +75,9 @@ export VEXA_BENCH_STRIPPED_CLIENT="Z:$WORK/client-stripped.exe"
 
 status=0
 ROWS="$WORK/rows"
+# The figures move with the machine's load (README): the table says the
+# 1-minute load average as the programs start and as they end.
+LOAD_START=$(cut -d' ' -f1 /proc/loadavg)
 : > "$ROWS"
 # run <name> <program> [arguments]: its BENCH rows join the table; a program
 # that fails or gives no row fails the run.
@@ -107,9 +110,9 @@ fi
 
 # The table: figure, value, reference, its value, ratio, detail.
 echo
-printf 'Vexa VPN benchmark%s, %s, %s cores (%s online to this run), wine64 on Xvfb\n' \
+printf 'Vexa VPN benchmark%s, %s, %s cores (%s online to this run), load %s at the start and %s at the end, wine64 on Xvfb\n' \
   "$([ $SMOKE = 1 ] && echo ' (smoke: small counts, timing not judged)')" "$(date -u '+%F %T UTC')" \
-  "$(nproc --all)" "$(nproc)"
+  "$(nproc --all)" "$(nproc)" "$LOAD_START" "$(cut -d' ' -f1 /proc/loadavg)"
 awk -F '\t' '
   function shown(v, u) { return (u == "count") ? sprintf("%d", v) : sprintf("%.1f %s", v, u) }
   {

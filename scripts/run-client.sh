@@ -21,49 +21,16 @@ SHOT_DELAY=${VEXA_SHOT_DELAY:-8}
 RUN_SECONDS=${VEXA_RUN_SECONDS:-0}
 say() { printf '[run] %s\n' "$*"; }
 
-# --- build (what the client run needs) ---
-if [ ! -f "${VEXA_DEPS_CACHE:-/var/cache/vexa-deps}/prefixes.cmake" ] || [ ! -x /usr/lib/wine/wine64 ]; then
-  say "first run: installing packages and cross-building the dependencies (5 to 10 minutes on 8 cores, once)"
-  if [ "$(id -u)" = 0 ]; then bash "$ROOT/scripts/install-deps.sh"; else sudo bash "$ROOT/scripts/install-deps.sh"; fi
-fi
-if [ ! -f "$BUILD/build.ninja" ]; then
-  say "configuring the x86_64 build in $BUILD"
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
-fi
-say "building the client, the stand-in core and runctl (a few minutes the first time)"
-# The build's own lines go to a log; its progress shows every tenth, and
-# its last lines when it fails. Each line is read as it comes: an awk that
-# reads its input in blocks (Debian's mawk) held the progress back for
-# minutes.
-build_progress() {
-  local line shown=0 step
-  while IFS= read -r line; do
-    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
-    ((BASH_REMATCH[2] > 0)) || continue
-    step=$((BASH_REMATCH[1] * 10 / BASH_REMATCH[2]))
-    ((step > shown)) || continue
-    shown=$step
-    say "build $((step * 10))% (${BASH_REMATCH[1]} of ${BASH_REMATCH[2]} steps)"
-  done
-}
-BUILD_LOG=$(mktemp /tmp/vexa-run-build.XXXXXX)
-if ! cmake --build "$BUILD" --target vexa_client core runctl -- -j"${JOBS:-4}" 2>&1 | tee "$BUILD_LOG" |
-  build_progress; then
-  say "the build failed; its last lines:"
-  tail -n 40 "$BUILD_LOG"
-  rm -f "$BUILD_LOG"
-  exit 1
-fi
-rm -f "$BUILD_LOG"
-
-RUN=$(mktemp -d /tmp/vexa-run.XXXXXX)
+RUN=
 XVFB_PID=
 OWN_PREFIX=
 SESSION_PID=
 CLIENT_PID=
+BUILD_PID=
+BUILD_LOG=
 cleanup() {
   set +e
+  [ -z "$BUILD_LOG" ] || rm -f "$BUILD_LOG"
   # Only the prefix this script set up: a caller's exported WINEPREFIX, met
   # by a failure before that, is none of its business.
   if [ -n "$OWN_PREFIX" ]; then
@@ -84,10 +51,64 @@ cleanup() {
     for _ in $(seq 300); do kill -0 "$SESSION_PID" 2>/dev/null || break; sleep 0.1; done
   fi
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  rm -rf "$RUN"
+  [ -z "$RUN" ] || rm -rf "$RUN"
+}
+# An interruption (Ctrl-C, SIGTERM, SIGHUP) is said as such: the build, a
+# process group of its own, is stopped, the clean-up runs and the script
+# ends by the same signal.
+interrupted() {
+  trap - EXIT "$1"
+  if [ -n "$BUILD_PID" ]; then
+    # The whole group, until none of it is left (a compiler may take a
+    # moment to go).
+    kill -TERM -- "-$BUILD_PID" 2>/dev/null || kill -TERM "$BUILD_PID" 2>/dev/null || true
+    wait "$BUILD_PID" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 -- "-$BUILD_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$BUILD_PID" 2>/dev/null || true
+    say "interrupted (SIG$1) during the build"
+  else
+    say "interrupted (SIG$1)"
+  fi
+  cleanup
+  kill -s "$1" $$
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+for signal in INT TERM HUP; do
+  # shellcheck disable=SC2064
+  trap "interrupted $signal" $signal
+done
+
+# --- build (what the client run needs) ---
+if [ ! -f "${VEXA_DEPS_CACHE:-/var/cache/vexa-deps}/prefixes.cmake" ] || [ ! -x /usr/lib/wine/wine64 ]; then
+  say "first run: installing packages and cross-building the dependencies (5 to 10 minutes on 8 cores, once)"
+  if [ "$(id -u)" = 0 ]; then bash "$ROOT/scripts/install-deps.sh"; else sudo bash "$ROOT/scripts/install-deps.sh"; fi
+fi
+if [ ! -f "$BUILD/build.ninja" ]; then
+  say "configuring the x86_64 build in $BUILD"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
+fi
+say "building the client, the stand-in core and runctl (a few minutes the first time)"
+# The build's own lines go to a log; its progress shows every tenth
+# (scripts/build-progress.sh), and its last lines when it fails. It runs as
+# a process group of its own while this shell waits for it, so an
+# interruption stops it at once.
+BUILD_LOG=$(mktemp "${TMPDIR:-/tmp}/vexa-run-build.XXXXXX")
+setsid bash -c 'set -o pipefail; cmake --build "$1" --target vexa_client core runctl -- -j"$2" 2>&1 | tee "$3" | bash "$4"' \
+  vexa-build "$BUILD" "${JOBS:-4}" "$BUILD_LOG" "$ROOT/scripts/build-progress.sh" &
+BUILD_PID=$!
+build_status=0
+wait "$BUILD_PID" || build_status=$?
+BUILD_PID=
+if [ "$build_status" != 0 ]; then
+  say "the build failed; its last lines:"
+  tail -n 40 "$BUILD_LOG"
+  exit 1
+fi
+rm -f "$BUILD_LOG"
+BUILD_LOG=
+
+RUN=$(mktemp -d /tmp/vexa-run.XXXXXX)
 
 # --- display: the user's, else a private Xvfb ---
 if [[ "${DISPLAY:-}" =~ ^:([0-9]+)(\.[0-9]+)?$ ]] && xdotool getdisplaygeometry >/dev/null 2>&1; then

@@ -350,12 +350,18 @@ TEST_F(ClientBench, MemoryWithoutDebugSections)
     MeasureMemory(" (without debug sections)");
 }
 
+// The time the run gives the cycles, in seconds.
+double CycleBudgetSeconds()
+{
+    return 60.0 * Count(L"VEXA_BENCH_CYCLE_MINUTES", 30, 30);
+}
+
 // How many cycles fit the time the run gives them, from the pace of the
 // first ones: a cycle takes 2 s on an idle machine and up to 20 s on a busy
 // one, and the whole program must end within its limit (scripts/bench.sh).
 int CyclesForBudget(int done, double secondsSoFar, int most)
 {
-    const double budget = 60.0 * Count(L"VEXA_BENCH_CYCLE_MINUTES", 30, 30);
+    const double budget = CycleBudgetSeconds();
     const double perCycle = secondsSoFar / std::max(1, done);
     const int fit = perCycle > 0 ? static_cast<int>(budget / perCycle) : most;
     return std::max(std::min(most, fit), std::min(most, 2 * done));
@@ -364,7 +370,10 @@ int CyclesForBudget(int done, double secondsSoFar, int most)
 // Connect and disconnect through the start button, sampling the client's
 // counters every so many cycles; each cycle must leave no core and no proxy.
 // The full run makes 1,000 cycles, or as many as fit its time after the
-// first ten; a count given by VEXA_BENCH_CYCLES is made whole.
+// first ten; a machine that gets busier after them makes the later cycles
+// slower than that pace, so the cycles also end, sampled there, once their
+// time is spent (after twice the first ten at least). A count given by
+// VEXA_BENCH_CYCLES is made whole.
 TEST_F(ClientBench, ConnectCycles)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
@@ -385,11 +394,12 @@ TEST_F(ClientBench, ConnectCycles)
     const ULONGLONG started = GetTickCount64();
     for (int i = 1; i <= cycles; ++i) {
         ASSERT_TRUE(Cycle(lastCore)) << "cycle " << i;
+        const double spent = static_cast<double>(GetTickCount64() - started) / 1000.0;
         if (sized && i == kPaceCycles) {
-            const double spent = static_cast<double>(GetTickCount64() - started) / 1000.0;
             cycles = CyclesForBudget(i, spent, cycles);
             every = std::max(1, Count(L"VEXA_BENCH_SAMPLE", cycles / 10, 2));
         }
+        if (sized && i >= 2 * kPaceCycles && i < cycles && spent >= CycleBudgetSeconds()) cycles = i;
         if (i % every != 0 && i != cycles) continue;
         // Counted from inside the client: Wine answers another process's handle
         // count with 0.

@@ -21,6 +21,9 @@ Operations (see README.md for the protocol):
                  name (at most 120 s), then answers as the rule says
   api_release    {"hold"}: lets the requests held under that name go on,
                  and any that arrive later
+  api_release_all -> {"waiting"}: lets every held request go on (waiting:
+                 how many were held), and any that a hold would keep later,
+                 until api_reset: what a test asks once a check has failed
   api_holds      -> {"holds": {name: {"arrived", "waiting", "released"}}}
   api_manglings  -> {"envelope": [...], "data": [...]}: the names mangle.py
                  knows
@@ -423,6 +426,7 @@ class Api:
         self.hostpage = None
         self.extra = []
         self.holds = {}   # name -> {"event", "arrived", "waiting"}
+        self.released_all = False  # api_release_all: no hold keeps a request
 
     def port_of(self, req):
         port = getattr(_local, "port", None)
@@ -458,6 +462,8 @@ class Api:
         """The hold of that name (made unreleased on first use). Under self.lock."""
         if name not in self.holds:
             self.holds[name] = {"event": threading.Event(), "arrived": 0, "waiting": 0}
+            if self.released_all:
+                self.holds[name]["event"].set()
         return self.holds[name]
 
     def wait_hold(self, name):
@@ -553,6 +559,15 @@ class Api:
             self.hold(str(msg["hold"]))["event"].set()
         return {}
 
+    def op_release_all(self, msg):
+        with self.lock:
+            self.released_all = True
+            waiting = 0
+            for h in self.holds.values():
+                waiting += h["waiting"]
+                h["event"].set()
+        return {"waiting": waiting}
+
     def op_holds(self, msg):
         with self.lock:
             return {"holds": {name: {"arrived": h["arrived"], "waiting": h["waiting"],
@@ -620,6 +635,7 @@ class Api:
             for h in self.holds.values():
                 h["event"].set()
             self.holds = {}
+            self.released_all = False
         return {}
 
 
@@ -643,6 +659,7 @@ def install(service):
         "api_read_config": api.op_read_config,
         "api_reset": api.op_reset,
         "api_release": api.op_release,
+        "api_release_all": api.op_release_all,
         "api_holds": api.op_holds,
         "api_manglings": lambda msg: {"envelope": list(mangle.ENVELOPE), "data": list(mangle.DATA)},
     })

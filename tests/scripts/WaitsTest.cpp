@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ClientDriver.h"
 #include "TestDeadline.h"
@@ -94,6 +95,37 @@ protected:
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
         return pi.dwProcessId;
+    }
+
+    // The load per core a row plants, and the slowness it must give.
+    struct LoadRow {
+        const char* what;
+        double perCore;
+        double expected;
+    };
+    static std::vector<LoadRow> LoadRows()
+    {
+        const double most = VEXA_LIMIT_STRETCH_MAX;
+        return {
+            {"an idle machine", 0, 1},
+            {"a busy machine, not overloaded", 0.75, 1},
+            {"two and a half times overloaded", 2.5, 2.5},
+            {"overloaded past the largest stretch", most + 4, most},
+        };
+    }
+    // Plants a 1-minute load average of perCore times the cores, read where
+    // slot-run's limit reads it (VEXA_LOADAVG).
+    void PlantLoad(double perCore)
+    {
+        const std::wstring loadFile = dir_ + L"loadavg";
+        const std::string unixPath = vexatest::TestService::UnixPath(loadFile);
+        ASSERT_FALSE(unixPath.empty());
+        SetEnvironmentVariableW(L"VEXA_LOADAVG", std::wstring(unixPath.begin(), unixPath.end()).c_str());
+        SYSTEM_INFO info = {};
+        GetSystemInfo(&info);
+        char text[64] = {};
+        std::snprintf(text, sizeof(text), "%.2f 0.00 0.00 1/100 1\n", perCore * info.dwNumberOfProcessors);
+        ASSERT_NO_FATAL_FAILURE(Replace(loadFile, text));
     }
 
     std::wstring own_, dir_, file_;
@@ -236,6 +268,58 @@ TEST_F(Waits, AWaitEndsAtOnceWhenItsConditionHoldsOrCanNoLongerHold)
     CloseHandle(signalled);
 }
 
+// Once a wait has run out against the test's deadline the test's time is
+// spent: the waits after it end within their short bound, whatever their
+// least bound, so the test reaches its report before the deadline; a
+// deadline that moves later gives them their time again. A scenario whose
+// check failed asks the same of every wait (EndWaitsSoon). A wait whose
+// condition holds still ends at once.
+TEST_F(Waits, AfterTheTestsTimeIsSpentTheWaitsEndSoon)
+{
+    // An idle machine, planted: the short bound stays put while the test runs.
+    ASSERT_NO_FATAL_FAILURE(PlantLoad(0));
+    const DWORD soon = vexatest::ScaledBound(vexatest::kWaitAfterFailureMs);
+    HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(nullptr, never);
+    const struct {
+        const char* what;
+        std::function<bool()> wait;
+    } rows[] = {
+        {"PumpUntil", [] { return vexatest::PumpUntil(kNever); }},
+        {"WaitForObject", [&] { return vexatest::WaitForObject(never); }},
+        {"WaitForWindow", [] { return ClientDriver::WaitForWindow(L"VexaNoSuchClass", nullptr, 0) != nullptr; }},
+    };
+    const auto endSoon = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            bool result = true;
+            const DWORD took = Took([&] { result = row.wait(); });
+            EXPECT_FALSE(result);
+            EXPECT_GE(took + 100, soon) << "gave up after " << took << " ms";
+            EXPECT_LT(took, soon + vexatest::ScaledBound(1500)) << "went on for " << took << " ms";
+        }
+        EXPECT_EQ(soon, vexatest::MustHappenBound()) << "a single blocking call's bound";
+        EXPECT_TRUE(vexatest::PumpUntil([] { return true; }));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(DeadlineIn(21000));
+    EXPECT_FALSE(vexatest::PumpUntil(kNever, 100)) << "the wait that spends the test's time";
+    endSoon("a wait ran out against the deadline");
+
+    // Later by a few seconds: a wait has its least bound again.
+    ASSERT_NO_FATAL_FAILURE(DeadlineIn(21000));
+    const DWORD again = soon + 2000;
+    const DWORD took = Took([&] { EXPECT_FALSE(vexatest::PumpUntil(kNever, again)); });
+    EXPECT_GE(took + 100, again) << "the deadline moved later, and a wait still ended after " << took << " ms";
+    EXPECT_LT(took, again + vexatest::ScaledBound(1500)) << "went on for " << took << " ms";
+
+    vexatest::EndWaitsSoon();
+    endSoon("a scenario's check failed");
+    vexatest::ResetWaits();
+    CloseHandle(never);
+}
+
 // A check that something must not happen takes its own short time, however
 // far the test's deadline, and ends early when it does happen.
 TEST_F(Waits, AChecksThatSomethingMustNotHappenStaysShort)
@@ -290,29 +374,29 @@ TEST_F(Waits, AScaledBoundGrowsWithTheLoadUpToTheLimitsLargestStretch)
     const DWORD length = GetEnvironmentVariableW(L"VEXA_STRETCH_MAX", handed, 16);
     ASSERT_TRUE(length > 0 && length < 16) << "slot-run handed the program no VEXA_STRETCH_MAX";
     EXPECT_EQ(most, _wtof(handed)) << "the largest stretch handed to the program";
-    const std::wstring loadFile = dir_ + L"loadavg";
-    const std::string unixPath = vexatest::TestService::UnixPath(loadFile);
-    ASSERT_FALSE(unixPath.empty());
-    SetEnvironmentVariableW(L"VEXA_LOADAVG", std::wstring(unixPath.begin(), unixPath.end()).c_str());
-    SYSTEM_INFO info = {};
-    GetSystemInfo(&info);
-    const struct {
-        const char* what;
-        double perCore;
-        double expected;
-    } rows[] = {
-        {"an idle machine", 0, 1},
-        {"a busy machine, not overloaded", 0.75, 1},
-        {"two and a half times overloaded", 2.5, 2.5},
-        {"overloaded past the largest stretch", most + 4, most},
-    };
-    for (const auto& row : rows) {
+    for (const LoadRow& row : LoadRows()) {
         SCOPED_TRACE(row.what);
-        char text[64] = {};
-        std::snprintf(text, sizeof(text), "%.2f 0.00 0.00 1/100 1\n", row.perCore * info.dwNumberOfProcessors);
-        ASSERT_NO_FATAL_FAILURE(Replace(loadFile, text));
+        ASSERT_NO_FATAL_FAILURE(PlantLoad(row.perCore));
         EXPECT_NEAR(row.expected, vexatest::MachineSlowness(), 0.01);
         EXPECT_NEAR(2000 * row.expected, vexatest::ScaledBound(2000), 20.0);
+    }
+}
+
+// A bound on what a fixed timer of the program decides (a download's time
+// limit, the wait for the tunnel program's port) is that timer, which no
+// load lengthens, and slack for the work around it, which grows with the
+// load as a ScaledBound does: a timer that regresses fails at any load.
+TEST_F(Waits, ATimerBoundStretchesItsSlackButNotTheTimer)
+{
+    ASSERT_GT(GetEnvironmentVariableW(L"VEXA_STRETCH_MAX", nullptr, 0), 0u)
+        << "slot-run handed the program no VEXA_STRETCH_MAX";
+    const DWORD timerMs = 30000, slackMs = 2000;
+    for (const LoadRow& row : LoadRows()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(PlantLoad(row.perCore));
+        EXPECT_NEAR(timerMs + slackMs * row.expected, vexatest::TimerBound(timerMs, slackMs), 20.0)
+            << "TimerBound(" << timerMs << ", " << slackMs << ") at a slowness of " << row.expected
+            << ": the program's own timer must not stretch with the load, only the slack";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TestDeadline.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,42 @@ SRWLOCK g_lock = SRWLOCK_INIT;
 ULONGLONG g_deadline = 0;
 ULONGLONG g_readAt = 0;
 bool g_read = false;
+
+// When the waits began to end soon (GetTickCount64; 0: they have their
+// full time): asked by a failed scenario, or the test's time spent against
+// the deadline g_spentDeadline (only while it stays there: a deadline that
+// slot-run moves later brings time again).
+SRWLOCK g_soonLock = SRWLOCK_INIT;
+ULONGLONG g_soonFrom = 0;
+ULONGLONG g_spentDeadline = 0;
+ULONGLONG g_spentAt = 0;
+
+ULONGLONG SoonFrom(ULONGLONG deadline)
+{
+    AcquireSRWLockShared(&g_soonLock);
+    ULONGLONG from = g_soonFrom;
+    if (from == 0 && deadline != 0 && deadline == g_spentDeadline) from = g_spentAt;
+    ReleaseSRWLockShared(&g_soonLock);
+    return from;
+}
+
+// A wait ran out against the deadline: the waits after it end soon, said
+// once for that deadline beside the checks that fail next.
+void Spent(ULONGLONG deadline, ULONGLONG elapsed)
+{
+    AcquireSRWLockExclusive(&g_soonLock);
+    const bool first = g_spentDeadline != deadline;
+    if (first) {
+        g_spentDeadline = deadline;
+        g_spentAt = GetTickCount64();
+    }
+    ReleaseSRWLockExclusive(&g_soonLock);
+    if (!first) return;
+    std::printf("vexatest: a wait for what must happen ran out after %lu ms, shortly before the test's deadline;"
+                " the waits after it end within %lu ms\n",
+                static_cast<unsigned long>(elapsed), static_cast<unsigned long>(ScaledBound(kWaitAfterFailureMs)));
+    std::fflush(stdout);
+}
 
 // The deadline the file holds; 0 when no file is named, the last one read
 // when it cannot be read now.
@@ -131,17 +168,27 @@ bool MustHappen::Over() const
 
 DWORD MustHappen::Slice(DWORD ms) const
 {
-    const ULONGLONG elapsed = GetTickCount64() - start_;
-    if (elapsed < atLeast_) return DWORD(std::min<ULONGLONG>(ms, atLeast_ - elapsed));
+    if (ranOut_) return 0;
+    const ULONGLONG now = GetTickCount64();
+    const ULONGLONG elapsed = now - start_;
     const ULONGLONG deadline = TestDeadlineUnixMs();
+    if (const ULONGLONG soon = SoonFrom(deadline)) {
+        const ULONGLONG end = std::max(start_, soon) + ScaledBound(kWaitAfterFailureMs);
+        return DWORD(std::min<ULONGLONG>(ms, end > now ? end - now : 0));
+    }
+    if (elapsed < atLeast_) return DWORD(std::min<ULONGLONG>(ms, atLeast_ - elapsed));
     ULONGLONG left = 0;
     if (deadline == 0) {
         const ULONGLONG bound = ULONGLONG(atLeast_) * kNoDeadlineFactor;
         left = elapsed < bound ? bound - elapsed : 0;
     } else {
         const ULONGLONG end = EndOf(deadline, startUnix_);
-        const ULONGLONG now = UnixNowMs();
-        left = end > now ? end - now : 0;
+        const ULONGLONG unixNow = UnixNowMs();
+        left = end > unixNow ? end - unixNow : 0;
+        if (left == 0) {
+            ranOut_ = true;
+            Spent(deadline, elapsed);
+        }
     }
     return DWORD(std::min<ULONGLONG>(ms, left));
 }
@@ -149,10 +196,25 @@ DWORD MustHappen::Slice(DWORD ms) const
 DWORD MustHappenBound(DWORD atLeastMs)
 {
     const ULONGLONG deadline = TestDeadlineUnixMs();
+    if (SoonFrom(deadline) != 0) return ScaledBound(kWaitAfterFailureMs);
     if (deadline == 0) return atLeastMs * kNoDeadlineFactor;
     const ULONGLONG now = UnixNowMs();
     const ULONGLONG end = EndOf(deadline, now);
     return DWORD(std::max<ULONGLONG>(atLeastMs, end > now ? end - now : 0));
+}
+
+void EndWaitsSoon()
+{
+    AcquireSRWLockExclusive(&g_soonLock);
+    if (g_soonFrom == 0) g_soonFrom = GetTickCount64();
+    ReleaseSRWLockExclusive(&g_soonLock);
+}
+
+void ResetWaits()
+{
+    AcquireSRWLockExclusive(&g_soonLock);
+    g_soonFrom = g_spentDeadline = g_spentAt = 0;
+    ReleaseSRWLockExclusive(&g_soonLock);
 }
 
 }  // namespace vexatest

@@ -9,6 +9,12 @@
 // hand, with no deadline, waits kNoDeadlineFactor times the least bound.
 // A wait for something that must NOT happen is short and fixed: StaysFalse
 // (test_support.h) and the driver's No...Within checks.
+// Once the test's time is spent (a wait ran out against its deadline) or a
+// scenario's check has failed (EndWaitsSoon), nothing it waits for is worth
+// the rest of that time: every must-happen wait then ends within
+// kWaitAfterFailureMs (times MachineSlowness) unless what it waits for comes
+// sooner, so the test reaches its report and tear-down, whose waits for
+// what does come (a killed process's end) still get their moment.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +26,9 @@ namespace vexatest {
 const DWORD kMustHappenMs = 20000;
 // With no deadline published, a wait lasts this many times its least bound.
 const DWORD kNoDeadlineFactor = 4;
+// How long a must-happen wait lasts, on a machine that is not overloaded,
+// once the test has failed or its time is spent.
+const DWORD kWaitAfterFailureMs = 3000;
 
 // One wait for something that must happen: it may end once it has lasted
 // at least atLeastMs and the test's deadline, less the margin, has come.
@@ -38,7 +47,16 @@ private:
     ULONGLONG start_;      // GetTickCount64 at its start
     ULONGLONG startUnix_;  // Unix ms at its start
     DWORD atLeast_;
+    mutable bool ranOut_ = false;  // it spent the test's time: over for good
 };
+
+// From now on in this test every must-happen wait ends soon (above): what a
+// scenario asks at its first failed check, once it has ended its client
+// and let go of what the test service held.
+void EndWaitsSoon();
+// A test starts with the waits their full time (the failure listener calls
+// it as each test starts).
+void ResetWaits();
 
 // How long, from now, a single blocking call that must succeed may take
 // (a SendMessageTimeout, a socket's receive timeout): the bound MustHappen

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "AtFailure.h"
+
 int main(int argc, char** argv)
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     testing::InitGoogleTest(&argc, argv);
+    vexatest::WatchFailures();
     return RUN_ALL_TESTS();
 }

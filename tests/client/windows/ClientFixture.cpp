@@ -6,6 +6,9 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "ApiService.h"
 #include "test_support.h"
 
@@ -15,6 +18,9 @@ namespace {
 
 const wchar_t kInstallDir[] = L"C:\\Program Files\\Vexa VPN\\";
 const wchar_t kClientKey[] = L"Software\\Vexa VPN";
+// How long a killed process may take to go, on a machine that is not
+// overloaded.
+const DWORD kKilledGoneMs = 5000;
 
 std::wstring Widen(const std::string& s)
 {
@@ -61,6 +67,34 @@ void RemoveWorkingHostList()
     const std::wstring folder = std::wstring(local) + L"\\Vexa VPN\\";
     DeleteFileW((folder + L"config.dat").c_str());
     DeleteFileW((folder + L"config.dat.tmp").c_str());
+}
+
+// Every process below the given ones (their children, and theirs), from
+// one snapshot taken while the given ones still run.
+std::vector<DWORD> ProcessesBelow(const std::vector<DWORD>& roots)
+{
+    std::vector<std::pair<DWORD, DWORD>> all;  // process, parent
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return {};
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        all.emplace_back(entry.th32ProcessID, entry.th32ParentProcessID);
+    CloseHandle(snapshot);
+    std::vector<DWORD> found = roots;
+    for (size_t i = 0; i < found.size(); ++i)
+        for (const auto& p : all)
+            if (p.second == found[i] && std::find(found.begin(), found.end(), p.first) == found.end())
+                found.push_back(p.first);
+    found.erase(found.begin(), found.begin() + roots.size());
+    return found;
+}
+
+// Ends a process of the test's own and waits, briefly, until it has gone.
+void EndProcess(HANDLE process)
+{
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, vexatest::ScaledBound(kKilledGoneMs));
 }
 
 }  // namespace
@@ -168,6 +202,7 @@ bool PickFromTrayMenu(HWND window, HWND menu, int index)
 
 void ClientFixture::SetUp()
 {
+    atFailure_.reset(new vexatest::AtFailure([this] { EndAfterFailure(); }));
     ASSERT_TRUE(svc.Start()) << svc.Error();
     installDir = kInstallDir;
     vexatest::RemoveTree(installDir);
@@ -202,6 +237,8 @@ void ClientFixture::TearDown()
         CloseHandle(client.hThread);
         client = PROCESS_INFORMATION{};
     }
+    for (HANDLE copy : secondClients_) CloseHandle(copy);
+    secondClients_.clear();
     SetLanProxy(L"");
     RegDeleteTreeW(HKEY_CURRENT_USER, kClientKey);
     RemoveWorkingHostList();
@@ -237,7 +274,45 @@ HANDLE ClientFixture::StartSecondClient()
     if (!CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, installDir.c_str(), &si, &pi))
         return nullptr;
     CloseHandle(pi.hThread);
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), pi.hProcess, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        secondClients_.push_back(copy);
     return pi.hProcess;
+}
+
+void ClientFixture::EndAfterFailure()
+{
+    vexatest::EndWaitsSoon();
+    // The clients this test started and, from a snapshot taken while they
+    // run, what they started (the tunnel program, the updater). They go
+    // before the service lets go of what it holds: a released answer would
+    // have them start more.
+    std::vector<HANDLE> ours;
+    if (Running()) ours.push_back(client.hProcess);
+    for (HANDLE copy : secondClients_)
+        if (WaitForSingleObject(copy, 0) == WAIT_TIMEOUT) ours.push_back(copy);
+    std::vector<DWORD> roots;
+    for (HANDLE h : ours) roots.push_back(GetProcessId(h));
+    const std::vector<DWORD> below = ProcessesBelow(roots);
+    for (HANDLE h : ours) EndProcess(h);
+    for (DWORD pid : below) {
+        HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (!h) continue;
+        EndProcess(h);
+        CloseHandle(h);
+    }
+    // Then the service, so that a request of a later step never waits.
+    std::string released = "no test service ran";
+    if (svc.Running()) {
+        const Json::Value answer = vexatest::ApiCall(svc, "api_release_all");
+        released = answer["ok"].asBool() ? std::to_string(answer["waiting"].asInt()) + " held request(s) let go"
+                                         : "the service did not answer: " + answer["error"].asString();
+    }
+    std::printf("[ scenario ] after the failed check: %u client(s) and %u process(es) they started ended; %s;"
+                " the waits from here end within %lu ms\n",
+                unsigned(ours.size()), unsigned(below.size()), released.c_str(),
+                static_cast<unsigned long>(vexatest::ScaledBound(vexatest::kWaitAfterFailureMs)));
+    std::fflush(stdout);
 }
 
 DWORD ClientFixture::WaitForExit(DWORD atLeastMs)

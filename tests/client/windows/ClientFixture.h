@@ -12,9 +12,11 @@
 #include <json/json.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AtFailure.h"
 #include "ClientDriver.h"
 #include "TestService.h"
 #include "test_support.h"
@@ -56,6 +58,12 @@ struct ShellCall {
     int show = 0;
 };
 
+// A scenario ends at its first failed check (fatal or not), before anything
+// else waits: the service lets go of every request it holds, the clients
+// this test started and what they started are ended (each by its own
+// process), and the test's waits end soon from then on (TestDeadline.h); a
+// failed ASSERT ends the test's step at once, however deep in a helper
+// (AtFailure.h). A passing scenario ends its client as it always did.
 class ClientFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -66,7 +74,8 @@ protected:
     // when it cannot be started.
     bool StartClient(const std::wstring& currentDir = L"",
                      const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
-    // Starts another copy and returns its process handle (the caller closes it).
+    // Starts another copy and returns its process handle (the caller closes
+    // it; a failed check ends the copy too).
     HANDLE StartSecondClient();
     // The waits here are for what must happen: at least the ms given and
     // then as long as the test's time allows (TestDeadline.h), ending at
@@ -128,6 +137,13 @@ protected:
     std::wstring installDir;  // ends in a backslash
     std::wstring shellLog;    // where the probe records ShellExecuteW calls
     PROCESS_INFORMATION client = {};
+
+private:
+    // What the first failed check does (above).
+    void EndAfterFailure();
+
+    std::unique_ptr<vexatest::AtFailure> atFailure_;
+    std::vector<HANDLE> secondClients_;  // copies of the handles StartSecondClient gave
 };
 
 }  // namespace clienttest

@@ -1,0 +1,229 @@
+// A scenario whose check fails while the test service holds the request its
+// client waits on ends within seconds: its report names the check that
+// failed, and neither the client nor a tunnel program is left running. The
+// scenarios that fail are this program's own, run as a program of their own
+// (a sub-run of this one, which alone lists them), and watched from here.
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "ApiService.h"
+#include "ConnectionFixture.h"
+#include "test_support.h"
+
+namespace clienttest {
+namespace {
+
+const wchar_t kSubRunVariable[] = L"VEXA_FAILING_SCENARIO";
+const wchar_t kMarkerVariable[] = L"VEXA_FAILING_SCENARIO_MARKER";
+const char kSuite[] = "ScenarioThatFails";
+// A line the service does not offer.
+const int kNoSuchLine = 99;
+// From the failed check to the program's end, on a machine that is not
+// overloaded: the client ended, the service stopped, the report written.
+const DWORD kFailureCostMs = 8000;
+
+// The scenarios that fail, each with the message its failed check gives.
+struct FailingRow {
+    const char* name;
+    const char* what;
+    const char* message;
+};
+const FailingRow kRows[] = {
+    {"AHelpersAssertion", "an ASSERT fails in a helper, and the body would wait for the connect",
+     "no card for line 99"},
+    {"AnExpectation", "an EXPECT fails, and the body goes on to wait for the connect",
+     "a deliberately wrong count of tunnel programs"},
+};
+
+// Signs in, starts a connect and keeps the service holding it; then fails
+// as its row says, each time as a scenario would go on: waiting for the
+// connection (which the hold keeps from coming) and for the client's end.
+class ScenarioThatFails : public ConnectionFixture {
+public:
+    explicit ScenarioThatFails(int row) : row_(row) {}
+
+    void TestBody() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
+        ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+        ASSERT_TRUE(
+            vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "connect"})"));
+        ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); })) << "the connect never came";
+        // The watcher times the failure from here.
+        wchar_t marker[MAX_PATH] = {};
+        ASSERT_GT(GetEnvironmentVariableW(kMarkerVariable, marker, MAX_PATH), 0u);
+        HANDLE file = CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+        if (row_ == 0) {
+            ClickLine(kNoSuchLine);
+        } else {
+            EXPECT_EQ(2, CoreProcesses()) << kRows[row_].message;
+        }
+        ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
+        ExitFromTray();
+        EXPECT_TRUE(NothingLeftBehind(true));
+    }
+
+private:
+    int row_;
+};
+
+// Listed only in the sub-run that asks for them: they fail by design.
+const bool g_failingRegistered = [] {
+    if (GetEnvironmentVariableW(kSubRunVariable, nullptr, 0) == 0) return false;
+    for (int i = 0; i < int(sizeof(kRows) / sizeof(kRows[0])); ++i)
+        ::testing::RegisterTest(kSuite, kRows[i].name, nullptr, nullptr, __FILE__, __LINE__,
+                                [i]() -> ConnectionFixture* { return new ScenarioThatFails(i); });
+    return true;
+}();
+
+std::wstring Widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
+
+bool FileThere(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Processes of this test's slot by name, and the ones below a process.
+std::vector<DWORD> ProcessesNamed(const wchar_t* name)
+{
+    std::vector<DWORD> pids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return pids;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (_wcsicmp(entry.szExeFile, name) == 0) pids.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return pids;
+}
+
+std::vector<DWORD> Descendants(DWORD root)
+{
+    std::vector<PROCESSENTRY32W> all;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return {};
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        all.push_back(entry);
+    CloseHandle(snapshot);
+    std::vector<DWORD> found = {root};
+    for (size_t i = 0; i < found.size(); ++i)
+        for (const PROCESSENTRY32W& e : all)
+            if (e.th32ParentProcessID == found[i] && e.th32ProcessID != root) found.push_back(e.th32ProcessID);
+    found.erase(found.begin());
+    return found;
+}
+
+// Ends the sub-run and what it started, each by its own process id (the
+// sub-run first, so it starts nothing more).
+void EndSubRun(HANDLE process)
+{
+    const std::vector<DWORD> below = Descendants(GetProcessId(process));
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, vexatest::MustHappenBound());
+    for (DWORD pid : below) {
+        HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (!h) continue;
+        TerminateProcess(h, 1);
+        WaitForSingleObject(h, vexatest::MustHappenBound());
+        CloseHandle(h);
+    }
+}
+
+TEST(ClientScenarioFailure, AFailedCheckEndsTheScenarioWithinSeconds)
+{
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const std::wstring dir = vexatest::MakeTempDir(L"failing-scenario");
+    ASSERT_FALSE(dir.empty());
+    for (const FailingRow& row : kRows) {
+        SCOPED_TRACE(row.what);
+        const std::wstring name = Widen(row.name);
+        const std::wstring marker = dir + name + L".failing";
+        const std::wstring output = dir + name + L".out";
+        // GoogleTest's own report of the sub-run: its output file also gets
+        // what the client prints.
+        const std::wstring json = dir + name + L".json";
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, out);
+        std::wstring cmd = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + Widen(kSuite) + L"." + name +
+                           L" \"--gtest_output=json:" + json + L"\"";
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = out;
+        si.hStdError = out;
+        PROCESS_INFORMATION pi = {};
+        SetEnvironmentVariableW(kSubRunVariable, L"1");
+        SetEnvironmentVariableW(kMarkerVariable, marker.c_str());
+        const BOOL started = CreateProcessW(self, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        SetEnvironmentVariableW(kSubRunVariable, nullptr);
+        SetEnvironmentVariableW(kMarkerVariable, nullptr);
+        CloseHandle(out);
+        ASSERT_TRUE(started);
+        CloseHandle(pi.hThread);
+        const bool failing = vexatest::PumpUntilOr([&] { return FileThere(marker); },
+                                                   [&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; });
+        const ULONGLONG from = GetTickCount64();
+        const DWORD bound = vexatest::ScaledBound(kFailureCostMs);
+        const bool ended = WaitForSingleObject(pi.hProcess, failing ? bound : vexatest::MustHappenBound()) == WAIT_OBJECT_0;
+        const DWORD took = DWORD(GetTickCount64() - from);
+        if (!ended) EndSubRun(pi.hProcess);
+        std::printf("%s: ended %lu ms after its check failed (bound %lu ms)\n", row.name,
+                    static_cast<unsigned long>(took), static_cast<unsigned long>(bound));
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        // Its output, set apart from this test's own lines.
+        const std::string printed = vexatest::ReadFileBytes(output);
+        std::string shown;
+        for (size_t start = 0, nl; start < printed.size(); start = nl + 1) {
+            nl = printed.find('\n', start);
+            if (nl == std::string::npos) nl = printed.size();
+            shown += "  | " + printed.substr(start, nl - start) + "\n";
+        }
+        ASSERT_TRUE(failing) << "the scenario ended before its check failed:\n" << shown;
+        EXPECT_TRUE(ended) << "the scenario was still running " << took << " ms after its check failed (bound "
+                           << bound << " ms):\n"
+                           << shown;
+        EXPECT_EQ(1u, code) << shown;
+        // The fixture said what it did at the failure (the client had gone
+        // by then, so nothing of its own is mixed into that line).
+        EXPECT_NE(std::string::npos, printed.find("1 client(s) and 0 process(es) they started ended; 1 held "
+                                                  "request(s) let go"))
+            << "the client was not ended, or the service's hold of its connect not let go:\n"
+            << shown;
+        // The failures GoogleTest reported, the first one the check's own.
+        Json::Value report;
+        Json::Reader().parse(vexatest::ReadFileBytes(json), report);
+        const Json::Value& failures = report["testsuites"][0]["testsuite"][0]["failures"];
+        ASSERT_TRUE(failures.isArray() && failures.size() > 0) << "no failure in its report:\n" << shown;
+        EXPECT_NE(std::string::npos, failures[0]["failure"].asString().find(row.message))
+            << "its first failure is not the check's: " << failures[0]["failure"].asString();
+        EXPECT_TRUE(ProcessesNamed(L"Vexa VPN.exe").empty()) << "a client was left running";
+        EXPECT_TRUE(ProcessesNamed(L"core.exe").empty()) << "a tunnel program was left running";
+        // The next row's client must not find this one's window.
+        ASSERT_TRUE(vexatest::PumpUntil([] { return FindWindowW(L"CMainWnd", L"Vexa VPN") == nullptr; }));
+    }
+    vexatest::RemoveTree(dir);
+}
+
+}  // namespace
+}  // namespace clienttest
