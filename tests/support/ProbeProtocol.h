@@ -191,6 +191,10 @@ const wchar_t kKeptWriteReleaseEvent[] = L"VexaProbeKeptWriteRelease-";
 // line breaks written "\\", "\t", "\n" and "\r". Only existing .exe files
 // are really started; web addresses are never opened.
 const wchar_t kShellLogVariable[] = L"VEXA_PROBE_SHELL_LOG";
+// Beside that file, under its name with this added, the file of every
+// program a ShellExecuteExW call starts (the tunnel program), one line
+// each, escaped the same way; those programs are started as ever.
+const wchar_t kProgramLogSuffix[] = L".programs";
 
 // Set in the client's environment, the window of that class is refused at
 // creation (a forced failure to create the main window).

@@ -328,6 +328,17 @@ std::vector<std::string> ConnectionFixture::OpenedUrls()
     return urls;
 }
 
+size_t ConnectionFixture::ProgramStarts(const std::string& fileName)
+{
+    // Each line: the file, its backslashes doubled.
+    size_t starts = 0;
+    for (const std::string& line : SplitLines(vexatest::ReadFileBytes(shellLog + probe::kProgramLogSuffix))) {
+        const size_t slash = line.find_last_of("\\/");
+        if (_stricmp(line.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), fileName.c_str()) == 0) ++starts;
+    }
+    return starts;
+}
+
 std::wstring ConnectionFixture::StoredToken()
 {
     wchar_t value[512] = {};

@@ -147,6 +147,9 @@ protected:
     std::string ExpectedDocument(const wchar_t* fixture);
     // Addresses the client asked the shell to open, oldest first.
     std::vector<std::string> OpenedUrls();
+    // How many times the clients this test started asked the shell to start
+    // a program of that file name (ShellExecuteExW: the tunnel program).
+    size_t ProgramStarts(const std::string& fileName);
     // The access token the client stored.
     std::wstring StoredToken();
 

@@ -150,9 +150,12 @@ TEST_F(ConnectionGrantTest, AConnectionGrantedAfterAWayOutIsClosedThere)
         } else {
             EXPECT_TRUE(GrantsClosedWithin(kClosedIdleMs));
         }
-        // The grant came after the connect was given up: no program starts.
+        // The grant came after the connect was given up: no program starts,
+        // not even one ended at once (its close comes after whatever the
+        // given-up connect still did).
         const std::string started = CoreReport(L"process.txt");
         EXPECT_EQ("", started) << "the tunnel program started after the way out, process " << started;
+        EXPECT_EQ(0u, ProgramStarts("core.exe")) << "the tunnel program was started after the way out";
         EXPECT_EQ(0, CoreProcesses()) << "a tunnel program runs";
         EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy was set";
         if (!way.ends) {

@@ -179,11 +179,12 @@ TEST(ClientScenarioFailure, AFailedCheckEndsTheScenarioWithinSeconds)
         CloseHandle(out);
         ASSERT_TRUE(started);
         CloseHandle(pi.hThread);
-        const bool failing = vexatest::PumpUntilOr([&] { return FileThere(marker); },
-                                                   [&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; });
+        const bool failing = vexatest::PumpUntilOr(
+            [&] { return FileThere(marker); }, [&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; });
         const ULONGLONG from = GetTickCount64();
         const DWORD bound = vexatest::ScaledBound(kFailureCostMs);
-        const bool ended = WaitForSingleObject(pi.hProcess, failing ? bound : vexatest::MustHappenBound()) == WAIT_OBJECT_0;
+        const bool ended =
+            WaitForSingleObject(pi.hProcess, failing ? bound : vexatest::MustHappenBound()) == WAIT_OBJECT_0;
         const DWORD took = DWORD(GetTickCount64() - from);
         if (!ended) EndSubRun(pi.hProcess);
         std::printf("%s: ended %lu ms after its check failed (bound %lu ms)\n", row.name,
@@ -200,8 +201,8 @@ TEST(ClientScenarioFailure, AFailedCheckEndsTheScenarioWithinSeconds)
             shown += "  | " + printed.substr(start, nl - start) + "\n";
         }
         ASSERT_TRUE(failing) << "the scenario ended before its check failed:\n" << shown;
-        EXPECT_TRUE(ended) << "the scenario was still running " << took << " ms after its check failed (bound "
-                           << bound << " ms):\n"
+        EXPECT_TRUE(ended) << "the scenario was still running " << took << " ms after its check failed (bound " << bound
+                           << " ms):\n"
                            << shown;
         EXPECT_EQ(1u, code) << shown;
         // The fixture said what it did at the failure (the client had gone

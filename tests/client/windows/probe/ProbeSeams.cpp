@@ -36,6 +36,7 @@ typedef ULONGLONG(WINAPI* GetTickCount64Proc)();
 typedef BOOL(WINAPI* SleepConditionVariableSRWProc)(PCONDITION_VARIABLE, PSRWLOCK, DWORD, ULONG);
 
 ShellExecuteWProc g_shellExecute = nullptr;
+BOOL(WINAPI* g_shellExecuteEx)(SHELLEXECUTEINFOW*) = nullptr;
 GetTickCountProc g_getTickCount = nullptr;
 SetTimerProc g_setTimer = nullptr;
 KillTimerProc g_killTimer = nullptr;
@@ -135,15 +136,18 @@ std::wstring EscapeField(const wchar_t* text)
     return out;
 }
 
-void AppendRecord(const std::wstring& line)
+// Appends a line to the shell log, or to the file beside it whose name adds
+// suffix.
+void AppendRecord(const std::wstring& line, const wchar_t* suffix = L"")
 {
-    wchar_t path[MAX_PATH] = {};
-    if (GetEnvironmentVariableW(probe::kShellLogVariable, path, MAX_PATH) == 0) return;
+    wchar_t log[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(probe::kShellLogVariable, log, MAX_PATH) == 0) return;
+    const std::wstring path = std::wstring(log) + suffix;
     const int size =
         WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &utf8[0], size, nullptr, nullptr);
-    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
@@ -167,6 +171,14 @@ HINSTANCE WINAPI RecordingShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, L
     if (file && EndsWithExe(file) && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES)
         return g_shellExecute(owner, verb, file, parameters, directory, show);
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+}
+
+// Records the program a ShellExecuteExW starts (the tunnel program), then
+// starts it as ever: a start the program ends at once still shows.
+BOOL WINAPI RecordingShellExecuteEx(SHELLEXECUTEINFOW* info)
+{
+    AppendRecord(EscapeField(info ? info->lpFile : nullptr) + L"\n", probe::kProgramLogSuffix);
+    return g_shellExecuteEx(info);
 }
 
 DWORD WINAPI FedGetTickCount()
@@ -413,6 +425,8 @@ void Install()
     g_setTimer = &::SetTimer;
     g_killTimer = &::KillTimer;
     PatchImport("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&RecordingShellExecute));
+    g_shellExecuteEx = &::ShellExecuteExW;
+    PatchImport("shell32.dll", "ShellExecuteExW", reinterpret_cast<void*>(&RecordingShellExecuteEx));
     PatchImport("kernel32.dll", "GetTickCount", reinterpret_cast<void*>(&FedGetTickCount));
     PatchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(&RecordingSetTimer));
     PatchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(&RecordingKillTimer));
