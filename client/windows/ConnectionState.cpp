@@ -25,6 +25,11 @@ ConnectionStep BeginTeardown(ConnectionState state, Teardown teardown, Connectio
 
 ConnectionStep Close(ConnectionState state, ConnectionAction action)
 {
+    // An update accepted while the tunnel was up ends the program with the
+    // updater, whatever closes the window first.
+    if (action == ConnectionAction::Close && (state.pending & kPendingUpdate))
+        action = ConnectionAction::UpdateAndClose;
+    if (action == ConnectionAction::UpdateAndClose) state.pending &= ~kPendingUpdate;
     const bool signOut = OwesSignOut(state);
     state.phase = Phase::Closing;
     state.answered = false;
@@ -96,11 +101,18 @@ ConnectionStep Wait(ConnectionState state, unsigned ask)
 
 ConnectionStep ToLoginWindow(ConnectionState state)
 {
+    if (state.pending & (kPendingExit | kPendingUpdate)) {
+        // Leaving the program waits: the window closes instead of the login
+        // window, but the sign-out still happens.
+        state.logout = LogoutStep::None;
+        state.pending &= ~kPendingExit;
+        state.signOutOwed = true;
+        return Close(state, ConnectionAction::Close);
+    }
     state.logout = LogoutStep::LoginWindow;
     // What the signed-out account asked for goes with it; the next account
-    // must not be signed out or switched by it. Only leaving the program
-    // outlives the account.
-    state.pending &= kPendingExit | kPendingUpdate;
+    // must not be signed out or switched by it.
+    state.pending = 0;
     state.forcedText.clear();
     // ReturnToLogin signs out.
     state.signOutOwed = false;
@@ -137,7 +149,12 @@ ConnectionStep OnExitAsked(const ConnectionState& state)
 ConnectionStep OnSwitchAccountAsked(const ConnectionState& state, bool guest)
 {
     if (IsLoggingOut(state) || IsLeaving(state)) return Stay(state);
-    if (IsConnectUnanswered(state)) return AfterAbandon(OnSwitchAccountAsked(WithoutConnect(state), guest));
+    if (IsConnectUnanswered(state)) {
+        // A guest's question comes first and gives up nothing: 取消 leaves
+        // the connect running, 确定 gives it up (LogoutConfirmed).
+        if (guest) return Ask(state, ConnectionBox::AskGuestLogout, kPendingSwitchAccount);
+        return AfterAbandon(ToLoginWindow(WithoutConnect(state)));
+    }
     if (!IsSettled(state)) return Wait(state, kPendingSwitchAccount);
     if (state.phase == Phase::Connected) return Ask(state, ConnectionBox::AskLogout, kPendingSwitchAccount);
     // A guest signs in again only by the device's own authorisation.
@@ -182,23 +199,28 @@ ConnectionStep OnForcedLogoutSeen(const ConnectionState& state)
     return ProceedWithLogout(state);
 }
 
+// An update waiting (kPendingUpdate) was accepted while the tunnel was up:
+// it ends the program once the connection has settled, as one accepted
+// while connected does. One accepted with no tunnel leaves the program open.
 ConnectionStep OnUpdateAccepted(const ConnectionState& state)
 {
     if (IsLeaving(state)) return Stay(state);
     // The updater replaces the program the connect would start.
     if (IsConnectUnanswered(state)) return AfterAbandon(OnUpdateAccepted(WithoutConnect(state)));
-    if (!IsTunnelUp(state)) {
-        // The client stays open beside the updater, which answers a waiting
-        // update as well.
+    const bool ends = IsTunnelUp(state) || (state.pending & kPendingUpdate);
+    if (!ends) {
         ConnectionStep step = Stay(state);
-        step.next.pending &= ~kPendingUpdate;
         step.effects.action = ConnectionAction::LaunchUpdater;
         return step;
     }
-    // A disconnection of the start button, a line switch or a logout runs:
-    // the update waits for it instead of starting a second one.
+    // A disconnection of the start button, a line switch, the tunnel
+    // program's end or a logout runs: the update waits for it instead of
+    // starting a second one.
     if (!IsSettled(state)) return Wait(state, kPendingUpdate);
-    return BeginTeardown(state, Teardown::Update, ConnectionWorker::Update, StartLook::Unchanged);
+    if (state.phase == Phase::Idle) return Close(state, ConnectionAction::UpdateAndClose);
+    ConnectionState next = state;
+    next.pending &= ~kPendingUpdate;
+    return BeginTeardown(next, Teardown::Update, ConnectionWorker::Update, StartLook::Unchanged);
 }
 
 // The ask a poll runs once the connection has settled, the highest first:
@@ -210,7 +232,7 @@ ConnectionState TakeWaiting(const ConnectionState& state, const ConnectionEvent&
         next.pending &= ~kPendingExit;
         ask = ConnectionEvent(Kind::ExitAsked);
     } else if (next.pending & kPendingUpdate) {
-        next.pending &= ~kPendingUpdate;
+        // Kept: it tells the update that the tunnel was up when accepted.
         ask = ConnectionEvent(Kind::UpdateAccepted);
     } else if (next.logout == LogoutStep::Waiting) {
         next.logout = LogoutStep::Told;
@@ -436,13 +458,8 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         case Teardown::Logout:
             next.phase = Phase::Idle;
             next.teardown = Teardown::None;
-            // An exit asked for meanwhile closes the window instead of the
-            // login window, but the sign-out the user confirmed still happens.
-            if (next.pending & kPendingExit) {
-                next.pending &= ~kPendingExit;
-                next.signOutOwed = true;
-                return Close(next, ConnectionAction::Close);
-            }
+            // An exit asked for or an update accepted meanwhile closes the
+            // window instead of the login window.
             return ToLoginWindow(next);
         case Teardown::None:
             break;
@@ -550,8 +567,10 @@ ConnectionStep StepConnection(const ConnectionState& state, const ConnectionEven
         // end (an application restart, a harness), and a window left open
         // would swallow every later event.
         // A confirmed logout signs out here too: only the local credentials
-        // go, which fits the few seconds the system gives.
-        ConnectionStep step = Close(state, tunnel ? ConnectionAction::EndTunnel : ConnectionAction::Close);
+        // go, which fits the few seconds the system gives. No updater starts.
+        ConnectionState ending = state;
+        ending.pending &= ~kPendingUpdate;
+        ConnectionStep step = Close(ending, tunnel ? ConnectionAction::EndTunnel : ConnectionAction::Close);
         step.next.pending = 0;
         step.next.logout = LogoutStep::None;
         return step;
@@ -617,6 +636,8 @@ ConnectionStep StepConnectionRefused(const ConnectionState& state, const Connect
         step.next.exitConfirmed = false;
         step.next.pending &= ~kPendingExit;
     }
+    // The update likewise: the user was told it did not start.
+    if (planned.effects.worker == ConnectionWorker::Update) step.next.pending &= ~kPendingUpdate;
     if (planned.effects.worker == ConnectionWorker::SwitchLine) {
         // The tunnel stays on its line, and so does the page.
         step.next.pending &= ~kPendingSwitchLine;

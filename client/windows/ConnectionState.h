@@ -41,10 +41,14 @@ enum class LogoutStep {
 // Asks that wait until the connection has settled; several may wait, and
 // the highest runs first, but a line switch runs last. A connect that has
 // not answered yet is not waited for: a way out (an exit, a logout, a
-// rejected sign-in, an update) stops it instead.
+// rejected sign-in, an update) stops it instead, after its question if it
+// has one the user may decline.
 enum PendingAsk : unsigned {
     kPendingSwitchAccount = 1u << 0,
     kPendingForceLogout = 1u << 1,
+    // An update accepted while the tunnel was up: it ends the program with
+    // the updater once the connection has settled (or when the window closes
+    // or the logout ends first), not the login window.
     kPendingUpdate = 1u << 2,
     kPendingExit = 1u << 3,
     // A line confirmed while the tunnel was still coming up or going down.

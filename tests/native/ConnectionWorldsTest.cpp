@@ -191,6 +191,24 @@
 //     and LeavingAnswersTest.AnAnswerBeneathAConfirmedExitStartsNothingAndAChosenLineIsKept
 //     (the boxes of a closing window answering as closed:
 //     ClientLifecycleTest.WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate).
+// 12. CMainWnd::Connect runs the membership checks at once: no modal loop
+//     runs before it dispatches LineChecked, and each of its boxes ends it
+//     without one. So LineChecked follows StartClicked's CheckLine in the
+//     same handler and the same state (Window::Rest, CheckLine), and
+//     StartClicked's own guards stand before LineChecked's in every world:
+//     a connect started under a way out that waits shows here only once the
+//     click's guard lets it through too (ConnectionStateTest's table holds
+//     each guard alone). Shown by
+//     LinesDevicesTest.MembershipPromptsOpenThePayPageWithTheToken.
+// 13. The update offer's 立即更新 (CMainWnd::OnUpdateCheckOk) is UpdateAccepted
+//     at once, and the user was connected when accepting it when the
+//     connected flag was up and no connect was on its way (World::updateEnds:
+//     connected, or a disconnection that has not reported). The updater
+//     starts as the step's action runs (LaunchUpdater, UpdateAndClose in
+//     CMainWnd::RunConnectionAction), and from then on a connect still on
+//     its way could start the tunnel program the updater replaces. Shown by
+//     ConnectionLeaveTest.AnUpdateAcceptedDuringALineSwitchsCloseEndsTheClient
+//     and ConnectionLeaveTest.AWayOutDuringThePortWaitStopsTheConnectAtOnce.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,8 +303,8 @@ const int kMaxBoxesWithDialog = 2;
 const int kMaxBoxesWithMenu = 2;
 const int kMaxBoxesWithMenuSigningOut = 3;
 static_assert(kMaxBoxesWithMenuSigningOut <= kMaxBoxes, "a world keeps kMaxBoxes boxes");
-// Worlds (about 22 million now) and edges between different worlds (about
-// 98 million) the walk may reach, twice what it walks or more: one that outgrows
+// Worlds (about 15 million now) and edges between different worlds (about
+// 62 million) the walk may reach, twice what it walks or more: one that outgrows
 // them (a change that lets an ask wait for ever, say) fails at once with what
 // it has found, within 2.5 GB even when it reaches both, instead of taking
 // the machine.
@@ -359,6 +377,8 @@ struct OpenBox {
     bool ownerEnabled = false;
     // Its window is gone; its loop returns once it is on top again.
     bool closed = false;
+    // A connect was given up as it opened.
+    bool gaveUp = false;
 };
 
 struct World {
@@ -407,6 +427,11 @@ struct World {
     bool switchAsk = false;
     bool updateAsk = false;
     bool forcedAsk = false;
+    // The update was accepted while the tunnel was up (the connected flag,
+    // and no connect on its way): the program must end with the updater, as
+    // from connected, neither staying open beside it nor running the login
+    // window first.
+    bool updateEnds = false;
     // The dialog's request is of the sign-in now.
     bool requestSame = false;
     // The dialog was closed by its request's success (its loop returns 1):
@@ -511,6 +536,7 @@ void Fields(World& w, F&& field)
         flag(box.sameSignIn);
         flag(box.ownerEnabled);
         flag(box.closed);
+        flag(box.gaveUp);
     }
     flag(w.enabled);
     flag(w.program);
@@ -533,6 +559,7 @@ void Fields(World& w, F&& field)
     flag(w.switchAsk);
     flag(w.updateAsk);
     flag(w.forcedAsk);
+    flag(w.updateEnds);
     flag(w.requestSame);
     num(w.dialogDone, 2);
     flag(w.tray);
@@ -998,6 +1025,10 @@ private:
     {
         switch (worker) {
         case ConnectionWorker::Connect:
+            // An ask the user made that ends the sign-in or the program and
+            // has not had its answer waits for the connection to settle.
+            if (w.exitAsk || w.exitConfirmed || w.switchAsk || w.updateAsk || w.forcedAsk || (w.owed && w.signedIn))
+                w.fault = "a connect started under a way out that waits";
             // It reads the line shown as it starts.
             w.workers |= kConnect;
             w.lineInUse = w.lineShown;
@@ -1083,7 +1114,13 @@ private:
         case ConnectionAction::None:
             break;
         case ConnectionAction::LaunchUpdater: {
-            w.updateAsk = false;
+            // CMainWnd::LaunchUpdater starts it as the action runs; the
+            // client stays open beside it.
+            if (w.updateEnds)
+                w.fault = "the client left open beside the updater although the user was connected when accepting";
+            if (w.workers & (kConnect | kConnectDone))
+                w.fault = "the updater started while a connect may still bring a tunnel up";
+            w.updateAsk = w.updateEnds = false;
             // The updater could not start: a box over the open window.
             World failed = w;
             if (Push(failed, Box::Message)) Finish(failed, Label(label.text, label.marks | 4u));
@@ -1108,6 +1145,8 @@ private:
                 w.fault = "the window closed though nobody asked";
             if (e.action == ConnectionAction::UpdateAndClose && !w.updateAsk)
                 w.fault = "the updater started though nobody asked";
+            if (e.action == ConnectionAction::UpdateAndClose && (w.workers & (kConnect | kConnectDone)))
+                w.fault = "the updater started while a connect may still bring a tunnel up";
             // Only the update closes the window without an exit asked.
             if (e.action == ConnectionAction::Close && event.kind != K::SessionEnding && w.updateAsk && !w.exitAsk &&
                 !w.exitConfirmed)
@@ -1127,6 +1166,7 @@ private:
             w.closed = true;
             break;
         case ConnectionAction::ReturnToLogin:
+            if (w.updateEnds) w.fault = "the login window opened though the user accepted the update while connected";
             SignOut(w);
             // ClearAccountRows: the automatic line until the next list.
             w.lineShown = 0;
@@ -1159,6 +1199,8 @@ private:
                                  Box::ForcedLogout, Box::Message, Box::Message};
             const Box box = boxes[static_cast<int>(e.box)];
             if (box != Box::None && !Push(w, box)) return;
+            if (e.abandonConnect && (box == Box::AskExit || box == Box::AskLogout || box == Box::AskGuestLogout))
+                w.boxes[w.depth - 1].gaveUp = true;
         }
         Finish(w, label);
     }
@@ -1202,7 +1244,7 @@ private:
             w.exitConfirmed = false;
             break;
         case ConnectionWorker::Update:
-            if (!(w.st.pending & kPendingUpdate)) w.updateAsk = false;
+            if (!(w.st.pending & kPendingUpdate)) w.updateAsk = w.updateEnds = false;
             break;
         case ConnectionWorker::Logout:
             w.owed = false;
@@ -1217,7 +1259,7 @@ private:
     void Finish(World w, Label label)
     {
         if (w.closed || w.closing) {
-            w.exitAsk = w.exitConfirmed = w.switchAsk = w.updateAsk = w.forcedAsk = false;
+            w.exitAsk = w.exitConfirmed = w.switchAsk = w.updateAsk = w.forcedAsk = w.updateEnds = false;
         } else if (IsLoggingOut(w.st) || IsLeaving(w.st)) {
             // An account switch or a rejected sign-in joins the logout or the
             // leave under way, unless the step keeps it.
@@ -1252,6 +1294,13 @@ const char kProgramEnded[] = "the tunnel program ended by itself";
 const char kTrayExit[] = "tray: 退出程序";
 const char kLoginClosed[] = "login: closed";
 
+// A question the user declined: nothing may have been given up for it.
+World Declined(const OpenBox& question, World w)
+{
+    if (question.gaveUp) w.fault = "a connect given up under a question the user then declined";
+    return w;
+}
+
 // The answers of the top box.
 void Answers(const World& w, Window& window, std::vector<Outcome>& out)
 {
@@ -1265,7 +1314,7 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
         World confirmed = next;
         confirmed.exitConfirmed = true;
         window.Dispatch(confirmed, Event(K::ExitConfirmed), "AskExit: 确定");
-        keep("AskExit: 取消", next);
+        keep("AskExit: 取消", Declined(top, next));
         break;
     }
     case Box::AskLogout:
@@ -1279,7 +1328,7 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
         } else {
             keep(guest ? "AskGuestLogout: 确定" : "AskLogout: 确定", next);
         }
-        keep(guest ? "AskGuestLogout: 取消" : "AskLogout: 取消", next);
+        keep(guest ? "AskGuestLogout: 取消" : "AskLogout: 取消", Declined(top, next));
         break;
     }
     case Box::ForcedLogout:
@@ -1312,6 +1361,9 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
         if (top.sameSignIn || !kCheckTie) {
             World accepted = next;
             accepted.updateAsk = true;
+            // The user sees the tunnel up: connected, or a disconnection
+            // not yet reported.
+            if (accepted.flag && !(accepted.workers & (kConnect | kConnectDone))) accepted.updateEnds = true;
             window.Dispatch(accepted, Event(K::UpdateAccepted), "UpdateOffer: 立即更新");
         } else {
             keep("UpdateOffer: 立即更新", next);

@@ -221,16 +221,16 @@ TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingStopsItAndLeavesNothing)
     ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
     // The logout is asked for while the service has not answered the
-    // connect yet (it answers late, or not at all): the connect stops and
-    // the logout goes on, the guest's question first.
+    // connect yet (it answers late, or not at all): the guest's question
+    // opens over the connect, and its 确定 stops the connect and the logout
+    // goes on. The service holds the connect until the logout is done.
     const struct {
         const char* what;
-        const char* rule;
-    } cases[] = {
-        {"answered late", R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 2500})"},
-        {"no answer", R"({"path": "/v1/node/connect", "times": 2, "stall_ms": 1200, "drop": true})"},
-    };
+        // Released once the login window is open; the other is never answered.
+        bool answered;
+    } cases[] = {{"answered late", true}, {"no answer", false}};
     HWND login = nullptr;
+    int holds = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (login) {
@@ -239,20 +239,24 @@ TEST_F(ClientFaultTest, ALogoutOrAnExitWhileConnectingStopsItAndLeavesNothing)
             ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(login); }));
             ASSERT_TRUE(vexatest::PumpUntil([&] { return Control(L"line_tile").count == 3; }));
         }
-        const size_t before = ConnectRequests().size();
-        ASSERT_TRUE(vexatest::ApiScript(svc, c.rule));
+        const std::string hold = "connect" + std::to_string(++holds);
+        ASSERT_TRUE(vexatest::ApiScript(
+            svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
         ASSERT_TRUE(driver.Click(main, L"start_btn"));
         ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() > before; })) << "the connect never came";
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); })) << "the connect never came";
         ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
         HWND box = WaitBox();
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(L"退出匿名账户之后，需要重新授权一键登录", BoxText(box)) << Utf8(BoxText(box));
-        EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+        EXPECT_EQ(L"正在启动", Control(L"start_btn").text) << "the connect was given up before the question";
         EXPECT_EQ(0, CoreProcesses());
         ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
         login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId);
         ASSERT_NE(nullptr, login);
+        if (c.answered) {
+            ASSERT_TRUE(ReleaseHold(hold));
+        }
         EXPECT_TRUE(NothingLeftBehind(false));
         EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
         EXPECT_EQ(L"", StoredToken());

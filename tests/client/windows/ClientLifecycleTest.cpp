@@ -224,15 +224,16 @@ TEST_F(ClientLifecycleTest, AnUpdateAcceptedWhileTheStartButtonDisconnectsWaitsF
     ASSERT_EQ(L"正在停止", Control(L"start_btn").text) << "the stop ended before the update was accepted";
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
 
-    // The stop ends; then, no longer connected, the updater starts beside the
-    // client.
+    // The stop ends; then, as the user was connected when accepting, the
+    // updater starts and the client ends, its window and icon gone first.
     ASSERT_TRUE(vexatest::PumpUntil([&] {
         return GetFileAttributesW((updateReport + L"commandline.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
     })) << "the updater was not started";
-    EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
+    EXPECT_FALSE(IsWindow(main) && IsWindowVisible(main)) << "the client stays open beside the updater";
+    EXPECT_EQ(0u, WaitForExit());
+    EXPECT_EQ(0, TrayIconCount());
     EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
-    EXPECT_TRUE(Running());
-    EXPECT_TRUE(NothingLeftBehind(false));
+    EXPECT_TRUE(NothingLeftBehind(true));
 }
 
 TEST_F(ClientLifecycleTest, AnUpdaterThatCannotStartIsReportedByAClosedWindowThatThenEnds)

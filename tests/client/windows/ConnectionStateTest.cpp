@@ -191,6 +191,9 @@ const char* const kStates[] = {
     "Idle +line",
     "Idle told +switch +forced +update +exit text",
     "Disconnecting Exit owed",
+    "Disconnecting SwitchLine +update",
+    "Idle +update",
+    "Disconnecting Logout +update",
 };
 struct Row {
     const char* state;
@@ -232,7 +235,7 @@ const Row kTable[] = {
     {"Connecting", "ExitAsked", "Closing", "look=Disconnected abandon endTunnel action=Close"},
     {"Connecting", "ExitConfirmed", "Closing confirmed", "look=Disconnected abandon endTunnel action=Close"},
     {"Connecting", "SwitchAccountAsked", "Idle login", "look=Disconnected abandon endTunnel action=ReturnToLogin"},
-    {"Connecting", "SwitchAccountAsked(guest)", "Idle", "look=Disconnected abandon endTunnel box=AskGuestLogout"},
+    {"Connecting", "SwitchAccountAsked(guest)", "Connecting", "box=AskGuestLogout"},
     {"Connecting", "ForcedLogout", "Idle told", "look=Disconnected abandon endTunnel box=ForcedLogout text"},
     {"Connecting", "LogoutConfirmed", "Idle login", "look=Disconnected abandon endTunnel action=ReturnToLogin"},
     {"Connecting", "UpdateAccepted", "Idle", "look=Disconnected abandon endTunnel action=LaunchUpdater"},
@@ -378,10 +381,10 @@ const Row kTable[] = {
     {"Connecting +exit", "ConnectFailed(rejected)", "Idle +exit", "look=Disconnected action=PostForcedLogout text"},
     {"Connecting +exit", "RingTurned", "Connecting +exit", "look=RingHeld"},
     {"Connecting +exit", "ExitConfirmed", "Closing confirmed +exit", "look=Disconnected abandon endTunnel action=Close"},
-    {"Connecting +exit", "SwitchAccountAsked", "Idle login +exit", "look=Disconnected abandon endTunnel action=ReturnToLogin"},
-    {"Connecting +exit", "SwitchAccountAsked(guest)", "Idle +exit", "look=Disconnected abandon endTunnel box=AskGuestLogout"},
+    {"Connecting +exit", "SwitchAccountAsked", "Closing", "look=Disconnected abandon endTunnel signOut action=Close"},
+    {"Connecting +exit", "SwitchAccountAsked(guest)", "Connecting +exit", "box=AskGuestLogout"},
     {"Connecting +exit", "ForcedLogout", "Idle told +exit", "look=Disconnected abandon endTunnel box=ForcedLogout text"},
-    {"Connecting +exit", "LogoutConfirmed", "Idle login +exit", "look=Disconnected abandon endTunnel action=ReturnToLogin"},
+    {"Connecting +exit", "LogoutConfirmed", "Closing", "look=Disconnected abandon endTunnel signOut action=Close"},
     {"Connecting +exit", "UpdateAccepted", "Idle +exit", "look=Disconnected abandon endTunnel action=LaunchUpdater"},
     {"Connecting +exit", "SessionEnding", "Closing", "action=EndTunnel"},
     {"Connecting +exit", "LineSwitched", "Connecting +exit +line", ""},
@@ -422,7 +425,7 @@ const Row kTable[] = {
     {"Connected +switch +forced +update +exit text", "SwitchAccountAsked(guest)", "Connected +forced +update +exit text", "box=AskLogout"},
     {"Connected +switch +forced +update +exit text", "LogoutConfirmed", "Disconnecting Logout +switch +forced +update +exit text", "worker=Logout forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "ForcedLogout", "Connected told +switch +update +exit", "box=ForcedLogout text"},
-    {"Connected +switch +forced +update +exit text", "UpdateAccepted", "Disconnecting Update +switch +forced +update +exit text", "worker=Update forget", "Connected +switch +forced +update +exit text", "box=NotStarted"},
+    {"Connected +switch +forced +update +exit text", "UpdateAccepted", "Disconnecting Update +switch +forced +exit text", "worker=Update forget", "Connected +switch +forced +exit text", "box=NotStarted"},
     {"Connected +switch +forced +update +exit text", "WaitTick", "Connected +switch +forced +update text", "box=AskExit"},
     {"Connected +switch +forced +update +exit text", "WaitTick(guest)", "Connected +switch +forced +update text", "box=AskExit"},
     {"Connected +switch +forced +update +exit text", "SessionEnding", "Closing text", "action=EndTunnel"},
@@ -469,17 +472,46 @@ const Row kTable[] = {
     {"Idle +line", "SessionEnding", "Closing", "action=Close"},
     {"Idle +line", "LineKept", "Idle", ""},
     {"Idle told +switch +forced +update +exit text", "BackgroundDone", "Idle told +switch +forced +update +exit text", "enable"},
-    {"Idle told +switch +forced +update +exit text", "ExitAsked", "Closing told +switch +forced +update +exit text", "action=Close"},
-    {"Idle told +switch +forced +update +exit text", "ExitConfirmed", "Closing told confirmed +switch +forced +update +exit text", "action=Close"},
-    {"Idle told +switch +forced +update +exit text", "ForcedLogoutSeen", "Idle login +update +exit", "look=Disconnected action=ReturnToLogin"},
-    {"Idle told +switch +forced +update +exit text", "UpdateAccepted", "Idle told +switch +forced +exit text", "action=LaunchUpdater"},
-    {"Idle told +switch +forced +update +exit text", "WaitTick", "Closing told +switch +forced +update text", "action=Close"},
-    {"Idle told +switch +forced +update +exit text", "WaitTick(guest)", "Closing told +switch +forced +update text", "action=Close"},
+    {"Idle told +switch +forced +update +exit text", "ExitAsked", "Closing told +switch +forced +exit text", "action=UpdateAndClose"},
+    {"Idle told +switch +forced +update +exit text", "ExitConfirmed", "Closing told confirmed +switch +forced +exit text", "action=UpdateAndClose"},
+    {"Idle told +switch +forced +update +exit text", "ForcedLogoutSeen", "Closing +switch +forced text", "signOut action=UpdateAndClose"},
+    {"Idle told +switch +forced +update +exit text", "UpdateAccepted", "Closing told +switch +forced +exit text", "action=UpdateAndClose"},
+    {"Idle told +switch +forced +update +exit text", "WaitTick", "Closing told +switch +forced text", "action=UpdateAndClose"},
+    {"Idle told +switch +forced +update +exit text", "WaitTick(guest)", "Closing told +switch +forced text", "action=UpdateAndClose"},
     {"Idle told +switch +forced +update +exit text", "SessionEnding", "Closing text", "action=Close"},
     {"Idle told +switch +forced +update +exit text", "LogoutConfirmed", "Idle told +switch +forced +update +exit text owed", ""},
     {"Disconnecting Exit owed", "DisconnectReported", "Closing", "signOut action=Close"},
     {"Disconnecting Exit owed", "SessionEnding", "Closing", "signOut action=EndTunnel"},
     {"Disconnecting Exit owed", "LineSwitched", "Disconnecting Exit +line owed", ""},
+    // An update accepted while a line switch took the tunnel down: no
+    // reconnect, and the program ends with the updater as from connected.
+    {"Disconnecting SwitchLine +update", "RingTurned", "Disconnecting SwitchLine +update", "look=RingHeld"},
+    {"Disconnecting SwitchLine +update", "DisconnectReported", "Idle +update", "look=Disconnected"},
+    {"Disconnecting SwitchLine +update", "ExitAsked", "Disconnecting SwitchLine +update +exit", ""},
+    {"Disconnecting SwitchLine +update", "ExitConfirmed", "Disconnecting SwitchLine confirmed +update +exit", ""},
+    {"Disconnecting SwitchLine +update", "SwitchAccountAsked", "Disconnecting SwitchLine +switch +update", ""},
+    {"Disconnecting SwitchLine +update", "SwitchAccountAsked(guest)", "Disconnecting SwitchLine +switch +update", ""},
+    {"Disconnecting SwitchLine +update", "LogoutConfirmed", "Disconnecting SwitchLine waiting +update", ""},
+    {"Disconnecting SwitchLine +update", "ForcedLogout", "Disconnecting SwitchLine +forced +update text", ""},
+    {"Disconnecting SwitchLine +update", "SessionEnding", "Closing", "action=EndTunnel"},
+    {"Idle +update", "BackgroundDone", "Idle +update", "enable"},
+    {"Idle +update", "ExitAsked", "Closing", "action=UpdateAndClose"},
+    {"Idle +update", "ExitConfirmed", "Closing confirmed", "action=UpdateAndClose"},
+    {"Idle +update", "SwitchAccountAsked", "Closing", "signOut action=UpdateAndClose"},
+    {"Idle +update", "SwitchAccountAsked(guest)", "Idle +update", "box=AskGuestLogout"},
+    {"Idle +update", "LogoutConfirmed", "Closing", "signOut action=UpdateAndClose"},
+    {"Idle +update", "ForcedLogout", "Idle told +update", "box=ForcedLogout text"},
+    {"Idle +update", "UpdateAccepted", "Closing", "action=UpdateAndClose"},
+    {"Idle +update", "WaitTick", "Closing", "action=UpdateAndClose"},
+    {"Idle +update", "WaitTick(guest)", "Closing", "action=UpdateAndClose"},
+    {"Idle +update", "SessionEnding", "Closing", "action=Close"},
+    // The logout's sign-out happens, then the updater instead of the login
+    // window.
+    {"Disconnecting Logout +update", "DisconnectReported", "Closing", "signOut action=UpdateAndClose"},
+    {"Disconnecting Logout +update", "LineSwitched", "Disconnecting Logout +update +line", ""},
+    {"Disconnecting Logout +update", "ExitAsked", "Disconnecting Logout +update +exit", ""},
+    {"Disconnecting Logout +update", "ExitConfirmed", "Disconnecting Logout confirmed +update +exit", ""},
+    {"Disconnecting Logout +update", "SessionEnding", "Closing", "signOut action=EndTunnel"},
 };
 // clang-format on
 
@@ -620,7 +652,7 @@ TEST(ConnectionStateTest, AWayOutWaitingForALineSwitchsDisconnectionRunsInsteadO
         {"a rejected sign-in", Forced(), "Idle +forced text", "box=ForcedLogout text"},
         {"a confirmed logout", ConnectionEvent(K::LogoutConfirmed), "Idle waiting",
          "look=Disconnected action=ReturnToLogin"},
-        {"the update", ConnectionEvent(K::UpdateAccepted), "Idle +update", "action=LaunchUpdater"},
+        {"the update", ConnectionEvent(K::UpdateAccepted), "Idle +update", "action=UpdateAndClose"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.ask);
@@ -710,6 +742,140 @@ TEST(ConnectionStateTest, AnAskThatWaitedIsAnsweredByItsQuestion)
     const ConnectionStep refused = StepConnectionRefused(twice, ConnectionEvent(K::ExitConfirmed));
     EXPECT_EQ("Connected", Name(refused.next));
     EXPECT_EQ("box=NotStarted", Describe(refused.effects));
+}
+
+// What the user sees along a path: each step's effects as words, and the
+// state at its end.
+struct Seen {
+    ConnectionState state;
+    std::vector<std::string> effects;
+};
+
+Seen WalkSeeing(ConnectionState state, const std::vector<ConnectionEvent>& events)
+{
+    Seen seen;
+    for (const ConnectionEvent& event : events) {
+        const ConnectionStep step = StepConnection(state, event);
+        seen.effects.push_back(Describe(step.effects));
+        state = step.next;
+    }
+    seen.state = state;
+    return seen;
+}
+
+// An update accepted while the tunnel is up ends the program as one accepted
+// while connected does, once the disconnection under way has reported:
+// whichever it is, no reconnect and no login window come first. One accepted
+// with no tunnel leaves the program open beside the updater.
+TEST(ConnectionStateTest, AnUpdateAcceptedWhileTheTunnelIsUpEndsTheProgramOnceItIsDown)
+{
+    typedef ConnectionEventKind K;
+    ConnectionEvent ended(K::CoreEnded);
+    ended.current = true;
+    ConnectionEvent reported(K::DisconnectReported);
+    reported.text = kText;
+    const ConnectionEvent tick = InputTick();
+    const ConnectionEvent update(K::UpdateAccepted);
+    const ConnectionEvent ring(K::RingTurned);
+    const struct {
+        const char* what;
+        const char* from;
+        std::vector<ConnectionEvent> events;
+        // The effects of the last event, and the state it leaves.
+        const char* last;
+        const char* next;
+    } rows[] = {
+        // clang-format off
+        {"the start button's stop", "Connected", {ConnectionEvent(K::StartClicked), update, reported, ring, tick},
+         "action=UpdateAndClose", "Closing"},
+        {"a line switch", "Connected", {ConnectionEvent(K::LineSwitched), update, reported, tick},
+         "action=UpdateAndClose", "Closing"},
+        {"the tunnel program's end, its box answered", "Connected", {ended, update, reported, ring, tick},
+         "action=UpdateAndClose", "Closing"},
+        {"the logout's disconnection: signed out, no login window", "Connected",
+         {ConnectionEvent(K::LogoutConfirmed), update, reported}, "signOut action=UpdateAndClose", "Closing"},
+        {"a rejected sign-in told as the line switch has ended, before the poll", "Connected",
+         {ConnectionEvent(K::LineSwitched), update, reported, Forced(), ConnectionEvent(K::ForcedLogoutSeen)},
+         "signOut action=UpdateAndClose", "Closing"},
+        {"the connect has answered, the ring finishes", "Connecting answered", {update, ring, tick},
+         "worker=Update forget", "Disconnecting Update"},
+        {"no tunnel: the program stays", "Idle", {update}, "action=LaunchUpdater", "Idle"},
+        {"the stop has reported: the program stays", "Disconnecting Stop reported", {update}, "action=LaunchUpdater",
+         "Disconnecting Stop reported"},
+        {"a connect that has not answered is given up: the program stays", "Connecting", {update},
+         "look=Disconnected abandon endTunnel action=LaunchUpdater", "Idle"},
+        // clang-format on
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Seen seen = WalkSeeing(Parse(row.from), row.events);
+        EXPECT_EQ(row.last, seen.effects.back());
+        EXPECT_EQ(row.next, Name(seen.state));
+        for (size_t i = 0; i + 1 < seen.effects.size(); ++i) {
+            EXPECT_EQ(std::string::npos, seen.effects[i].find("worker=Connect")) << "a reconnect: " << i;
+            EXPECT_EQ(std::string::npos, seen.effects[i].find("action=")) << "before the end: " << seen.effects[i];
+        }
+    }
+}
+
+// 切换账户 of a guest while a connect has not answered: the question comes
+// first and gives up nothing, so 取消 leaves the connect running; 确定 logs
+// out from wherever the tunnel is by then.
+TEST(ConnectionStateTest, AGuestsSwitchDuringAConnectAsksBeforeItGivesUpAnything)
+{
+    typedef ConnectionEventKind K;
+    ConnectionEvent guest(K::SwitchAccountAsked);
+    guest.guest = true;
+    const ConnectionStep asked = StepConnection(Parse("Connecting"), guest);
+    EXPECT_EQ("Connecting", Name(asked.next));
+    EXPECT_EQ("box=AskGuestLogout", Describe(asked.effects));
+
+    // 取消: the connect goes on and connects.
+    const Seen declined =
+        WalkSeeing(asked.next, {ConnectionEvent(K::ConnectSucceeded), ConnectionEvent(K::RingTurned), InputTick()});
+    EXPECT_EQ("Connected", Name(declined.state));
+    EXPECT_EQ("look=Connected", declined.effects[1]);
+    EXPECT_EQ("", declined.effects[2]) << "nothing of the declined question waits";
+
+    const ConnectionEvent confirmed(K::LogoutConfirmed);
+    const struct {
+        const char* what;
+        std::vector<ConnectionEvent> meanwhile;
+        const char* effects;
+        const char* next;
+    } rows[] = {
+        // clang-format off
+        {"确定 while the connect still waits", {}, "look=Disconnected abandon endTunnel action=ReturnToLogin",
+         "Idle login"},
+        {"确定 once connected", {ConnectionEvent(K::ConnectSucceeded), ConnectionEvent(K::RingTurned)},
+         "worker=Logout forget", "Disconnecting Logout"},
+        {"确定 after the connect failed", {ConnectionEvent(K::ConnectFailed)},
+         "look=Disconnected action=ReturnToLogin", "Idle login"},
+        // clang-format on
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ConnectionState state = Walk(asked.next, row.meanwhile);
+        const ConnectionStep step = StepConnection(state, confirmed);
+        EXPECT_EQ(row.effects, Describe(step.effects));
+        EXPECT_EQ(row.next, Name(step.next));
+    }
+}
+
+// No way out gives a connect up and then asks a question the user may
+// decline: whatever is given up goes only after the user has said yes.
+TEST(ConnectionStateTest, NoQuestionTheUserMayDeclineFollowsAConnectGivenUp)
+{
+    for (const char* name : {"Connecting", "Connecting +line", "Connecting told", "Connecting confirmed"}) {
+        for (const NamedEvent& event : Events()) {
+            SCOPED_TRACE(std::string(name) + " / " + event.name);
+            const ConnectionStep step = StepConnection(Parse(name), event.event);
+            if (!step.effects.abandonConnect) continue;
+            EXPECT_NE(ConnectionBox::AskExit, step.effects.box);
+            EXPECT_NE(ConnectionBox::AskLogout, step.effects.box);
+            EXPECT_NE(ConnectionBox::AskGuestLogout, step.effects.box);
+        }
+    }
 }
 
 }  // namespace
