@@ -202,11 +202,15 @@ TEST_F(ConnectionLeaveTest, AnUpdateAcceptedDuringALineSwitchsCloseEndsTheClient
     EXPECT_TRUE(IsWindowVisible(main));
 
     ASSERT_TRUE(ReleaseHold("switch-close"));
-    ASSERT_TRUE(vexatest::PumpUntilOr([&] { return UpdaterStarted(); }, [&] { return !Running(); }))
-        << "the updater never started";
+    // The updater starts as the client goes: either may be seen first (the
+    // updater writes its report once it runs, the client may have ended by
+    // then).
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return UpdaterStarted() || !Running(); }))
+        << "neither did the updater start nor the client end";
     // The window hides before it starts the updater.
     EXPECT_FALSE(IsWindow(main) && IsWindowVisible(main)) << "the client stays open beside the updater";
     EXPECT_EQ(0u, WaitForExit()) << "the client stays beside the updater";
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return UpdaterStarted(); })) << "the updater never started";
     EXPECT_EQ(0, TrayIconCount()) << "the icon stayed";
     EXPECT_TRUE(NothingLeftBehind(true));
     // One connect and its close: no reconnect on the new line.
