@@ -24,13 +24,20 @@ class Journal:
                 "headers": [[n, v] for n, v in req.headers],
                 "body": req.body.decode("utf-8", errors="replace"),
                 "body_b64": base64.b64encode(req.body).decode("ascii"),
+                "sent": 0,
             }
             self._entries.append(entry)
             return entry
 
+    def count_sent(self, entry, count):
+        """Adds count body bytes that the reply to entry's request put on the wire."""
+        with self._lock:
+            entry["sent"] += count
+
     def entries(self, clear=False):
         with self._lock:
-            out = list(self._entries)
+            # Copies: a reply under way still counts its bytes into the entry.
+            out = [dict(e) for e in self._entries]
             if clear:
                 self._entries = []
             return out

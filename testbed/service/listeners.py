@@ -46,9 +46,10 @@ class HttpHandler(socketserver.BaseRequestHandler):
                 req = httpwire.read_request(rfile, server.kind)
                 if req is None:
                     return
-                service.journal.add(req)
+                entry = service.journal.add(req)
                 reply = service.dispatch(req)
-                if not reply.send(sock, req, service.stopping):
+                sent = lambda count, entry=entry: service.journal.count_sent(entry, count)
+                if not reply.send(sock, req, service.stopping, sent):
                     return
         except (httpwire.WireError, ValueError) as e:
             print("test service: %s: %s" % (server.kind, e), file=sys.stderr)

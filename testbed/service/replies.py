@@ -50,9 +50,10 @@ def stall(stop_event, ms):
     stop_event.wait(min(max(int(ms), 0), MAX_STALL_MS) / 1000.0)
 
 
-def drip(sock, body, fields, stop_event):
-    """Sends body a byte at a time as the drip fields say. True when all of
-    it went out, False when the drip ended first (the connection must close)."""
+def drip(sock, body, fields, stop_event, sent):
+    """Sends body a byte at a time as the drip fields say, telling sent of
+    each. True when all of it went out, False when the drip ended first (the
+    connection must close)."""
     step = max(int(fields.get("every_ms", 500)), MIN_DRIP_STEP_MS) / 1000.0
     length = min(max(int(fields.get("for_ms", MAX_DRIP_MS)), 0), MAX_DRIP_MS) / 1000.0
     end = time.monotonic() + length
@@ -60,6 +61,7 @@ def drip(sock, body, fields, stop_event):
         if stop_event.wait(step) or time.monotonic() >= end:
             return False
         sock.sendall(body[i:i + 1])
+        sent(1)
     return True
 
 
@@ -155,8 +157,9 @@ class Reply:
                 return f.read()
         return s.get("body", "").encode("utf-8")
 
-    def send(self, sock, req, stop_event):
-        """Writes the reply. Returns True when the connection may be reused."""
+    def send(self, sock, req, stop_event, sent=lambda count: None):
+        """Writes the reply, telling sent how many body bytes went out as they
+        go. Returns True when the connection may be reused."""
         s = self.fields
         if s.get("stall_ms"):
             stall(stop_event, s["stall_ms"])
@@ -182,10 +185,12 @@ class Reply:
         if no_body:
             return not close
         if s.get("drip") is not None:
-            return drip(sock, body, s["drip"], stop_event) and not close
+            return drip(sock, body, s["drip"], stop_event, sent) and not close
         partial = s.get("partial")
         if partial is not None:
-            sock.sendall(body[:int(partial.get("send", 0))])
+            piece = body[:int(partial.get("send", 0))]
+            sock.sendall(piece)
+            sent(len(piece))
             stall(stop_event, partial.get("stall_ms", 0))
             return False
         if s.get("chunked"):
@@ -193,7 +198,9 @@ class Reply:
             for i in range(0, len(body), step):
                 piece = body[i:i + step]
                 sock.sendall(b"%x\r\n%s\r\n" % (len(piece), piece))
+                sent(len(piece))
             sock.sendall(b"0\r\n\r\n")
         else:
             sock.sendall(body)
+            sent(len(body))
         return not close

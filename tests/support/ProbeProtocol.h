@@ -113,6 +113,11 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //   crashhold [release | advance <ms>]  reached (1 once the held dump,
 //                     clearing or rename waits); release: it goes on: ok;
 //                     advance: the standing clock moves forward by ms: tick64
+//   tick64 freeze     the steady clock the program reads (GetTickCount64:
+//                     the downloads' common end, the wait for core's port)
+//                     stands still from now on, as under crash hold, so a
+//                     download under way never reaches its end by itself:
+//                     ok (0 when the clock could not be held)
 //   holdlocks         a thread of the probe takes the loader lock and the
 //                     environment's (PEB) lock and keeps them until the
 //                     process ends: ok
@@ -155,6 +160,7 @@ const wchar_t kCmdBoxResult[] = L"boxresult";
 const wchar_t kCmdPixel[] = L"pixel";
 const wchar_t kCmdCrash[] = L"crash";
 const wchar_t kCmdCrashHold[] = L"crashhold";
+const wchar_t kCmdTick64[] = L"tick64";
 const wchar_t kCmdHoldLocks[] = L"holdlocks";
 const wchar_t kCmdClock[] = L"clock";
 const wchar_t kCmdTimers[] = L"timers";

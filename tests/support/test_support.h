@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TestDeadline.h"
 
@@ -57,6 +58,10 @@ void CloseStartedProcessHandles(const PROCESS_INFORMATION& pi);
 
 // The whole file as bytes; empty when it cannot be opened.
 std::string ReadFileBytes(const std::wstring& path);
+
+// Names of the entries of a folder (with or without its trailing
+// backslash), "." and ".." left out, sorted; empty when it cannot be read.
+std::vector<std::wstring> FolderNames(const std::wstring& folder);
 
 // UTF-8 of a wide text (the test service and the journal speak UTF-8).
 std::string Utf8(const std::wstring& text);

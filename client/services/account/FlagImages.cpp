@@ -16,6 +16,7 @@
 #include <nanosvg/nanosvgrast.h>
 
 #include "client/services/common/FileUtil.h"
+#include "client/services/common/PartialFile.h"
 #include "client/services/api/HttpTransport.h"
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/common/TextUtil.h"
@@ -65,6 +66,8 @@ bool IsSafeCacheFileName(const std::wstring& name)
         if (c < 0x20 || c == L'\\' || c == L'/' || c == L':') return false;
     }
     if (name.back() == L'.' || name.back() == L' ') return false;
+    // The pieces downloads are written to are never read as files.
+    if (IsPartialFileName(name)) return false;
     return !IsDeviceName(name.substr(0, name.find(L'.')));
 }
 
@@ -97,7 +100,14 @@ void DownloadMissingFiles(const std::vector<DownloadJob>& files, long timeoutMs)
             named = named || lstrcmpiW(earlier.path.c_str(), file.path.c_str()) == 0;
         if (!named) missing.push_back(DownloadJob{file.url, file.path, false});
     }
-    if (missing.empty()) return;
+    if (missing.empty()) {
+        // DownloadFiles clears away the pieces a killed process left before
+        // it fetches; with nothing to fetch they go here.
+        std::vector<std::wstring> paths;
+        for (const DownloadJob& file : files) paths.push_back(file.path);
+        SweepStalePartialFiles(paths);
+        return;
+    }
     CHttpClient client;
     client.DownloadFiles(missing, timeoutMs);
 }
@@ -175,13 +185,18 @@ bool SvgToPng(const std::wstring& svgPath, const std::wstring& pngPath, const in
         GdipDisposeImage(bitmap);
         return false;
     }
+    // Saved beside the PNG and moved onto it once whole: a process ended in
+    // the middle of the save leaves no torn flag.
+    CPartialFile piece(pngPath);
+    bool saved = false;
     for (UINT i = 0; i < encoderCount; ++i) {
         if (encoders[i].MimeType && lstrcmpiW(encoders[i].MimeType, L"image/png") == 0) {
-            GdipSaveImageToFile(bitmap, pngPath.c_str(), &encoders[i].Clsid, nullptr);
+            saved = GdipSaveImageToFile(bitmap, piece.Path().c_str(), &encoders[i].Clsid, nullptr) == Ok;
             break;
         }
     }
     std::free(encoders);
     GdipDisposeImage(bitmap);
+    if (saved) piece.Commit();
     return true;
 }

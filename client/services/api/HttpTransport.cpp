@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 
+#include "client/services/common/PartialFile.h"
 #include "client/services/common/WorkerThreads.h"
 
 namespace {
@@ -82,16 +84,17 @@ void EnsureParentDirectory(const std::wstring& path)
     if (sep != std::wstring::npos) CHttpClient::EnsureDirectory(path.substr(0, sep));
 }
 
-// The file a download writes, its folders made; null when it cannot be opened.
-FILE* OpenDownloadTarget(const std::wstring& path)
+// The piece a download writes, its folders made; null when it cannot be
+// opened.
+FILE* OpenDownloadPiece(const CPartialFile& piece)
 {
-    EnsureParentDirectory(path);
-    return _wfopen(path.c_str(), L"ab+");
+    EnsureParentDirectory(piece.Target());
+    return _wfopen(piece.Path().c_str(), L"wb");
 }
 
-// A download's handle writing to file: what every download shares, a stopped
-// worker's abort included (a progress callback may replace it).
-CURL* NewDownloadHandle(const char* url, FILE* file, long timeoutMs)
+// A download's handle writing to file: what every download shares. How it
+// ends when it is late or its worker is stopped is the caller's.
+CURL* NewDownloadHandle(const char* url, FILE* file)
 {
     CURL* handle = curl_easy_init();
     if (!handle) return nullptr;
@@ -103,25 +106,22 @@ CURL* NewDownloadHandle(const char* url, FILE* file, long timeoutMs)
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
     curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    AbortTransferWhenStopped(handle);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    // One limit from the first connect to the last byte: a host that drips a
-    // byte now and then passes any speed check, and only a total bound keeps
-    // it from holding the worker (and a sign-in waiting on it).
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     return handle;
 }
 
 // Releases a download's handle and file; true for a complete transfer with a
-// final status of 200 to 399, else the file is deleted.
-bool FinishDownload(CURL* handle, CURLcode result, FILE* file, const std::wstring& path)
+// final status of 200 to 399, whose piece then becomes the file. Else the
+// piece is deleted.
+bool FinishDownload(CURL* handle, CURLcode result, FILE* file, CPartialFile& piece)
 {
     long status = 0;
     if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
     curl_easy_cleanup(handle);
-    fclose(file);
-    if (result == CURLE_OK && status >= 200 && status <= 399) return true;
-    DeleteFileW(path.c_str());
+    // A piece whose last bytes could not be written is not whole.
+    const bool closed = fclose(file) == 0;
+    if (result == CURLE_OK && status >= 200 && status <= 399 && closed) return piece.Commit();
+    piece.Discard();
     return false;
 }
 
@@ -205,10 +205,13 @@ void CHttpClient::SetPostData(const std::string& data)
 int CHttpClient::Request(const std::string& url, int type, std::string& body, const char* extraHeaders,
                          const std::wstring& outputFile)
 {
-    m_outputFile = outputFile;
-    DeleteFileW(outputFile.c_str());
+    m_outputFile.reset();
+    if (!outputFile.empty()) DeleteFileW(outputFile.c_str());
     if (url.empty()) return 0;
-    EnsureParentDirectory(outputFile);
+    if (!outputFile.empty()) {
+        EnsureParentDirectory(outputFile);
+        m_outputFile.reset(new CPartialFile(outputFile));
+    }
 
     std::string fullUrl = url;
     if (url.find("http://") == std::string::npos && url.find("https://") == std::string::npos)
@@ -216,6 +219,12 @@ int CHttpClient::Request(const std::string& url, int type, std::string& body, co
 
     bool ok = Perform(fullUrl, type, extraHeaders);
     int status = GetResponseCode();
+    // The copy becomes the output file only when the reply came whole (an
+    // empty one writes no piece, and so no file); otherwise it goes.
+    if (m_outputFile) {
+        if (ok) m_outputFile->Commit();
+        m_outputFile.reset();
+    }
     if (ok) {
         body = m_bodyText;
         return status;
@@ -275,24 +284,32 @@ bool CHttpClient::DownloadFile(void* userData, const char* url, const std::wstri
     if (!url || !*url) return false;
     // No time left is no transfer; libcurl would take 0 as no limit at all.
     if (timeoutMs <= 0) return false;
-    FILE* file = OpenDownloadTarget(path);
+    SweepStalePartialFiles({path});
+    CPartialFile piece(path);
+    FILE* file = OpenDownloadPiece(piece);
     if (!file) return false;
-    CURL* handle = NewDownloadHandle(url, file, timeoutMs);
+    CURL* handle = NewDownloadHandle(url, file);
     if (!handle) {
         fclose(file);
-        DeleteFileW(path.c_str());
         return false;
     }
+    // One limit from the first connect to the last byte: a host that drips a
+    // byte now and then passes any speed check, and only a total bound keeps
+    // it from holding the worker (and a sign-in waiting on it).
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
 
     DownloadProgressContext context = {userData, handle, progress};
     if (progress) {
+        // Its reports end the transfer of a stopped worker too.
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CHttpClient::OnTransferInfo);
         curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &context);
         curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    } else {
+        AbortTransferWhenStopped(handle);
     }
     const CURLcode result = curl_easy_perform(handle);
-    return FinishDownload(handle, result, file, path);
+    return FinishDownload(handle, result, file, piece);
 }
 
 void CHttpClient::DownloadFiles(std::vector<DownloadJob>& jobs, long timeoutMs)
@@ -302,14 +319,20 @@ void CHttpClient::DownloadFiles(std::vector<DownloadJob>& jobs, long timeoutMs)
         DeleteFileW(job.path.c_str());
     }
     if (timeoutMs <= 0 || jobs.empty()) return;
+    std::vector<std::wstring> paths;
+    for (const DownloadJob& job : jobs) paths.push_back(job.path);
+    SweepStalePartialFiles(paths);
     CURLM* multi = curl_multi_init();
     if (!multi) return;
-    // One end for all: a job that starts late, when another ends, gets only
-    // what is left of it.
+    // One end for all, this loop's own: a job that starts late, when another
+    // ends, gets only what is left of it. The handles have no limit of their
+    // own, nor do they end themselves when the worker is stopped: every late
+    // or stopped file is given up below, in one way, whichever comes first.
     const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
     struct Transfer {
         CURL* handle;
         FILE* file;
+        std::unique_ptr<CPartialFile> piece;
         size_t job;
     };
     std::vector<Transfer> running;
@@ -318,18 +341,17 @@ void CHttpClient::DownloadFiles(std::vector<DownloadJob>& jobs, long timeoutMs)
         while (next < jobs.size() && running.size() < kMostParallelDownloads && !WorkerStopRequested()) {
             DownloadJob& job = jobs[next];
             const size_t index = next++;
-            const ULONGLONG now = GetTickCount64();
-            if (job.url.empty() || now >= end) continue;
-            FILE* file = OpenDownloadTarget(job.path);
+            if (job.url.empty() || GetTickCount64() >= end) continue;
+            std::unique_ptr<CPartialFile> piece(new CPartialFile(job.path));
+            FILE* file = OpenDownloadPiece(*piece);
             if (!file) continue;
-            CURL* handle = NewDownloadHandle(job.url.c_str(), file, static_cast<long>(end - now));
+            CURL* handle = NewDownloadHandle(job.url.c_str(), file);
             if (handle && curl_multi_add_handle(multi, handle) == CURLM_OK) {
-                running.push_back({handle, file, index});
+                running.push_back({handle, file, std::move(piece), index});
                 continue;
             }
             if (handle) curl_easy_cleanup(handle);
             fclose(file);
-            DeleteFileW(job.path.c_str());
         }
         if (running.empty()) break;
 
@@ -340,20 +362,20 @@ void CHttpClient::DownloadFiles(std::vector<DownloadJob>& jobs, long timeoutMs)
             if (message->msg != CURLMSG_DONE) continue;
             for (size_t i = 0; i < running.size(); ++i) {
                 if (running[i].handle != message->easy_handle) continue;
-                const Transfer done = running[i];
+                Transfer done = std::move(running[i]);
                 const CURLcode result = message->data.result;
                 running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
                 curl_multi_remove_handle(multi, done.handle);
-                jobs[done.job].done = FinishDownload(done.handle, result, done.file, jobs[done.job].path);
+                jobs[done.job].done = FinishDownload(done.handle, result, done.file, *done.piece);
                 break;
             }
         }
-        // libcurl ends each transfer at its own limit; past the common end,
-        // or once the worker is stopped, nothing is waited for any more.
+        // Past the common end, or once the worker is stopped, nothing is
+        // waited for any more: what is still under way is late.
         if (WorkerStopRequested() || GetTickCount64() >= end) {
-            for (const Transfer& left : running) {
+            for (Transfer& left : running) {
                 curl_multi_remove_handle(multi, left.handle);
-                FinishDownload(left.handle, CURLE_OPERATION_TIMEDOUT, left.file, jobs[left.job].path);
+                FinishDownload(left.handle, CURLE_OPERATION_TIMEDOUT, left.file, *left.piece);
             }
             running.clear();
             break;
@@ -387,8 +409,8 @@ size_t CHttpClient::OnWriteData(char* data, size_t size, size_t count, void* cli
 {
     CHttpClient* self = static_cast<CHttpClient*>(client);
     size_t bytes = size * count;
-    if (!self->m_outputFile.empty()) {
-        if (FILE* file = _wfopen(self->m_outputFile.c_str(), L"ab+")) {
+    if (self->m_outputFile) {
+        if (FILE* file = _wfopen(self->m_outputFile->Path().c_str(), L"ab+")) {
             fwrite(data, 1, bytes, file);
             fclose(file);
         }

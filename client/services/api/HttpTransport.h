@@ -7,8 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CPartialFile;
 
 // Process-wide libcurl set-up (curl_global_init with CURL_GLOBAL_ALL); true
 // when it succeeded. Every worker thread then releases OpenSSL's state of
@@ -79,7 +82,8 @@ public:
     // Sends one request and returns the HTTP status, or 0 when the transfer
     // failed (the out body then holds libcurl's error text, never a reply).
     // An empty URL returns 0 and leaves the body untouched. When outputFile is
-    // not empty, the reply body is also written to that file.
+    // not empty, that file is deleted first and the reply body is also
+    // written to it, the file appearing only once the reply came whole.
     int Request(const std::string& url, int type, std::string& body, const char* extraHeaders,
                 const std::wstring& outputFile);
     // One transfer with the fixed headers; true when libcurl reported success.
@@ -88,16 +92,22 @@ public:
     int GetResponseCode();
 
     // Fetches url into path on a handle of its own, given up after timeoutMs
-    // (none left: no transfer). True only for a complete transfer with a
-    // final status of 200 to 399; otherwise the file is deleted.
+    // (none left: no transfer). The file at path is deleted first; the
+    // download is written to a piece of its own beside it (PartialFile.h)
+    // that becomes the file only for a complete transfer with a final status
+    // of 200 to 399, the one case that returns true. Any other end deletes the
+    // piece and leaves no file. Pieces a killed process left in the folder go
+    // first.
     bool DownloadFile(void* userData, const char* url, const std::wstring& path, DownloadProgressCallback progress,
                       long timeoutMs = kDownloadTimeoutMs);
     // Fetches every job's URL into its path at the same time, each on a handle
     // of its own and all given up timeoutMs after the call (none left: no
-    // transfer), so a host that holds its files costs only those. A job is
-    // done as a DownloadFile would be true; every other job's file is
-    // deleted. A stopped worker ends them all at once. No two jobs may name
-    // one path.
+    // transfer), so a host that holds its files costs only those. Each job's
+    // file is written as DownloadFile writes it, and a job is done as
+    // DownloadFile would be true; every other job leaves no file, nor a piece
+    // of one. A stopped worker ends them all at once. No two jobs may name
+    // one path (two calls may: each writes its own piece, and the last whole
+    // one is the file).
     void DownloadFiles(std::vector<DownloadJob>& jobs, long timeoutMs = kDownloadTimeoutMs);
     // Opens a connection to target through proxy without sending a request.
     // Returns the libcurl result (0 when the tunnel works), 0 for an empty
@@ -120,5 +130,6 @@ private:
     std::string m_bodyText;
     CURL* m_handle;
     std::string m_errorText;
-    std::wstring m_outputFile;
+    // The piece the reply of Request is copied to, while it runs.
+    std::unique_ptr<CPartialFile> m_outputFile;
 };

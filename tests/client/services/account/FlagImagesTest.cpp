@@ -120,6 +120,8 @@ protected:
     std::wstring savedProgramDirectory;
 };
 
+// A name of the pieces downloads are written to is refused too: it is
+// never read as a file.
 TEST_F(FlagImagesTest, CacheNamesThatCouldLeaveTheFolderAreRefused)
 {
     struct Case {
@@ -138,6 +140,8 @@ TEST_F(FlagImagesTest, CacheNamesThatCouldLeaveTheFolderAreRefused)
         {L"aux.tar.gz", false}, {L"COM1.svg", false},
         {L"lpt9", false},       {L"COM\u00B9.png", false},
         {L"CONIN$", false},     {L"tab\there.png", false},
+        {L"notes.part", true},  {L"x.y-1.part", true},
+        {L"x.4-1.part", false}, {L"X.8-1.PART", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.safe, IsSafeCacheFileName(c.name)) << testing::PrintToString(std::wstring(c.name));
@@ -196,7 +200,8 @@ TEST_F(FlagImagesTest, DownloadIfMissingFetchesOnlyWhatIsMissingOrForced)
 
 // The missing files of a list come in one go; a file on disk stays as it is
 // and is not asked for, and a file named twice (letter case aside) is
-// fetched once, whole.
+// fetched once, whole. Pieces a killed client left in the folder go, also
+// when nothing is missing.
 TEST_F(FlagImagesTest, DownloadMissingFilesFetchesEachMissingFileOnce)
 {
     ASSERT_TRUE(InitLibCurl());
@@ -208,6 +213,9 @@ TEST_F(FlagImagesTest, DownloadMissingFilesFetchesEachMissingFileOnce)
     ASSERT_TRUE(svc.Script(R"({"path": "/flags/cn.png", "body": "new cn"})"));
     ASSERT_TRUE(CreateDirectoryW((dir + L"cache").c_str(), nullptr));
     ASSERT_TRUE(WriteFile(dir + L"cache\\cn.png", "cached cn"));
+    // Pieces of downloads another process left: us.png's is not the file.
+    const wchar_t* const pieces[] = {L"us.png.4194303-1.part", L"cn.png.4194303-2.part"};
+    for (const wchar_t* piece : pieces) ASSERT_TRUE(WriteFile(dir + L"cache\\" + piece, "torn"));
     struct Row {
         const char* name;
         std::string url;
@@ -236,6 +244,15 @@ TEST_F(FlagImagesTest, DownloadMissingFilesFetchesEachMissingFileOnce)
     EXPECT_EQ(1, jp);
     EXPECT_EQ(1, us);
     EXPECT_EQ(0, other);
+    const std::vector<std::wstring> whole{L"cn.png", L"jp.png", L"us.png"};
+    EXPECT_EQ(whole, vexatest::FolderNames(dir + L"cache"));
+
+    // Nothing missing: nothing asked for, and the pieces go all the same.
+    for (const wchar_t* piece : pieces) ASSERT_TRUE(WriteFile(dir + L"cache\\" + piece, "torn"));
+    svc.Journal(true);
+    DownloadMissingFiles(files);
+    EXPECT_EQ(0u, svc.Journal().size());
+    EXPECT_EQ(whole, vexatest::FolderNames(dir + L"cache"));
     svc.Stop();
     CleanupLibCurl();
 }

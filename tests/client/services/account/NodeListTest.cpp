@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -185,6 +186,10 @@ TEST_F(NodeListTest, FlagsAreCachedAndSvgFlagsGetAPngTwin)
         twin.GetPixel(5, 30, &below);  // 30 x 20 fits as 35 x 23.3
         EXPECT_EQ(0xFFDE2910u, static_cast<unsigned>(top.GetValue()));
         EXPECT_EQ(0, below.GetA());
+        // Whole files only: no piece of a download or a conversion is left.
+        std::vector<std::wstring> cached{L"jp.png", L"CN.SVG", L"CN.SVG.png", L"bad.svg"};
+        std::sort(cached.begin(), cached.end());
+        EXPECT_EQ(cached, vexatest::FolderNames(CacheDir()));
     }
     // Cached flags were fetched once, the missing one each time, the refused
     // one never.
@@ -258,6 +263,13 @@ TEST_F(NodeListTest, ASlowFlagHostHoldsTheListNoLongerThanOneDownload)
         }
     }
     EXPECT_EQ(body, ReadFileBytes(CacheDir() + L"f2.png"));
+    // A held flag is given up at the list's end, leaving nothing of itself.
+    std::vector<std::wstring> cached;
+    for (const Flag& f : flags) {
+        if (f.arrives) cached.push_back(std::wstring(f.name, f.name + strlen(f.name)));
+    }
+    std::sort(cached.begin(), cached.end());
+    EXPECT_EQ(cached, vexatest::FolderNames(CacheDir())) << "a late flag left a piece";
 
     // The hosts answer again: the flags missing so far come, those on disk
     // are not fetched again.

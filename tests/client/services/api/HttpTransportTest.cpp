@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ApiService.h"
 #include "TestDeadline.h"
 #include "TestService.h"
 #include "test_support.h"
@@ -59,11 +62,8 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Runs work on a thread of its own and waits for its end as for something
-// that must happen, at least atLeastMs; true once it has ended, tookMs then
-// saying how long it ran. A download that never ends thus fails the test
-// with its own message instead of holding it until its limit. A thread that
-// does not end is left running, so work must own what it uses.
+// Runs work on a thread of its own; null when no thread could start. A
+// thread that does not end is left running, so work must own what it uses.
 DWORD WINAPI RunOwnedWork(LPVOID param)
 {
     auto* owned = static_cast<std::function<void()>*>(param);
@@ -72,15 +72,20 @@ DWORD WINAPI RunOwnedWork(LPVOID param)
     return 0;
 }
 
-bool EndsOnItsOwn(std::function<void()> work, DWORD atLeastMs, DWORD& tookMs)
+HANDLE StartOwnedWork(std::function<void()> work)
 {
     auto* job = new std::function<void()>(std::move(work));
-    const vexatest::MustHappen wait(atLeastMs);
     HANDLE thread = CreateThread(nullptr, 0, &RunOwnedWork, job, 0, nullptr);
-    if (!thread) {
-        delete job;
-        return false;
-    }
+    if (!thread) delete job;
+    return thread;
+}
+
+// Waits for the thread's end as for something that must happen, at least
+// atLeastMs, and closes its handle; true once it has ended, tookMs then
+// saying how long it ran since the wait began.
+bool Ended(HANDLE thread, DWORD atLeastMs, DWORD& tookMs)
+{
+    const vexatest::MustHappen wait(atLeastMs);
     bool ended = false;
     for (;;) {
         const DWORD slice = wait.Slice(100);
@@ -94,6 +99,36 @@ bool EndsOnItsOwn(std::function<void()> work, DWORD atLeastMs, DWORD& tookMs)
     CloseHandle(thread);
     return ended;
 }
+
+// Runs work on a thread of its own and waits for its end (Ended). A download
+// that never ends thus fails the test with its own message instead of
+// holding it until its limit.
+bool EndsOnItsOwn(std::function<void()> work, DWORD atLeastMs, DWORD& tookMs)
+{
+    HANDLE thread = StartOwnedWork(std::move(work));
+    tookMs = 0;
+    return thread && Ended(thread, atLeastMs, tookMs);
+}
+
+// A host that holds a request under that name until the test lets it go
+// (testbed/service/api.py): how many requests have come to it, and the
+// release.
+int ArrivedAtHold(TestService& svc, const std::string& name)
+{
+    return vexatest::ApiCall(svc, "api_holds")["holds"][name]["arrived"].asInt();
+}
+
+bool ReleaseHold(TestService& svc, const std::string& name)
+{
+    Json::Value args;
+    args["hold"] = name;
+    return vexatest::ApiCall(svc, "api_release", args)["ok"].asBool();
+}
+
+// What a client killed in the middle of its downloads leaves beside the
+// cache's files: pieces named for the process and the download (a process
+// id is a multiple of 4, so no process of this run has that one).
+const wchar_t* const kStalePieces[] = {L"image.png.4194303-1.part", L"other.png.4194303-7.part"};
 
 class HttpTransportTest : public ::testing::Test {
 protected:
@@ -412,6 +447,7 @@ TEST_F(HttpTransportTest, DownloadFromAHostThatHoldsItEndsWithinItsBoundAndLeave
             EXPECT_GE(took + 100, static_cast<DWORD>(kDownloadTimeoutMs)) << "cut before its time";
         }
         EXPECT_FALSE(Exists(target));
+        EXPECT_EQ(std::vector<std::wstring>{}, vexatest::FolderNames(dir + L"cache")) << "a piece of it was left";
     }
 
     // No time left: no transfer at all.
@@ -430,10 +466,14 @@ TEST_F(HttpTransportTest, DownloadFromAHostThatHoldsItEndsWithinItsBoundAndLeave
 // Files fetched side by side: hosts that drip, stall or stop in the middle
 // hold only their own files, all of them together no longer than one
 // download's bound, while the files of hosts that answer come whole, the
-// last one too; a failed or held file leaves nothing, not even what was there.
+// last one too; a failed or held file leaves nothing, not even what was there
+// or a piece of it. The downloads have one end, their common one: a held
+// file is given up there, whatever the host does, and one host holds its
+// file until they have ended.
 TEST_F(HttpTransportTest, FilesFetchedSideBySideCostAHoldingHostOnlyItsOwn)
 {
     const std::string body(4096, 'H');
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/held.png", "hold": "held", "body": "too late"})"));
     ASSERT_TRUE(svc.Script(R"({"path": "/drip1.png", "body": ")" + body + R"(", "drip": {"every_ms": 500}})"));
     ASSERT_TRUE(svc.Script(R"({"path": "/drip2.png", "body": ")" + body + R"(", "drip": {"every_ms": 500}})"));
     ASSERT_TRUE(svc.Script(R"({"path": "/stall.png", "body": ")" + body + R"(", "stall_ms": 120000})"));
@@ -459,6 +499,7 @@ TEST_F(HttpTransportTest, FilesFetchedSideBySideCostAHoldingHostOnlyItsOwn)
         {"a first piece, then silence", svc.HttpUrl("/slow.png"), "slow.png", nullptr, "/slow.png"},
         {"a redirect to a fast host", svc.HttpUrl("/moved.png"), "moved.png", "second fast image", "/fast2.png"},
         {"a byte every half second, again", svc.HttpUrl("/drip2.png"), "drip2.png", nullptr, "/drip2.png"},
+        {"held until the downloads ended", svc.HttpsUrl("/held.png"), "held.png", nullptr, "/held.png"},
         {"404", svc.HttpsUrl("/gone.png"), "gone.png", nullptr, "/gone.png"},
         {"nothing listens", "https://127.0.0.1:1/refused.png", "refused.png", nullptr, nullptr},
         {"no URL", "", "none.png", nullptr, nullptr},
@@ -482,8 +523,16 @@ TEST_F(HttpTransportTest, FilesFetchedSideBySideCostAHoldingHostOnlyItsOwn)
         bound, took))
         << "the downloads side by side did not end within " << took << " ms (bound " << bound << " ms)";
     std::printf("the downloads side by side ended after %u ms (bound %u ms)\n", unsigned(took), unsigned(bound));
+    EXPECT_EQ(1, ArrivedAtHold(svc, "held"));
+    ASSERT_TRUE(ReleaseHold(svc, "held"));
     EXPECT_LT(took, bound) << "the held files took more than one download's bound together";
     EXPECT_GE(took + 100, static_cast<DWORD>(kDownloadTimeoutMs)) << "cut before its time";
+    std::vector<std::wstring> arrived;
+    for (const Row& r : rows) {
+        if (r.arrives) arrived.push_back(std::wstring(r.file, r.file + std::strlen(r.file)));
+    }
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, vexatest::FolderNames(dir + L"cache")) << "a late or failed file left a piece";
     for (size_t i = 0; i < jobs->size(); ++i) {
         const Row& r = rows[i];
         SCOPED_TRACE(r.name);
@@ -510,6 +559,139 @@ TEST_F(HttpTransportTest, FilesFetchedSideBySideCostAHoldingHostOnlyItsOwn)
         EXPECT_FALSE(Exists(job.path));
     }
     EXPECT_EQ(0u, svc.Journal().size());
+}
+
+// A download is written beside its file and becomes it only once whole:
+// while it runs the name is missing (the file that was there is gone), a
+// good one then holds every byte, and one that fails, is cut short, is
+// refused or comes late leaves neither the file nor a piece of it. Pieces
+// another process left (a client killed in the middle of its downloads)
+// are never taken for a file, and the next download into their folder
+// clears them away; whole files of other names stay.
+TEST_F(HttpTransportTest, ADownloadBecomesItsFileOnlyOnceWhole)
+{
+    const std::string body(3000, 'W');
+    enum Way { kAlone, kInAList };
+    struct Row {
+        const char* name;
+        Way way;
+        std::string reply;  // the held host's answer once let go; empty: nothing listens
+        bool late;          // let go only after the download has ended
+        bool arrives;
+    } rows[] = {
+        {"a whole file, alone", kAlone, R"("body": ")" + body + "\"", false, true},
+        {"a whole file, in a list", kInAList, R"("body": ")" + body + "\"", false, true},
+        {"404, alone", kAlone, R"("status": 404, "body": "no such image")", false, false},
+        {"404, in a list", kInAList, R"("status": 404, "body": "no such image")", false, false},
+        {"cut short, alone", kAlone, R"("body": ")" + body + R"(", "partial": {"send": 1000})", false, false},
+        {"cut short, in a list", kInAList, R"("body": ")" + body + R"(", "partial": {"send": 1000})", false, false},
+        {"late, alone", kAlone, R"("body": ")" + body + "\"", true, false},
+        {"late, in a list", kInAList, R"("body": ")" + body + "\"", true, false},
+        {"nothing listens, alone", kAlone, "", false, false},
+        {"nothing listens, in a list", kInAList, "", false, false},
+    };
+    // A late download's bound; the others have all the time a test may
+    // wait, so that only the host's answer ends them.
+    const long kLateBoundMs = 1000;
+    const long kNoBoundMs = 600000;
+    const std::wstring cache = dir + L"cache\\";
+    ASSERT_TRUE(CHttpClient::EnsureDirectory(dir + L"cache"));
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name);
+        for (const std::wstring& name : vexatest::FolderNames(cache)) DeleteFileW((cache + name).c_str());
+        for (const wchar_t* piece : kStalePieces) ASSERT_TRUE(WriteFile(cache + piece, "a torn piece"));
+        ASSERT_TRUE(WriteFile(cache + L"keep.png", "a whole flag of another line"));
+        ASSERT_TRUE(WriteFile(cache + L"image.png", "the image of an earlier download"));
+        const std::string hold = "row" + std::to_string(i);
+        std::string url = "https://127.0.0.1:1/image.png";
+        if (!r.reply.empty()) {
+            const std::string path = "/" + hold + "/image.png";
+            ASSERT_TRUE(
+                vexatest::ApiScript(svc, R"({"path": ")" + path + R"(", "hold": ")" + hold + "\", " + r.reply + "}"));
+            url = svc.HttpsUrl(path);
+        }
+
+        auto ok = std::make_shared<bool>(!r.arrives);
+        const std::wstring target = cache + L"image.png";
+        const long bound = r.late ? kLateBoundMs : kNoBoundMs;
+        const Way way = r.way;
+        HANDLE download = StartOwnedWork([ok, url, target, bound, way] {
+            CHttpClient client;
+            if (way == kAlone) {
+                *ok = client.DownloadFile(nullptr, url.c_str(), target, nullptr, bound);
+            } else {
+                std::vector<DownloadJob> jobs{DownloadJob{url, target, false}};
+                client.DownloadFiles(jobs, bound);
+                *ok = jobs[0].done;
+            }
+        });
+        ASSERT_NE(nullptr, download);
+        if (!r.reply.empty()) {
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return ArrivedAtHold(svc, hold) > 0; }))
+                << "the download never asked for its file";
+            EXPECT_FALSE(Exists(target)) << "the file's name is there while its download runs";
+            if (!r.late) {
+                ASSERT_TRUE(ReleaseHold(svc, hold));
+            }
+        }
+        DWORD took = 0;
+        ASSERT_TRUE(Ended(download, vexatest::kMustHappenMs, took)) << "the download did not end";
+        if (r.late) {
+            ASSERT_TRUE(ReleaseHold(svc, hold));
+        }
+
+        EXPECT_EQ(r.arrives, *ok);
+        std::vector<std::wstring> expected{L"keep.png"};
+        if (r.arrives) expected.insert(expected.begin(), L"image.png");
+        EXPECT_EQ(expected, vexatest::FolderNames(cache)) << "pieces must go, a whole file of another name stays";
+        EXPECT_EQ("a whole flag of another line", vexatest::ReadFileBytes(cache + L"keep.png"));
+        if (r.arrives) {
+            const std::string saved = vexatest::ReadFileBytes(target);
+            EXPECT_TRUE(saved == body) << "the file holds " << saved.size() << " bytes of " << body.size();
+        }
+    }
+}
+
+// Two lists fetching one flag at once (two sign-ins, each on its own
+// thread): each download writes a piece of its own, both come whole, and
+// the name holds one whole file afterwards, no piece beside it.
+TEST_F(HttpTransportTest, TwoDownloadsOfOneNameAtOnceLeaveOneWholeFile)
+{
+    const std::string body(3000, 'T');
+    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/both.png", "hold": "both", "body": ")" + body + "\"}"));
+    const std::wstring target = dir + L"cache\\both.png";
+    const std::string url = svc.HttpsUrl("/both.png");
+    std::shared_ptr<bool> done[2] = {std::make_shared<bool>(false), std::make_shared<bool>(false)};
+    HANDLE threads[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        std::shared_ptr<bool> result = done[i];
+        threads[i] = StartOwnedWork([result, url, target] {
+            CHttpClient client;
+            std::vector<DownloadJob> jobs{DownloadJob{url, target, false}};
+            client.DownloadFiles(jobs, 600000);
+            *result = jobs[0].done;
+        });
+        ASSERT_NE(nullptr, threads[i]);
+    }
+    // Both transfers run before either ends.
+    ASSERT_TRUE(vexatest::PumpUntilOr([&] { return ArrivedAtHold(svc, "both") == 2; },
+                                      [&] {
+                                          return WaitForSingleObject(threads[0], 0) == WAIT_OBJECT_0 ||
+                                                 WaitForSingleObject(threads[1], 0) == WAIT_OBJECT_0;
+                                      }))
+        << "both downloads never ran at once: " << ArrivedAtHold(svc, "both") << " asked for the file";
+    EXPECT_FALSE(Exists(target)) << "the file's name is there while its downloads run";
+    ASSERT_TRUE(ReleaseHold(svc, "both"));
+    for (HANDLE thread : threads) {
+        DWORD took = 0;
+        ASSERT_TRUE(Ended(thread, vexatest::kMustHappenMs, took)) << "a download did not end";
+    }
+    EXPECT_TRUE(*done[0]);
+    EXPECT_TRUE(*done[1]);
+    const std::string saved = vexatest::ReadFileBytes(target);
+    EXPECT_TRUE(saved == body) << "the file holds " << saved.size() << " bytes of " << body.size();
+    EXPECT_EQ(std::vector<std::wstring>{L"both.png"}, vexatest::FolderNames(dir + L"cache"));
 }
 
 // The files a stopped worker was fetching are given up at once, long before
@@ -564,6 +746,7 @@ TEST_F(HttpTransportTest, AStoppedWorkerGivesUpItsFilesAtOnce)
         EXPECT_FALSE(job.done);
         EXPECT_FALSE(Exists(job.path));
     }
+    EXPECT_EQ(std::vector<std::wstring>{}, vexatest::FolderNames(dir + L"cache")) << "a stopped file left a piece";
     delete &run;
 }
 

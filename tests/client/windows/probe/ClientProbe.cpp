@@ -520,6 +520,10 @@ private:
             return L"ok=1\nthread=" + std::to_wstring(id);
         }
         if (command == probe::kCmdHoldLocks) return L"ok=" + std::wstring(probeseams::HoldProcessLocks() ? L"1" : L"0");
+        if (command == probe::kCmdTick64) {
+            if (arg(1) != L"freeze") return L"ok=0";
+            return L"ok=" + std::wstring(probeseams::FreezeTickCount64() ? L"1" : L"0");
+        }
         if (command == probe::kCmdCrashHold) {
             if (arg(1) == L"release") {
                 probeseams::ReleaseCrashHolds();

@@ -64,10 +64,11 @@ bool CrashHoldReached();
 // The held dump, clearing or rename goes on.
 void ReleaseCrashHolds();
 
-// The crash dump's bounds read GetTickCount64: from now on it stands still
-// for the whole program, moving only by AdvanceTickCount64, and the timed
-// waits on a condition variable (SleepConditionVariableSRW) time out on it
-// rather than on the system's time. False when the program imports neither.
+// The crash dump's bounds and the downloads' common end read GetTickCount64:
+// from now on it stands still for the whole program, moving only by
+// AdvanceTickCount64, and the timed waits on a condition variable
+// (SleepConditionVariableSRW) time out on it rather than on the system's
+// time. False when the program imports neither.
 bool FreezeTickCount64();
 // Moves the standing clock forward by ms, ending the timed waits it takes
 // past their timeout; returns the new reading.
