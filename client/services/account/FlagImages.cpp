@@ -80,10 +80,24 @@ bool CacheFilePathForUrl(const std::string& url, std::wstring& path)
     return true;
 }
 
+namespace {
+
+// A cached file is there once it holds something: an empty one is what an
+// earlier client, killed while it downloaded, left under the file's own
+// name, and it is fetched again.
+bool CachedFileThere(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
+}
+
+}  // namespace
+
 bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& force, long timeoutMs)
 {
     if (!url || !*url) return false;
-    if (FileExists(path) && !force) return true;
+    if (CachedFileThere(path) && !force) return true;
     CHttpClient client;
     client.DownloadFile(nullptr, url, path, nullptr, timeoutMs);
     return FileExists(path);
@@ -93,7 +107,7 @@ void DownloadMissingFiles(const std::vector<DownloadJob>& files, long timeoutMs)
 {
     std::vector<DownloadJob> missing;
     for (const DownloadJob& file : files) {
-        if (file.url.empty() || FileExists(file.path)) continue;
+        if (file.url.empty() || CachedFileThere(file.path)) continue;
         bool named = false;
         // File names differ on Windows only beyond letter case.
         for (const DownloadJob& earlier : missing)

@@ -23,9 +23,9 @@ bool IsSafeCacheFileName(const std::wstring& name);
 // path as the bare cache folder and returns false: nothing may be fetched.
 bool CacheFilePathForUrl(const std::string& url, std::wstring& path);
 
-// Fetches url into path unless the file is already there (always when force is
-// set, replacing it; a failed transfer, or one not done within timeoutMs,
-// leaves no file). True when the file exists afterwards; false for a null or
+// Fetches url into path unless the file is already there, not empty (always
+// when force is set, replacing it; a failed transfer, or one not done within
+// timeoutMs, leaves no file). True when the file exists afterwards; false for a null or
 // empty URL.
 bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& force,
                        long timeoutMs = kDownloadTimeoutMs);
@@ -33,6 +33,8 @@ bool DownloadIfMissing(const char* url, const std::wstring& path, const bool& fo
 // Fetches, all at the same time and within timeoutMs together, the files of
 // the list that are missing (a path named twice once, an empty URL never);
 // a file that exists is not fetched again: every file appears only whole.
+// An empty file counts as missing: an earlier client killed while it
+// downloaded left it under the file's own name.
 // Each one not fetched in time, or not fetched whole, is missing afterwards.
 // The pieces a killed process left in the files' folders go, also when
 // nothing is missing.

@@ -201,7 +201,8 @@ TEST_F(FlagImagesTest, DownloadIfMissingFetchesOnlyWhatIsMissingOrForced)
 // The missing files of a list come in one go; a file on disk stays as it is
 // and is not asked for, and a file named twice (letter case aside) is
 // fetched once, whole. Pieces a killed client left in the folder go, also
-// when nothing is missing.
+// when nothing is missing, and an empty file (an earlier client killed
+// while it downloaded) is fetched again.
 TEST_F(FlagImagesTest, DownloadMissingFilesFetchesEachMissingFileOnce)
 {
     ASSERT_TRUE(InitLibCurl());
@@ -211,8 +212,10 @@ TEST_F(FlagImagesTest, DownloadMissingFilesFetchesEachMissingFileOnce)
     ASSERT_TRUE(svc.Script(R"({"path": "/flags/jp.png", "body": "jp"})"));
     ASSERT_TRUE(svc.Script(R"({"path": "/flags/us.png", "body": ")" + big + R"("})"));
     ASSERT_TRUE(svc.Script(R"({"path": "/flags/cn.png", "body": "new cn"})"));
+    ASSERT_TRUE(svc.Script(R"({"path": "/flags/kr.png", "body": "kr"})"));
     ASSERT_TRUE(CreateDirectoryW((dir + L"cache").c_str(), nullptr));
     ASSERT_TRUE(WriteFile(dir + L"cache\\cn.png", "cached cn"));
+    ASSERT_TRUE(WriteFile(dir + L"cache\\kr.png", ""));
     // Pieces of downloads another process left: us.png's is not the file.
     const wchar_t* const pieces[] = {L"us.png.4194303-1.part", L"cn.png.4194303-2.part"};
     for (const wchar_t* piece : pieces) ASSERT_TRUE(WriteFile(dir + L"cache\\" + piece, "torn"));
@@ -227,6 +230,7 @@ TEST_F(FlagImagesTest, DownloadMissingFilesFetchesEachMissingFileOnce)
         {"the same file again", svc.HttpsUrl("/flags/us.png"), L"us.png", big.c_str()},
         {"the same file in other letters", svc.HttpUrl("/flags/US.png"), L"US.png", big.c_str()},
         {"on disk", svc.HttpUrl("/flags/cn.png"), L"cn.png", "cached cn"},
+        {"on disk but empty", svc.HttpUrl("/flags/kr.png"), L"kr.png", "kr"},
     };
     std::vector<DownloadJob> files;
     for (const Row& r : rows) files.push_back(DownloadJob{r.url, dir + L"cache\\" + r.file, false});
@@ -236,15 +240,16 @@ TEST_F(FlagImagesTest, DownloadMissingFilesFetchesEachMissingFileOnce)
         const std::string saved = vexatest::ReadFileBytes(dir + L"cache\\" + r.file);
         EXPECT_TRUE(saved == r.expected) << "the file holds " << saved.size() << " bytes: " << saved.substr(0, 16);
     }
-    int jp = 0, us = 0, other = 0;
+    int jp = 0, us = 0, kr = 0, other = 0;
     for (const Json::Value& e : svc.Journal()) {
         const std::string path = e["path"].asString();
-        (path == "/flags/jp.png" ? jp : path == "/flags/us.png" ? us : other) += 1;
+        (path == "/flags/jp.png" ? jp : path == "/flags/us.png" ? us : path == "/flags/kr.png" ? kr : other) += 1;
     }
     EXPECT_EQ(1, jp);
     EXPECT_EQ(1, us);
+    EXPECT_EQ(1, kr);
     EXPECT_EQ(0, other);
-    const std::vector<std::wstring> whole{L"cn.png", L"jp.png", L"us.png"};
+    const std::vector<std::wstring> whole{L"cn.png", L"jp.png", L"kr.png", L"us.png"};
     EXPECT_EQ(whole, vexatest::FolderNames(dir + L"cache"));
 
     // Nothing missing: nothing asked for, and the pieces go all the same.
