@@ -132,13 +132,13 @@ std::string ReadFileBytes(const std::wstring& path)
     return out;
 }
 
-std::vector<std::wstring> FolderNames(const std::wstring& folder)
+std::vector<std::wstring> FolderNames(const std::wstring& folder, const wchar_t* pattern)
 {
     std::vector<std::wstring> names;
-    std::wstring pattern = folder;
-    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((pattern + L"*").c_str(), &found);
+    HANDLE search = FindFirstFileW((path + pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         const std::wstring name = found.cFileName;

@@ -60,8 +60,9 @@ void CloseStartedProcessHandles(const PROCESS_INFORMATION& pi);
 std::string ReadFileBytes(const std::wstring& path);
 
 // Names of the entries of a folder (with or without its trailing
-// backslash), "." and ".." left out, sorted; empty when it cannot be read.
-std::vector<std::wstring> FolderNames(const std::wstring& folder);
+// backslash) that match pattern, "." and ".." left out, sorted; empty when
+// it cannot be read.
+std::vector<std::wstring> FolderNames(const std::wstring& folder, const wchar_t* pattern = L"*");
 
 // UTF-8 of a wide text (the test service and the journal speak UTF-8).
 std::string Utf8(const std::wstring& text);

@@ -40,22 +40,6 @@ Json::Value Line(int id, const char* name, const char* protocol, const char* lin
     return line;
 }
 
-// Names in a folder (no "." or ".."), sorted.
-std::vector<std::wstring> FolderEntries(const std::wstring& folder, const wchar_t* pattern = L"*")
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::wstring TempFolder()
 {
     wchar_t base[MAX_PATH] = {};
@@ -72,7 +56,7 @@ void ConnectionFixture::SetUp()
     report = vexatest::MakeTempDir(L"core-report");
     ASSERT_FALSE(report.empty());
     shellLog = report + L"shell-calls.txt";
-    tempBefore = FolderEntries(TempFolder());
+    tempBefore = vexatest::FolderNames(TempFolder());
     // Global routing: the document is the one the services' tests know.
     WriteSetting(L"global_mode", L"1");
 }
@@ -251,14 +235,16 @@ void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainCom
     if (!vexatest::PumpUntil([&] { return (cores = CoreProcesses()) == 0; })) fail(std::to_string(cores) + " core.exe");
     const LanProxy proxy = QueryLanProxy();
     if (proxy.enabled) fail("the system proxy " + vexatest::Utf8(proxy.server));
-    for (const std::wstring& name : FolderEntries(installDir, L"*.tmp")) fail(vexatest::Utf8(installDir + name));
-    for (const std::wstring& name : FolderEntries(installDir, L"*.dmp")) fail(vexatest::Utf8(installDir + name));
+    for (const std::wstring& name : vexatest::FolderNames(installDir, L"*.tmp"))
+        fail(vexatest::Utf8(installDir + name));
+    for (const std::wstring& name : vexatest::FolderNames(installDir, L"*.dmp"))
+        fail(vexatest::Utf8(installDir + name));
     wchar_t local[MAX_PATH] = {};
     if (GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH) > 0) {
         const std::wstring hosts = std::wstring(local) + L"\\Vexa VPN\\";
-        for (const std::wstring& name : FolderEntries(hosts, L"*.tmp")) fail(vexatest::Utf8(hosts + name));
+        for (const std::wstring& name : vexatest::FolderNames(hosts, L"*.tmp")) fail(vexatest::Utf8(hosts + name));
     }
-    for (const std::wstring& name : FolderEntries(TempFolder()))
+    for (const std::wstring& name : vexatest::FolderNames(TempFolder()))
         if (!std::binary_search(tempBefore.begin(), tempBefore.end(), name)) fail(vexatest::Utf8(TempFolder() + name));
     return result;
 }
@@ -301,6 +287,15 @@ HANDLE ConnectionFixture::OpenCore(DWORD access)
 {
     const std::string pid = CoreReport(L"process.txt");
     return pid.empty() ? nullptr : OpenProcess(access, FALSE, std::stoul(pid));
+}
+
+bool ConnectionFixture::CoreRuns()
+{
+    HANDLE core = OpenCore(SYNCHRONIZE);
+    if (!core) return false;
+    const bool runs = WaitForSingleObject(core, 0) == WAIT_TIMEOUT;
+    CloseHandle(core);
+    return runs;
 }
 
 std::string ConnectionFixture::ExpectedDocument(const wchar_t* fixture)

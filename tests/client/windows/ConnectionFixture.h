@@ -23,6 +23,16 @@ namespace clienttest {
 const int kHongKong = 3;      // trojan, sorted first
 const int kUnitedStates = 5;  // vmess
 
+// What the client says: a connect's failure on its line, a guest's
+// 切换账户 question and a rejected sign-in.
+const wchar_t kLineUnusable[] = L"当前节点不可用，请选择更换其他节点";
+const wchar_t kGuestQuestion[] = L"退出匿名账户之后，需要重新授权一键登录";
+const wchar_t kRejected[] = L"登录已失效，请重新登录";
+// On an idle machine the window goes on within this after a way out asked
+// while a connect has not answered: far below the half minute the connect
+// may wait for its program's port.
+const DWORD kGoesOnIdleMs = 6000;
+
 // Runs its function when it goes out of scope: what ends a row of a
 // scenario whatever happened in it (holds released, the client ended), so a
 // failure is told at once rather than at the test's limit.
@@ -142,6 +152,8 @@ protected:
     std::string CoreReport(const wchar_t* name);
     // The stand-in core of this test's last start, by the id it recorded.
     HANDLE OpenCore(DWORD access = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
+    // That stand-in core still runs.
+    bool CoreRuns();
     // The tunnel document the core must receive for a share-link fixture of
     // the services' tests (global routing), with the test service as API host.
     std::string ExpectedDocument(const wchar_t* fixture);

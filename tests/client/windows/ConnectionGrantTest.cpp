@@ -18,11 +18,6 @@ namespace {
 
 using vexatest::Utf8;
 
-const wchar_t kLineUnusable[] = L"当前节点不可用，请选择更换其他节点";
-const wchar_t kGuestQuestion[] = L"退出匿名账户之后，需要重新授权一键登录";
-const wchar_t kRejected[] = L"登录已失效，请重新登录";
-// On an idle machine the window goes on within this after the user's ask.
-const DWORD kGoesOnIdleMs = 6000;
 // The reply to a request the client still waits for is read at once: the
 // close of the connection it grants follows within this on an idle machine.
 const DWORD kClosedIdleMs = 6000;

@@ -18,13 +18,6 @@ namespace {
 
 using vexatest::Utf8;
 
-const wchar_t kLineUnusable[] = L"当前节点不可用，请选择更换其他节点";
-const wchar_t kGuestQuestion[] = L"退出匿名账户之后，需要重新授权一键登录";
-const wchar_t kRejected[] = L"登录已失效，请重新登录";
-// On an idle machine the window goes on within this after the user's ask:
-// far below the half minute the connect would wait for the port.
-const DWORD kGoesOnIdleMs = 6000;
-
 class ConnectionLeaveTest : public ConnectionFixture {
 protected:
     // Signed in as the device's guest, the connect waits for a tunnel
@@ -33,16 +26,6 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ConnectionFixture::ConnectIntoThePortWait());
         closesBefore = CloseRequests();
-    }
-
-    // The tunnel program of this test's client still runs.
-    bool CoreRuns()
-    {
-        HANDLE core = OpenCore(SYNCHRONIZE);
-        if (!core) return false;
-        const bool runs = WaitForSingleObject(core, 0) == WAIT_TIMEOUT;
-        CloseHandle(core);
-        return runs;
     }
 
     size_t closesBefore = 0;

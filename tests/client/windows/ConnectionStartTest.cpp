@@ -16,7 +16,6 @@ const DWORD kPortWaitMs = 30000;
 // The pauses before the client's probes (three at most, 500 ms apart): a
 // connect that answers takes no longer than these beyond the port.
 const DWORD kProbePausesMs = 1500;
-const wchar_t kLineUnusable[] = L"当前节点不可用，请选择更换其他节点";
 
 using ConnectionStartTest = ConnectionFixture;
 

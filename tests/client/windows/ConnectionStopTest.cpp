@@ -17,12 +17,7 @@ namespace {
 
 using vexatest::Utf8;
 
-const wchar_t kGuestQuestion[] = L"退出匿名账户之后，需要重新授权一键登录";
-const wchar_t kLineUnusable[] = L"当前节点不可用，请选择更换其他节点";
 const wchar_t kTunnelProxy[] = L"127.0.0.1:10709";
-// On an idle machine the window goes on within this after the user's ask,
-// and a stopped connect has been asked to stop.
-const DWORD kGoesOnIdleMs = 6000;
 // A connect asks the service within this after its click, on an idle machine.
 const DWORD kAsksIdleMs = 5000;
 // How long the next connect is given to start its program while the stopped

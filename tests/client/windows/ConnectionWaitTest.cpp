@@ -23,16 +23,6 @@ using vexatest::Utf8;
 
 class ConnectionWaitTest : public ConnectionFixture {
 protected:
-    // The tunnel program of this test's client still runs.
-    bool CoreRuns()
-    {
-        HANDLE core = OpenCore(SYNCHRONIZE);
-        if (!core) return false;
-        const bool runs = WaitForSingleObject(core, 0) == WAIT_TIMEOUT;
-        CloseHandle(core);
-        return runs;
-    }
-
     // Connected, then the logout's question from the home page.
     HWND AskLogout()
     {
