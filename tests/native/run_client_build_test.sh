@@ -11,14 +11,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/vexa-run-client-build-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-expect() {
-  local what=$1 want=$2 got=$3
-  if [ "$got" != "$want" ]; then
-    printf 'FAILED: %s\n  want: %s\n  got:  %s\n' "$what" "${want//$'\n'/$'\n        '}" "${got//$'\n'/$'\n        '}"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=expect.sh
+source "$ROOT/tests/native/expect.sh"
 
 # The run command as it is; installing packages, CMake and the build are
 # stand-ins. The stand-in build records its process group.

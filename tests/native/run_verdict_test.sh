@@ -13,14 +13,8 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 source "$ROOT/scripts/run-verdict.sh"
 work=$(mktemp -d /tmp/vexa-run-verdict-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-expect() {
-  local what=$1 want=$2 got=$3
-  if [ "$got" != "$want" ]; then
-    printf 'FAILED: %s\n  want: %s\n  got:  %s\n' "$what" "$want" "$got"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=expect.sh
+source "$ROOT/tests/native/expect.sh"
 
 # status | CTEST_ARGS (\n a newline) | last line
 while IFS='|' read -r status args want; do

@@ -551,12 +551,30 @@ TEST(ConnectionStateTest, EveryStateAndEventGivesTheTablesNextStateAndEffects)
     }
 }
 
+// What the user sees along a path: each step's effects as words, and the
+// state at its end.
+struct Seen {
+    ConnectionState state;
+    std::vector<std::string> effects;
+};
+
+Seen WalkSeeing(ConnectionState state, const std::vector<ConnectionEvent>& events)
+{
+    Seen seen;
+    for (const ConnectionEvent& event : events) {
+        const ConnectionStep step = StepConnection(state, event);
+        seen.effects.push_back(Describe(step.effects));
+        state = step.next;
+    }
+    seen.state = state;
+    return seen;
+}
+
 // A few paths through several steps, as the window lives them: each answer
 // of a box is an event of its own, so what happened while it was open counts.
 ConnectionState Walk(ConnectionState state, const std::vector<ConnectionEvent>& events)
 {
-    for (const ConnectionEvent& event : events) state = StepConnection(state, event).next;
-    return state;
+    return WalkSeeing(state, events).state;
 }
 
 // The events the walks use most: a rejected sign-in's forced logout, and the
@@ -742,25 +760,6 @@ TEST(ConnectionStateTest, AnAskThatWaitedIsAnsweredByItsQuestion)
     const ConnectionStep refused = StepConnectionRefused(twice, ConnectionEvent(K::ExitConfirmed));
     EXPECT_EQ("Connected", Name(refused.next));
     EXPECT_EQ("box=NotStarted", Describe(refused.effects));
-}
-
-// What the user sees along a path: each step's effects as words, and the
-// state at its end.
-struct Seen {
-    ConnectionState state;
-    std::vector<std::string> effects;
-};
-
-Seen WalkSeeing(ConnectionState state, const std::vector<ConnectionEvent>& events)
-{
-    Seen seen;
-    for (const ConnectionEvent& event : events) {
-        const ConnectionStep step = StepConnection(state, event);
-        seen.effects.push_back(Describe(step.effects));
-        state = step.next;
-    }
-    seen.state = state;
-    return seen;
 }
 
 // An update accepted while the tunnel is up ends the program as one accepted
