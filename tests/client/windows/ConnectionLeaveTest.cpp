@@ -22,9 +22,9 @@ class ConnectionLeaveTest : public ConnectionFixture {
 protected:
     // Signed in as the device's guest, the connect waits for a tunnel
     // program that never takes its port (ConnectionFixture).
-    void ConnectIntoThePortWait()
+    void ConnectIntoThePortWait(const std::vector<std::pair<std::wstring, std::wstring>>& extra = {})
     {
-        ASSERT_NO_FATAL_FAILURE(ConnectionFixture::ConnectIntoThePortWait());
+        ASSERT_NO_FATAL_FAILURE(ConnectionFixture::ConnectIntoThePortWait(extra));
         closesBefore = CloseRequests();
     }
 
@@ -54,7 +54,13 @@ TEST_F(ConnectionLeaveTest, AWayOutDuringThePortWaitStopsTheConnectAtOnce)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        ASSERT_NO_FATAL_FAILURE(ConnectIntoThePortWait());
+        AtRowEnd end{[&] {
+            StopClient();
+            EndCoreIfRunning(LastCoreId());
+        }};
+        // A tunnel program that nobody ends outlives the client: the exit
+        // must end it as surely as the ways out that stay.
+        ASSERT_NO_FATAL_FAILURE(ConnectIntoThePortWait({{L"VEXA_CORE_FOLLOW", L"0"}}));
         const ULONGLONG asked = GetTickCount64();
         ASSERT_NO_FATAL_FAILURE(row.ask());
         // The abandoned connect's box would say the user was kept waiting.
@@ -79,7 +85,6 @@ TEST_F(ConnectionLeaveTest, AWayOutDuringThePortWaitStopsTheConnectAtOnce)
             EXPECT_FALSE(BoxNow(kLineUnusable)) << "the abandoned connect's box opened";
             EXPECT_TRUE(NothingLeftBehind(false));
         }
-        StopClient();
     }
 }
 
