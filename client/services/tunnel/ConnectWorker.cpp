@@ -103,12 +103,18 @@ public:
     TunnelTurn()
     {
         static HANDLE const turn = CreateMutexW(nullptr, FALSE, nullptr);
-        if (!turn) return;
+        if (!turn) {
+            error_ = GetLastError();
+            return;
+        }
         HANDLE waits[2] = {turn, WorkerStopEvent()};
         const DWORD result = WaitForMultipleObjects(waits[1] ? 2 : 1, waits, FALSE, INFINITE);
         // A holder whose thread ended without letting go held nothing that
         // is still set up: its thread undid it or the window ended it.
-        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) held_ = turn;
+        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0)
+            held_ = turn;
+        else if (result == WAIT_FAILED)
+            error_ = GetLastError();
     }
     ~TunnelTurn()
     {
@@ -118,9 +124,12 @@ public:
     TunnelTurn& operator=(const TunnelTurn&) = delete;
 
     bool Held() const { return held_ != nullptr; }
+    // Why the turn could not be had by a worker that was not stopped.
+    DWORD Error() const { return error_; }
 
 private:
     HANDLE held_ = nullptr;
+    DWORD error_ = 0;
 };
 
 // A text member of the reply: null reads as empty, any other non-text throws.
@@ -256,6 +265,8 @@ void Abandon(ConnectRun& run)
     run.watcherHandle = nullptr;
 }
 
+void RunTunnel(ConnectAttempt& attempt, ConnectRun& run, const std::string& document);
+
 void RunConnect(ConnectAttempt& attempt, ConnectRun& run)
 {
     run.userNumber = CopyUserInfo().userNumber;
@@ -340,14 +351,37 @@ void RunConnect(ConnectAttempt& attempt, ConnectRun& run)
     const bool global = GetPrivateProfileIntW(L"config", L"global_mode", 0, SettingsFilePath().c_str()) == 1;
     AddRoutingSection(&tree, global);
 
+    const std::string document = writer.write(tree);
     const TunnelTurn turn;
     // A run stopped meanwhile starts no program: the window that stopped it
     // has ended the tunnel already, and the connection granted above is
     // closed as the worker ends.
-    if (!turn.Held() || WorkerStopRequested() || attempt.GivenUp()) return;
+    if (WorkerStopRequested() || attempt.GivenUp()) return;
+    if (!turn.Held()) {
+        // Its program and the proxy cannot be taken safely; the window's
+        // failure handler closes the connection granted above.
+        wchar_t text[64] = {};
+        std::swprintf(text, 64, L"core启动失败:%d", static_cast<int>(turn.Error()));
+        PostFailure(attempt, 0, text);
+        return;
+    }
+    try {
+        RunTunnel(attempt, run, document);
+    } catch (...) {
+        // Undone while the turn is held: a stopped run's undo must not come
+        // after the next run has set up its own.
+        Abandon(run);
+        throw;
+    }
+}
+
+// Starts the program, waits for its port, sets the proxy and probes it;
+// called with the tunnel turn held.
+void RunTunnel(ConnectAttempt& attempt, ConnectRun& run, const std::string& document)
+{
     StopCoreWatcher();
     EndTunnelProgram(kReplacedExitCode);
-    if (!StartCore(BuildCoreCommandLine(writer.write(tree), GetCurrentProcessId()), attempt, run)) return;
+    if (!StartCore(BuildCoreCommandLine(document, GetCurrentProcessId()), attempt, run)) return;
 
     // The probes are refused until the program takes its port, which can be
     // seconds after its start. The proxy is set only then: meanwhile the
