@@ -1,14 +1,17 @@
 // Every world the main window can reach, walked breadth first from the start
 // through the connection state's one step. A world is the state with what
 // lies around it in the window: the workers started and not yet answered,
-// the boxes open (the modal loops running, one inside the other) and whether
+// the window's connect (its worker, the connection the service granted it
+// and whether its close was taken, its result queued) and what is left of a
+// connect given up, the boxes open (the modal loops running, one inside the other) and whether
 // the main window takes input, the tunnel program, the system proxy, the
 // connected flag, the stored credentials and the sign-in they belong to, the
 // line shown, saved and in use, the start button's look and whether it is
 // enabled, the tray icon, the password or e-mail dialog and its request, and
 // what the user asked for and has not had its answer to. Each source raises
 // its events where it can, any worker may fail to start, and what the user
-// must never see is checked in every world. A failure prints the shortest
+// must never see, and what must never become of a connection the service
+// grants, is checked in every world. A failure prints the shortest
 // event sequence from the start that leads to it.
 //
 // The sources that raise an event reaching the step or open a box of the
@@ -25,9 +28,10 @@
 //    close_btn, SC_CLOSE and min_btn only hide the window; the links open a
 //    browser.
 //  - The workers' posted results, each to its handler: the connect (up,
-//    failed, failed with a connection open, rejected), the six disconnections
-//    (Stop ... Update), the failed connect's closing and the closer of a
-//    tunnel taken down at once, the core watcher, the line and device lists
+//    failed, failed with a connection open, rejected; the service's grant
+//    before the last two comes between), the six disconnections (Stop ...
+//    Update), the failed connect's closing, the core watcher, the line and
+//    device lists
 //    of a sign-in (kLists: the line chosen again, the box of a list not
 //    started (ShowNotStartedLater), a rejection), the cancellation (kCancel),
 //    the version check (kCheck: the update offered, the newest version or a
@@ -35,6 +39,16 @@
 //    each through the sign-in's channel like the cancellation's, kCheckTie),
 //    and the dialog's request (kDialogRequest: success, failure, rejection),
 //    which goes to the dialog.
+//  - A connect given up (World::letGo, World::lateResults): the results it
+//    posted before its stop, dropped by their serial wherever they come
+//    (kept and run only without kResultsOfTheirConnect); its stopped worker,
+//    whose request runs to its reply, so that a grant may still come, and
+//    which closes its grant as it ends, or undoes its program and proxy
+//    first when it held the tunnel turn (World::turnHeld); and the window's
+//    close of a grant known when it let the connect go (StartAttemptClose),
+//    which may not start. The worker's end and the window's close post
+//    nothing and the window sees nothing of them: the walk runs them at once,
+//    in every order (LetGoRunsOut); the undo comes as an event of its own.
 //  - What handlers post to the window itself: ForceLogout (forcedPosted, with
 //    the sign-in it is about), ShowNotStartedLater (above) and SetupMainPage,
 //    which fills the page and changes nothing the walk looks at.
@@ -121,12 +135,33 @@
 //  6. CMainWnd::Dispatch starts the step's worker first and applies
 //     StepConnectionRefused when it cannot start; then the state moves on, and
 //     ApplyConnectionEffects runs the effects in its order (the watcher's
-//     handle, forgetting the program watched, the connect worker stopped
-//     (CMainWnd::StopConnectWorker waits until it has undone what it set
-//     up, and a result it posted before is handled before any input, as in
-//     assumption 3), the tunnel ended at once, the
-//     proxy, the owed closing, the line in use shown again, the sign-out, the
-//     look, the start button), an action and then a box last.
+//     handle, forgetting the program watched, the connect given up, the
+//     tunnel ended at once, the proxy, the line in use shown again, the
+//     sign-out, the look, the start button), an action and then a box last.
+//     Each connect is an attempt with a serial (ConnectAttempt, made in
+//     CMainWnd::StartConnectionWorker). CMainWnd::GiveUpConnect stops its
+//     worker without waiting for it, awaits no serial any more and gives the
+//     attempt up, and CMainWndPort::RunConnectResult runs a result only for
+//     the serial awaited: what a given-up connect posted before its stop is
+//     dropped wherever the queue has it, before or after a later connect's
+//     (kResultsOfTheirConnect; kStaleOrder). Its request runs to its reply
+//     (OnWorkerStop::FinishRequest): a grant that comes after the give-up
+//     is closed by the stopped worker as it ends (ConnectWorker,
+//     kStoppedRunClosesItsGrant), and one known when CMainWnd::EndTunnelAtOnce
+//     lets the attempt go is closed by the window too (StartAttemptClose).
+//     The two race, as the disconnections (CloseTunnel) and a failed
+//     connect's closing (DisconnectWorkerAfterFailure) do with what each was
+//     handed, and ConnectAttempt::TakeClose lets one of them send the close
+//     (kCloseTakenOnce). The tunnel program and the proxy are taken in turn
+//     (TunnelTurn in ConnectWorker.cpp): a stopped run that holds the turn
+//     undoes its own program and proxy before the next run starts its own
+//     (kTunnelTurn). No connect waits for a close (kOwedCloseCount walks the
+//     process-wide count that made it wait). Shown by
+//     ConnectionGrantTest.AConnectionGrantedAfterAWayOutIsClosedThere,
+//     ConnectionGrantTest.AConnectionKnownAtASignOutIsClosedWithTheSignInItWasGrantedTo,
+//     ConnectionGrantTest.AFailureQueuedBehindAWayOutOwesItsCloseOnce,
+//     ConnectionStopTest.AStoppedConnectThatEndsLateLeavesTheNextConnectionAlone
+//     and ConnectionLeaveTest.AWayOutDuringThePortWaitStopsTheConnectAtOnce.
 //  7. The login window's sign-in and its close are one event: between them
 //     only posted results can come, and none whose box or effect depends on
 //     the sign-in opens over the login window (the account's own results, the
@@ -285,6 +320,48 @@ enum class TrayReadd {
 };
 const TrayReadd kTray = TrayReadd::OnlyWhileShown;
 
+// A connect's results carry its serial, and the window runs only those of the
+// connect it waits for (RunConnectResult): a result of a connect given up is
+// dropped whenever it is handled. false walks every result run by its
+// handler, whichever connect it is of (a failure reading what it owes from
+// the window's attempt of the moment).
+const bool kResultsOfTheirConnect = true;
+
+// The close of a granted connection is taken once (ConnectAttempt::TakeClose):
+// of the holders that race for it (a given-up connect's stopped worker, the
+// window's close, a disconnection, a failed connect's closing), one sends
+// it. false walks every holder sending it.
+const bool kCloseTakenOnce = true;
+
+// A stopped connect worker closes, as it ends, the connection granted to
+// its connect unless that close was taken (ConnectWorker). false walks the
+// worker that leaves a grant that came after its connect was given up.
+const bool kStoppedRunClosesItsGrant = true;
+
+// The process-wide count of closes owed, as it was: a failure posted with its
+// connection open counted one, so did a tunnel taken down at once while its
+// connection was known, the closing each started settled one (and a failed
+// connect's closing that could not start, its own), and a connect waited
+// before its request while any was owed. true walks that count (a count
+// nothing settles holding up the next connect).
+const bool kOwedCloseCount = false;
+
+// The tunnel turn (ConnectWorker.cpp): a run starts its program and sets its
+// proxy only while it holds the turn, which a stopped run keeps until it has
+// undone its own. false walks the runs without it.
+const bool kTunnelTurn = true;
+
+// When a result of a connect given up is handled (kResultsOfTheirConnect
+// false: dropped, it changes nothing wherever it comes).
+enum class StaleOrder {
+    // At any later point, after a later connect has started among others:
+    // the walk leans on the serial alone, not on the queue's order.
+    AnyTime,
+    // As Windows' queue has it: before any later input (assumption 3).
+    QueueOrder,
+};
+const StaleOrder kStaleOrder = StaleOrder::AnyTime;
+
 // Short enough to be kept inside the string: the walk copies it millions of times.
 const wchar_t kText[] = L"已失效";
 // Boxes open at once; a world that would open one more is not walked. Only
@@ -303,43 +380,93 @@ const int kMaxBoxesWithDialog = 2;
 const int kMaxBoxesWithMenu = 2;
 const int kMaxBoxesWithMenuSigningOut = 3;
 static_assert(kMaxBoxesWithMenuSigningOut <= kMaxBoxes, "a world keeps kMaxBoxes boxes");
-// Worlds (about 15 million now) and edges between different worlds (about
-// 62 million) the walk may reach, twice what it walks or more: one that outgrows
+// Worlds (about 14 million now) and edges between different worlds (about
+// 59 million) the walk may reach, twice what it walks or more: one that outgrows
 // them (a change that lets an ask wait for ever, say) fails at once with what
 // it has found, within 2.5 GB even when it reaches both, instead of taking
 // the machine.
 const size_t kMaxWorlds = 48000000;
 const size_t kMaxEdges = 214000000;
 
-// Workers started and not yet answered.
+// Workers started and not yet answered. The connect worker and the closes of
+// the service's connections are the attempts' (below).
 enum Worker : unsigned {
-    kConnect = 1u << 0,
-    // The connect worker has set the tunnel up and posted its success.
-    kConnectDone = 1u << 1,
-    kStop = 1u << 2,
-    kSwitchLine = 1u << 3,
-    kCoreExited = 1u << 4,
-    kExit = 1u << 5,
-    kLogout = 1u << 6,
-    kUpdate = 1u << 7,
-    kAfterFailure = 1u << 8,
-    kCoreWatch = 1u << 9,
-    // The service's connection closed after a tunnel was taken down at once.
-    kBackgroundClose = 1u << 10,
-    kCancel = 1u << 11,
+    kStop = 1u << 0,
+    kSwitchLine = 1u << 1,
+    kCoreExited = 1u << 2,
+    kExit = 1u << 3,
+    kLogout = 1u << 4,
+    kUpdate = 1u << 5,
+    // A failed connect's close of its connection (DisconnectWorkerAfterFailure).
+    kAfterFailure = 1u << 6,
+    kCoreWatch = 1u << 7,
+    kCancel = 1u << 8,
     // The version check on demand.
-    kCheck = 1u << 12,
+    kCheck = 1u << 9,
     // The line and device lists of a sign-in.
-    kLists = 1u << 13,
+    kLists = 1u << 10,
     // The password or e-mail dialog's request.
-    kDialogRequest = 1u << 14,
+    kDialogRequest = 1u << 11,
 };
-const int kWorkerBits = 15;
+const int kWorkerBits = 12;
 const unsigned kTeardowns = kStop | kSwitchLine | kCoreExited | kExit | kLogout | kUpdate;
-// Closings a connect waits for before it starts anything.
-const unsigned kOwedClosings = kAfterFailure | kBackgroundClose;
-// What makes or takes down a tunnel.
-const unsigned kConnectionWork = kConnect | kConnectDone | kTeardowns | kOwedClosings;
+// What takes down a tunnel or closes its connection, besides the connect.
+const unsigned kConnectionWork = kTeardowns | kAfterFailure;
+
+// --- Connects, as ConnectAttempt has them ----------------------------------
+
+// Where a connect worker is.
+enum class Run : uint8_t {
+    // Not started, or it has posted its result (its thread's end: below).
+    None,
+    // Its request may be at the service: a grant may come, or a failure.
+    Asking,
+    // The service named the connection it granted (ConnectAttempt::Grant):
+    // the run goes on to its turn, its program and its probes. A stopped run
+    // here takes the close as it ends.
+    Granted,
+};
+
+// A connection the service granted a connect, as the service holds it.
+enum class Grant : uint8_t {
+    None,
+    Open,
+    Closed,
+    // Open, and the one close that was to take it could not start (no
+    // thread): StepConnectionRefused keeps a failed connect's connection
+    // open, and EndTunnelAtOnce goes on without its closer.
+    Stranded,
+};
+
+// A connect's result posted to the window and not handled yet. One of a
+// connect given up keeps the first four: a failure's connection is read
+// from the window's attempt when it is handled (OnConnectFailed).
+enum class Result : uint8_t { None, Success, Failure, Rejected, FailureOpen };
+
+// The window's attempt (CMainWnd::attempt_): the connect it started last,
+// until the next one or a tunnel taken down at once lets it go.
+struct Attempt {
+    Run run = Run::None;
+    Grant grant = Grant::None;
+    Result posted = Result::None;
+};
+
+// An attempt the window has just let go of (EndTunnelAtOnce): its stopped
+// worker and the close the window started (StartAttemptClose) race for its
+// connection's close. They post nothing and the window sees nothing of them,
+// so the walk runs them, in every order, before anything else.
+struct LetGo {
+    Run run = Run::None;
+    Grant grant = Grant::None;
+    bool closer = false;
+};
+
+// Results of connects given up that the walk keeps queued (only without
+// kResultsOfTheirConnect: dropped, they change nothing wherever they come);
+// a world that would queue one more is not walked.
+const int kMaxLateResults = 2;
+// The count of owed closes (kOwedCloseCount) a world keeps.
+const unsigned kMaxOwed = 3;
 
 enum class Box : uint8_t {
     None,
@@ -385,6 +512,14 @@ struct World {
     ConnectionState st;
     // The start has just signed in: its lists are on their way.
     unsigned workers = kLists;
+    Attempt attempt;
+    LetGo letGo;
+    // A stopped run holds the tunnel turn: it will undo its own program and
+    // proxy, then let the turn go.
+    bool turnHeld = false;
+    Result lateResults[kMaxLateResults];
+    // kOwedCloseCount: the closes counted as owed.
+    unsigned owedCloses = 0;
     bool listsSame = true;
     // ForceLogout posted (a connect the service rejected), and for whom.
     bool forcedPosted = false;
@@ -526,6 +661,12 @@ void Fields(World& w, F&& field)
     w.st.forcedText = text ? kText : L"";
     flag(w.st.signOutOwed);
     num(w.workers, kWorkerBits);
+    num(w.attempt.run, 2);
+    num(w.attempt.grant, 2);
+    num(w.attempt.posted, 3);
+    flag(w.turnHeld);
+    for (Result& r : w.lateResults) num(r, 2);
+    num(w.owedCloses, 2);
     flag(w.listsSame);
     flag(w.forcedPosted);
     flag(w.forcedSame);
@@ -569,6 +710,38 @@ void Fields(World& w, F&& field)
     flag(w.closed);
 }
 
+// The window waits for its connect's result: the worker runs, or its result
+// is queued.
+bool ConnectAwaited(const World& w)
+{
+    return w.attempt.run != Run::None || w.attempt.posted != Result::None;
+}
+
+// A connect makes the tunnel, or a disconnection or a failed connect's close
+// runs.
+bool ConnectionWork(const World& w)
+{
+    return ConnectAwaited(w) || (w.workers & kConnectionWork);
+}
+
+// What the window let go of still runs: its worker or its close.
+bool LetGoRuns(const LetGo& a)
+{
+    return a.run != Run::None || a.closer;
+}
+
+// The attempts in one form: what nothing reads any more is dropped, and the
+// late results are kept in one order.
+void TidyAttempts(World& w)
+{
+    // A close taken matters only while a holder may still take it again.
+    if (w.attempt.grant == Grant::Closed && !(w.workers & kConnectionWork)) w.attempt.grant = Grant::None;
+    // Run out as it is reached (LetGoRunsOut).
+    w.letGo = LetGo();
+    std::sort(std::begin(w.lateResults), std::end(w.lateResults), std::greater<Result>());
+    if (!kOwedCloseCount) w.owedCloses = 0;
+}
+
 // Fields read only under a guard are packed as one value without it, so
 // that worlds that differ only there are one world.
 Packed Pack(World w)
@@ -584,6 +757,9 @@ Packed Pack(World w)
         World end;
         end.st = w.st;
         end.workers = w.workers & kConnectionWork;
+        // The results still queued go with the window.
+        end.attempt = w.attempt;
+        end.turnHeld = w.turnHeld;
         end.program = w.program;
         end.proxy = w.proxy;
         end.flag = w.flag;
@@ -596,6 +772,7 @@ Packed Pack(World w)
         end.depth = 0;
         w = end;
     }
+    TidyAttempts(w);
     Bits bits;
     Fields(w, [&](unsigned& v, int width) { bits.Put(v, width); });
     return bits.packed();
@@ -687,15 +864,25 @@ struct Label {
         if (marks & 1u) words += " (worker refused)";
         if (marks & 2u) words += " (closer refused)";
         if (marks & 4u) words += " (the updater could not start)";
+        if (marks & 8u) words += " (its worker past its last look at its stop)";
+        if (marks & 16u) words += " (its worker holding the tunnel turn)";
+        if (marks & 32u) words += " (the service granted it after it was given up)";
+        if (marks & 64u) words += " (the window's close sent before its worker ended)";
         return words;
     }
 };
 
 // Nothing open, waiting or under way for the connection.
+// A result of a connect given up is queued.
+bool LateResultQueued(const World& w)
+{
+    return w.lateResults[0] != Result::None;
+}
+
 bool Quiet(const World& w)
 {
-    return w.depth == 0 && !w.forcedPosted && !w.closing && !(w.workers & kConnectionWork) && IsSettled(w.st) &&
-           !IsWaiting(w.st);
+    return w.depth == 0 && !w.forcedPosted && !w.closing && !ConnectionWork(w) && !LateResultQueued(w) &&
+           IsSettled(w.st) && !IsWaiting(w.st);
 }
 
 bool LoginOpen(const World& w)
@@ -776,8 +963,29 @@ int BoxesAllowed(const World& w, Box kind)
 }
 
 // What a user must never see in a world, or null.
+// What must never become of the connections the service grants, or of a
+// connect, or null.
+const char* CheckAttempts(const World& w)
+{
+    if (w.letGo.grant == Grant::Open && !LetGoRuns(w.letGo)) return "a connection granted that nobody will close";
+    // The window's attempt: its connect's own, the tunnel's (a disconnection
+    // takes its close), or a failed connect's (its close runs).
+    if (w.attempt.grant == Grant::Open && !ConnectAwaited(w) && !(w.workers & kConnectionWork) && !IsTunnelUp(w.st))
+        return "a connection granted that nobody will close";
+    if (w.closed || w.closing) return nullptr;
+    // The old count (kOwedCloseCount): a connect asks the service only once
+    // nothing is counted, so one counted that no close settles holds up the
+    // next connect (for as long as the old wait's bound).
+    if (w.attempt.run == Run::Asking && w.owedCloses > 0) return "a connect held up by a close";
+    // Until its result is handled the window shows it starting.
+    if (ConnectAwaited(w) && !(w.st.phase == ConnectionPhase::Connecting && !w.st.answered))
+        return "a connect that has not answered is shown answered or given up";
+    return nullptr;
+}
+
 const char* Check(const World& w)
 {
+    if (const char* fault = CheckAttempts(w)) return fault;
     const bool up = w.program || w.proxy || w.flag;
     if (w.closing && (w.tray || w.st.phase != ConnectionPhase::Closing))
         return "the window is on its way out with its tray icon or its state left behind";
@@ -789,12 +997,11 @@ const char* Check(const World& w)
     // Closing, the window ends as soon as its box is answered.
     if (w.closed || w.closing) {
         if (w.owed && w.signedIn) return "the program ended signed in after a confirmed logout";
-        if (up && !(w.workers & kConnectionWork))
-            return "the program ended with the tunnel up and nobody to take it down";
-        if (w.workers & (kConnect | kConnectDone)) return "the program ended with a connect under way";
+        if (up && !ConnectionWork(w)) return "the program ended with the tunnel up and nobody to take it down";
+        if (ConnectAwaited(w)) return "the program ended with a connect under way";
         return nullptr;
     }
-    if (w.st.phase == ConnectionPhase::Idle && up && !(w.workers & kConnectionWork))
+    if (w.st.phase == ConnectionPhase::Idle && up && !ConnectionWork(w))
         return "idle with the tunnel up and nobody to take it down";
     if (w.st.phase == ConnectionPhase::Closing) return "closing with the window still open";
     if (w.st.phase == ConnectionPhase::Connecting && !w.st.answered &&
@@ -812,14 +1019,14 @@ const char* Check(const World& w)
             return "a box, dialog or tray menu of an ended sign-in is still open";
     const unsigned teardowns = w.workers & kTeardowns;
     if (teardowns & (teardowns - 1)) return "two disconnections at once";
-    if (teardowns && (w.workers & (kConnect | kConnectDone))) return "a connect beside a disconnection";
+    if (teardowns && ConnectAwaited(w)) return "a connect beside a disconnection";
     if (w.look == StartLook::Connected && !w.flag) return "the look says connected without a tunnel";
     if (w.look == StartLook::Disconnected && w.st.phase == ConnectionPhase::Connected)
         return "the look says disconnected while connected";
     if (w.look == StartLook::Connected && w.proxy && !(w.workers & kTeardowns) &&
         !((w.workers & kCoreWatch) && w.watchCurrent))
         return "connected through the proxy with nobody watching the tunnel program";
-    if (!w.startEnabled && IsSettled(w.st) && !(w.workers & kConnectionWork))
+    if (!w.startEnabled && IsSettled(w.st) && !ConnectionWork(w))
         return "the start button is disabled with nothing under way";
     if (!Quiet(w)) return nullptr;
     if (w.st.phase == ConnectionPhase::Connected && w.lineShown != w.lineInUse)
@@ -841,7 +1048,7 @@ struct Outcome {
     const char* fault;
 };
 
-Outcome Reached(Label label, World w);
+void Reach(std::vector<Outcome>& out, Label label, World w);
 
 class Window {
 public:
@@ -872,7 +1079,7 @@ public:
     {
         World w = from;
         if (w.flag) {
-            if (Push(w, line == 0 ? Box::LineQuestion0 : Box::LineQuestion1)) out_.push_back(Reached(label, w));
+            if (Push(w, line == 0 ? Box::LineQuestion0 : Box::LineQuestion1)) Reach(out_, label, w);
             return;
         }
         TakeLine(w, line, label);
@@ -1030,8 +1237,11 @@ private:
             if (w.exitAsk || w.exitConfirmed || w.switchAsk || w.updateAsk || w.forcedAsk || (w.owed && w.signedIn))
                 w.fault = "a connect started under a way out that waits";
             // It reads the line shown as it starts.
-            w.workers |= kConnect;
             w.lineInUse = w.lineShown;
+            // The window's attempt is the new one's from now on (attempt_).
+            if (w.attempt.grant == Grant::Open) w.fault = "a connection granted that nobody will close";
+            w.attempt = Attempt();
+            w.attempt.run = Run::Asking;
             break;
         case ConnectionWorker::CoreWatch:
             w.workers |= kCoreWatch;
@@ -1074,14 +1284,17 @@ private:
             w.st.teardown == Teardown::CoreExited && !w.exitConfirmed && e.box != ConnectionBox::Message)
             w.fault = "the tunnel program's end was not told";
         w.st = step.next;
+        // StepConnectionRefused keeps a failed connect's connection open.
+        if (refused == ConnectionWorker::AfterFailure && w.attempt.grant == Grant::Open) {
+            w.attempt.grant = Grant::Stranded;
+            if (w.owedCloses > 0) --w.owedCloses;
+        }
         if (e.abandonConnect) {
-            // CMainWnd::StopConnectWorker: the connect worker stops, posts
-            // nothing more and undoes what it set up. A success it posted
-            // before its stop is retrieved before the next input (assumption
-            // 3) and finds the state moved on: only its handle is closed.
-            if (!(w.workers & (kConnect | kConnectDone))) w.fault = "a connect was given up that was not under way";
+            // CMainWnd::GiveUpConnect: the connect worker is stopped and not
+            // waited for, the window waits for its serial no more, and the
+            // attempt is given up (EndTunnelAtOnce lets it go).
+            if (!ConnectAwaited(w)) w.fault = "a connect was given up that was not under way";
             if (!e.endTunnel) w.fault = "a connect was given up and its tunnel left up";
-            w.workers &= ~(kConnect | kConnectDone);
         }
         // The stale watcher's report changes nothing: it is not walked.
         if (e.forgetCore) {
@@ -1089,15 +1302,114 @@ private:
             w.workers &= ~kCoreWatch;
         }
         if (e.endTunnel) {
+            // CMainWnd::EndTunnelAtOnce: the program, the proxy and the flag
+            // go on this thread, and the attempt is let go of, its close
+            // started when its grant is owed. That close may not start; how
+            // far the stopped worker had got is open (LetGoOf).
             w.program = w.proxy = w.flag = false;
-            World closer = w;
-            closer.workers |= kBackgroundClose;
-            Rest(closer, e, event, label, refused);
-            // The closer could not start: the debt is settled at once.
-            Rest(w, e, event, Label(label.text, label.marks | 2u), refused);
+            const bool owes = w.attempt.grant == Grant::Open;
+            for (int refusedClose = 0; refusedClose <= (owes ? 1 : 0); ++refusedClose) {
+                for (int how = 0; how < 2; ++how) {
+                    World next = w;
+                    const int marks = LetGoOf(next, e.abandonConnect, refusedClose != 0, how != 0);
+                    if (marks < 0) continue;
+                    const unsigned all = label.marks | (refusedClose ? 2u : 0u) | static_cast<unsigned>(marks);
+                    Rest(next, e, event, Label(label.text, all), refused);
+                }
+            }
             return;
         }
         Rest(w, e, event, label, refused);
+    }
+
+public:
+    // ConnectAttempt::TakeClose, and the close it sends.
+    static void TakeClose(World& w, Grant& grant)
+    {
+        switch (grant) {
+        case Grant::Open:
+        case Grant::Stranded:
+            grant = Grant::Closed;
+            break;
+        case Grant::Closed:
+            if (!kCloseTakenOnce) w.fault = "a connection closed twice";
+            break;
+        case Grant::None:
+            break;
+        }
+    }
+
+    // The old count of owed closes (kOwedCloseCount) goes up; false when
+    // the world has no room for it.
+    static bool OweClose(World& w)
+    {
+        if (!kOwedCloseCount) return true;
+        if (w.owedCloses == kMaxOwed) {
+            cut = true;
+            return false;
+        }
+        ++w.owedCloses;
+        return true;
+    }
+
+    static void SettleClose(World& w)
+    {
+        if (w.owedCloses > 0) --w.owedCloses;
+    }
+
+private:
+    // The window lets its attempt go (attempt_.reset()), given up or not.
+    // Given up, its worker was stopped (GiveUpConnect), and a result it
+    // posted before stays queued. The second way (`other`) is open only for
+    // a worker with its grant: one that had taken the tunnel turn, whose
+    // undo comes when it comes, or one that had posted and was past its
+    // last look at its stop, which closes nothing. `queued`: the window
+    // stays, and a result queued is still handled. Returns the label's
+    // marks for that way, or -1 when it is not open or the world has no
+    // room for what it keeps.
+    static int LetGoOf(World& w, bool givenUp, bool refusedClose, bool other, bool queued = true)
+    {
+        const Attempt a = w.attempt;
+        w.attempt = Attempt();
+        LetGo g;
+        g.grant = a.grant;
+        int marks = 0;
+        if (givenUp && a.run != Run::None) {
+            // Asking, or on its way with its grant.
+            g.run = a.run;
+            if (other) {
+                if (a.run != Run::Granted || (w.turnHeld && kTunnelTurn)) return -1;
+                w.turnHeld = true;
+                marks = 16;
+            }
+        } else if (givenUp && (a.posted == Result::Success || a.posted == Result::FailureOpen)) {
+            // Posted with its grant: its thread looks at its stop as it ends.
+            g.run = other ? Run::None : Run::Granted;
+            marks = other ? 8 : 0;
+        } else if (other) {
+            return -1;
+        }
+        if (a.posted != Result::None && queued && !kResultsOfTheirConnect) {
+            // Queued behind what is queued. Dropped (RunConnectResult), it
+            // changes nothing wherever it comes, so the walk keeps it only
+            // when it is run.
+            Result* slot = std::find(std::begin(w.lateResults), std::end(w.lateResults), Result::None);
+            if (slot == std::end(w.lateResults)) {
+                cut = true;
+                return -1;
+            }
+            *slot = a.posted == Result::FailureOpen ? Result::Failure : a.posted;
+        }
+        if (a.grant == Grant::Open) {
+            if (refusedClose) {
+                g.grant = Grant::Stranded;
+            } else {
+                g.closer = true;
+                if (!OweClose(w)) return -1;
+            }
+        }
+        w.letGo = g;
+        return marks;
     }
 
     void Rest(World w, const ConnectionEffects& e, const ConnectionEvent& event, Label label, ConnectionWorker refused)
@@ -1118,8 +1430,7 @@ private:
             // client stays open beside it.
             if (w.updateEnds)
                 w.fault = "the client left open beside the updater although the user was connected when accepting";
-            if (w.workers & (kConnect | kConnectDone))
-                w.fault = "the updater started while a connect may still bring a tunnel up";
+            if (ConnectAwaited(w)) w.fault = "the updater started while a connect may still bring a tunnel up";
             w.updateAsk = w.updateEnds = false;
             // The updater could not start: a box over the open window.
             World failed = w;
@@ -1145,7 +1456,7 @@ private:
                 w.fault = "the window closed though nobody asked";
             if (e.action == ConnectionAction::UpdateAndClose && !w.updateAsk)
                 w.fault = "the updater started though nobody asked";
-            if (e.action == ConnectionAction::UpdateAndClose && (w.workers & (kConnect | kConnectDone)))
+            if (e.action == ConnectionAction::UpdateAndClose && ConnectAwaited(w))
                 w.fault = "the updater started while a connect may still bring a tunnel up";
             // Only the update closes the window without an exit asked.
             if (e.action == ConnectionAction::Close && event.kind != K::SessionEnding && w.updateAsk && !w.exitAsk &&
@@ -1186,7 +1497,10 @@ private:
             break;
         case ConnectionAction::EndTunnel:
             LoopsReturnAfterTheClose(w);
-            // The workers stop and whatever they set up goes.
+            // The workers stop and whatever they set up goes; the connect is
+            // given up, and its close starts when its grant is owed
+            // (EndTunnelForSessionEnd).
+            if (LetGoOf(w, true, false, false, false) < 0) return;
             w.workers = 0;
             w.watchCurrent = false;
             w.program = w.proxy = w.flag = false;
@@ -1266,7 +1580,7 @@ private:
             if (!(w.st.pending & kPendingSwitchAccount)) w.switchAsk = false;
             if (!(w.st.pending & kPendingForceLogout)) w.forcedAsk = false;
         }
-        out_.push_back(Reached(label, w));
+        Reach(out_, label, w);
     }
 
     std::vector<Outcome>& out_;
@@ -1274,10 +1588,45 @@ private:
 
 thread_local bool Window::cut = false;
 
-Outcome Reached(Label label, World w)
+// The attempt the window has just let go of: its stopped worker runs to its
+// end and the window's close is sent, in either order. They post nothing and
+// the window sees nothing of them, so each way they can go is taken at once,
+// the event's label saying which.
+void LetGoRunsOut(std::vector<Outcome>& out, Label label, const World& w)
+{
+    const LetGo a = w.letGo;
+    if (!LetGoRuns(a) || w.fault) {
+        out.push_back(Outcome{label, Pack(w), w.fault ? w.fault : Check(w)});
+        return;
+    }
+    if (a.run == Run::Asking) {
+        World granted = w;
+        granted.letGo.run = Run::Granted;
+        granted.letGo.grant = Grant::Open;
+        LetGoRunsOut(out, Label(label.text, label.marks | 32u), granted);
+        World none = w;
+        none.letGo.run = Run::None;
+        LetGoRunsOut(out, label, none);
+    } else if (a.run == Run::Granted) {
+        World ended = w;
+        ended.letGo.run = Run::None;
+        if (kStoppedRunClosesItsGrant) Window::TakeClose(ended, ended.letGo.grant);
+        LetGoRunsOut(out, label, ended);
+    }
+    // Before its worker has ended.
+    if (a.closer) {
+        World sent = w;
+        sent.letGo.closer = false;
+        Window::TakeClose(sent, sent.letGo.grant);
+        Window::SettleClose(sent);
+        LetGoRunsOut(out, Label(label.text, label.marks | (a.run == Run::Granted ? 64u : 0u)), sent);
+    }
+}
+
+void Reach(std::vector<Outcome>& out, Label label, World w)
 {
     Window::Unwind(w);
-    return Outcome{label, Pack(w), w.fault ? w.fault : Check(w)};
+    LetGoRunsOut(out, label, w);
 }
 
 ConnectionEvent Event(K kind, bool guest = false)
@@ -1307,7 +1656,7 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
     const OpenBox top = w.boxes[w.depth - 1];
     World next = w;
     Window::Pop(next);
-    auto keep = [&](Label label, const World& world) { out.push_back(Reached(label, world)); };
+    auto keep = [&](Label label, const World& world) { Reach(out, label, world); };
     const size_t first = out.size();
     switch (top.kind) {
     case Box::AskExit: {
@@ -1363,7 +1712,7 @@ void Answers(const World& w, Window& window, std::vector<Outcome>& out)
             accepted.updateAsk = true;
             // The user sees the tunnel up: connected, or a disconnection
             // not yet reported.
-            if (accepted.flag && !(accepted.workers & (kConnect | kConnectDone))) accepted.updateEnds = true;
+            if (accepted.flag && !ConnectAwaited(accepted)) accepted.updateEnds = true;
             window.Dispatch(accepted, Event(K::UpdateAccepted), "UpdateOffer: 立即更新");
         } else {
             keep("UpdateOffer: 立即更新", next);
@@ -1451,9 +1800,10 @@ void Successors(const World& w, std::vector<Outcome>& out)
     out.clear();
     Window window(out);
     const bool loginOpen = LoginOpen(w);
-    // A posted message is handled before the user can do anything more.
-    const bool posted = w.forcedPosted;
-    auto keep = [&](Label label, const World& next) { out.push_back(Reached(label, next)); };
+    // A posted message is handled before the user can do anything more; a
+    // result of a connect given up, only as kStaleOrder has it.
+    const bool posted = w.forcedPosted || (kStaleOrder == StaleOrder::QueueOrder && LateResultQueued(w));
+    auto keep = [&](Label label, const World& next) { Reach(out, label, next); };
 
     if (w.closing) {
         // Hidden, its icon gone and its results dropped, the window waits
@@ -1559,38 +1909,110 @@ void Successors(const World& w, std::vector<Outcome>& out)
         World next = w;
         next.workers &= ~disconnections[i];
         next.program = next.proxy = next.flag = false;
+        // CloseTunnel closes the tunnel's connection before the report.
+        Window::TakeClose(next, next.attempt.grant);
         ConnectionEvent reported(K::DisconnectReported);
         if (disconnections[i] == kCoreExited) reported.text = L"异常";
         window.Dispatch(next, reported, disconnectionNames[i]);
     }
-    if ((w.workers & kConnect) && !(w.workers & kOwedClosings)) {
-        World up = w;
-        up.workers = (up.workers & ~kConnect) | kConnectDone;
-        up.program = up.proxy = up.flag = true;
-        keep("Connect worker: tunnel up", up);
+    if (w.workers & kAfterFailure) {
+        // It closes its own attempt's connection, and touches nothing of a
+        // later connect.
+        World next = w;
+        next.workers &= ~kAfterFailure;
+        Window::TakeClose(next, next.attempt.grant);
+        Window::SettleClose(next);
+        window.Dispatch(next, Event(K::BackgroundDone), "AfterFailure worker reported");
+    }
+
+    // The window's connect: its worker's steps, then its result handled,
+    // which the window waits for.
+    switch (w.attempt.run) {
+    case Run::Asking: {
+        // Its checks, its request or the service's reply fail before any
+        // grant (a rejected sign-in among them), or the service grants it.
+        World posted = w;
+        posted.attempt.run = Run::None;
+        posted.attempt.posted = Result::Failure;
+        keep("Connect worker: failure posted", posted);
+        posted.attempt.posted = Result::Rejected;
+        keep("Connect worker: sign-in rejected, posted", posted);
+        World granted = w;
+        granted.attempt.run = Run::Granted;
+        granted.attempt.grant = Grant::Open;
+        keep("the service granted the connect its connection", granted);
+        break;
+    }
+    case Run::Granted: {
+        // It takes the turn once no stopped run holds it, starts its program,
+        // sets its proxy and posts its success.
+        if (!w.turnHeld || !kTunnelTurn) {
+            World up = w;
+            up.attempt.run = Run::None;
+            up.attempt.posted = Result::Success;
+            up.program = up.proxy = up.flag = true;
+            keep("Connect worker: tunnel up", up);
+        }
+        // The reply names no line, or its program, port or probes fail (it
+        // undoes its own program and proxy first).
         World failed = w;
-        failed.workers &= ~kConnect;
+        failed.attempt.run = Run::None;
+        failed.attempt.posted = Result::FailureOpen;
+        if (Window::OweClose(failed)) keep("Connect worker: failure posted, its connection open", failed);
+        break;
+    }
+    case Run::None:
+        break;
+    }
+    if (w.attempt.posted == Result::Success) {
+        World next = w;
+        next.attempt.posted = Result::None;
+        window.Dispatch(next, Event(K::ConnectSucceeded), "Connect worker: success delivered");
+    } else if (w.attempt.posted != Result::None) {
+        World next = w;
+        next.attempt.posted = Result::None;
         ConnectionEvent e(K::ConnectFailed);
         e.text = kText;
-        window.Dispatch(failed, e, "Connect worker: failed");
-        e.connectionOpen = true;
-        window.Dispatch(failed, e, "Connect worker: failed (connection open)");
-        e.connectionOpen = false;
-        e.rejected = true;
-        window.Dispatch(failed, e, "Connect worker: sign-in rejected");
+        e.rejected = w.attempt.posted == Result::Rejected;
+        // OnConnectFailed: the attempt still owes its close.
+        e.connectionOpen = next.attempt.grant == Grant::Open;
+        const char* what = "Connect worker: failed";
+        if (e.rejected)
+            what = "Connect worker: sign-in rejected";
+        else if (e.connectionOpen)
+            what = "Connect worker: failed (connection open)";
+        window.Dispatch(next, e, what);
     }
-    if (w.workers & kConnectDone) {
-        World next = w;
-        next.workers &= ~kConnectDone;
-        window.Dispatch(next, Event(K::ConnectSucceeded), "Connect worker: success delivered");
+
+    // A stopped run that held the tunnel turn undoes its program by its
+    // handle and the proxy, which is one for the process, then lets the
+    // turn go.
+    if (w.turnHeld) {
+        World undone = w;
+        undone.turnHeld = false;
+        if (undone.proxy) undone.fault = "a stopped run's undo takes down a later connect's program or proxy";
+        undone.proxy = false;
+        keep("a given-up connect's worker undid its program and proxy", undone);
     }
-    for (unsigned closing : {kAfterFailure, kBackgroundClose}) {
-        if (!(w.workers & closing)) continue;
+    // Results of connects given up, when they are run (kResultsOfTheirConnect
+    // false): each as its handler takes it, whichever connect is on.
+    for (int i = 0; i < kMaxLateResults; ++i) {
+        const Result late = w.lateResults[i];
+        if (late == Result::None || (i > 0 && late == w.lateResults[i - 1])) continue;
         World next = w;
-        next.workers &= ~closing;
-        next.program = next.proxy = next.flag = false;
-        window.Dispatch(next, Event(K::BackgroundDone),
-                        closing == kAfterFailure ? "AfterFailure worker reported" : "closer reported");
+        next.lateResults[i] = Result::None;
+        if (late == Result::Success) {
+            window.Dispatch(next, Event(K::ConnectSucceeded), "a given-up connect's success handled");
+        } else {
+            ConnectionEvent e(K::ConnectFailed);
+            e.text = kText;
+            e.rejected = late == Result::Rejected;
+            // Read from the window's attempt, whichever it is now.
+            e.connectionOpen = next.attempt.grant == Grant::Open;
+            window.Dispatch(
+                next, e,
+                e.rejected ? "a given-up connect's rejection handled" : "a given-up connect's failure handled");
+        }
     }
     if ((w.workers & kCoreWatch) && !w.program) {
         World next = w;
@@ -1721,7 +2143,10 @@ bool Helps(const Label& label)
 // an ask of the user or the session's end does, as Rest checks).
 bool Settled(const World& w)
 {
-    return w.closed || (Quiet(w) && !(w.workers & ~kCoreWatch));
+    if (w.closed) return true;
+    // What the window let go of has run to its end too.
+    if (w.turnHeld) return false;
+    return Quiet(w) && !(w.workers & ~kCoreWatch);
 }
 
 // How each world was first reached: the world before it and the event.
