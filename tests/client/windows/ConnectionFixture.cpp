@@ -545,4 +545,17 @@ void ConnectionFixture::EndCoreNow()
     ASSERT_TRUE(gone) << "the tunnel program did not end";
 }
 
+void ConnectionFixture::WayOutGoesOnAtOnce(const std::function<void()>& take, const std::function<bool()>& next,
+                                           const char* forWhat)
+{
+    const ULONGLONG asked = GetTickCount64();
+    ASSERT_NO_FATAL_FAILURE(take());
+    // The abandoned connect's box would say the user was kept waiting.
+    ASSERT_TRUE(vexatest::PumpUntilOr(next, [&] { return BoxNow(kLineUnusable); }))
+        << "the client did not go on; the connect's box: " << BoxNow(kLineUnusable);
+    const ULONGLONG took = GetTickCount64() - asked;
+    EXPECT_LT(took, vexatest::ScaledBound(kGoesOnIdleMs))
+        << "the way out waited for " << forWhat << ": " << took << " ms";
+}
+
 }  // namespace clienttest

@@ -86,6 +86,11 @@ protected:
     // A box of the client showing text (or a text holding it) now.
     bool BoxNow(const std::wstring& part) { return BoxHoldingNow(part) != nullptr; }
     HWND BoxHoldingNow(const std::wstring& part);
+    // Takes a way out and waits for what the user sees next (next() true):
+    // the client goes on without waiting for what it gives up (forWhat, for
+    // the message), and no box of the abandoned connect comes instead.
+    void WayOutGoesOnAtOnce(const std::function<void()>& take, const std::function<bool()>& next,
+                            const char* forWhat = "the connect");
     // The home page with the start button shown, as the user goes back to
     // it (from the settings page, say).
     void ShowHome();

@@ -126,13 +126,7 @@ TEST_F(ConnectionGrantTest, AConnectionGrantedAfterAWayOutIsClosedThere)
         ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
         ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); })) << "the connect never asked the service";
 
-        const ULONGLONG asked = GetTickCount64();
-        ASSERT_NO_FATAL_FAILURE(way.take());
-        ASSERT_TRUE(vexatest::PumpUntilOr(way.next, [&] { return BoxNow(kLineUnusable); }))
-            << "the client did not go on; the connect's box: " << BoxNow(kLineUnusable);
-        const ULONGLONG took = GetTickCount64() - asked;
-        EXPECT_LT(took, vexatest::ScaledBound(kGoesOnIdleMs))
-            << "the way out waited for the connect: " << took << " ms";
+        ASSERT_NO_FATAL_FAILURE(WayOutGoesOnAtOnce(way.take, way.next));
 
         // The service grants the connection, as it does for a request it
         // received: the client closes it there (a leaving client before its
@@ -183,12 +177,7 @@ TEST_F(ConnectionGrantTest, AConnectionKnownAtASignOutIsClosedWithTheSignInItWas
         ASSERT_TRUE(vexatest::ApiScript(
             svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
 
-        const ULONGLONG asked = GetTickCount64();
-        ASSERT_NO_FATAL_FAILURE(way.take());
-        ASSERT_TRUE(vexatest::PumpUntilOr(way.next, [&] { return BoxNow(kLineUnusable); }))
-            << "the client did not go on; the connect's box: " << BoxNow(kLineUnusable);
-        const ULONGLONG took = GetTickCount64() - asked;
-        EXPECT_LT(took, vexatest::ScaledBound(kGoesOnIdleMs)) << "the way out waited for the close: " << took << " ms";
+        ASSERT_NO_FATAL_FAILURE(WayOutGoesOnAtOnce(way.take, way.next, "the close"));
         EXPECT_EQ(0, CoreProcesses()) << "a tunnel program outlived the connect";
         EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy was set";
 

@@ -61,14 +61,7 @@ TEST_F(ConnectionLeaveTest, AWayOutDuringThePortWaitStopsTheConnectAtOnce)
         // A tunnel program that nobody ends outlives the client: the exit
         // must end it as surely as the ways out that stay.
         ASSERT_NO_FATAL_FAILURE(ConnectIntoThePortWait({{L"VEXA_CORE_FOLLOW", L"0"}}));
-        const ULONGLONG asked = GetTickCount64();
-        ASSERT_NO_FATAL_FAILURE(row.ask());
-        // The abandoned connect's box would say the user was kept waiting.
-        ASSERT_TRUE(vexatest::PumpUntilOr(row.next, [&] { return BoxNow(kLineUnusable); }))
-            << "the client did not go on; the connect's box: " << BoxNow(kLineUnusable);
-        const ULONGLONG took = GetTickCount64() - asked;
-        EXPECT_LT(took, vexatest::ScaledBound(kGoesOnIdleMs))
-            << "the way out waited for the connect: " << took << " ms";
+        ASSERT_NO_FATAL_FAILURE(WayOutGoesOnAtOnce(row.ask, row.next));
 
         EXPECT_EQ(0, CoreProcesses()) << "a tunnel program outlived the connect";
         EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy was set";

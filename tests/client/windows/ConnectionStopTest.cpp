@@ -142,13 +142,7 @@ TEST_F(ConnectionStopTest, AWayOutWhileTheProxyIsSetTakesTheTunnelDownAtOnce)
         // A tunnel program that nobody ends outlives the client.
         ASSERT_NO_FATAL_FAILURE(ConnectUntilTheProxyIsSet({{L"VEXA_CORE_FOLLOW", L"0"}}));
 
-        const ULONGLONG asked = GetTickCount64();
-        ASSERT_NO_FATAL_FAILURE(row.take());
-        ASSERT_TRUE(vexatest::PumpUntilOr(row.next, [&] { return BoxNow(kLineUnusable); }))
-            << "the client did not go on; the connect's box: " << BoxNow(kLineUnusable);
-        const ULONGLONG took = GetTickCount64() - asked;
-        EXPECT_LT(took, vexatest::ScaledBound(kGoesOnIdleMs))
-            << "the way out waited for the connect: " << took << " ms";
+        ASSERT_NO_FATAL_FAILURE(WayOutGoesOnAtOnce(row.take, row.next));
         // Down before the stopped connect has ended: the user's traffic is
         // not left pointing at a tunnel that is going.
         const LanProxy proxy = QueryLanProxy();

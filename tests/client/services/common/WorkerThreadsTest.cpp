@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ImportPatch.h"
 #include "client/services/common/MsgDispatch.h"
 #include "client/services/common/WorkerThreads.h"
+#include "WorkerFate.h"
 #include "test_support.h"
 
 namespace {
@@ -177,14 +177,6 @@ void TakesCountedParam(void* param)
 {
     std::unique_ptr<CountedParam> taken(static_cast<CountedParam*>(param));
     ++g_startedWorkers;
-}
-
-typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*);
-
-uintptr_t __cdecl RefusedBeginThreadEx(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*)
-{
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
 }
 
 }  // namespace
@@ -421,42 +413,28 @@ TEST(WorkerManager, WaitingForStoppedWorkersSeesThoseThatNeverRan)
 // procedure begins, or its thread cannot be created, the manager frees it.
 TEST(WorkerManager, AHeapParameterIsFreedWhetherItsWorkerRunsOrNot)
 {
-    enum Fate { Runs, StoppedWithAll, StoppedAlone, NotStarted };
+    using vexatest::WorkerFate;
     const struct {
         const char* name;
-        Fate fate;
-    } rows[] = {{"the worker runs", Runs},
-                {"stopped with every worker before it began", StoppedWithAll},
-                {"stopped alone before it began", StoppedAlone},
-                {"its thread cannot be created", NotStarted}};
+        WorkerFate fate;
+    } rows[] = {{"the worker runs", WorkerFate::Runs},
+                {"stopped with every worker before it began", WorkerFate::StoppedWithAll},
+                {"stopped alone before it began", WorkerFate::StoppedAlone},
+                {"its thread cannot be created", WorkerFate::NotStarted}};
     CProbeWnd wnd;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         g_startedWorkers = 0;
         const int before = g_liveParams.load();
-        void* original = nullptr;
-        if (row.fate == NotStarted)
-            original =
-                vexatest::PatchImport("msvcrt.dll", "_beginthreadex", reinterpret_cast<void*>(&RefusedBeginThreadEx));
-        {
-            // Holding the gate keeps the new thread from its procedure until
-            // the stop below is made.
-            WorkerPostGate gate;
-            const unsigned id =
-                wnd.Workers().StartThread(&TakesCountedParam, std::unique_ptr<CountedParam>(new CountedParam));
-            if (row.fate == NotStarted) {
-                vexatest::PatchImport("msvcrt.dll", "_beginthreadex", original);
-                ASSERT_NE(nullptr, original);
-                EXPECT_EQ(0u, id);
-            } else {
-                ASSERT_NE(0u, id);
-            }
-            if (row.fate == StoppedWithAll) wnd.Workers().TerminateAll();
-            if (row.fate == StoppedAlone) wnd.Workers().RemoveThread(id, true);
-        }
+        vexatest::StartToFate(
+            wnd.Workers(), row.fate,
+            [&] {
+                return wnd.Workers().StartThread(&TakesCountedParam, std::unique_ptr<CountedParam>(new CountedParam));
+            },
+            [&](unsigned id) { EXPECT_EQ(row.fate == WorkerFate::NotStarted, id == 0u) << "id " << id; });
         EXPECT_TRUE(vexatest::PumpUntil([&] { return wnd.Workers().WaitForStoppedThreads(0); }));
         EXPECT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }));
-        EXPECT_EQ(row.fate == Runs ? 1 : 0, g_startedWorkers.load());
+        EXPECT_EQ(row.fate == WorkerFate::Runs ? 1 : 0, g_startedWorkers.load());
         EXPECT_EQ(before, g_liveParams.load()) << "the parameter was not freed";
     }
 }

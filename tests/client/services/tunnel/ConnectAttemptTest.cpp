@@ -14,21 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "ImportPatch.h"
 #include "client/services/common/WorkerThreads.h"
 #include "client/services/tunnel/ConnectAttempt.h"
 #include "client/services/tunnel/ConnectWorker.h"
+#include "WorkerFate.h"
 #include "test_support.h"
 
 namespace {
-
-typedef uintptr_t(__cdecl* BeginThreadExProc)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*);
-
-uintptr_t __cdecl RefusedBeginThreadEx(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned, unsigned*)
-{
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-}
 
 ConnectInfo Granted(int connectid)
 {
@@ -114,37 +106,27 @@ TEST(ConnectAttempt, TakersOnManyThreadsCloseOnce)
 
 TEST(ConnectAttempt, AWorkersReferenceIsLetGoWhateverBecomesOfTheWorker)
 {
-    enum Fate { StoppedWithAll, StoppedAlone, NotStarted };
+    using vexatest::WorkerFate;
     const struct {
         const char* name;
-        Fate fate;
-    } rows[] = {{"stopped with every worker before it began", StoppedWithAll},
-                {"stopped alone before it began", StoppedAlone},
-                {"its thread cannot be created", NotStarted}};
+        WorkerFate fate;
+    } rows[] = {{"stopped with every worker before it began", WorkerFate::StoppedWithAll},
+                {"stopped alone before it began", WorkerFate::StoppedAlone},
+                {"its thread cannot be created", WorkerFate::NotStarted}};
     CWindowMultiThreadManager workers;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const ConnectAttemptRef attempt = std::make_shared<ConnectAttempt>(1, 0, 3);
-        void* original = nullptr;
-        if (row.fate == NotStarted)
-            original =
-                vexatest::PatchImport("msvcrt.dll", "_beginthreadex", reinterpret_cast<void*>(&RefusedBeginThreadEx));
-        {
-            // Holding the gate keeps the new thread from its procedure until
-            // the stop below is made.
-            WorkerPostGate gate;
-            const unsigned id = StartConnectWorker(workers, attempt);
-            if (row.fate == NotStarted) {
-                vexatest::PatchImport("msvcrt.dll", "_beginthreadex", original);
-                ASSERT_NE(nullptr, original);
-                EXPECT_EQ(0u, id);
-            } else {
-                ASSERT_NE(0u, id);
-                EXPECT_EQ(2, attempt.use_count()) << "the worker holds no reference";
-            }
-            if (row.fate == StoppedWithAll) workers.TerminateAll();
-            if (row.fate == StoppedAlone) workers.RemoveThread(id, true);
-        }
+        vexatest::StartToFate(
+            workers, row.fate, [&] { return StartConnectWorker(workers, attempt); },
+            [&](unsigned id) {
+                if (row.fate == WorkerFate::NotStarted) {
+                    EXPECT_EQ(0u, id);
+                } else {
+                    EXPECT_NE(0u, id);
+                    EXPECT_EQ(2, attempt.use_count()) << "the worker holds no reference";
+                }
+            });
         EXPECT_TRUE(vexatest::PumpUntil([&] { return workers.WaitForStoppedThreads(0); }));
         EXPECT_TRUE(vexatest::PumpUntil([] { return WaitForWorkerThreads(0); }));
         EXPECT_EQ(1, attempt.use_count()) << "the worker's reference to the attempt was not let go";
