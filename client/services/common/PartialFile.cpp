@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "client/services/common/FileUtil.h"
+
 namespace {
 
 const wchar_t kPieceEnding[] = L".part";
@@ -15,12 +17,6 @@ const size_t kPieceEndingLength = 5;
 SRWLOCK g_liveLock = SRWLOCK_INIT;
 std::vector<std::wstring>* g_live = nullptr;
 volatile LONG g_pieces = 0;
-
-size_t NameStart(const std::wstring& path)
-{
-    const size_t separator = path.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? 0 : separator + 1;
-}
 
 bool SameName(const std::wstring& a, const std::wstring& b)
 {
@@ -85,7 +81,7 @@ CPartialFile::CPartialFile(const std::wstring& target) : target_(target), settle
     const unsigned long number = static_cast<unsigned long>(InterlockedIncrement(&g_pieces));
     path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(number) + kPieceEnding;
     // Known before the piece exists, so that no sweep takes it.
-    AddLive(path_.substr(NameStart(path_)));
+    AddLive(GetFileNameFromPath(path_));
 }
 
 CPartialFile::~CPartialFile()
@@ -115,7 +111,7 @@ bool CPartialFile::Commit()
         // the name came whole too.
         whole = flushed && GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
-    RemoveLive(path_.substr(NameStart(path_)));
+    RemoveLive(GetFileNameFromPath(path_));
     return whole;
 }
 
@@ -124,14 +120,14 @@ void CPartialFile::Discard()
     if (settled_) return;
     settled_ = true;
     DeleteFileW(path_.c_str());
-    RemoveLive(path_.substr(NameStart(path_)));
+    RemoveLive(GetFileNameFromPath(path_));
 }
 
 void SweepStalePartialFiles(const std::vector<std::wstring>& paths)
 {
     std::vector<std::wstring> folders;
     for (const std::wstring& path : paths) {
-        const std::wstring folder = path.substr(0, NameStart(path));
+        const std::wstring folder = path.substr(0, path.size() - GetFileNameFromPath(path).size());
         if (folder.empty()) continue;
         bool seen = false;
         for (const std::wstring& earlier : folders) seen = seen || SameName(earlier, folder);
