@@ -88,7 +88,14 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
 fi
-say "building the client, the stand-in core and runctl (a few minutes the first time)"
+# Said as it is: a tree that is up to date builds nothing.
+if cmake --build "$BUILD" --target vexa_client core runctl -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then
+  say "the client, the stand-in core and runctl are built already"
+elif [ -f "$BUILD/.ninja_log" ] && [ -s "$BUILD/.ninja_log" ]; then
+  say "building what changed in the client, the stand-in core and runctl"
+else
+  say "building the client, the stand-in core and runctl (a few minutes the first time)"
+fi
 # The build's own lines go to a log; its progress shows every tenth
 # (scripts/build-progress.sh), and its last lines when it fails. It runs as
 # a process group of its own while this shell waits for it, so an

@@ -68,6 +68,9 @@ bool CMainWnd::StartConnectionWorker(ConnectionWorker worker, const ConnectionEv
         // only, and whatever it begins at the service goes with it.
         const ConnectAttemptRef attempt =
             std::make_shared<ConnectAttempt>(++connectSerial_, SignInGeneration(), line.id);
+        // A close of the connection before it that is still on its way to
+        // the service goes first (a line switch's, a stop's just before).
+        attempt->Follow(attempt_);
         const unsigned id = StartConnectWorker(workers_, attempt);
         if (id == 0) return false;
         connectWorker_ = id;

@@ -13,6 +13,7 @@
 #include "client/services/common/SingleInstanceGuard.h"
 #include "client/services/common/WorkerThreads.h"
 #include "client/services/system/LogFile.h"
+#include "client/services/tunnel/ProxyOwner.h"
 #include "client/services/tunnel/SystemProxy.h"
 #include "client/services/tunnel/TunnelWatch.h"
 #include "client/windows/CrashDump.h"
@@ -91,7 +92,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
         return 0;
     }
     OleInitialize(nullptr);
-    // A proxy left behind by a client that ended without cleaning up.
+    // The proxy setting is this client's from now on: an earlier client
+    // still ending (its window gone) writes it no more. Then a proxy left
+    // behind by a client that ended without cleaning up goes.
+    ClaimSystemProxy();
     DisableConnectionProxy();
     InitLibCurl();
     VexaUI::CWindowManagerUI::SetInstance(instance);

@@ -145,18 +145,19 @@
 //     the serial awaited: what a given-up connect posted before its stop is
 //     dropped wherever the queue has it, before or after a later connect's
 //     (kResultsOfTheirConnect; kStaleOrder). Its request runs to its reply
-//     (OnWorkerStop::FinishRequest): a grant that comes after the give-up
-//     is closed by the stopped worker as it ends (ConnectWorker,
+//     (OnWorkerStop::FinishTry: that try, no other host): a grant that comes
+//     after the give-up is closed by the stopped worker as it ends (ConnectWorker,
 //     kStoppedRunClosesItsGrant), and one known when CMainWnd::EndTunnelAtOnce
 //     lets the attempt go is closed by the window too (StartAttemptClose).
-//     The two race, as the disconnections (CloseTunnel) and a failed
+//     The two race, as the disconnections (PostAfterDisconnect) and a failed
 //     connect's closing (DisconnectWorkerAfterFailure) do with what each was
 //     handed, and ConnectAttempt::TakeClose lets one of them send the close
 //     (kCloseTakenOnce). The tunnel program and the proxy are taken in turn
 //     (TunnelTurn in ConnectWorker.cpp): a stopped run that holds the turn
 //     undoes its own program and proxy before the next run starts its own
-//     (kTunnelTurn). No connect waits for a close (kOwedCloseCount walks the
-//     process-wide count that made it wait). Shown by
+//     (kTunnelTurn). No connect waits for a close but for at most
+//     kPreviousCloseWaitMs, which the walk's orders cover (kOwedCloseCount
+//     walks the process-wide count that made it wait). Shown by
 //     ConnectionGrantTest.AConnectionGrantedAfterAWayOutIsClosedThere,
 //     ConnectionGrantTest.AConnectionKnownAtASignOutIsClosedWithTheSignInItWasGrantedTo,
 //     ConnectionGrantTest.AFailureQueuedBehindAWayOutOwesItsCloseOnce,
@@ -242,7 +243,7 @@
 //     starts as the step's action runs (LaunchUpdater, UpdateAndClose in
 //     CMainWnd::RunConnectionAction), and from then on a connect still on
 //     its way could start the tunnel program the updater replaces. Shown by
-//     ConnectionLeaveTest.AnUpdateAcceptedDuringALineSwitchsCloseEndsTheClient
+//     ConnectionLeaveTest.AnUpdateAcceptedDuringALineSwitchsDisconnectionEndsTheClient
 //     and ConnectionLeaveTest.AWayOutDuringThePortWaitStopsTheConnectAtOnce.
 #include <gtest/gtest.h>
 
@@ -1909,7 +1910,7 @@ void Successors(const World& w, std::vector<Outcome>& out)
         World next = w;
         next.workers &= ~disconnections[i];
         next.program = next.proxy = next.flag = false;
-        // CloseTunnel closes the tunnel's connection before the report.
+        // The worker takes the close as it reports; it sends it after.
         Window::TakeClose(next, next.attempt.grant);
         ConnectionEvent reported(K::DisconnectReported);
         if (disconnections[i] == kCoreExited) reported.text = L"异常";

@@ -65,6 +65,18 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     waited) and thread (its id, 0 before a write was kept).
 //                     The release can also be given without a window: the
 //                     event kKeptWriteReleaseEvent + the client's process id
+//   resethold arm | resethold   the next reset of the system proxy waits,
+//                     before it is made, until its release (at most 120 s):
+//                     a disconnection that is slow here, whatever the
+//                     service does. Without argument: reached (1 once a
+//                     reset waits). Released by the event kResetHoldRelease
+//                     + the client's process id (the window may be gone).
+//   endhold arm       once the main window's loop has ended, the program's
+//                     shut-down waits (at most 120 s), before anything else
+//                     of it, until the event kEndHoldRelease + its process
+//                     id is set; it sets kEndHoldReached + its process id as
+//                     it begins to wait: a client whose end is slow after
+//                     its window has gone
 //   closehold arm [here] | closehold release | closehold   the next WM_CLOSE
 //                     of a window of the client (with here: of the window
 //                     asked) waits, before the window handles it, until
@@ -176,6 +188,8 @@ const wchar_t kCmdPaintStall[] = L"paintstall";
 const wchar_t kCmdCloseStall[] = L"closestall";
 const wchar_t kCmdCloseHold[] = L"closehold";
 const wchar_t kCmdProxyHold[] = L"proxyhold";
+const wchar_t kCmdResetHold[] = L"resethold";
+const wchar_t kCmdEndHold[] = L"endhold";
 const wchar_t kCmdWorker[] = L"worker";
 const wchar_t kCmdWorkers[] = L"workers";
 const wchar_t kCmdStarts[] = L"starts";
@@ -190,6 +204,10 @@ const wchar_t kCmdFailThreads[] = L"failthreads";
 // keep), named with the client's process id in decimal appended: set it
 // once the client's windows are gone.
 const wchar_t kKeptWriteReleaseEvent[] = L"VexaProbeKeptWriteRelease-";
+// Manual-reset events of resethold and endhold, named the same way.
+const wchar_t kResetHoldRelease[] = L"VexaProbeResetHoldRelease-";
+const wchar_t kEndHoldRelease[] = L"VexaProbeEndHoldRelease-";
+const wchar_t kEndHoldReached[] = L"VexaProbeEndHoldReached-";
 
 // Set in the client's environment, every ShellExecuteW call of the client is
 // appended to that file (UTF-8), one line each: verb, file, parameters,

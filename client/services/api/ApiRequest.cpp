@@ -10,6 +10,7 @@
 #include "client/services/common/Registry.h"
 #include "client/services/account/ServiceRecords.h"
 #include "client/services/common/TextUtil.h"
+#include "client/services/common/WorkerThreads.h"
 
 const wchar_t kClientRegistryKey[] = L"Software\\Vexa VPN";
 const char kClientVersion[] = "1.0.5";
@@ -101,13 +102,15 @@ std::string ApiRequestAs(const ApiCredentials& credentials, const std::string& p
 
     CHttpClient client;
     client.Init(nullptr);
-    if (onStop == OnWorkerStop::FinishRequest) client.GoOnWhenStopped();
+    if (onStop != OnWorkerStop::EndRequest) client.GoOnWhenStopped();
     // A GET carries no body; the envelope stays alive until Cleanup.
     if (!isGet) client.SetPostData(envelope);
 
     std::string reply;
     int status = SendOnce(client, GetPrimaryHost(), path, type, credentials.headers, reply);
-    if (!Usable(status, reply)) status = SendOnce(client, GetSecondaryHost(), path, type, credentials.headers, reply);
+    const bool anotherTry = onStop != OnWorkerStop::FinishTry || !WorkerStopRequested();
+    if (!Usable(status, reply) && anotherTry)
+        status = SendOnce(client, GetSecondaryHost(), path, type, credentials.headers, reply);
     client.Cleanup();
     return Usable(status, reply) ? reply : std::string();
 }

@@ -55,9 +55,15 @@ bool TakeApiCredentials(unsigned signIn, ApiCredentials& credentials);
 // What a stop of the calling worker does to its request.
 enum class OnWorkerStop {
     EndRequest,
-    // The request runs to its reply or its time-outs: the service may act
-    // on it all the same, and only the reply names what to undo.
+    // The request runs to its reply or its time-outs, on both hosts: the
+    // service must hear of it (a close) even from a worker stopped on the
+    // way out.
     FinishRequest,
+    // The try under way runs to its reply or its time-out: the service may
+    // act on it all the same, and only the reply names what to undo. A
+    // stopped worker starts no other try (a given-up connect must not ask
+    // for a second connection).
+    FinishTry,
 };
 
 // ApiRequest with credentials taken before.

@@ -1,8 +1,12 @@
 #include "client/services/tunnel/ConnectAttempt.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <json/json.h>
 
 #include "client/services/account/DeviceIdentity.h"
+#include "client/services/common/WorkerThreads.h"
 
 ConnectAttempt::ConnectAttempt(unsigned serial, unsigned signIn, int nodeId)
     : serial_(serial), signIn_(signIn), nodeId_(nodeId)
@@ -37,6 +41,43 @@ int ConnectAttempt::TakeClose()
     return connection_.connectid;
 }
 
+void ConnectAttempt::CloseSettled()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        closeDone_ = true;
+    }
+    closeSettled_.notify_all();
+}
+
+bool ConnectAttempt::WaitForClose(unsigned long ms)
+{
+    // Slices, so a connect given up meanwhile does not wait on.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock<std::mutex> guard(lock_);
+    while (closeTaken_ && !closeDone_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end || WorkerStopRequested()) return false;
+        const auto slice = std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(100));
+        closeSettled_.wait_for(guard, slice);
+    }
+    return true;
+}
+
+void ConnectAttempt::Follow(const std::shared_ptr<ConnectAttempt>& previous)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    previous_ = previous;
+}
+
+std::shared_ptr<ConnectAttempt> ConnectAttempt::TakePrevious()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    std::shared_ptr<ConnectAttempt> taken;
+    taken.swap(previous_);
+    return taken;
+}
+
 void ConnectAttempt::GiveUp()
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -52,18 +93,25 @@ bool ConnectAttempt::GivenUp() const
 void CloseAttemptConnection(const ConnectAttemptRef& attempt)
 {
     if (!attempt) return;
-    const int connectid = attempt->TakeClose();
-    if (connectid <= 0 || !attempt->HasCredentials()) return;
-    Json::Value request;
-    request["type"] = 2;
-    request["deviceId"] = GetDeviceId();
-    request["connectid"] = connectid;
-    try {
-        ApiRequestAs(attempt->Credentials(), "/v1/node/connect", false, Json::FastWriter().write(request),
-                     OnWorkerStop::FinishRequest);
-    } catch (...) {
-        // Nothing may escape a worker; the notice to the service is best effort.
+    SendTakenClose(attempt, attempt->TakeClose());
+}
+
+void SendTakenClose(const ConnectAttemptRef& attempt, int connectid)
+{
+    if (!attempt || connectid <= 0) return;
+    if (attempt->HasCredentials()) {
+        try {
+            Json::Value request;
+            request["type"] = 2;
+            request["deviceId"] = GetDeviceId();
+            request["connectid"] = connectid;
+            ApiRequestAs(attempt->Credentials(), "/v1/node/connect", false, Json::FastWriter().write(request),
+                         OnWorkerStop::FinishRequest);
+        } catch (...) {
+            // Nothing may escape a worker; the notice to the service is best effort.
+        }
     }
+    attempt->CloseSettled();
 }
 
 std::unique_ptr<ConnectAttemptRef> AttemptParam(const ConnectAttemptRef& attempt)

@@ -9,6 +9,7 @@
 // results, stops and ways out, and it still goes out after a sign-out.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -41,10 +42,23 @@ public:
     // The close, taken once: the connection's id when it was granted and
     // its close not taken before, else 0.
     int TakeClose();
+    // The close taken has been sent and answered, or could not be sent:
+    // whoever waits for it goes on.
+    void CloseSettled();
+    // Waits (at most ms, in slices that look at the calling worker's stop)
+    // while a close taken has not settled; true when none is under way.
+    bool WaitForClose(unsigned long ms);
     // The connect is given up (a way out, the session's end, a stopped
     // worker): a grant that comes later is closed by whoever receives it.
     void GiveUp();
     bool GivenUp() const;
+
+    // The window's attempt before this one, whose connection's close this
+    // connect waits for (bounded) before it asks the service: the service
+    // may allow a device one connection. Taken once, by the connect worker,
+    // so attempts never hold a chain of their predecessors.
+    void Follow(const std::shared_ptr<ConnectAttempt>& previous);
+    std::shared_ptr<ConnectAttempt> TakePrevious();
 
 private:
     const unsigned serial_;
@@ -54,9 +68,12 @@ private:
     bool hasCredentials_ = false;
 
     mutable std::mutex lock_;
+    std::condition_variable closeSettled_;
     ConnectInfo connection_;
     bool givenUp_ = false;
     bool closeTaken_ = false;
+    bool closeDone_ = false;
+    std::shared_ptr<ConnectAttempt> previous_;
 };
 
 // What the window's workers are handed for a tunnel: the attempt whose
@@ -68,6 +85,10 @@ typedef std::shared_ptr<ConnectAttempt> ConnectAttemptRef;
 // does not end the request. The reply is not read: the local tunnel is down
 // whatever the service says. Nothing for a null attempt.
 void CloseAttemptConnection(const ConnectAttemptRef& attempt);
+// The second half of it, for a worker that took the close (TakeClose) before
+// it let the window go on: sends the close of connectid (nothing for 0) and
+// settles it.
+void SendTakenClose(const ConnectAttemptRef& attempt, int connectid);
 
 // A worker's heap parameter of a tunnel's attempt, as StartThread takes it
 // (the worker takes it back with TakeAttemptParam, which frees it).

@@ -48,6 +48,10 @@ const unsigned short kTunnelProxyPort = 10709;
 // with no proxy set and no probe sent. The user can stop the wait at any
 // moment: leaving, signing out or updating stops this worker.
 const DWORD kCoreListenWaitMs = 30000;
+// How long a connect waits for the close of the connection before it (a
+// line switch's, a stop's just before): a service answers a close in well
+// under a second; one that does not answer then gets the new connect anyway.
+const DWORD kPreviousCloseWaitMs = 5000;
 
 // What one run has set up, so that any way out leaves nothing behind.
 struct ConnectRun {
@@ -292,6 +296,9 @@ void RunConnect(ConnectAttempt& attempt, ConnectRun& run)
         return;
     }
 
+    // The connection before it is closed first, when its close is under way
+    // (bounded: a silent service must not hold the connect).
+    if (const ConnectAttemptRef previous = attempt.TakePrevious()) previous->WaitForClose(kPreviousCloseWaitMs);
     // Given up before it was asked: nothing goes to the service.
     if (WorkerStopRequested()) return;
     Json::Value request;
@@ -303,11 +310,11 @@ void RunConnect(ConnectAttempt& attempt, ConnectRun& run)
     Json::FastWriter writer;
     // Once sent, the request runs to its reply even when the connect is
     // given up meanwhile: the service grants it all the same, and only the
-    // reply names the connection to close.
-    const std::string reply = attempt.HasCredentials()
-                                  ? ApiRequestAs(attempt.Credentials(), "/v1/node/connect", false,
-                                                 writer.write(request), OnWorkerStop::FinishRequest)
-                                  : std::string();
+    // reply names the connection to close. A given-up connect tries no
+    // other host.
+    const std::string reply = attempt.HasCredentials() ? ApiRequestAs(attempt.Credentials(), "/v1/node/connect", false,
+                                                                      writer.write(request), OnWorkerStop::FinishTry)
+                                                       : std::string();
     std::string data;
     std::string serviceMessage;
     bool expired = false;

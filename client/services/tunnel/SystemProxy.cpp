@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "client/services/tunnel/ProxyOwner.h"
+
 namespace {
 
 const wchar_t kClientProxyServer[] = L"127.0.0.1:10709";
@@ -49,6 +51,9 @@ bool QueryLanProxy(DWORD& flags, std::wstring& server)
 
 int SetSystemProxy(const std::string& server)
 {
+    // A client that a later one has replaced sets nothing any more.
+    const ProxyWriteTurn turn;
+    if (!turn.MayWrite()) return 0;
     std::unique_ptr<INTERNET_PER_CONN_OPTIONA[]> options(new (std::nothrow) INTERNET_PER_CONN_OPTIONA[3]);
     if (!options) return 0;
     // The option record takes writable texts.
@@ -77,6 +82,9 @@ int SetSystemProxy(const std::string& server)
 
 int DisableConnectionProxy()
 {
+    // The setting of a later client is not this one's to clear.
+    const ProxyWriteTurn turn;
+    if (!turn.MayWrite()) return 1;
     std::unique_ptr<INTERNET_PER_CONN_OPTIONW[]> options(new (std::nothrow) INTERNET_PER_CONN_OPTIONW[1]);
     if (!options) {
         OutputDebugStringA("failed to allocat memory in DisableConnectionProxy()");

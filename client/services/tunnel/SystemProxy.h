@@ -15,4 +15,6 @@ int SetSystemProxy(const std::string& server);
 // it points at the client's own 127.0.0.1:10709, a leftover of a run that
 // ended without cleaning up; a user's own proxy or PAC setting is kept.
 // Returns nonzero on success, including when there was nothing of ours to clear.
+// Both write nothing once a later client has claimed the setting
+// (ProxyOwner.h): the set then fails, the reset has nothing of ours to clear.
 int DisableConnectionProxy();

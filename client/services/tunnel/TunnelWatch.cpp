@@ -15,21 +15,31 @@ namespace {
 
 const UINT kDisconnectExitCode = 99;
 
-// The body of Disconnect; every step is safe when its target is already gone.
-void CloseTunnel(const ConnectAttemptRef& attempt)
+// What Disconnect does here, without the network; every step is safe when
+// its target is already gone.
+void TakeTunnelDown()
 {
     StopCoreWatcher();
     EndTunnelProgram(kDisconnectExitCode);
     DisableConnectionProxy();
     SetConnected(false);
-    CloseAttemptConnection(attempt);
 }
 
-// The disconnection workers run Disconnect's steps, then post.
-void PostAfterDisconnect(void* param, CMsgDispatch<CMainWndPort>::UiTaskHandler handler)
+// The disconnection workers take the tunnel down here, take the close and
+// post the window's next step at once; the close then goes to the service
+// on this thread, however long the service takes (a way out's stop of the
+// worker does not end it; the exit's wait for the workers bounds it).
+void PostAfterDisconnect(void* param, CMsgDispatch<CMainWndPort>::UiTaskHandler handler,
+                         const wchar_t* message = nullptr)
 {
-    CloseTunnel(TakeAttemptParam(param));
-    PostToInstance(MainWndInstance, handler, 0, nullptr);
+    const ConnectAttemptRef attempt = TakeAttemptParam(param);
+    TakeTunnelDown();
+    const int connectid = attempt ? attempt->TakeClose() : 0;
+    if (message)
+        PostHeapText(MainWndInstance, handler, 0, std::wstring(message));
+    else
+        PostToInstance(MainWndInstance, handler, 0, nullptr);
+    SendTakenClose(attempt, connectid);
 }
 
 }  // namespace
@@ -81,7 +91,9 @@ void CloseUnwatchedProcess(void* param)
 
 void Disconnect(void* param)
 {
-    CloseTunnel(TakeAttemptParam(param));
+    const ConnectAttemptRef attempt = TakeAttemptParam(param);
+    TakeTunnelDown();
+    CloseAttemptConnection(attempt);
 }
 
 void DisconnectWorkerStop(void* param)
@@ -107,15 +119,17 @@ void DisconnectWorkerUpdate(void* param)
 void DisconnectWorkerAfterFailure(void* param)
 {
     // The failed connect has undone its own program and proxy: only its
-    // connection is left, and nothing of a later connect is touched.
-    CloseAttemptConnection(TakeAttemptParam(param));
+    // connection is left, and nothing of a later connect is touched. The
+    // window goes on at once; a next connect waits (bounded) for this close.
+    const ConnectAttemptRef attempt = TakeAttemptParam(param);
+    const int connectid = attempt ? attempt->TakeClose() : 0;
     PostToInstance(MainWndInstance, &CMainWndPort::OnBackgroundDisconnected, 0, nullptr);
+    SendTakenClose(attempt, connectid);
 }
 
 void DisconnectWorkerCoreExited(void* param)
 {
-    CloseTunnel(TakeAttemptParam(param));
-    PostHeapText(MainWndInstance, &CMainWndPort::ShowErrorBox, 0, std::wstring(L"加速模块异常退出"));
+    PostAfterDisconnect(param, &CMainWndPort::ShowErrorBox, L"加速模块异常退出");
 }
 
 void StopCoreWatcher()

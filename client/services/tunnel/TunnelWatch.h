@@ -38,18 +38,20 @@ void CloseUnwatchedProcess(void* param);
 // heap ConnectAttemptRef (AttemptParam) it takes, or null. Posts nothing.
 void Disconnect(void* param);
 
-// Disconnect, then the main window's next step (code 0); param as
-// Disconnect's:
+// Disconnect's steps here (the watcher, the tunnel program, the proxy, the
+// connected flag), then the main window's next step (code 0) at once, then
+// the close of the attempt's connection on the same thread: the window never
+// waits for the service. param as Disconnect's:
 void DisconnectWorkerStop(void* param);        // OnDisconnected, null message
 void DisconnectWorkerLogout(void* param);      // LogoutToLogin, null message
 void DisconnectWorkerSwitchLine(void* param);  // Reconnect, null message
 void DisconnectWorkerCoreExited(void* param);  // ShowErrorBox, heap "加速模块异常退出"
 void DisconnectWorkerExit(void* param);        // ExitAfterDisconnect, null message
 void DisconnectWorkerUpdate(void* param);      // UpdateAfterDisconnect, null message
-// The background disconnection after a failed connect, which the start
-// button waits for: the close of the attempt's connection alone (the
-// failed connect has undone its program and proxy), then
-// OnBackgroundDisconnected, null message; param as Disconnect's.
+// The background disconnection after a failed connect: the close of the
+// attempt's connection alone (the failed connect has undone its program and
+// proxy). OnBackgroundDisconnected (null message) is posted as the close is
+// taken, before it is sent; param as Disconnect's.
 void DisconnectWorkerAfterFailure(void* param);
 
 // Shared with the connect worker.
@@ -76,5 +78,6 @@ void CloseRequestWorker(void* param);
 // Starts CloseRequestWorker for the attempt on the window's workers. The
 // close is owed: a worker stopped before it begins (the window closing
 // right after) still sends it, on its thread. The worker's id, or 0 when
-// its thread cannot start (the close is then not sent).
+// its thread cannot start: the close is then not sent, unless the attempt's
+// connect worker still runs and closes it as it ends.
 unsigned StartAttemptClose(CWindowMultiThreadManager& workers, const ConnectAttemptRef& attempt);

@@ -213,16 +213,18 @@ TEST_F(ClientLifecycleTest, AnUpdateAcceptedWhileTheStartButtonDisconnectsWaitsF
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_NO_FATAL_FAILURE(AnnounceUpdate());
     const size_t closes = CloseRequests();
-    // The stop's close request is slow: the update is accepted while it runs.
-    ASSERT_TRUE(
-        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 5000})"));
+    // The stop's disconnection is slow: the update is accepted while it runs.
+    ASSERT_NO_FATAL_FAILURE(HoldTheDisconnection());
+    AtRowEnd end{[&] { ReleaseTheDisconnection(); }};
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(WaitText(L"start_btn", L"正在停止"));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return DisconnectionHeld(); })) << "the stop's disconnection never came";
     ASSERT_NO_FATAL_FAILURE(CheckVersion());
     HWND box = BoxSaying(L"发现新版本，是否立即更新？");
     ASSERT_NE(nullptr, box);
     ASSERT_EQ(L"正在停止", Control(L"start_btn").text) << "the stop ended before the update was accepted";
     ASSERT_NO_FATAL_FAILURE(PressInBox(box, L"msgbox_ok", false));
+    ReleaseTheDisconnection();
 
     // The stop ends; then, as the user was connected when accepting, the
     // updater starts and the client ends, its window and icon gone first.

@@ -535,6 +535,26 @@ unsigned long ConnectionFixture::LastCoreId()
     return pid.empty() ? 0 : std::stoul(pid);
 }
 
+void ConnectionFixture::HoldTheDisconnection()
+{
+    ASSERT_EQ(L"1", driver.Ask(main, L"resethold\narm")[L"ok"]);
+}
+
+bool ConnectionFixture::DisconnectionHeld()
+{
+    return driver.Ask(main, L"resethold")[L"reached"] == L"1";
+}
+
+void ConnectionFixture::ReleaseTheDisconnection()
+{
+    if (!client.hProcess) return;
+    const std::wstring name = probe::kResetHoldRelease + std::to_wstring(client.dwProcessId);
+    if (HANDLE release = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
+        SetEvent(release);
+        CloseHandle(release);
+    }
+}
+
 void ConnectionFixture::EndCoreNow()
 {
     HANDLE core = OpenCore(SYNCHRONIZE | PROCESS_TERMINATE);

@@ -107,6 +107,12 @@ protected:
     int LastGrant();
     bool GrantOpen(int connectid);
     size_t ClosesOf(int connectid);
+    // The next disconnection is slow here, whatever the service does: its
+    // reset of the proxy waits (the tunnel stays counted as up) until
+    // ReleaseTheDisconnection, which works once the window is gone too.
+    void HoldTheDisconnection();
+    bool DisconnectionHeld();
+    void ReleaseTheDisconnection();
     // Ends the stand-in core of the last start by its id (a program that
     // ends at a moment the test chooses) and waits until it has gone.
     void EndCoreNow();

@@ -33,6 +33,9 @@ struct WayOut {
     std::function<bool()> next;
     // The client ends.
     bool ends;
+    // The service revokes the sign-in's token: it grants nothing more to it
+    // and rejects the close it carries (the client has no other).
+    bool revokes;
 };
 
 class ConnectionGrantTest : public ConnectionFixture {
@@ -41,14 +44,14 @@ protected:
     {
         return {
             {"切换账户 of the guest, confirmed: the login window", [&] { SwitchAccount(L"msgbox_ok"); },
-             [&] { return LoginWindowNow(); }, false},
+             [&] { return LoginWindowNow(); }, false, false},
             {"退出程序 from the tray: the window goes", [&] { ExitFromTray(); },
-             [&] { return !Running() || !IsWindowVisible(main); }, true},
-            {"the service rejects the sign-in, told: the login window", [&] { RejectTheSignIn(); },
-             [&] { return LoginWindowNow(); }, false},
+             [&] { return !Running() || !IsWindowVisible(main); }, true, false},
+            {"the service revokes the sign-in, told: the login window", [&] { RejectTheSignIn(); },
+             [&] { return LoginWindowNow(); }, false, true},
             // Last: the service announces the newer version from then on.
             {"the update accepted: the updater starts", [&] { OfferTheUpdate(); }, [&] { return UpdaterStarted(); },
-             false},
+             false, false},
         };
     }
 
@@ -62,12 +65,14 @@ protected:
         ASSERT_TRUE(AnswerBox(question, button));
     }
 
-    // Another request of the account (its device list) is rejected: the
-    // forced logout's box, answered.
+    // The service revokes the sign-in's token, as it does when the account
+    // signs in elsewhere: the next request of the account (its device list)
+    // is rejected, and the forced logout's box answered.
     void RejectTheSignIn()
     {
-        ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/device", "method": "GET", "times": 1, "ret": 404,
-          "message": "登录已失效，请重新登录"})"));
+        Json::Value revoke;
+        revoke["revoke_tokens"] = true;
+        ASSERT_TRUE(vexatest::ApiCall(svc, "api_setup", revoke).isObject());
         ASSERT_EQ(L"1", driver.Ask(main, L"worker\ndevicelist")[L"ok"]);
         HWND told = BoxHolding(kRejected);
         ASSERT_NE(nullptr, told) << "the rejection was not told";
@@ -125,15 +130,27 @@ TEST_F(ConnectionGrantTest, AConnectionGrantedAfterAWayOutIsClosedThere)
         ASSERT_TRUE(driver.Click(main, L"start_btn"));
         ASSERT_TRUE(WaitText(L"start_btn", L"正在启动"));
         ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); })) << "the connect never asked the service";
+        const size_t closes = ConnectEntries(2).size();
 
         ASSERT_NO_FATAL_FAILURE(WayOutGoesOnAtOnce(way.take, way.next));
 
         // The service grants the connection, as it does for a request it
         // received: the client closes it there (a leaving client before its
-        // process ends).
+        // process ends). A service that has revoked the sign-in answers the
+        // request with its rejection instead: nothing to close.
         ASSERT_TRUE(ReleaseHold(hold));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return GrantedConnections() == 1; })) << "the service granted nothing";
-        if (way.ends) {
+        if (way.revokes) {
+            ASSERT_TRUE(vexatest::PumpUntil([&] {
+                return vexatest::ApiCall(svc, "api_holds")["holds"][hold]["waiting"].asInt() == 0;
+            })) << "the connect was not answered";
+            EXPECT_EQ(0, GrantedConnections()) << "the service granted a revoked sign-in";
+        } else {
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return GrantedConnections() == 1; }))
+                << "the service granted nothing";
+        }
+        if (way.revokes) {
+            EXPECT_EQ(closes, ConnectEntries(2).size()) << "a close was sent for nothing granted";
+        } else if (way.ends) {
             EXPECT_EQ(0u, WaitForExit()) << "the client did not end";
             EXPECT_TRUE(GrantsClosedOnce());
         } else {
@@ -157,9 +174,11 @@ TEST_F(ConnectionGrantTest, AConnectionKnownAtASignOutIsClosedWithTheSignInItWas
 {
     // The connect waits for its program's port: the service has granted the
     // connection, and holds the close the way out owes. A client that leaves
-    // may stay, hidden, until the close is through.
+    // may stay, hidden, until the close is through. A service that revoked
+    // the sign-in rejects the close, which carries the only token the
+    // client had for it: the connection stays open there.
     std::vector<WayOut> ways = WaysOut();
-    const WayOut rows[] = {ways[0], ways[1]};
+    const WayOut rows[] = {ways[0], ways[1], ways[2]};
     int row = 0;
     for (const WayOut& way : rows) {
         SCOPED_TRACE(way.what);
@@ -185,7 +204,12 @@ TEST_F(ConnectionGrantTest, AConnectionKnownAtASignOutIsClosedWithTheSignInItWas
         if (way.ends) {
             EXPECT_EQ(0u, WaitForExit()) << "the client did not end";
         }
-        EXPECT_TRUE(GrantsClosedWithin(kClosedIdleMs));
+        if (way.revokes) {
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectEntries(2).size() > closes; })) << "no close was sent";
+            EXPECT_TRUE(GrantOpen(grant)) << "the service took a revoked token's close";
+        } else {
+            EXPECT_TRUE(GrantsClosedWithin(kClosedIdleMs));
+        }
         std::vector<Json::Value> sent = ConnectEntries(2);
         sent.erase(sent.begin(), sent.begin() + static_cast<long>(closes));
         ASSERT_EQ(1u, sent.size()) << "closes sent after the way out";

@@ -152,11 +152,11 @@ TEST_F(ConnectionLeaveTest, AGuestsSwitchDuringAConnectAsksBeforeGivingItUp)
     }
 }
 
-// Connected, the user picks another line and confirms; the switch's close is
-// slow, and the update is accepted meanwhile. The user was connected when
-// accepting: once the tunnel is down the updater starts, the window and its
-// icon go and the client ends, with no reconnect in between.
-TEST_F(ConnectionLeaveTest, AnUpdateAcceptedDuringALineSwitchsCloseEndsTheClient)
+// Connected, the user picks another line and confirms; the switch's
+// disconnection is slow, and the update is accepted meanwhile. The user was
+// connected when accepting: once the tunnel is down the updater starts, the
+// window and its icon go and the client ends, with no reconnect in between.
+TEST_F(ConnectionLeaveTest, AnUpdateAcceptedDuringALineSwitchsDisconnectionEndsTheClient)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
     WriteSetting(L"line", L"3");
@@ -165,14 +165,14 @@ TEST_F(ConnectionLeaveTest, AnUpdateAcceptedDuringALineSwitchsCloseEndsTheClient
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
 
-    // The switch's close request waits at the service.
-    ASSERT_TRUE(
-        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "switch-close"})"));
+    // The switch's disconnection is slow here.
+    ASSERT_NO_FATAL_FAILURE(HoldTheDisconnection());
+    AtRowEnd end{[&] { ReleaseTheDisconnection(); }};
     ASSERT_NO_FATAL_FAILURE(ClickLine(kUnitedStates));
     HWND ask = BoxSaying(L"正在加速中，是否切换线路重新加速？");
     ASSERT_NE(nullptr, ask);
     ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("switch-close"); })) << "the switch's close never came";
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return DisconnectionHeld(); })) << "the switch's disconnection never came";
     ASSERT_EQ(L"正在停止", Control(L"start_btn").text);
 
     // Accepted while the tunnel goes down: the updater waits for it, as on
@@ -182,7 +182,7 @@ TEST_F(ConnectionLeaveTest, AnUpdateAcceptedDuringALineSwitchsCloseEndsTheClient
     EXPECT_FALSE(UpdaterStarted()) << "the updater started before the tunnel was down";
     EXPECT_TRUE(IsWindowVisible(main));
 
-    ASSERT_TRUE(ReleaseHold("switch-close"));
+    ReleaseTheDisconnection();
     // The updater starts as the client goes: either may be seen first (the
     // updater writes its report once it runs, the client may have ended by
     // then).

@@ -362,6 +362,14 @@ private:
                    std::wstring(kept.held ? L"1" : L"0") + L"\nstopped=" + std::wstring(kept.stopped ? L"1" : L"0") +
                    L"\nthread=" + std::to_wstring(kept.thread);
         }
+        if (command == probe::kCmdResetHold) {
+            if (arg(1) == L"arm") {
+                probeseams::HoldNextProxyReset();
+                return L"ok=1";
+            }
+            return L"reached=" + std::wstring(probeseams::ProxyResetHoldReached() ? L"1" : L"0");
+        }
+        if (command == probe::kCmdEndHold) return L"ok=" + std::wstring(probeseams::HoldTheEnd() ? L"1" : L"0");
         if (command == probe::kCmdCloseStall) {
             g_closeStallMs = static_cast<unsigned>(_wtoi(arg(1).c_str()));
             return L"ok=1";

@@ -102,6 +102,44 @@ HANDLE KeptWriteReleased()
     return released;
 }
 
+// The held reset (HoldNextProxyReset) and the held end (HoldTheEnd).
+const DWORD kResetHoldMs = 120000;
+std::atomic<bool> g_resetHoldArmed{false};
+std::atomic<bool> g_resetHoldReached{false};
+typedef void(WINAPI* OleUninitializeProc)();
+OleUninitializeProc g_oleUninitialize = nullptr;
+
+// A manual-reset event of the test's protocol, named with this process's id.
+HANDLE ProtocolEvent(const wchar_t* prefix)
+{
+    return CreateEventW(nullptr, TRUE, FALSE, (prefix + std::to_wstring(GetCurrentProcessId())).c_str());
+}
+
+HANDLE ResetHoldReleased()
+{
+    static const HANDLE released = ProtocolEvent(probe::kResetHoldRelease);
+    return released;
+}
+
+HANDLE EndHoldReleased()
+{
+    static const HANDLE released = ProtocolEvent(probe::kEndHoldRelease);
+    return released;
+}
+
+HANDLE EndHoldReached()
+{
+    static const HANDLE reached = ProtocolEvent(probe::kEndHoldReached);
+    return reached;
+}
+
+void WINAPI HeldOleUninitialize()
+{
+    SetEvent(EndHoldReached());
+    WaitForSingleObject(EndHoldReleased(), kResetHoldMs);
+    g_oleUninitialize();
+}
+
 // The worker whose thread starts fail, and how many of them still do.
 std::atomic<WorkerProc> g_refusedWorker{nullptr};
 // Thread starts asked for, by the worker they run.
@@ -241,6 +279,11 @@ BOOL WINAPI HoldingSetOptionA(HINTERNET internet, DWORD option, LPVOID buffer, D
 // A refresh ends every change of the proxy, a reset included.
 BOOL WINAPI WatchingSetOptionW(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length)
 {
+    // The client resets the proxy with the wide call.
+    if (option == INTERNET_OPTION_PER_CONNECTION_OPTION && g_resetHoldArmed.exchange(false)) {
+        g_resetHoldReached = true;
+        WaitForSingleObject(ResetHoldReleased(), kResetHoldMs);
+    }
     const BOOL ok = g_setOptionW(internet, option, buffer, length);
     if (option == INTERNET_OPTION_REFRESH && g_keepPending == GetCurrentThreadId()) {
         g_keepPending = 0;
@@ -436,6 +479,29 @@ void Install()
     g_setOptionW = &::InternetSetOptionW;
     PatchImport("wininet.dll", "InternetSetOptionA", reinterpret_cast<void*>(&HoldingSetOptionA));
     PatchImport("wininet.dll", "InternetSetOptionW", reinterpret_cast<void*>(&WatchingSetOptionW));
+}
+
+void HoldNextProxyReset()
+{
+    // Made before the reset can wait on it.
+    ResetHoldReleased();
+    g_resetHoldReached = false;
+    g_resetHoldArmed = true;
+}
+
+bool ProxyResetHoldReached()
+{
+    return g_resetHoldReached;
+}
+
+bool HoldTheEnd()
+{
+    EndHoldReleased();
+    EndHoldReached();
+    if (g_oleUninitialize) return true;
+    g_oleUninitialize = reinterpret_cast<OleUninitializeProc>(
+        PatchImport("ole32.dll", "OleUninitialize", reinterpret_cast<void*>(&HeldOleUninitialize)));
+    return g_oleUninitialize != nullptr;
 }
 
 void HoldNextProxyWrite()

@@ -107,4 +107,17 @@ struct KeptProxyWrite {
 };
 KeptProxyWrite KeptProxyWriteState();
 
+// The next reset of the system proxy (a per-connection write through
+// InternetSetOptionW) waits before it is made until the event
+// kResetHoldRelease + this process's id is set (at most 120 s).
+void HoldNextProxyReset();
+// A reset waits now, or has waited.
+bool ProxyResetHoldReached();
+
+// The program's OleUninitialize, the first step of its shut-down once the
+// main window's loop has ended, waits until the event kEndHoldRelease + this
+// process's id is set (at most 120 s), after setting kEndHoldReached + the
+// id. False when the program imports no OleUninitialize.
+bool HoldTheEnd();
+
 }  // namespace probeseams
