@@ -149,9 +149,27 @@ TEST_F(DisconnectionTest, EveryDisconnectionGoesOnWhileTheServiceHoldsItsClose)
         EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy outlived the disconnection";
 
         if (way.ends) {
-            // The program started again at once is a client of its own.
+            // The window existed until at least windowSeen: the ending client's
+            // wait for its close began later.
+            ULONGLONG windowSeen = asked;
+            ASSERT_TRUE(vexatest::PumpUntil([&] {
+                if (!IsWindow(main)) return true;
+                windowSeen = GetTickCount64();
+                return false;
+            })) << "the window stayed";
+            // The program started again at once (its window below).
             second = StartSecondClient();
             ASSERT_NE(nullptr, second);
+            // While the service holds the close, the client stays for its
+            // stated wait: it may not end sooner (a short look).
+            vexatest::PumpFor(1500);
+            const bool stays = Running();
+            const ULONGLONG after = GetTickCount64() - windowSeen;
+            if (!stays) {
+                EXPECT_GE(after, kExitWaitMs)
+                    << "the client ended within " << after << " ms of its window while its close was unanswered";
+            }
+            // It is a client of its own.
             EXPECT_NE(nullptr,
                       vexatest::ClientDriver::WaitForVisibleWindow(L"CMainWnd", L"Vexa VPN", GetProcessId(second)))
                 << "the start during the exit showed no window; it ended with "
