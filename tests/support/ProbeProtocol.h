@@ -84,6 +84,19 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     thread handles only sent messages (these requests
 //                     among them), so what was posted to it stays queued.
 //                     Without argument: reached (1 once a close waited)
+//   routinghold arm | routinghold release | routinghold   the next read of
+//                     the routing mode off the window's thread (a connect's,
+//                     after the service's reply and before its tunnel
+//                     program starts) waits until routinghold release (at
+//                     most 120 s), whether or not its worker is asked to stop
+//                     meanwhile: ok. Without argument: held (1 while it
+//                     waits), stopped (1 once its worker was asked to stop
+//                     while it waited) and thread (its id, 0 before a read
+//                     was held)
+//   stalehandles      stale: the program's TerminateProcess calls on a value
+//                     that names no process and its CloseHandle calls on a
+//                     value that names nothing open (a handle used after it
+//                     was closed), since the start
 //   worker <which>    starts a worker of the main window as its own code
 //                     does: nodelist (NodeListWorker) or devicelist
 //                     (DeviceListWorker); or a sign-in of the login window
@@ -190,6 +203,8 @@ const wchar_t kCmdCloseHold[] = L"closehold";
 const wchar_t kCmdProxyHold[] = L"proxyhold";
 const wchar_t kCmdResetHold[] = L"resethold";
 const wchar_t kCmdEndHold[] = L"endhold";
+const wchar_t kCmdRoutingHold[] = L"routinghold";
+const wchar_t kCmdStaleHandles[] = L"stalehandles";
 const wchar_t kCmdWorker[] = L"worker";
 const wchar_t kCmdWorkers[] = L"workers";
 const wchar_t kCmdStarts[] = L"starts";

@@ -3,7 +3,9 @@
 // comes late (the test build keeps it after its proxy write until the test
 // lets it go). The user's way out takes the tunnel down at once, and what
 // the stopped connect does when it ends leaves everything after it alone:
-// the next connection, its program and its proxy.
+// the next connection, its program and its proxy, and no handle the window
+// closed is used again. A connect stopped after the service's grant and
+// before its turn at the tunnel program starts no program at all.
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,6 +109,18 @@ protected:
         return NotShown(L"start_btn", L"连接成功", shown);
     }
 
+    // Handles the client used after they were closed (the test build counts
+    // them): a stopped connect's undo must not close again what the window
+    // closed first.
+    ::testing::AssertionResult NoStaleHandle()
+    {
+        const std::wstring stale = driver.Ask(main, L"stalehandles")[L"stale"];
+        if (stale == L"0") return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the client used " << Utf8(stale)
+                                             << " handle(s) after they were closed (the stopped connect's "
+                                                "program, ended and closed by the window first)";
+    }
+
     HANDLE connect = nullptr;  // the kept connect's thread
     unsigned long firstCore = 0;
     int firstGrant = 0;
@@ -166,6 +180,9 @@ TEST_F(ConnectionStopTest, AWayOutWhileTheProxyIsSetTakesTheTunnelDownAtOnce)
         vexatest::PumpUntilOr([&] { return static_cast<bool>(GrantsClosedOnce()); },
                               [&] { return GetTickCount64() - begin > bound; });
         EXPECT_TRUE(GrantsClosedOnce());
+        if (!row.ends) {
+            EXPECT_TRUE(NoStaleHandle());
+        }
     }
 }
 
@@ -244,6 +261,77 @@ TEST_F(ConnectionStopTest, AStoppedConnectThatEndsLateLeavesTheNextConnectionAlo
     EXPECT_NE(firstGrant, nextGrant);
     EXPECT_TRUE(GrantOpen(nextGrant)) << "the next connection is not open";
     EXPECT_EQ(0u, ClosesOf(nextGrant));
+    EXPECT_TRUE(NoStaleHandle());
+}
+
+TEST_F(ConnectionStopTest, AConnectGivenUpBeforeItsTurnAtTheTunnelStartsNoProgram)
+{
+    // The service has granted the connection and the connect is on its way
+    // to its tunnel program (the test build holds it there, as a busy disk
+    // would) when the way out stops it: it goes no further, whatever it
+    // finds when it goes on, and the connection is closed there once.
+    const struct {
+        const char* what;
+        std::function<void()> take;
+        std::function<bool()> next;
+    } rows[] = {
+        {"切换账户 of the guest, confirmed: the login window",
+         [&] {
+             ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+             HWND question = BoxSaying(kGuestQuestion);
+             ASSERT_NE(nullptr, question) << "切换账户 asked nothing";
+             ASSERT_TRUE(AnswerBox(question, L"msgbox_ok"));
+         },
+         [&] { return LoginWindowNow(); }},
+        {"the update accepted: the updater starts", [&] { OfferTheUpdate(); }, [&] { return UpdaterStarted(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        HANDLE held = nullptr;
+        AtRowEnd end{[&] {
+            if (Running()) driver.Ask(main, L"routinghold\nrelease");
+            if (held) {
+                vexatest::WaitForObject(held);
+                CloseHandle(held);
+            }
+            StopClient();
+            EndCoreIfRunning(LastCoreId());
+        }};
+        ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+        ASSERT_NO_FATAL_FAILURE(InstallUpdater());
+        DeleteFileW((report + L"process.txt").c_str());
+        // A tunnel program that nobody ends outlives the client.
+        ASSERT_NO_FATAL_FAILURE(
+            StartSignedIn(3, {{L"VEXA_CORE_FOLLOW", L"0"}, {L"VEXA_UPDATE_REPORT", updaterReport}}));
+        const size_t starts = ProgramStarts("core.exe");
+        ASSERT_EQ(L"1", driver.Ask(main, L"routinghold\narm")[L"ok"]);
+        ASSERT_TRUE(driver.Click(main, L"start_btn"));
+        ASSERT_TRUE(vexatest::PumpUntilOr([&] { return driver.Ask(main, L"routinghold")[L"held"] == L"1"; },
+                                          [&] { return !Running() || BoxNow(kLineUnusable); }))
+            << "the connect never came past the service's reply";
+        held = OpenThread(SYNCHRONIZE, FALSE, std::stoul(L"0" + driver.Ask(main, L"routinghold")[L"thread"]));
+        ASSERT_NE(nullptr, held);
+        ASSERT_EQ(1, GrantedConnections()) << "the service granted nothing";
+        const int grant = LastGrant();
+
+        ASSERT_NO_FATAL_FAILURE(WayOutGoesOnAtOnce(row.take, row.next));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return driver.Ask(main, L"routinghold")[L"stopped"] == L"1"; }))
+            << "the way out did not stop the connect";
+
+        // The connect goes on now and ends.
+        ASSERT_EQ(L"1", driver.Ask(main, L"routinghold\nrelease")[L"ok"]);
+        ASSERT_TRUE(vexatest::WaitForObject(held)) << "the stopped connect never ended";
+        EXPECT_EQ(starts, ProgramStarts("core.exe")) << "the stopped connect started the tunnel program";
+        EXPECT_EQ(0, CoreProcesses()) << "a tunnel program runs";
+        EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy was set";
+        const DWORD bound = vexatest::ScaledBound(kClosedIdleMs);
+        const ULONGLONG begin = GetTickCount64();
+        vexatest::PumpUntilOr([&] { return ClosesOf(grant) > 0 && !GrantOpen(grant); },
+                              [&] { return GetTickCount64() - begin > bound; });
+        EXPECT_EQ(1u, ClosesOf(grant)) << "closes of the stopped connect's connection " << grant;
+        EXPECT_FALSE(GrantOpen(grant)) << "the stopped connect's connection is open";
+        EXPECT_FALSE(BoxNow(kLineUnusable)) << "the stopped connect's box opened";
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <curl/curl.h>
 
@@ -16,6 +17,7 @@
 #include "client/services/common/TextUtil.h"
 #include "LoopbackPort.h"
 #include "tests/client/services/tunnel/ConnectFixture.h"
+#include "tests/support/ImportPatch.h"
 
 namespace connecttest {
 namespace {
@@ -60,6 +62,27 @@ HANDLE OpenStandIn(const std::wstring& report)
         },
         10000);
     return process;
+}
+
+// Programs the worker asked the shell to start (its import of
+// ShellExecuteExW counts them from the first call on); the programs start as
+// ever. A program ended at once may not have recorded anything itself.
+std::atomic<int> g_programStarts{0};
+BOOL(WINAPI* g_shellExecuteEx)(SHELLEXECUTEINFOW*) = nullptr;
+
+BOOL WINAPI CountingShellExecuteEx(SHELLEXECUTEINFOW* info)
+{
+    ++g_programStarts;
+    return g_shellExecuteEx(info);
+}
+
+int ProgramStarts()
+{
+    if (!g_shellExecuteEx) {
+        g_shellExecuteEx = &::ShellExecuteExW;
+        vexatest::PatchImport("shell32.dll", "ShellExecuteExW", reinterpret_cast<void*>(&CountingShellExecuteEx));
+    }
+    return g_programStarts.load();
 }
 
 using ConnectWorkerTest = ConnectFixture;
@@ -298,6 +321,7 @@ TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
             // Every probe fails (502), so without a stop there would be three.
             SetCoreEnv(L"VEXA_CORE_UPSTREAM", std::to_wstring(vexatest::ApiClosedPort(svc)));
         }
+        const int startsBefore = ProgramStarts();
         StartConnect();
         HANDLE core = nullptr;
         if (stopDuringRequest) {
@@ -334,6 +358,9 @@ TEST_F(ConnectWorkerTest, AStoppedConnectNeitherSetsTheProxyNorProbesAgain)
         // service granted was closed, once.
         if (stopDuringRequest) {
             ASSERT_TRUE(vexatest::PumpUntil([&] { return ConnectRequests().size() >= 2; })) << "no close was sent";
+            // Sent as the worker ended: it had started no program, not even
+            // one ended at once.
+            EXPECT_EQ(0, ProgramStarts() - startsBefore) << "the stopped connect started the tunnel program";
             const std::vector<Json::Value> requests = ConnectRequests();
             ASSERT_EQ(2u, requests.size());
             EXPECT_EQ(2, requests[1]["type"].asInt());

@@ -370,6 +370,20 @@ private:
             return L"reached=" + std::wstring(probeseams::ProxyResetHoldReached() ? L"1" : L"0");
         }
         if (command == probe::kCmdEndHold) return L"ok=" + std::wstring(probeseams::HoldTheEnd() ? L"1" : L"0");
+        if (command == probe::kCmdRoutingHold) {
+            if (arg(1) == L"arm") {
+                probeseams::HoldNextRoutingRead();
+                return L"ok=1";
+            }
+            if (arg(1) == L"release") {
+                probeseams::ReleaseRoutingRead();
+                return L"ok=1";
+            }
+            const probeseams::HeldRoutingRead held = probeseams::HeldRoutingReadState();
+            return L"held=" + std::wstring(held.held ? L"1" : L"0") + L"\nstopped=" +
+                   std::wstring(held.stopped ? L"1" : L"0") + L"\nthread=" + std::to_wstring(held.thread);
+        }
+        if (command == probe::kCmdStaleHandles) return L"stale=" + std::to_wstring(probeseams::StaleHandleUses());
         if (command == probe::kCmdCloseStall) {
             g_closeStallMs = static_cast<unsigned>(_wtoi(arg(1).c_str()));
             return L"ok=1";

@@ -34,6 +34,9 @@ typedef BOOL(WINAPI* MoveFileExWProc)(LPCWSTR, LPCWSTR, DWORD);
 typedef BOOL(WINAPI* SetFileInformationByHandleProc)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 typedef ULONGLONG(WINAPI* GetTickCount64Proc)();
 typedef BOOL(WINAPI* SleepConditionVariableSRWProc)(PCONDITION_VARIABLE, PSRWLOCK, DWORD, ULONG);
+typedef UINT(WINAPI* GetPrivateProfileIntWProc)(LPCWSTR, LPCWSTR, INT, LPCWSTR);
+typedef BOOL(WINAPI* CloseHandleProc)(HANDLE);
+typedef BOOL(WINAPI* TerminateProcessProc)(HANDLE, UINT);
 
 ShellExecuteWProc g_shellExecute = nullptr;
 BOOL(WINAPI* g_shellExecuteEx)(SHELLEXECUTEINFOW*) = nullptr;
@@ -46,6 +49,23 @@ MoveFileExWProc g_moveFileEx = nullptr;
 SetFileInformationByHandleProc g_setFileInformation = nullptr;
 GetTickCount64Proc g_getTickCount64 = nullptr;
 SleepConditionVariableSRWProc g_sleepCondition = nullptr;
+GetPrivateProfileIntWProc g_getProfileInt = nullptr;
+CloseHandleProc g_closeHandle = nullptr;
+TerminateProcessProc g_terminateProcess = nullptr;
+
+// The windows' thread: the seams install there.
+DWORD g_windowThread = 0;
+
+// The held read of the routing mode (HoldNextRoutingRead): armed for the
+// next one; the held thread's id, whether it waits and whether its worker
+// was asked to stop meanwhile.
+std::atomic<bool> g_routingHoldArmed{false};
+std::atomic<DWORD> g_routingThread{0};
+std::atomic<bool> g_routingHeld{false};
+std::atomic<bool> g_routingStopped{false};
+
+// Uses of a handle value that names nothing of the kind any more.
+std::atomic<unsigned> g_staleHandleUses{0};
 
 // The lock a held dump waits for; a thread of the probe takes it and gives
 // it back only once the holds are released.
@@ -92,6 +112,13 @@ std::atomic<DWORD> g_keepPending{0};
 std::atomic<DWORD> g_keptThread{0};
 std::atomic<bool> g_keptHeld{false};
 std::atomic<bool> g_keptStopped{false};
+
+// Set by ReleaseRoutingRead; made on first use, before any read is held.
+HANDLE RoutingReadReleased()
+{
+    static const HANDLE released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return released;
+}
 
 // Set by ReleaseKeptProxyWrite, or by the test through its name once the
 // windows are gone; made on first use, before any write is kept.
@@ -300,6 +327,40 @@ BOOL WINAPI WatchingSetOptionW(HINTERNET internet, DWORD option, LPVOID buffer, 
     return ok;
 }
 
+// Only a worker reads the routing mode off the window's thread: the
+// connect, before it takes its turn at the tunnel program.
+UINT WINAPI HoldingGetPrivateProfileInt(LPCWSTR section, LPCWSTR key, INT fallback, LPCWSTR file)
+{
+    if (key && _wcsicmp(key, L"global_mode") == 0 && GetCurrentThreadId() != g_windowThread &&
+        g_routingHoldArmed.exchange(false)) {
+        g_routingThread = GetCurrentThreadId();
+        g_routingHeld = true;
+        const ULONGLONG end = GetTickCount64() + kKeepMs;
+        while (WaitForSingleObject(RoutingReadReleased(), 20) == WAIT_TIMEOUT && GetTickCount64() < end)
+            if (WorkerStopRequested()) g_routingStopped = true;
+        if (WorkerStopRequested()) g_routingStopped = true;
+        g_routingHeld = false;
+    }
+    return g_getProfileInt(section, key, fallback, file);
+}
+
+// Closing null is left alone: only a value that once named something counts.
+BOOL WINAPI CountingCloseHandle(HANDLE handle)
+{
+    const BOOL closed = g_closeHandle(handle);
+    if (!closed && handle && handle != INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_HANDLE)
+        ++g_staleHandleUses;
+    return closed;
+}
+
+// The program ends only processes it holds a handle of; a value that names
+// no process (closed, or given to something else since) is a stale one.
+BOOL WINAPI CountingTerminateProcess(HANDLE process, UINT exitCode)
+{
+    if (process && GetProcessId(process) == 0) ++g_staleHandleUses;
+    return g_terminateProcess(process, exitCode);
+}
+
 UINT_PTR WINAPI RecordingSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC proc)
 {
     // A window's timer keeps its id; replacing it by a held one stops the
@@ -479,6 +540,41 @@ void Install()
     g_setOptionW = &::InternetSetOptionW;
     PatchImport("wininet.dll", "InternetSetOptionA", reinterpret_cast<void*>(&HoldingSetOptionA));
     PatchImport("wininet.dll", "InternetSetOptionW", reinterpret_cast<void*>(&WatchingSetOptionW));
+    g_windowThread = GetCurrentThreadId();
+    g_getProfileInt = &::GetPrivateProfileIntW;
+    PatchImport("kernel32.dll", "GetPrivateProfileIntW", reinterpret_cast<void*>(&HoldingGetPrivateProfileInt));
+    g_closeHandle = &::CloseHandle;
+    PatchImport("kernel32.dll", "CloseHandle", reinterpret_cast<void*>(&CountingCloseHandle));
+    g_terminateProcess = &::TerminateProcess;
+    PatchImport("kernel32.dll", "TerminateProcess", reinterpret_cast<void*>(&CountingTerminateProcess));
+}
+
+void HoldNextRoutingRead()
+{
+    ResetEvent(RoutingReadReleased());
+    g_routingStopped = false;
+    g_routingThread = 0;
+    g_routingHoldArmed = true;
+}
+
+void ReleaseRoutingRead()
+{
+    g_routingHoldArmed = false;
+    SetEvent(RoutingReadReleased());
+}
+
+HeldRoutingRead HeldRoutingReadState()
+{
+    HeldRoutingRead state;
+    state.held = g_routingHeld.load();
+    state.stopped = g_routingStopped.load();
+    state.thread = g_routingThread.load();
+    return state;
+}
+
+unsigned StaleHandleUses()
+{
+    return g_staleHandleUses.load();
 }
 
 void HoldNextProxyReset()

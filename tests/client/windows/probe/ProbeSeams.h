@@ -6,7 +6,9 @@
 // crash dump's writing, the clearing of its delete mark and its renaming
 // (held on request) with the clock of its
 // bounds (stands still on request), and the writes of the proxy setting
-// (one held on request). The deliverable has none of this:
+// (one held on request), the routing mode's read (held on request) and the
+// program's closes and ends of handles (their stale uses counted). The
+// deliverable has none of this:
 // the seams are installed by the probe only.
 #pragma once
 
@@ -119,5 +121,24 @@ bool ProxyResetHoldReached();
 // process's id is set (at most 120 s), after setting kEndHoldReached + the
 // id. False when the program imports no OleUninitialize.
 bool HoldTheEnd();
+
+// The next read of the routing mode (GetPrivateProfileIntW of global_mode)
+// on a thread other than the window's, as a connect makes it between the
+// service's reply and its program's start, waits until
+// ReleaseRoutingRead (at most 120 s), whether or not its worker is asked to
+// stop meanwhile: a connect slow on a busy disk.
+void HoldNextRoutingRead();
+void ReleaseRoutingRead();
+struct HeldRoutingRead {
+    bool held = false;
+    bool stopped = false;
+    DWORD thread = 0;
+};
+HeldRoutingRead HeldRoutingReadState();
+
+// The program's own TerminateProcess on a value that names no process, and
+// its CloseHandle of a value that names nothing open: a handle used after it
+// was closed. Counted since the start.
+unsigned StaleHandleUses();
 
 }  // namespace probeseams
