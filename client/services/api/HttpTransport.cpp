@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "client/services/common/PartialFile.h"
@@ -84,9 +85,10 @@ void EnsureParentDirectory(const std::wstring& path)
     if (sep != std::wstring::npos) CHttpClient::EnsureDirectory(path.substr(0, sep));
 }
 
-// The piece a download writes, its folders made; null when it cannot be
-// opened.
-FILE* OpenDownloadPiece(const CPartialFile& piece)
+// The piece a download or a reply's copy writes, its folders made, open
+// empty for the whole transfer (one handle, which no other hand can delete
+// or keep to itself meanwhile); null when it cannot be opened.
+FILE* OpenPiece(const CPartialFile& piece)
 {
     EnsureParentDirectory(piece.Target());
     return _wfopen(piece.Path().c_str(), L"wb");
@@ -141,7 +143,7 @@ void CleanupLibCurl()
     curl_global_cleanup();
 }
 
-CHttpClient::CHttpClient() : m_handle(nullptr) {}
+CHttpClient::CHttpClient() : m_handle(nullptr), m_outputFile(nullptr) {}
 
 CHttpClient::~CHttpClient()
 {
@@ -205,12 +207,18 @@ void CHttpClient::SetPostData(const std::string& data)
 int CHttpClient::Request(const std::string& url, int type, std::string& body, const char* extraHeaders,
                          const std::wstring& outputFile)
 {
-    m_outputFile.reset();
     if (!outputFile.empty()) DeleteFileW(outputFile.c_str());
     if (url.empty()) return 0;
+    std::unique_ptr<CPartialFile> piece;
     if (!outputFile.empty()) {
-        EnsureParentDirectory(outputFile);
-        m_outputFile.reset(new CPartialFile(outputFile));
+        SweepStalePartialFiles({outputFile});
+        piece.reset(new CPartialFile(outputFile));
+        m_outputFile = OpenPiece(*piece);
+        // A copy that cannot be written is no copy: nothing is asked for.
+        if (!m_outputFile) {
+            body = curl_easy_strerror(CURLE_WRITE_ERROR);
+            return 0;
+        }
     }
 
     std::string fullUrl = url;
@@ -219,12 +227,7 @@ int CHttpClient::Request(const std::string& url, int type, std::string& body, co
 
     bool ok = Perform(fullUrl, type, extraHeaders);
     int status = GetResponseCode();
-    // The copy becomes the output file only when the reply came whole (an
-    // empty one writes no piece, and so no file); otherwise it goes.
-    if (m_outputFile) {
-        if (ok) m_outputFile->Commit();
-        m_outputFile.reset();
-    }
+    if (piece) ok = FinishOutputFile(ok, *piece);
     if (ok) {
         body = m_bodyText;
         return status;
@@ -233,6 +236,22 @@ int CHttpClient::Request(const std::string& url, int type, std::string& body, co
     // A transfer that broke after the status line is still a failure: its
     // status must not make the error text pass for the server's reply.
     return 0;
+}
+
+bool CHttpClient::FinishOutputFile(bool ok, CPartialFile& piece)
+{
+    // A piece whose last bytes could not be written is not whole.
+    const bool closed = fclose(m_outputFile) == 0;
+    m_outputFile = nullptr;
+    // An empty reply makes no file, as nothing of it was copied.
+    if (ok && closed && m_bodyText.empty()) {
+        piece.Discard();
+        return true;
+    }
+    if (ok && closed && piece.Commit()) return true;
+    piece.Discard();
+    if (ok) m_errorText = curl_easy_strerror(CURLE_WRITE_ERROR);
+    return false;
 }
 
 bool CHttpClient::Perform(const std::string& url, int type, const char* extraHeaders)
@@ -286,7 +305,7 @@ bool CHttpClient::DownloadFile(void* userData, const char* url, const std::wstri
     if (timeoutMs <= 0) return false;
     SweepStalePartialFiles({path});
     CPartialFile piece(path);
-    FILE* file = OpenDownloadPiece(piece);
+    FILE* file = OpenPiece(piece);
     if (!file) return false;
     CURL* handle = NewDownloadHandle(url, file);
     if (!handle) {
@@ -343,7 +362,7 @@ void CHttpClient::DownloadFiles(std::vector<DownloadJob>& jobs, long timeoutMs)
             const size_t index = next++;
             if (job.url.empty() || GetTickCount64() >= end) continue;
             std::unique_ptr<CPartialFile> piece(new CPartialFile(job.path));
-            FILE* file = OpenDownloadPiece(*piece);
+            FILE* file = OpenPiece(*piece);
             if (!file) continue;
             CURL* handle = NewDownloadHandle(job.url.c_str(), file);
             if (handle && curl_multi_add_handle(multi, handle) == CURLM_OK) {
@@ -409,12 +428,8 @@ size_t CHttpClient::OnWriteData(char* data, size_t size, size_t count, void* cli
 {
     CHttpClient* self = static_cast<CHttpClient*>(client);
     size_t bytes = size * count;
-    if (self->m_outputFile) {
-        if (FILE* file = _wfopen(self->m_outputFile->Path().c_str(), L"ab+")) {
-            fwrite(data, 1, bytes, file);
-            fclose(file);
-        }
-    }
+    // A copy that lost bytes ends the transfer: it fails with a write error.
+    if (self->m_outputFile && fwrite(data, 1, bytes, self->m_outputFile) != bytes) return 0;
     self->m_bodyText.append(data, bytes);
     return bytes;
 }

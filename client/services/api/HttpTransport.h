@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -83,7 +83,11 @@ public:
     // failed (the out body then holds libcurl's error text, never a reply).
     // An empty URL returns 0 and leaves the body untouched. When outputFile is
     // not empty, that file is deleted first and the reply body is also
-    // written to it, the file appearing only once the reply came whole.
+    // written to it, through a piece of its own (PartialFile.h) that becomes
+    // the file only once the reply came whole (an empty reply makes no file).
+    // A copy that cannot be opened or written fails the request (0, libcurl's
+    // text for a write error) and leaves neither the file nor a piece of it.
+    // Pieces a killed process left in the folder go first.
     int Request(const std::string& url, int type, std::string& body, const char* extraHeaders,
                 const std::wstring& outputFile);
     // One transfer with the fixed headers; true when libcurl reported success.
@@ -130,6 +134,11 @@ private:
     std::string m_bodyText;
     CURL* m_handle;
     std::string m_errorText;
-    // The piece the reply of Request is copied to, while it runs.
-    std::unique_ptr<CPartialFile> m_outputFile;
+    // The piece the reply of Request is copied to, open while it runs.
+    FILE* m_outputFile;
+
+    // Closes the copy of a reply that ended as ok says and makes it the
+    // file, or deletes it; false when the request fails (a reply that came
+    // whole but whose copy did not, the error text then saying so).
+    bool FinishOutputFile(bool ok, CPartialFile& piece);
 };

@@ -1,6 +1,7 @@
 // CHttpClient through real libcurl against the local test service.
 #include "client/services/api/HttpTransport.h"
 
+#include "client/services/common/PartialFile.h"
 #include "client/services/common/WorkerThreads.h"
 
 #include <gtest/gtest.h>
@@ -322,6 +323,145 @@ TEST_F(HttpTransportTest, RequestCopiesTheReplyToAnOutputFile)
     ASSERT_TRUE(ReadFile(out, saved));
     EXPECT_EQ("第一行\r\nsecond line", saved);
     EXPECT_EQ(saved, body);
+}
+
+// A folder of Request's output files: how the copy of a reply is found
+// while it is written, and what an earlier process left there.
+struct ReplyFolder {
+    std::wstring folder;  // with its trailing backslash
+    std::wstring name;
+
+    // This process's pieces of the file, "<name>.<process id>-<number>.part".
+    std::wstring OwnPiecePattern() const { return name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-*.part"; }
+    // This process's one piece of the file, its path in piece; false while
+    // there is none.
+    bool FindOwnPiece(std::wstring& piece) const
+    {
+        const std::vector<std::wstring> names = vexatest::FolderNames(folder, OwnPiecePattern().c_str());
+        if (names.size() != 1) return false;
+        piece = folder + names[0];
+        return true;
+    }
+    // What a process that had this process's id before left in the middle of
+    // its copies: pieces under the next names this process's copies take.
+    bool LeaveOwnStalePieces(const std::string& text) const
+    {
+        CPartialFile probe(folder + name);  // "<file>.<process id>-<number>.part"
+        const std::wstring mark = probe.Path().substr(probe.Target().size() + 1);
+        const size_t dash = mark.find(L'-');
+        const unsigned long last = std::stoul(mark.substr(dash + 1));
+        for (unsigned long next = last + 1; next <= last + 3; ++next) {
+            if (!WriteFile(folder + name + L"." + mark.substr(0, dash + 1) + std::to_wstring(next) + L".part", text))
+                return false;
+        }
+        return true;
+    }
+};
+
+// The copy of a reply that Request writes to a file is whole there or
+// missing. Its piece starts empty whatever an earlier process of the same id
+// left under its name, and another hand deleting or holding it while the
+// reply comes costs it no byte: the file then holds the whole reply and the
+// status is the server's. A copy that cannot be written is given up:
+// Request fails and nothing of it is left. Pieces dead processes left in the
+// folder go; whole files of other names stay.
+TEST_F(HttpTransportTest, ARequestsOutputFileIsWholeOrMissing)
+{
+    std::string reply = "HEAD|";
+    for (int i = 0; reply.size() < 115; ++i) reply += static_cast<char>('a' + i % 26);
+    reply += "|TAIL";
+    enum Meddling { kOwnStalePieces, kDeletedMidway, kHeldMidway, kFolderIsAFile };
+    struct Row {
+        const char* name;
+        Meddling meddling;
+        bool arrives;  // the reply's status, and the whole reply in the file; else 0 and no file
+    } rows[] = {
+        {"a stale piece under this process's name", kOwnStalePieces, true},
+        {"the piece deleted midway", kDeletedMidway, true},
+        {"a reader holding the piece for 600 ms", kHeldMidway, true},
+        {"a folder that cannot be made", kFolderIsAFile, false},
+    };
+    const ReplyFolder out{dir + L"out\\", L"reply.txt"};
+    const std::string replyJson = "\"" + reply + "\"";
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name);
+        vexatest::RemoveTree(out.folder);
+        ASSERT_TRUE(CHttpClient::EnsureDirectory(dir + L"out"));
+        for (const wchar_t* piece : {L"reply.txt.4194303-1.part", L"other.txt.4194303-7.part"})
+            ASSERT_TRUE(WriteFile(out.folder + piece, "a torn piece of a dead process"));
+        ASSERT_TRUE(WriteFile(out.folder + L"keep.txt", "a whole file of another name"));
+        std::wstring target = out.folder + out.name;
+        if (r.meddling == kFolderIsAFile) {
+            ASSERT_TRUE(WriteFile(out.folder + L"blocker", "a file where the folder should be"));
+            target = out.folder + L"blocker\\" + out.name;
+        } else {
+            ASSERT_TRUE(WriteFile(target, "the reply of an earlier request"));
+        }
+        if (r.meddling == kOwnStalePieces) {
+            ASSERT_TRUE(out.LeaveOwnStalePieces("STALE|"));
+        }
+        const bool midway = r.meddling == kDeletedMidway || r.meddling == kHeldMidway;
+        // A reply given a byte at a time, for the meddling to come between.
+        const std::string path = "/reply" + std::to_string(i);
+        ASSERT_TRUE(svc.Script(R"({"path": ")" + path + R"(", "body": )" + replyJson +
+                               (midway ? R"(, "drip": {"every_ms": 20}})" : "}")))
+            << svc.Error();
+
+        struct Result {
+            int status = -1;
+            std::string body;
+        };
+        auto result = std::make_shared<Result>();
+        const std::string url = svc.HttpsUrl(path);
+        HANDLE request = StartOwnedWork([result, url, target] {
+            CHttpClient client;
+            if (client.Init(nullptr))
+                result->status = client.Request(url, HTTP_REQUEST_GET, result->body, nullptr, target);
+        });
+        ASSERT_NE(nullptr, request);
+        if (midway) {
+            std::wstring piece;
+            // The reply's head has gone out, and its copy is under way.
+            auto headSent = [&] {
+                for (const Json::Value& e : svc.Journal()) {
+                    if (e["path"].asString() == path && e["sent"].asInt() >= 5) return true;
+                }
+                return false;
+            };
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return headSent() && out.FindOwnPiece(piece); }))
+                << "no piece of the reply was written";
+            EXPECT_FALSE(Exists(target)) << "the file's name is there while its reply comes";
+            if (r.meddling == kDeletedMidway) {
+                DeleteFileW(piece.c_str());
+            } else {
+                HANDLE reader = CreateFileW(piece.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+                Sleep(600);
+                if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+            }
+        }
+        DWORD took = 0;
+        ASSERT_TRUE(Ended(request, vexatest::kMustHappenMs, took)) << "the request did not end";
+
+        std::vector<std::wstring> expected{L"keep.txt"};
+        if (r.arrives) {
+            EXPECT_EQ(200, result->status);
+            EXPECT_EQ(reply, result->body);
+            const std::string saved = vexatest::ReadFileBytes(target);
+            EXPECT_EQ(reply, saved) << "the file holds " << saved.size() << " bytes of " << reply.size();
+            expected.push_back(out.name);
+        } else {
+            EXPECT_EQ(0, result->status);
+            EXPECT_NE(reply, result->body) << "a failure's text passed for the reply";
+            EXPECT_FALSE(Exists(target));
+            expected.insert(expected.begin(), L"blocker");
+            // Its folder never came to be: the dead ones' pieces beside it are not its own.
+            expected.insert(expected.end(), {L"other.txt.4194303-7.part", L"reply.txt.4194303-1.part"});
+        }
+        EXPECT_EQ(expected, vexatest::FolderNames(out.folder)) << "pieces must go, a whole file of another name stays";
+        EXPECT_EQ("a whole file of another name", vexatest::ReadFileBytes(out.folder + L"keep.txt"));
+    }
 }
 
 struct Progress {
