@@ -535,6 +535,14 @@ unsigned long ConnectionFixture::LastCoreId()
     return pid.empty() ? 0 : std::stoul(pid);
 }
 
+void ConnectionFixture::SwitchGuestAccount(const wchar_t* button)
+{
+    ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
+    HWND question = BoxSaying(kGuestQuestion);
+    ASSERT_NE(nullptr, question) << "切换账户 asked nothing";
+    ASSERT_TRUE(AnswerBox(question, button));
+}
+
 void ConnectionFixture::HoldTheDisconnection()
 {
     ASSERT_EQ(L"1", driver.Ask(main, L"resethold\narm")[L"ok"]);

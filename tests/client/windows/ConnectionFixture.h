@@ -78,6 +78,9 @@ protected:
     // port (unless extra says otherwise); the connect has its connection from
     // the service, has started that program and waits for its port.
     void ConnectIntoThePortWait(const std::vector<std::pair<std::wstring, std::wstring>>& extra = {});
+    // 切换账户 of the guest, its question answered with button (the
+    // question may come before or after a connect is given up).
+    void SwitchGuestAccount(const wchar_t* button);
     // The update offered on the settings page, as the service announces a
     // newer version now: its box (null when it did not come). OfferTheUpdate
     // accepts it.

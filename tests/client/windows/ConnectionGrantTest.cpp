@@ -43,7 +43,7 @@ protected:
     std::vector<WayOut> WaysOut()
     {
         return {
-            {"切换账户 of the guest, confirmed: the login window", [&] { SwitchAccount(L"msgbox_ok"); },
+            {"切换账户 of the guest, confirmed: the login window", [&] { SwitchGuestAccount(L"msgbox_ok"); },
              [&] { return LoginWindowNow(); }, false, false},
             {"退出程序 from the tray: the window goes", [&] { ExitFromTray(); },
              [&] { return !Running() || !IsWindowVisible(main); }, true, false},
@@ -53,16 +53,6 @@ protected:
             {"the update accepted: the updater starts", [&] { OfferTheUpdate(); }, [&] { return UpdaterStarted(); },
              false, false},
         };
-    }
-
-    // 切换账户 of the guest, its question answered with button (the question
-    // may come before or after the connect is given up).
-    void SwitchAccount(const wchar_t* button)
-    {
-        ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
-        HWND question = BoxSaying(kGuestQuestion);
-        ASSERT_NE(nullptr, question) << "切换账户 asked nothing";
-        ASSERT_TRUE(AnswerBox(question, button));
     }
 
     // The service revokes the sign-in's token, as it does when the account

@@ -136,13 +136,7 @@ TEST_F(ConnectionStopTest, AWayOutWhileTheProxyIsSetTakesTheTunnelDownAtOnce)
     } rows[] = {
         {"退出程序 from the tray: the window goes", [&] { ExitFromTray(); },
          [&] { return !Running() || !IsWindowVisible(main); }, true},
-        {"切换账户 of the guest, confirmed: the login window",
-         [&] {
-             ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
-             HWND question = BoxSaying(kGuestQuestion);
-             ASSERT_NE(nullptr, question) << "切换账户 asked nothing";
-             ASSERT_TRUE(AnswerBox(question, L"msgbox_ok"));
-         },
+        {"切换账户 of the guest, confirmed: the login window", [&] { SwitchGuestAccount(L"msgbox_ok"); },
          [&] { return LoginWindowNow(); }, false},
         {"the update accepted: the updater starts", [&] { OfferTheUpdate(); }, [&] { return UpdaterStarted(); }, false},
     };
@@ -275,13 +269,7 @@ TEST_F(ConnectionStopTest, AConnectGivenUpBeforeItsTurnAtTheTunnelStartsNoProgra
         std::function<void()> take;
         std::function<bool()> next;
     } rows[] = {
-        {"切换账户 of the guest, confirmed: the login window",
-         [&] {
-             ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
-             HWND question = BoxSaying(kGuestQuestion);
-             ASSERT_NE(nullptr, question) << "切换账户 asked nothing";
-             ASSERT_TRUE(AnswerBox(question, L"msgbox_ok"));
-         },
+        {"切换账户 of the guest, confirmed: the login window", [&] { SwitchGuestAccount(L"msgbox_ok"); },
          [&] { return LoginWindowNow(); }},
         {"the update accepted: the updater starts", [&] { OfferTheUpdate(); }, [&] { return UpdaterStarted(); }},
     };

@@ -290,10 +290,7 @@ TEST_F(DisconnectionTest, AConnectGivenUpWhileTheServiceAnswersTriesNoOtherHost)
         vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "drop": true, "hold": "connect"})"));
     ASSERT_TRUE(driver.Click(main, L"start_btn"));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); })) << "the connect never asked";
-    ASSERT_TRUE(driver.Click(main, L"go_switch_user"));
-    HWND question = BoxSaying(kGuestQuestion);
-    ASSERT_NE(nullptr, question);
-    ASSERT_TRUE(AnswerBox(question, L"msgbox_ok"));
+    ASSERT_NO_FATAL_FAILURE(SwitchGuestAccount(L"msgbox_ok"));
     ASSERT_TRUE(vexatest::PumpUntil([&] { return LoginWindowNow(); }));
 
     ASSERT_TRUE(ReleaseHold("connect"));
