@@ -119,12 +119,9 @@ void DisconnectWorkerUpdate(void* param)
 void DisconnectWorkerAfterFailure(void* param)
 {
     // The failed connect has undone its own program and proxy: only its
-    // connection is left, and nothing of a later connect is touched. The
-    // window goes on at once; a next connect waits (bounded) for this close.
-    const ConnectAttemptRef attempt = TakeAttemptParam(param);
-    const int connectid = attempt ? attempt->TakeClose() : 0;
+    // connection is left, and nothing of a later connect is touched.
+    CloseAttemptConnection(TakeAttemptParam(param));
     PostToInstance(MainWndInstance, &CMainWndPort::OnBackgroundDisconnected, 0, nullptr);
-    SendTakenClose(attempt, connectid);
 }
 
 void DisconnectWorkerCoreExited(void* param)

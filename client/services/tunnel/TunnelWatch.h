@@ -48,10 +48,10 @@ void DisconnectWorkerSwitchLine(void* param);  // Reconnect, null message
 void DisconnectWorkerCoreExited(void* param);  // ShowErrorBox, heap "加速模块异常退出"
 void DisconnectWorkerExit(void* param);        // ExitAfterDisconnect, null message
 void DisconnectWorkerUpdate(void* param);      // UpdateAfterDisconnect, null message
-// The background disconnection after a failed connect: the close of the
-// attempt's connection alone (the failed connect has undone its program and
-// proxy). OnBackgroundDisconnected (null message) is posted as the close is
-// taken, before it is sent; param as Disconnect's.
+// The background disconnection after a failed connect, which the start
+// button waits for: the close of the attempt's connection alone (the
+// failed connect has undone its program and proxy), then
+// OnBackgroundDisconnected, null message; param as Disconnect's.
 void DisconnectWorkerAfterFailure(void* param);
 
 // Shared with the connect worker.
