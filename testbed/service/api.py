@@ -24,6 +24,7 @@ Operations (see README.md for the protocol):
   api_release_all -> {"waiting"}: lets every held request go on (waiting:
                  how many were held), and any that a hold would keep later,
                  until api_reset: what a test asks once a check has failed
+                 (it runs no later row then: no hold would be in force)
   api_holds      -> {"holds": {name: {"arrived", "waiting", "released"}}}
   api_manglings  -> {"envelope": [...], "data": [...]}: the names mangle.py
                  knows

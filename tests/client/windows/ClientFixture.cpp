@@ -237,8 +237,8 @@ void ClientFixture::TearDown()
         CloseHandle(client.hThread);
         client = PROCESS_INFORMATION{};
     }
-    for (HANDLE copy : secondClients_) CloseHandle(copy);
-    secondClients_.clear();
+    for (HANDLE copy : clients_) CloseHandle(copy);
+    clients_.clear();
     SetLanProxy(L"");
     RegDeleteTreeW(HKEY_CURRENT_USER, kClientKey);
     RemoveWorkingHostList();
@@ -250,6 +250,7 @@ void ClientFixture::TearDown()
 bool ClientFixture::StartClient(const std::wstring& currentDir,
                                 const std::vector<std::pair<std::wstring, std::wstring>>& env)
 {
+    StopAfterFailure();
     SetEnvironmentVariableW(L"VEXA_PROBE_SHELL_LOG", shellLog.c_str());
     for (const auto& v : env) SetEnvironmentVariableW(v.first.c_str(), v.second.c_str());
     const std::wstring program = Installed(L"Vexa VPN.exe");
@@ -261,11 +262,13 @@ bool ClientFixture::StartClient(const std::wstring& currentDir,
                                         &client) != FALSE;
     for (const auto& v : env) SetEnvironmentVariableW(v.first.c_str(), nullptr);
     SetEnvironmentVariableW(L"VEXA_PROBE_SHELL_LOG", nullptr);
+    if (started) Remember(client.hProcess);
     return started;
 }
 
 HANDLE ClientFixture::StartSecondClient()
 {
+    StopAfterFailure();
     const std::wstring program = Installed(L"Vexa VPN.exe");
     std::wstring cmd = L"\"" + program + L"\"";
     STARTUPINFOW si = {};
@@ -274,25 +277,44 @@ HANDLE ClientFixture::StartSecondClient()
     if (!CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, installDir.c_str(), &si, &pi))
         return nullptr;
     CloseHandle(pi.hThread);
-    HANDLE copy = nullptr;
-    if (DuplicateHandle(GetCurrentProcess(), pi.hProcess, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
-        secondClients_.push_back(copy);
+    Remember(pi.hProcess);
     return pi.hProcess;
+}
+
+void ClientFixture::Remember(HANDLE process)
+{
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        clients_.push_back(copy);
+}
+
+void ClientFixture::StopAfterFailure()
+{
+    if (!failed_) return;
+    std::printf("[ scenario ] the test stops before it starts another client: since its check failed the service"
+                " holds nothing, so what follows (a table's next row) would not test what it says\n");
+    std::fflush(stdout);
+    // Taken by GoogleTest as a failure it has already reported.
+    throw ::testing::AssertionException(::testing::TestPartResult(::testing::TestPartResult::kFatalFailure, __FILE__,
+                                                                  __LINE__, "stopped after a failure"));
 }
 
 void ClientFixture::EndAfterFailure()
 {
+    failed_ = true;
     vexatest::EndWaitsSoon();
-    // The clients this test started and, from a snapshot taken while they
-    // run, what they started (the tunnel program, the updater). They go
-    // before the service lets go of what it holds: a released answer would
-    // have them start more.
+    // Every client this test started and, from a snapshot taken while the
+    // running ones still run, what they started (the tunnel program, the
+    // updater), also what a client that ended before left running. Each
+    // client's handle is still open here, so no other process has its id.
+    // They go before the service lets go of what it holds: a released answer
+    // would have them start more.
     std::vector<HANDLE> ours;
-    if (Running()) ours.push_back(client.hProcess);
-    for (HANDLE copy : secondClients_)
-        if (WaitForSingleObject(copy, 0) == WAIT_TIMEOUT) ours.push_back(copy);
     std::vector<DWORD> roots;
-    for (HANDLE h : ours) roots.push_back(GetProcessId(h));
+    for (HANDLE h : clients_) {
+        roots.push_back(GetProcessId(h));
+        if (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) ours.push_back(h);
+    }
     const std::vector<DWORD> below = ProcessesBelow(roots);
     for (HANDLE h : ours) EndProcess(h);
     for (DWORD pid : below) {
@@ -308,7 +330,8 @@ void ClientFixture::EndAfterFailure()
         released = answer["ok"].asBool() ? std::to_string(answer["waiting"].asInt()) + " held request(s) let go"
                                          : "the service did not answer: " + answer["error"].asString();
     }
-    std::printf("[ scenario ] after the failed check: %u client(s) and %u process(es) they started ended; %s;"
+    std::printf("[ scenario ] after the failed check: %u client(s) and %u process(es) the test's clients started"
+                " ended; %s;"
                 " the waits from here end within %lu ms\n",
                 unsigned(ours.size()), unsigned(below.size()), released.c_str(),
                 static_cast<unsigned long>(vexatest::ScaledBound(vexatest::kWaitAfterFailureMs)));

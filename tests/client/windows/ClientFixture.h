@@ -59,11 +59,14 @@ struct ShellCall {
 };
 
 // A scenario ends at its first failed check (fatal or not), before anything
-// else waits: the service lets go of every request it holds, the clients
-// this test started and what they started are ended (each by its own
-// process), and the test's waits end soon from then on (TestDeadline.h); a
-// failed ASSERT ends the test's step at once, however deep in a helper
-// (AtFailure.h). A passing scenario ends its client as it always did.
+// else waits: every client this test started (those that ended before too)
+// and what they started are ended (each by its own process), the service
+// lets go of every request it holds and holds none from then on, and the
+// test's waits end soon (TestDeadline.h); a failed ASSERT ends the test's
+// step at once, however deep in a helper (AtFailure.h). The test starts no
+// client after that: the next row of a table would test without its holds,
+// so the test's step ends there instead. A passing scenario ends its client
+// as it always did.
 class ClientFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -71,7 +74,8 @@ protected:
 
     // Starts the installed client with its current folder (default: the
     // install folder) and extra environment variables (name, value). False
-    // when it cannot be started.
+    // when it cannot be started; after a failed check of the test it ends
+    // the test's step instead (above).
     bool StartClient(const std::wstring& currentDir = L"",
                      const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
     // Starts another copy and returns its process handle (the caller closes
@@ -141,9 +145,15 @@ protected:
 private:
     // What the first failed check does (above).
     void EndAfterFailure();
+    // Ends the test's step, as a failed ASSERT does, once a check has failed.
+    void StopAfterFailure();
+    // Keeps a copy of a started client's handle, so that its process id stays
+    // its own while the test runs.
+    void Remember(HANDLE process);
 
     std::unique_ptr<vexatest::AtFailure> atFailure_;
-    std::vector<HANDLE> secondClients_;  // copies of the handles StartSecondClient gave
+    bool failed_ = false;          // a check of the test has failed
+    std::vector<HANDLE> clients_;  // every client process the test started
 };
 
 }  // namespace clienttest

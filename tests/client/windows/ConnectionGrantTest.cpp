@@ -234,7 +234,14 @@ TEST_F(ConnectionGrantTest, AFailureQueuedBehindAWayOutOwesItsCloseOnce)
              vexatest::ClientDriver::PostRaw(main, WM_MOUSEMOVE, 0, at);
              vexatest::ClientDriver::PostRaw(main, WM_LBUTTONDOWN, MK_LBUTTON, at);
              vexatest::ClientDriver::PostRaw(main, WM_LBUTTONUP, 0, at);
+             // A marker behind the click: not handled while the thread is
+             // held, so neither is the click.
+             const unsigned long behind = std::stoul(L"0" + driver.Ask(main, L"mark")[L"posted"]);
+             ASSERT_GT(behind, 0u);
              ASSERT_NO_FATAL_FAILURE(fail());
+             ASSERT_LT(std::stoul(L"0" + driver.Ask(main, L"marks")[L"done"]), behind)
+                 << "the window's thread handled the click while it was held";
+             ASSERT_FALSE(BoxNow(kGuestQuestion)) << "切换账户 asked while the window's thread was held";
              ASSERT_EQ(L"1", driver.Ask(main, L"stall\nrelease")[L"ok"]);
              HWND question = BoxSaying(kGuestQuestion);
              ASSERT_NE(nullptr, question) << "切换账户 asked nothing";

@@ -1,6 +1,8 @@
 // A scenario whose check fails while the test service holds the request its
-// client waits on ends within seconds: its report names the check that
-// failed, and neither the client nor a tunnel program is left running. The
+// client waits on, or while its client is connected, ends within seconds:
+// its report names the check that failed, neither a client nor a tunnel
+// program is left running (not even one a client that ended before left),
+// and no later row of its table runs without the service's holds. The
 // scenarios that fail are this program's own, run as a program of their own
 // (a sub-run of this one, which alone lists them), and watched from here.
 #include <windows.h>
@@ -29,22 +31,37 @@ const int kNoSuchLine = 99;
 // overloaded: the client ended, the service stopped, the report written.
 const DWORD kFailureCostMs = 8000;
 
-// The scenarios that fail, each with the message its failed check gives.
+// The scenarios that fail, each with the message its failed check gives
+// and what the fixture says it ended at the failure.
 struct FailingRow {
     const char* name;
     const char* what;
     const char* message;
+    const char* ended;
 };
 const FailingRow kRows[] = {
-    {"AHelpersAssertion", "an ASSERT fails in a helper, and the body would wait for the connect",
-     "no card for line 99"},
+    {"AHelpersAssertion", "an ASSERT fails in a helper, and the body would wait for the connect", "no card for line 99",
+     "1 client(s) and 0 process(es) the test's clients started ended; 1 held request(s) let go"},
     {"AnExpectation", "an EXPECT fails, and the body goes on to wait for the connect",
-     "a deliberately wrong count of tunnel programs"},
+     "a deliberately wrong count of tunnel programs",
+     "1 client(s) and 0 process(es) the test's clients started ended; 1 held request(s) let go"},
+    {"WhileConnected",
+     "an EXPECT fails while connected, with tunnel programs that outlive their clients (one of a client that "
+     "ended before); the body goes on to wait for the service, then to a table's next row",
+     "a deliberately wrong count of tunnel programs while connected",
+     "1 client(s) and 2 process(es) the test's clients started ended; 0 held request(s) let go"},
 };
+const int kConnectedRow = 2;
+// What the table's next row would report, run without its hold.
+const char kNextRowMessage[] = "the next row's tunnel program started while the service held its connect";
 
 // Signs in, starts a connect and keeps the service holding it; then fails
 // as its row says, each time as a scenario would go on: waiting for the
 // connection (which the hold keeps from coming) and for the client's end.
+// The connected row signs in twice, each client with a tunnel program that
+// does not follow it: the first is ended while its program waits to be
+// taken, the second connects; after its failure it waits for the close its
+// client owes the service, and goes on to the next row of a table.
 class ScenarioThatFails : public ConnectionFixture {
 public:
     explicit ScenarioThatFails(int row) : row_(row) {}
@@ -52,11 +69,23 @@ public:
     void TestBody() override
     {
         ASSERT_NO_FATAL_FAILURE(SetUpService("vip", "30"));
-        ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
-        ASSERT_TRUE(
-            vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "connect"})"));
-        ASSERT_TRUE(driver.Click(main, L"start_btn"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); })) << "the connect never came";
+        if (row_ == kConnectedRow) {
+            ASSERT_NO_FATAL_FAILURE(StartSignedIn(3, {{L"VEXA_CORE_FOLLOW", L"0"}, {L"VEXA_CORE_MODE", L"silent"}}));
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+            ASSERT_TRUE(vexatest::PumpUntilOr([&] { return CoreRuns(); }, [&] { return !Running(); }))
+                << "the first client's tunnel program never started";
+            StopClient();
+            ASSERT_NO_FATAL_FAILURE(StartSignedIn(3, {{L"VEXA_CORE_FOLLOW", L"0"}}));
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+            ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
+            ASSERT_EQ(2, CoreProcesses()) << "the first client's tunnel program did not outlive it";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
+            ASSERT_TRUE(vexatest::ApiScript(
+                svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "connect"})"));
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+            ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived("connect"); })) << "the connect never came";
+        }
         // The watcher times the failure from here.
         wchar_t marker[MAX_PATH] = {};
         ASSERT_GT(GetEnvironmentVariableW(kMarkerVariable, marker, MAX_PATH), 0u);
@@ -65,8 +94,22 @@ public:
         CloseHandle(file);
         if (row_ == 0) {
             ClickLine(kNoSuchLine);
-        } else {
+        } else if (row_ == 1) {
             EXPECT_EQ(2, CoreProcesses()) << kRows[row_].message;
+        } else {
+            EXPECT_EQ(3, CoreProcesses()) << kRows[row_].message;
+            // Only the fixture's bound after the failure ends this wait: the
+            // ended client never closes its connection.
+            const int grant = LastGrant();
+            EXPECT_TRUE(vexatest::PumpUntil([&] { return !GrantOpen(grant); })) << "the connection stays open";
+            // A table's next row: its connect held, no program may start.
+            ASSERT_TRUE(
+                vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "next"})"));
+            ASSERT_NO_FATAL_FAILURE(StartSignedIn(3, {{L"VEXA_CORE_FOLLOW", L"0"}}));
+            DeleteFileW((report + L"process.txt").c_str());
+            ASSERT_TRUE(driver.Click(main, L"start_btn"));
+            EXPECT_TRUE(vexatest::StaysFalse([&] { return CoreRuns(); }, 2000)) << kNextRowMessage;
+            return;
         }
         ASSERT_TRUE(WaitText(L"start_btn", L"连接成功"));
         ExitFromTray();
@@ -126,6 +169,19 @@ std::vector<DWORD> Descendants(DWORD root)
             if (e.th32ParentProcessID == found[i] && e.th32ProcessID != root) found.push_back(e.th32ProcessID);
     found.erase(found.begin());
     return found;
+}
+
+// Ends what is left of that name in this test's slot, each by its own id,
+// so that the next row starts clean.
+void EndLeftovers(const wchar_t* name)
+{
+    for (DWORD pid : ProcessesNamed(name)) {
+        HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (!h) continue;
+        TerminateProcess(h, 1);
+        WaitForSingleObject(h, vexatest::MustHappenBound());
+        CloseHandle(h);
+    }
 }
 
 // Ends the sub-run and what it started, each by its own process id (the
@@ -192,34 +248,53 @@ TEST(ClientScenarioFailure, AFailedCheckEndsTheScenarioWithinSeconds)
         DWORD code = STILL_ACTIVE;
         GetExitCodeProcess(pi.hProcess, &code);
         CloseHandle(pi.hProcess);
-        // Its output, set apart from this test's own lines.
         const std::string printed = vexatest::ReadFileBytes(output);
-        std::string shown;
-        for (size_t start = 0, nl; start < printed.size(); start = nl + 1) {
-            nl = printed.find('\n', start);
-            if (nl == std::string::npos) nl = printed.size();
-            shown += "  | " + printed.substr(start, nl - start) + "\n";
+        const int failedBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        [&] {
+            ASSERT_TRUE(failing) << "the scenario ended before its check failed";
+            EXPECT_TRUE(ended) << "the scenario was still running " << took << " ms after its check failed (bound "
+                               << bound << " ms): a wait after the failure did not end within the short bound ("
+                               << vexatest::ScaledBound(vexatest::kWaitAfterFailureMs) << " ms)";
+            EXPECT_EQ(1u, code);
+            EXPECT_TRUE(ProcessesNamed(L"Vexa VPN.exe").empty()) << "a client was left running";
+            const size_t cores = ProcessesNamed(L"core.exe").size();
+            EXPECT_EQ(0u, cores) << cores
+                                 << " tunnel program(s) left running: the fixture did not end what the test's "
+                                    "clients started";
+            // The fixture said what it did at the failure (the client had
+            // gone by then, so nothing of its own is mixed into that line).
+            EXPECT_NE(std::string::npos, printed.find(row.ended))
+                << "the fixture did not say \"" << row.ended
+                << "\": it did not end the test's clients and what they started, or the service's holds were not "
+                   "let go";
+            // The failures GoogleTest reported, the first one the check's own.
+            Json::Value report;
+            Json::Reader().parse(vexatest::ReadFileBytes(json), report);
+            const Json::Value& failures = report["testsuites"][0]["testsuite"][0]["failures"];
+            ASSERT_TRUE(failures.isArray() && failures.size() > 0) << "no failure in its report";
+            EXPECT_NE(std::string::npos, failures[0]["failure"].asString().find(row.message))
+                << "its first failure is not the check's: " << failures[0]["failure"].asString();
+            for (const Json::Value& failure : failures)
+                EXPECT_EQ(std::string::npos, failure["failure"].asString().find(kNextRowMessage))
+                    << "a table's row ran after the failure, without the service's holds: "
+                    << failure["failure"].asString();
+            if (&row == &kRows[kConnectedRow]) {
+                EXPECT_NE(std::string::npos, printed.find("the test stops before it starts another client"))
+                    << "the scenario went on to a table's next row after its failure";
+            }
+        }();
+        // Its output once, set apart from this test's own lines.
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failedBefore) {
+            std::string shown;
+            for (size_t start = 0, nl; start < printed.size(); start = nl + 1) {
+                nl = printed.find('\n', start);
+                if (nl == std::string::npos) nl = printed.size();
+                shown += "  | " + printed.substr(start, nl - start) + "\n";
+            }
+            std::printf("%s's output:\n%s", row.name, shown.c_str());
         }
-        ASSERT_TRUE(failing) << "the scenario ended before its check failed:\n" << shown;
-        EXPECT_TRUE(ended) << "the scenario was still running " << took << " ms after its check failed (bound " << bound
-                           << " ms):\n"
-                           << shown;
-        EXPECT_EQ(1u, code) << shown;
-        // The fixture said what it did at the failure (the client had gone
-        // by then, so nothing of its own is mixed into that line).
-        EXPECT_NE(std::string::npos, printed.find("1 client(s) and 0 process(es) they started ended; 1 held "
-                                                  "request(s) let go"))
-            << "the client was not ended, or the service's hold of its connect not let go:\n"
-            << shown;
-        // The failures GoogleTest reported, the first one the check's own.
-        Json::Value report;
-        Json::Reader().parse(vexatest::ReadFileBytes(json), report);
-        const Json::Value& failures = report["testsuites"][0]["testsuite"][0]["failures"];
-        ASSERT_TRUE(failures.isArray() && failures.size() > 0) << "no failure in its report:\n" << shown;
-        EXPECT_NE(std::string::npos, failures[0]["failure"].asString().find(row.message))
-            << "its first failure is not the check's: " << failures[0]["failure"].asString();
-        EXPECT_TRUE(ProcessesNamed(L"Vexa VPN.exe").empty()) << "a client was left running";
-        EXPECT_TRUE(ProcessesNamed(L"core.exe").empty()) << "a tunnel program was left running";
+        EndLeftovers(L"Vexa VPN.exe");
+        EndLeftovers(L"core.exe");
         // The next row's client must not find this one's window.
         ASSERT_TRUE(vexatest::PumpUntil([] { return FindWindowW(L"CMainWnd", L"Vexa VPN") == nullptr; }));
     }
