@@ -65,8 +65,9 @@ const ULONG_PTR kProbeReply = 0x56585052;    // 'VXPR'
 //                     waited) and thread (its id, 0 before a write was kept).
 //                     The release can also be given without a window: the
 //                     event kKeptWriteReleaseEvent + the client's process id
-//   resethold arm | resethold   the next reset of the system proxy waits,
-//                     before it is made, until its release (at most 120 s):
+//   resethold arm [ms] | resethold   the next reset of the system proxy
+//                     waits, before it is made, until its release (at most
+//                     ms, 120 s without it):
 //                     a disconnection that is slow here, whatever the
 //                     service does. Without argument: reached (1 once a
 //                     reset waits). Released by the event kResetHoldRelease

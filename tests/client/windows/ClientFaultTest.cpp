@@ -170,10 +170,9 @@ TEST_F(ClientFaultTest, ExitingTwiceQuicklyEndsTheClientAndClosesTheConnectionOn
         ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
         ASSERT_NO_FATAL_FAILURE(Connect());
         const size_t before = ConnectRequests().size();
-        // The close request is slow, so a second exit can come while the first
-        // one's disconnection runs.
-        ASSERT_TRUE(
-            vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 2000})"));
+        // The disconnection takes 2 s here, so a second exit can come while
+        // the first one's runs.
+        ASSERT_EQ(L"1", driver.Ask(main, L"resethold\narm\n2000")[L"ok"]);
         ASSERT_NO_FATAL_FAILURE(ExitFromTray());
         HWND first = WaitBox();
         ASSERT_NE(nullptr, first);

@@ -328,14 +328,13 @@ TEST_F(ClientLifecycleTest, WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate)
         ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
         ASSERT_NO_FATAL_FAILURE(Connect());
         ASSERT_NO_FATAL_FAILURE(AnnounceUpdate());
-        const std::string hold = std::string("update-close-") + row.name;
-        ASSERT_TRUE(vexatest::ApiScript(
-            svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
+        // The update's disconnection is slow here.
+        ASSERT_NO_FATAL_FAILURE(HoldTheDisconnection());
         ASSERT_NO_FATAL_FAILURE(CheckVersion());
         HWND offer = BoxSaying(L"发现新版本，是否立即更新？");
         ASSERT_NE(nullptr, offer);
         ASSERT_NO_FATAL_FAILURE(PressInBox(offer, L"msgbox_ok"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); }));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return DisconnectionHeld(); }));
 
         ASSERT_TRUE(driver.Click(main, L"my_opt"));
         ASSERT_TRUE(driver.WaitForControl(
@@ -346,7 +345,7 @@ TEST_F(ClientLifecycleTest, WhatTheWindowOwnsGoesWithItWhenItClosesForAnUpdate)
         HWND opened = vexatest::ClientDriver::VisibleWindowWithin(row.cls, nullptr, client.dwProcessId, 300);
         EXPECT_EQ(nullptr, opened) << "it opened over a window on its way out";
         // The hold goes whatever was seen, so the client can end.
-        ASSERT_TRUE(ReleaseHold(hold));
+        ReleaseTheDisconnection();
         ASSERT_TRUE(handled);
         if (opened) PostMessageW(opened, WM_CLOSE, 0, 0);
 

@@ -38,19 +38,19 @@ protected:
     // Connected, then a logout confirmed whose close request the service
     // answers slowly: returns once that request has come. closes: the close
     // requests before it.
-    void ConfirmLogoutWithASlowClose(size_t& closes)
+    void ConfirmLogoutWithASlowDisconnection(size_t& closes)
     {
         ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
         ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
         ASSERT_NO_FATAL_FAILURE(Connect());
         ASSERT_NE(L"<none>", ClientValue(L"token"));
-        ASSERT_TRUE(
-            vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
+        // The disconnection takes 4 s here.
+        ASSERT_EQ(L"1", driver.Ask(main, L"resethold\narm\n4000")[L"ok"]);
         closes = CloseRequests();
         HWND ask = AskLogout();
         ASSERT_NE(nullptr, ask);
         ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
-        ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }));
+        ASSERT_TRUE(vexatest::PumpUntil([&] { return DisconnectionHeld(); }));
     }
 
     // The service rejects the sign-in as the device list is fetched again,
@@ -257,9 +257,8 @@ TEST_F(ConnectionWaitTest, ALogoutConfirmedWhileTheTunnelEndsUnderItsQuestionRun
     ASSERT_NO_FATAL_FAILURE(Connect());
     HANDLE core = OpenCore(SYNCHRONIZE | PROCESS_TERMINATE);
     ASSERT_NE(nullptr, core);
-    // The close of the tunnel that ends is slow.
-    ASSERT_TRUE(
-        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "stall_ms": 4000})"));
+    // The disconnection of the tunnel that ends takes 4 s here.
+    ASSERT_EQ(L"1", driver.Ask(main, L"resethold\narm\n4000")[L"ok"]);
     const size_t closes = CloseRequests();
     HWND ask = AskLogout();
     ASSERT_NE(nullptr, ask);
@@ -268,7 +267,7 @@ TEST_F(ConnectionWaitTest, ALogoutConfirmedWhileTheTunnelEndsUnderItsQuestionRun
     // confirmed while that disconnection runs.
     ASSERT_TRUE(TerminateProcess(core, 7));
     CloseHandle(core);
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }));
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return DisconnectionHeld(); }));
     ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok", false));
 
     // The end is reported, then the logout runs.
@@ -279,6 +278,7 @@ TEST_F(ConnectionWaitTest, ALogoutConfirmedWhileTheTunnelEndsUnderItsQuestionRun
     HWND login = vexatest::ClientDriver::WaitForVisibleWindow(L"CLoginWnd", nullptr, client.dwProcessId);
     EXPECT_NE(nullptr, login) << "the confirmed logout was dropped";
     EXPECT_EQ(L"<none>", ClientValue(L"token"));
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() >= closes + 1; }));
     EXPECT_EQ(closes + 1, CloseRequests()) << "a second disconnection ran beside the first";
     EXPECT_EQ(L"点击连接", Control(L"start_btn").text);
     EXPECT_TRUE(NothingLeftBehind(false));
@@ -288,7 +288,7 @@ TEST_F(ConnectionWaitTest, AnExitAskedDuringTheLogoutsDisconnectionSignsOutThenE
 {
     size_t closes = 0;
     // The exit is asked while the logout's close request runs.
-    ASSERT_NO_FATAL_FAILURE(ConfirmLogoutWithASlowClose(closes));
+    ASSERT_NO_FATAL_FAILURE(ConfirmLogoutWithASlowDisconnection(closes));
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
 
     // The program ends without a login window, signed out as the logout
@@ -310,18 +310,18 @@ TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsThe
     ASSERT_NO_FATAL_FAILURE(StartSignedIn(3));
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_TRUE(vexatest::PumpUntil([] { return TrayIconCount() == 1; })) << TrayIconCount();
-    const std::string hold = "logout-close";
-    ASSERT_TRUE(
-        vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
+    // The logout's disconnection is slow here.
+    ASSERT_NO_FATAL_FAILURE(HoldTheDisconnection());
+    AtRowEnd end{[&] { ReleaseTheDisconnection(); }};
     const size_t closes = CloseRequests();
     HWND ask = AskLogout();
     ASSERT_NE(nullptr, ask);
     ASSERT_NO_FATAL_FAILURE(PressInBox(ask, L"msgbox_ok"));
-    ASSERT_TRUE(vexatest::PumpUntil([&] { return HoldArrived(hold); })) << "the logout's close never came";
+    ASSERT_TRUE(vexatest::PumpUntil([&] { return DisconnectionHeld(); })) << "the logout's disconnection never came";
 
     HWND menu = OpenTrayMenu(main, client.dwProcessId);
     ASSERT_NE(nullptr, menu);
-    ASSERT_TRUE(ReleaseHold(hold));
+    ReleaseTheDisconnection();
 
     HWND login = WaitForLoginWindow(driver, client.dwProcessId);
     ASSERT_NE(nullptr, login) << "no login window while the tray menu stays open ("
@@ -331,7 +331,8 @@ TEST_F(ConnectionWaitTest, ALogoutWhoseDisconnectionEndsInsideTheTrayMenuEndsThe
     EXPECT_EQ(0, CountWindows(L"#32768", client.dwProcessId));
     EXPECT_EQ(0, TrayIconCount());
     EXPECT_EQ(L"<none>", ClientValue(L"token"));
-    EXPECT_EQ(closes + 1, CloseRequests()) << "the connection was not closed once";
+    EXPECT_TRUE(vexatest::PumpUntil([&] { return CloseRequests() == closes + 1; }))
+        << "the connection was not closed once";
     EXPECT_EQ(0, CoreProcesses());
 
     // The user signs in again with the mouse, as the server delivers it.
@@ -584,7 +585,7 @@ TEST_F(ConnectionWaitTest, ALineSwitchThatCannotStartPutsTheLineInUseBack)
 TEST_F(ConnectionWaitTest, TheSessionEndingDuringTheLogoutsDisconnectionStillSignsOut)
 {
     size_t closes = 0;
-    ASSERT_NO_FATAL_FAILURE(ConfirmLogoutWithASlowClose(closes));
+    ASSERT_NO_FATAL_FAILURE(ConfirmLogoutWithASlowDisconnection(closes));
 
     // The session ends while the logout's disconnection runs.
     DWORD_PTR answer = 0;

@@ -116,7 +116,7 @@ TEST_F(LeavingAnswersTest, TheCancellationAnsweredAsTheWindowClosesStartsNothing
 
 // Connected, 退出程序 asks first and the question opens over the one about
 // the account or the line; the user answers that one beneath, then
-// confirms the exit, whose disconnection the service holds. The window is
+// confirms the exit, whose disconnection is slow here. The window is
 // leaving from the confirmation on: the answer beneath starts no worker for
 // it. The line chosen so is saved all the same: the next start shows it.
 TEST_F(LeavingAnswersTest, AnAnswerBeneathAConfirmedExitStartsNothingAndAChosenLineIsKept)
@@ -134,8 +134,6 @@ TEST_F(LeavingAnswersTest, AnAnswerBeneathAConfirmedExitStartsNothingAndAChosenL
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        // A hold of its own: the service keeps a hold's arrivals.
-        const std::string hold = "leave" + std::to_string(&row - rows);
         ASSERT_NO_FATAL_FAILURE(StartMember());
         ASSERT_NO_FATAL_FAILURE(Connect());
         ASSERT_NE(L"香港", Control(L"line_name").text);
@@ -146,16 +144,15 @@ TEST_F(LeavingAnswersTest, AnAnswerBeneathAConfirmedExitStartsNothingAndAChosenL
         HWND exit = BoxSaying(kExitQuestion);
         ASSERT_NE(nullptr, exit);
 
-        ASSERT_TRUE(vexatest::ApiScript(
-            svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
+        ASSERT_NO_FATAL_FAILURE(HoldTheDisconnection());
         ASSERT_TRUE(AnswerBox(question, L"msgbox_ok")) << "the answer beneath the exit's question";
         ASSERT_TRUE(AnswerBox(exit, L"msgbox_ok"));
-        ASSERT_TRUE(vexatest::PumpUntilOr([&] { return HoldArrived(hold); }, [&] { return !Running(); }))
+        ASSERT_TRUE(vexatest::PumpUntilOr([&] { return DisconnectionHeld(); }, [&] { return !Running(); }))
             << "the exit's disconnection did not start";
         // The code after both questions has run: the window is leaving.
         ASSERT_TRUE(PostedHandled(main));
         EXPECT_EQ(0, Starts(row.worker)) << "the answer beneath started a worker for a leaving window";
-        ASSERT_TRUE(ReleaseHold(hold));
+        ReleaseTheDisconnection();
         EXPECT_EQ(0u, WaitForExit());
         EXPECT_TRUE(vexatest::PumpUntil([] { return CoreProcesses() == 0; }));
         StopClient();
@@ -167,8 +164,8 @@ TEST_F(LeavingAnswersTest, AnAnswerBeneathAConfirmedExitStartsNothingAndAChosenL
     }
 }
 
-// Connected, 退出程序 is confirmed and the service holds the exit's
-// disconnection: the window is leaving and goes within seconds. Whatever
+// Connected, 退出程序 is confirmed and the exit's disconnection is slow
+// here: the window is leaving and goes within seconds. Whatever
 // the user clicks meanwhile opens no question and no window of the account;
 // then the window closes with nothing left behind.
 TEST_F(LeavingAnswersTest, NothingOfTheAccountOpensWhileTheWindowLeaves)
@@ -193,9 +190,9 @@ TEST_F(LeavingAnswersTest, NothingOfTheAccountOpensWhileTheWindowLeaves)
     ASSERT_NO_FATAL_FAILURE(ExitFromTray());
     HWND exit = BoxSaying(kExitQuestion);
     ASSERT_NE(nullptr, exit);
-    ASSERT_TRUE(vexatest::ApiScript(svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": "leave"})"));
+    ASSERT_NO_FATAL_FAILURE(HoldTheDisconnection());
     ASSERT_TRUE(AnswerBox(exit, L"msgbox_ok"));
-    ASSERT_TRUE(vexatest::PumpUntilOr([&] { return HoldArrived("leave"); }, [&] { return !Running(); }))
+    ASSERT_TRUE(vexatest::PumpUntilOr([&] { return DisconnectionHeld(); }, [&] { return !Running(); }))
         << "the exit's disconnection did not start";
 
     for (const auto& row : rows) {
@@ -211,7 +208,7 @@ TEST_F(LeavingAnswersTest, NothingOfTheAccountOpensWhileTheWindowLeaves)
         ASSERT_TRUE(vexatest::PumpUntil([&] { return !IsWindow(opened); }));
     }
     ASSERT_TRUE(Running()) << "the window left before every click was made";
-    ASSERT_TRUE(ReleaseHold("leave"));
+    ReleaseTheDisconnection();
     EXPECT_EQ(0u, WaitForExit());
     EXPECT_TRUE(NothingLeftBehind(true));
 }

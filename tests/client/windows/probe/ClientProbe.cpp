@@ -364,7 +364,9 @@ private:
         }
         if (command == probe::kCmdResetHold) {
             if (arg(1) == L"arm") {
-                probeseams::HoldNextProxyReset();
+                // An optional bound: a slow disconnection that ends by itself.
+                const DWORD ms = arg(2).empty() ? 120000 : static_cast<DWORD>(_wtoi(arg(2).c_str()));
+                probeseams::HoldNextProxyReset(ms < 120000 ? ms : 120000);
                 return L"ok=1";
             }
             return L"reached=" + std::wstring(probeseams::ProxyResetHoldReached() ? L"1" : L"0");

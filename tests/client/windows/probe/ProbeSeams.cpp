@@ -132,6 +132,7 @@ HANDLE KeptWriteReleased()
 // The held reset (HoldNextProxyReset) and the held end (HoldTheEnd).
 const DWORD kResetHoldMs = 120000;
 std::atomic<bool> g_resetHoldArmed{false};
+std::atomic<DWORD> g_resetHoldMs{kResetHoldMs};
 std::atomic<bool> g_resetHoldReached{false};
 typedef void(WINAPI* OleUninitializeProc)();
 OleUninitializeProc g_oleUninitialize = nullptr;
@@ -309,7 +310,7 @@ BOOL WINAPI WatchingSetOptionW(HINTERNET internet, DWORD option, LPVOID buffer, 
     // The client resets the proxy with the wide call.
     if (option == INTERNET_OPTION_PER_CONNECTION_OPTION && g_resetHoldArmed.exchange(false)) {
         g_resetHoldReached = true;
-        WaitForSingleObject(ResetHoldReleased(), kResetHoldMs);
+        WaitForSingleObject(ResetHoldReleased(), g_resetHoldMs);
     }
     const BOOL ok = g_setOptionW(internet, option, buffer, length);
     if (option == INTERNET_OPTION_REFRESH && g_keepPending == GetCurrentThreadId()) {
@@ -577,10 +578,11 @@ unsigned StaleHandleUses()
     return g_staleHandleUses.load();
 }
 
-void HoldNextProxyReset()
+void HoldNextProxyReset(DWORD ms)
 {
     // Made before the reset can wait on it.
     ResetHoldReleased();
+    g_resetHoldMs = ms;
     g_resetHoldReached = false;
     g_resetHoldArmed = true;
 }

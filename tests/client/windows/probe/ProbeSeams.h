@@ -111,8 +111,8 @@ KeptProxyWrite KeptProxyWriteState();
 
 // The next reset of the system proxy (a per-connection write through
 // InternetSetOptionW) waits before it is made until the event
-// kResetHoldRelease + this process's id is set (at most 120 s).
-void HoldNextProxyReset();
+// kResetHoldRelease + this process's id is set, at most ms (120 s at most).
+void HoldNextProxyReset(DWORD ms = 120000);
 // A reset waits now, or has waited.
 bool ProxyResetHoldReached();
 
