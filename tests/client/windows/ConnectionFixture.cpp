@@ -122,6 +122,14 @@ void ConnectionFixture::StartSignedIn(int rows, const std::vector<std::pair<std:
         << "line cards: " << Control(L"line_tile").count;
 }
 
+void ConnectionFixture::StartGuestWithAnOutlivingCore()
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(InstallUpdater());
+    DeleteFileW((report + L"process.txt").c_str());
+    ASSERT_NO_FATAL_FAILURE(StartSignedIn(3, {{L"VEXA_CORE_FOLLOW", L"0"}, {L"VEXA_UPDATE_REPORT", updaterReport}}));
+}
+
 void ConnectionFixture::StopClient()
 {
     if (!client.hProcess) return;

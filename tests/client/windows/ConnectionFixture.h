@@ -58,6 +58,10 @@ protected:
     // extra variables), waits for the main page and for rows line cards.
     void StartSignedIn(int rows, const std::vector<std::pair<std::wstring, std::wstring>>& extra = {});
 
+    // The service set up anew with a guest of its own, the stand-in updater
+    // installed and the client signed in, its tunnel program one that nobody
+    // ends outlives it (the core's report of its start emptied).
+    void StartGuestWithAnOutlivingCore();
     // Ends the client this test started (its core follows it), so the test
     // can start another.
     void StopClient();

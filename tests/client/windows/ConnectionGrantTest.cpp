@@ -109,12 +109,7 @@ TEST_F(ConnectionGrantTest, AConnectionGrantedAfterAWayOutIsClosedThere)
             StopClient();
             EndCoreIfRunning(LastCoreId());
         }};
-        ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-        ASSERT_NO_FATAL_FAILURE(InstallUpdater());
-        DeleteFileW((report + L"process.txt").c_str());
-        // A tunnel program that nobody ends outlives the client.
-        ASSERT_NO_FATAL_FAILURE(
-            StartSignedIn(3, {{L"VEXA_CORE_FOLLOW", L"0"}, {L"VEXA_UPDATE_REPORT", updaterReport}}));
+        ASSERT_NO_FATAL_FAILURE(StartGuestWithAnOutlivingCore());
         ASSERT_TRUE(vexatest::ApiScript(
             svc, R"({"path": "/v1/node/connect", "times": 1, "pass": true, "hold": ")" + hold + "\"}"));
         ASSERT_TRUE(driver.Click(main, L"start_btn"));

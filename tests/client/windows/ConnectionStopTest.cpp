@@ -285,12 +285,7 @@ TEST_F(ConnectionStopTest, AConnectGivenUpBeforeItsTurnAtTheTunnelStartsNoProgra
             StopClient();
             EndCoreIfRunning(LastCoreId());
         }};
-        ASSERT_NO_FATAL_FAILURE(SetUpService(nullptr, nullptr));
-        ASSERT_NO_FATAL_FAILURE(InstallUpdater());
-        DeleteFileW((report + L"process.txt").c_str());
-        // A tunnel program that nobody ends outlives the client.
-        ASSERT_NO_FATAL_FAILURE(
-            StartSignedIn(3, {{L"VEXA_CORE_FOLLOW", L"0"}, {L"VEXA_UPDATE_REPORT", updaterReport}}));
+        ASSERT_NO_FATAL_FAILURE(StartGuestWithAnOutlivingCore());
         const size_t starts = ProgramStarts("core.exe");
         ASSERT_EQ(L"1", driver.Ask(main, L"routinghold\narm")[L"ok"]);
         ASSERT_TRUE(driver.Click(main, L"start_btn"));
