@@ -32,25 +32,38 @@ const int kNoSuchLine = 99;
 const DWORD kFailureCostMs = 8000;
 
 // The scenarios that fail, each with the message its failed check gives
-// and what the fixture says it ended at the failure.
+// and what the fixture says it ended at the failure: its clients, at least
+// the programs they started (Wine may start helpers of its own below a
+// client, more of them on a busy machine) and the holds it let go.
 struct FailingRow {
     const char* name;
     const char* what;
     const char* message;
-    const char* ended;
+    int clients;
+    int leastProcesses;
+    int holds;
 };
 const FailingRow kRows[] = {
     {"AHelpersAssertion", "an ASSERT fails in a helper, and the body would wait for the connect", "no card for line 99",
-     "1 client(s) and 0 process(es) the test's clients started ended; 1 held request(s) let go"},
+     1, 0, 1},
     {"AnExpectation", "an EXPECT fails, and the body goes on to wait for the connect",
-     "a deliberately wrong count of tunnel programs",
-     "1 client(s) and 0 process(es) the test's clients started ended; 1 held request(s) let go"},
+     "a deliberately wrong count of tunnel programs", 1, 0, 1},
     {"WhileConnected",
      "an EXPECT fails while connected, with tunnel programs that outlive their clients (one of a client that "
      "ended before); the body goes on to wait for the service, then to a table's next row",
-     "a deliberately wrong count of tunnel programs while connected",
-     "1 client(s) and 2 process(es) the test's clients started ended; 0 held request(s) let go"},
+     "a deliberately wrong count of tunnel programs while connected", 1, 2, 0},
 };
+// The fixture's line about what it ended at the failure, read back into its
+// counts; false when the output has no such line.
+bool EndedCounts(const std::string& printed, int& clients, int& processes, int& holds)
+{
+    const std::string line = "[ scenario ] after the failed check: ";
+    const size_t at = printed.find(line);
+    if (at == std::string::npos) return false;
+    return std::sscanf(printed.c_str() + at + line.size(),
+                       "%d client(s) and %d process(es) the test's clients started ended; %d held", &clients,
+                       &processes, &holds) == 3;
+}
 const int kConnectedRow = 2;
 // What the table's next row would report, run without its hold.
 const char kNextRowMessage[] = "the next row's tunnel program started while the service held its connect";
@@ -263,9 +276,13 @@ TEST(ClientScenarioFailure, AFailedCheckEndsTheScenarioWithinSeconds)
                                     "clients started";
             // The fixture said what it did at the failure (the client had
             // gone by then, so nothing of its own is mixed into that line).
-            EXPECT_NE(std::string::npos, printed.find(row.ended))
-                << "the fixture did not say \"" << row.ended
-                << "\": it did not end the test's clients and what they started, or the service's holds were not "
+            int clients = -1, processes = -1, holds = -1;
+            EXPECT_TRUE(EndedCounts(printed, clients, processes, holds) && clients == row.clients &&
+                        processes >= row.leastProcesses && holds == row.holds)
+                << "the fixture said it ended " << clients << " client(s) and " << processes
+                << " process(es) and let go " << holds << " held request(s), not " << row.clients << ", at least "
+                << row.leastProcesses << " and " << row.holds
+                << ": it did not end the test's clients and what they started, or the service's holds were not "
                    "let go";
             // The failures GoogleTest reported, the first one the check's own.
             Json::Value report;
