@@ -90,6 +90,24 @@ std::vector<DWORD> ProcessesBelow(const std::vector<DWORD>& roots)
     return found;
 }
 
+// A program of the system's folder (Wine's desktop, its services): one that
+// a client's call may start below it, and that serves every program after.
+bool WinesOwnProgram(DWORD pid)
+{
+    wchar_t system[MAX_PATH] = {};
+    const UINT systemLength = GetWindowsDirectoryW(system, MAX_PATH);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process || systemLength == 0 || systemLength >= MAX_PATH) {
+        if (process) CloseHandle(process);
+        return false;
+    }
+    wchar_t image[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    const bool named = QueryFullProcessImageNameW(process, 0, image, &length) != FALSE;
+    CloseHandle(process);
+    return named && _wcsnicmp(image, system, systemLength) == 0;
+}
+
 // Ends a process of the test's own and waits, briefly, until it has gone.
 void EndProcess(HANDLE process)
 {
@@ -315,7 +333,12 @@ void ClientFixture::EndAfterFailure()
         roots.push_back(GetProcessId(h));
         if (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) ours.push_back(h);
     }
-    const std::vector<DWORD> below = ProcessesBelow(roots);
+    // Wine's own programs that a client's call started (its desktop, its
+    // services) serve the whole slot and stay: only the programs of the
+    // test's install and tools go.
+    std::vector<DWORD> below;
+    for (DWORD pid : ProcessesBelow(roots))
+        if (!WinesOwnProgram(pid)) below.push_back(pid);
     for (HANDLE h : ours) EndProcess(h);
     for (DWORD pid : below) {
         HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);

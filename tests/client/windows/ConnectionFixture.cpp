@@ -561,14 +561,17 @@ bool ConnectionFixture::DisconnectionHeld()
     return driver.Ask(main, L"resethold")[L"reached"] == L"1";
 }
 
+void ConnectionFixture::SetProbeEvent(const wchar_t* prefix, DWORD pid)
+{
+    if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, (prefix + std::to_wstring(pid)).c_str())) {
+        SetEvent(event);
+        CloseHandle(event);
+    }
+}
+
 void ConnectionFixture::ReleaseTheDisconnection()
 {
-    if (!client.hProcess) return;
-    const std::wstring name = probe::kResetHoldRelease + std::to_wstring(client.dwProcessId);
-    if (HANDLE release = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
-        SetEvent(release);
-        CloseHandle(release);
-    }
+    if (client.hProcess) SetProbeEvent(probe::kResetHoldRelease, client.dwProcessId);
 }
 
 void ConnectionFixture::EndCoreNow()

@@ -114,6 +114,10 @@ protected:
     int LastGrant();
     bool GrantOpen(int connectid);
     size_t ClosesOf(int connectid);
+    // Sets the probe's manual-reset event of that name for a client's
+    // process id (what lets a hold of the test build go on once the window
+    // may be gone); nothing when it does not exist.
+    static void SetProbeEvent(const wchar_t* prefix, DWORD pid);
     // The next disconnection is slow here, whatever the service does: its
     // reset of the proxy waits (the tunnel stays counted as up) until
     // ReleaseTheDisconnection, which works once the window is gone too.

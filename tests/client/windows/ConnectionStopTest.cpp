@@ -71,11 +71,7 @@ protected:
     ::testing::AssertionResult ReleaseTheConnect()
     {
         if (!connect) return ::testing::AssertionSuccess();
-        const std::wstring name = probe::kKeptWriteReleaseEvent + std::to_wstring(client.dwProcessId);
-        if (HANDLE release = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
-            SetEvent(release);
-            CloseHandle(release);
-        }
+        SetProbeEvent(probe::kKeptWriteReleaseEvent, client.dwProcessId);
         const bool ended = vexatest::WaitForObject(connect);
         CloseHandle(connect);
         connect = nullptr;

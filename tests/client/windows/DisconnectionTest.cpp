@@ -30,15 +30,7 @@ const wchar_t kExitQuestion[] = L"退出程序将停止加速，确定退出吗�
 const wchar_t kSwitchQuestion[] = L"正在加速中，是否切换线路重新加速？";
 const wchar_t kCoreEnded[] = L"加速模块异常退出";
 
-// A manual-reset event of the probe, for a client's process id.
-void SetProbeEvent(const wchar_t* prefix, DWORD pid)
-{
-    if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, (prefix + std::to_wstring(pid)).c_str())) {
-        SetEvent(event);
-        CloseHandle(event);
-    }
-}
-
+// A manual-reset event of the probe is set, for a client's process id.
 bool ProbeEventSet(const wchar_t* prefix, DWORD pid)
 {
     HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, (prefix + std::to_wstring(pid)).c_str());
