@@ -14,15 +14,15 @@
 namespace {
 
 const UINT kDisconnectExitCode = 99;
+// How long a disconnection waits for the tunnel program to be gone.
+const DWORD kDisconnectCoreWaitMs = 3000;
 
 // What Disconnect does here, without the network; every step is safe when
 // its target is already gone.
 void TakeTunnelDown()
 {
     StopCoreWatcher();
-    EndTunnelProgram(kDisconnectExitCode);
-    DisableConnectionProxy();
-    SetConnected(false);
+    EndTunnelNow(kDisconnectCoreWaitMs);
 }
 
 // The disconnection workers take the tunnel down here, take the close and
