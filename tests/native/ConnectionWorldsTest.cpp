@@ -108,7 +108,13 @@
 //     may be clicked first, but its loop sees that only once the boxes above
 //     it have returned: the same as answering it as soon as it is on top,
 //     which the walk does, except across the window's decision to close
-//     (assumption 11). A box whose window is gone (the dialog closed by
+//     (assumption 11). The answer of the box on top is one event: its loop
+//     takes the box's WM_CLOSE before anything queued earlier
+//     (CWindowWnd::RunModalLoop), so no result runs between the click and
+//     the code after the box. Shown by
+//     ClientFaultTest.TheTunnelProgramEndingWhileTheClientClosesStillEndsTheClientOnce
+//     (the tunnel program's end queued with the exit's confirmation).
+//     A box whose window is gone (the dialog closed by
 //     its button or its request, a box closed by the sign-out) returns as
 //     soon as it is on top, before any other message, with its result. Which
 //     boxes open over which follows from the sources above: a box from the

@@ -198,7 +198,13 @@ int CWindowWnd::RunModalLoop(HWND hWndOwner, HWND hWndFocus)
     MSG msg = {};
     bool quit = false;
     while (::IsWindow(m_hWnd)) {
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        // The answer first: a result queued before it would otherwise run in
+        // this loop, between the user's click and the code after the box, and
+        // could open a box over one the user has answered already.
+        const bool answered =
+            m_bClosePosted && ::PeekMessageW(&msg, m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE | PM_NOYIELD) != FALSE;
+        m_bClosePosted = false;
+        const BOOL got = answered ? TRUE : ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             quit = true;
             break;
@@ -224,7 +230,7 @@ void CWindowWnd::Close(int nRet)
 {
     if (!::IsWindow(m_hWnd)) return;
     m_nModalResult = nRet;
-    ::PostMessageW(m_hWnd, WM_CLOSE, WPARAM(nRet), 0);
+    m_bClosePosted = ::PostMessageW(m_hWnd, WM_CLOSE, WPARAM(nRet), 0) != FALSE;
 }
 
 void CWindowWnd::CenterWindow()

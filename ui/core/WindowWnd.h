@@ -34,6 +34,8 @@ public:
     int ShowModal();
     int ShowModalEx(bool bShow, bool bTakeFocus);
     // Stores the result and posts WM_CLOSE; nothing for a window that is gone.
+    // In the window's own modal loop that WM_CLOSE comes next, before
+    // anything queued earlier: an answered box returns its answer first.
     void Close(int nRet = 0);
     // Centres over the owner (or the work area), kept inside the work area.
     void CenterWindow();
@@ -76,6 +78,8 @@ private:
     HWND FocusBeforeModal() const;
     int RunModalLoop(HWND hWndOwner, HWND hWndFocus);
 
+    // Close has posted a WM_CLOSE that the modal loop has not taken yet.
+    bool m_bClosePosted = false;
     // The focus when the window was created: a window created visible has
     // taken it by the time it is shown modal.
     HWND m_hWndFocusAtCreate;

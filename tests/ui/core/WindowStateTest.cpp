@@ -81,9 +81,47 @@ TEST_F(ModalLoop, CloseResultOwnerEnabledBeforeDestroyAndQuitPostedAgain)
     EXPECT_EQ(0, third.ShowModal());
 }
 
+// A box answered (its button calls Close) returns its answer before anything
+// that was queued ahead of the WM_CLOSE the answer posts: a worker's result
+// that arrived while the click waited in the queue runs after the code that
+// follows the box, not inside the box's loop, where it could open a box
+// over the one the user has answered. What was queued is kept, not lost.
+TEST_F(ModalLoop, AnAnswerReturnsBeforeWhatWasQueuedAheadOfIt)
+{
+    const UINT kClick = WM_APP + 5;
+    const UINT kResult = WM_APP + 6;
+    CTestWindow owner;
+    bool boxOpen = false;
+    int resultsInBox = 0;
+    int results = 0;
+    owner.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+        if (msg != kResult) return;
+        ++results;
+        if (boxOpen) ++resultsInBox;
+    };
+    ASSERT_NE(nullptr, owner.CreateAt(nullptr, L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 100));
+    CTestWindow box;
+    box.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+        if (msg == kClick) box.Close(3);
+    };
+    ASSERT_NE(nullptr, box.CreateAt(owner.GetHWND(), L"box", WS_POPUP, 0, 0, 0, 50, 50));
+    // The click first, then the result, as a worker posts it while the
+    // window's thread is busy; the answer's WM_CLOSE comes behind both.
+    ASSERT_TRUE(::PostMessageW(box.GetHWND(), kClick, 0, 0));
+    ASSERT_TRUE(::PostMessageW(owner.GetHWND(), kResult, 0, 0));
+    boxOpen = true;
+    EXPECT_EQ(3, box.ShowModalEx(true, false));
+    boxOpen = false;
+    EXPECT_EQ(0, resultsInBox) << "a result queued before the answer's close ran inside the answered box's loop";
+    Pump();
+    EXPECT_EQ(1, results) << "the queued result was lost";
+}
+
 // The windows of one row of the give-back table below and what it saw: a
 // line per moment with the owner's state and the window with the focus.
 const UINT kRunInLoop = WM_APP + 7;
+// Posted to a box of the row: it closes with wParam as its result.
+const UINT kCloseInLoop = WM_APP + 8;
 
 struct ModalWorld {
     CTestWindow owner, other, lower, upper;
@@ -122,7 +160,8 @@ struct ModalWorld {
     int Open(CTestWindow& box, const wchar_t* name, bool createdVisible, std::function<void()> act)
     {
         boxes.push_back({&box, name});
-        box.onMessage = [this, name, act](UINT msg, WPARAM, LPARAM) {
+        box.onMessage = [this, &box, name, act](UINT msg, WPARAM wParam, LPARAM) {
+            if (msg == kCloseInLoop) box.Close(int(wParam));
             if (msg == kRunInLoop) {
                 Note(std::wstring(name) + L" open");
                 act();
@@ -196,6 +235,8 @@ TEST_F(ModalLoop, ABoxGivesItsOwnerBackTheStateItFound)
          {L"lower open: owner disabled, focus lower", L"upper open: owner disabled, focus upper",
           L"upper destroyed: owner disabled, focus lower", L"upper returned: owner disabled, focus lower",
           L"lower destroyed: owner enabled, focus owner", L"lower returned: owner enabled, focus owner"}},
+        // Both answered before either loop looks: each loop takes its own
+        // answer first, so the upper box goes and returns, then the lower.
         {"two boxes, the lower one closed first",
          [](ModalWorld& w) {
              ::SetFocus(w.owner.GetHWND());
@@ -203,6 +244,20 @@ TEST_F(ModalLoop, ABoxGivesItsOwnerBackTheStateItFound)
                  w.Open(w.upper, L"upper", true, [&] {
                      w.lower.Close(2);
                      w.upper.Close(1);
+                 });
+             });
+         },
+         {L"lower open: owner disabled, focus lower", L"upper open: owner disabled, focus upper",
+          L"upper destroyed: owner disabled", L"upper returned: owner disabled",
+          L"lower destroyed: owner enabled, focus owner", L"lower returned: owner enabled, focus owner"}},
+        // The lower one answered while the upper stays open: it goes at once.
+        {"two boxes, the lower one answered under the open upper one",
+         [](ModalWorld& w) {
+             ::SetFocus(w.owner.GetHWND());
+             w.Open(w.lower, L"lower", true, [&] {
+                 w.Open(w.upper, L"upper", true, [&] {
+                     w.lower.Close(2);
+                     ::PostMessageW(w.upper.GetHWND(), kCloseInLoop, 1, 0);
                  });
              });
          },
