@@ -108,6 +108,17 @@ bool WinesOwnProgram(DWORD pid)
     return named && _wcsnicmp(image, system, systemLength) == 0;
 }
 
+// A client starts as from the shell: with no standard handles. Under Wine it
+// would otherwise write into the test's own output (libcurl's trace of every
+// request), burying the test's verdict in a report of the run.
+STARTUPINFOW ClientStartupInfo()
+{
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    return si;
+}
+
 // Ends a process of the test's own and waits, briefly, until it has gone.
 void EndProcess(HANDLE process)
 {
@@ -273,8 +284,7 @@ bool ClientFixture::StartClient(const std::wstring& currentDir,
     for (const auto& v : env) SetEnvironmentVariableW(v.first.c_str(), v.second.c_str());
     const std::wstring program = Installed(L"Vexa VPN.exe");
     std::wstring cmd = L"\"" + program + L"\"";
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
+    STARTUPINFOW si = ClientStartupInfo();
     const std::wstring dir = currentDir.empty() ? installDir : currentDir;
     const bool started = CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
                                         &client) != FALSE;
@@ -289,8 +299,7 @@ HANDLE ClientFixture::StartSecondClient()
     StopAfterFailure();
     const std::wstring program = Installed(L"Vexa VPN.exe");
     std::wstring cmd = L"\"" + program + L"\"";
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
+    STARTUPINFOW si = ClientStartupInfo();
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, installDir.c_str(), &si, &pi))
         return nullptr;

@@ -237,7 +237,15 @@ void ConnectionFixture::PressInBox(HWND box, const wchar_t* button, bool mainCom
         clean = false;
         result << " " << what << ";";
     };
-    if (clientEnded && WaitForExit() == STILL_ACTIVE) fail("the client's process");
+    if (clientEnded && WaitForExit() == STILL_ACTIVE) {
+        // What it still shows usually tells why.
+        std::string what = "the client's process";
+        if (HWND box = vexatest::ClientDriver::OwnBoxNow(L"CMsgBoxWnd", client.dwProcessId))
+            what += " (a box says \"" + vexatest::Utf8(driver.Query(box, L"msgbox_text").text) + "\")";
+        else if (main && IsWindow(main))
+            what += IsWindowVisible(main) ? " (its window shown)" : " (its window hidden)";
+        fail(what);
+    }
     // A tunnel program follows its client within its own poll.
     int cores = 0;
     if (!vexatest::PumpUntil([&] { return (cores = CoreProcesses()) == 0; })) fail(std::to_string(cores) + " core.exe");
