@@ -117,6 +117,23 @@ protected:
                                                 "program, ended and closed by the window first)";
     }
 
+    // The stopped connect's connection (grant) is closed once, and no longer
+    // open, within the close's bound from now.
+    ::testing::AssertionResult StoppedConnectionClosedOnce(int grant)
+    {
+        const DWORD bound = vexatest::ScaledBound(kClosedIdleMs);
+        const ULONGLONG begin = GetTickCount64();
+        vexatest::PumpUntilOr([&] { return ClosesOf(grant) > 0 && !GrantOpen(grant); },
+                              [&] { return GetTickCount64() - begin > bound; });
+        const size_t closes = ClosesOf(grant);
+        const bool open = GrantOpen(grant);
+        if (closes == 1 && !open) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        if (closes != 1) failure << "closes of the stopped connect's connection " << grant << ": " << closes << "; ";
+        if (open) failure << "the stopped connect's connection is open";
+        return failure;
+    }
+
     HANDLE connect = nullptr;  // the kept connect's thread
     unsigned long firstCore = 0;
     int firstGrant = 0;
@@ -241,12 +258,7 @@ TEST_F(ConnectionStopTest, AStoppedConnectThatEndsLateLeavesTheNextConnectionAlo
         << Utf8(proxy.server);
     EXPECT_EQ(L"连接成功", Control(L"start_btn").text);
     // The stopped connect's connection is closed once; the next one's is open.
-    const DWORD closeBound = vexatest::ScaledBound(kClosedIdleMs);
-    const ULONGLONG asked = GetTickCount64();
-    vexatest::PumpUntilOr([&] { return ClosesOf(firstGrant) > 0 && !GrantOpen(firstGrant); },
-                          [&] { return GetTickCount64() - asked > closeBound; });
-    EXPECT_EQ(1u, ClosesOf(firstGrant)) << "closes of the stopped connect's connection " << firstGrant;
-    EXPECT_FALSE(GrantOpen(firstGrant)) << "the stopped connect's connection is open";
+    EXPECT_TRUE(StoppedConnectionClosedOnce(firstGrant));
     const int nextGrant = LastGrant();
     EXPECT_NE(firstGrant, nextGrant);
     EXPECT_TRUE(GrantOpen(nextGrant)) << "the next connection is not open";
@@ -303,12 +315,7 @@ TEST_F(ConnectionStopTest, AConnectGivenUpBeforeItsTurnAtTheTunnelStartsNoProgra
         EXPECT_EQ(starts, ProgramStarts("core.exe")) << "the stopped connect started the tunnel program";
         EXPECT_EQ(0, CoreProcesses()) << "a tunnel program runs";
         EXPECT_FALSE(QueryLanProxy().enabled) << "the proxy was set";
-        const DWORD bound = vexatest::ScaledBound(kClosedIdleMs);
-        const ULONGLONG begin = GetTickCount64();
-        vexatest::PumpUntilOr([&] { return ClosesOf(grant) > 0 && !GrantOpen(grant); },
-                              [&] { return GetTickCount64() - begin > bound; });
-        EXPECT_EQ(1u, ClosesOf(grant)) << "closes of the stopped connect's connection " << grant;
-        EXPECT_FALSE(GrantOpen(grant)) << "the stopped connect's connection is open";
+        EXPECT_TRUE(StoppedConnectionClosedOnce(grant));
         EXPECT_FALSE(BoxNow(kLineUnusable)) << "the stopped connect's box opened";
     }
 }

@@ -207,6 +207,14 @@ std::wstring ColourText(COLORREF colour)
     return text;
 }
 
+// A held worker's state as answer lines: "<key>=" whether it waits, then
+// whether it was asked to stop and its thread.
+std::wstring DescribeHeld(const wchar_t* key, const probeseams::HeldWorker& held)
+{
+    return std::wstring(key) + L"=" + (held.held ? L"1" : L"0") + L"\nstopped=" + (held.stopped ? L"1" : L"0") +
+           L"\nthread=" + std::to_wstring(held.thread);
+}
+
 // The crash dump's trigger: an access violation on a thread of its own.
 DWORD WINAPI FaultingThread(void*)
 {
@@ -357,10 +365,8 @@ private:
                 probeseams::ReleaseKeptProxyWrite();
                 return L"ok=1";
             }
-            const probeseams::KeptProxyWrite kept = probeseams::KeptProxyWriteState();
-            return L"held=" + std::wstring(probeseams::ProxyWriteHeld() ? L"1" : L"0") + L"\nkept=" +
-                   std::wstring(kept.held ? L"1" : L"0") + L"\nstopped=" + std::wstring(kept.stopped ? L"1" : L"0") +
-                   L"\nthread=" + std::to_wstring(kept.thread);
+            return L"held=" + std::wstring(probeseams::ProxyWriteHeld() ? L"1" : L"0") + L"\n" +
+                   DescribeHeld(L"kept", probeseams::KeptProxyWriteState());
         }
         if (command == probe::kCmdResetHold) {
             if (arg(1) == L"arm") {
@@ -381,9 +387,7 @@ private:
                 probeseams::ReleaseRoutingRead();
                 return L"ok=1";
             }
-            const probeseams::HeldRoutingRead held = probeseams::HeldRoutingReadState();
-            return L"held=" + std::wstring(held.held ? L"1" : L"0") + L"\nstopped=" +
-                   std::wstring(held.stopped ? L"1" : L"0") + L"\nthread=" + std::to_wstring(held.thread);
+            return DescribeHeld(L"held", probeseams::HeldRoutingReadState());
         }
         if (command == probe::kCmdStaleHandles) return L"stale=" + std::to_wstring(probeseams::StaleHandleUses());
         if (command == probe::kCmdCloseStall) {

@@ -56,14 +56,6 @@ TerminateProcessProc g_terminateProcess = nullptr;
 // The windows' thread: the seams install there.
 DWORD g_windowThread = 0;
 
-// The held read of the routing mode (HoldNextRoutingRead): armed for the
-// next one; the held thread's id, whether it waits and whether its worker
-// was asked to stop meanwhile.
-std::atomic<bool> g_routingHoldArmed{false};
-std::atomic<DWORD> g_routingThread{0};
-std::atomic<bool> g_routingHeld{false};
-std::atomic<bool> g_routingStopped{false};
-
 // Uses of a handle value that names nothing of the kind any more.
 std::atomic<unsigned> g_staleHandleUses{0};
 
@@ -103,15 +95,9 @@ bool g_proxyHoldArmed = false;
 DWORD g_proxyHeldThread = 0;
 unsigned g_proxyOtherChanges = 0;
 
-// The kept write (KeepNextProxyWrite): armed for the next one; the thread
-// whose write was made and whose announcement is still to come; the kept
-// thread's id, whether it waits and whether it was asked to stop meanwhile.
-const DWORD kKeepMs = 120000;
-std::atomic<bool> g_keepArmed{false};
+// The thread whose kept write (KeepNextProxyWrite) was made and whose
+// announcement is still to come.
 std::atomic<DWORD> g_keepPending{0};
-std::atomic<DWORD> g_keptThread{0};
-std::atomic<bool> g_keptHeld{false};
-std::atomic<bool> g_keptStopped{false};
 
 // Set by ReleaseRoutingRead; made on first use, before any read is held.
 HANDLE RoutingReadReleased()
@@ -128,6 +114,60 @@ HANDLE KeptWriteReleased()
         nullptr, TRUE, FALSE, (probe::kKeptWriteReleaseEvent + std::to_wstring(GetCurrentProcessId())).c_str());
     return released;
 }
+
+// A worker's thread held at a seam, armed for the next thread that reaches
+// it, until the test lets it go on (at most 120 s), whether or not the
+// worker is asked to stop meanwhile: the held thread's id, whether it waits
+// and whether it was asked to stop.
+class WorkerHold {
+public:
+    explicit WorkerHold(HANDLE (*released)()) : released_(released) {}
+    void Arm()
+    {
+        ResetEvent(released_());
+        stopped_ = false;
+        thread_ = 0;
+        armed_ = true;
+    }
+    void Release()
+    {
+        armed_ = false;
+        SetEvent(released_());
+    }
+    // Whether this thread is the one to hold; disarms.
+    bool Take() { return armed_.exchange(false); }
+    void HoldThisThread()
+    {
+        thread_ = GetCurrentThreadId();
+        held_ = true;
+        const ULONGLONG end = GetTickCount64() + kHoldMs;
+        while (WaitForSingleObject(released_(), 20) == WAIT_TIMEOUT && GetTickCount64() < end)
+            if (WorkerStopRequested()) stopped_ = true;
+        if (WorkerStopRequested()) stopped_ = true;
+        held_ = false;
+    }
+    HeldWorker State() const
+    {
+        HeldWorker state;
+        state.held = held_.load();
+        state.stopped = stopped_.load();
+        state.thread = thread_.load();
+        return state;
+    }
+
+private:
+    static const DWORD kHoldMs = 120000;
+    HANDLE (*const released_)();
+    std::atomic<bool> armed_{false};
+    std::atomic<DWORD> thread_{0};
+    std::atomic<bool> held_{false};
+    std::atomic<bool> stopped_{false};
+};
+
+// The kept write (KeepNextProxyWrite) and the held read of the routing mode
+// (HoldNextRoutingRead).
+WorkerHold g_keptWrite(&KeptWriteReleased);
+WorkerHold g_routingRead(&RoutingReadReleased);
 
 // The held reset (HoldNextProxyReset) and the held end (HoldTheEnd).
 const DWORD kResetHoldMs = 120000;
@@ -265,24 +305,11 @@ void WaitForOtherProxyChange()
     }
 }
 
-// The kept thread waits, after its write has been announced, until the
-// test lets it go on; a stop asked meanwhile is noted, not obeyed.
-void KeepThisThread()
-{
-    g_keptThread = GetCurrentThreadId();
-    g_keptHeld = true;
-    const ULONGLONG end = GetTickCount64() + kKeepMs;
-    while (WaitForSingleObject(KeptWriteReleased(), 20) == WAIT_TIMEOUT && GetTickCount64() < end)
-        if (WorkerStopRequested()) g_keptStopped = true;
-    if (WorkerStopRequested()) g_keptStopped = true;
-    g_keptHeld = false;
-}
-
 // The client sets the proxy with the ANSI call and nothing else does.
 BOOL WINAPI HoldingSetOptionA(HINTERNET internet, DWORD option, LPVOID buffer, DWORD length)
 {
     if (option != INTERNET_OPTION_PER_CONNECTION_OPTION) return g_setOptionA(internet, option, buffer, length);
-    if (g_keepArmed.exchange(false)) {
+    if (g_keptWrite.Take()) {
         // Made now; the thread is kept once the write has been announced.
         g_keepPending = GetCurrentThreadId();
         return g_setOptionA(internet, option, buffer, length);
@@ -315,7 +342,8 @@ BOOL WINAPI WatchingSetOptionW(HINTERNET internet, DWORD option, LPVOID buffer, 
     const BOOL ok = g_setOptionW(internet, option, buffer, length);
     if (option == INTERNET_OPTION_REFRESH && g_keepPending == GetCurrentThreadId()) {
         g_keepPending = 0;
-        KeepThisThread();
+        // Kept once its write has been announced.
+        g_keptWrite.HoldThisThread();
     }
     if (option == INTERNET_OPTION_REFRESH) {
         AcquireSRWLockExclusive(&g_proxyLock);
@@ -332,16 +360,8 @@ BOOL WINAPI WatchingSetOptionW(HINTERNET internet, DWORD option, LPVOID buffer, 
 // connect, before it takes its turn at the tunnel program.
 UINT WINAPI HoldingGetPrivateProfileInt(LPCWSTR section, LPCWSTR key, INT fallback, LPCWSTR file)
 {
-    if (key && _wcsicmp(key, L"global_mode") == 0 && GetCurrentThreadId() != g_windowThread &&
-        g_routingHoldArmed.exchange(false)) {
-        g_routingThread = GetCurrentThreadId();
-        g_routingHeld = true;
-        const ULONGLONG end = GetTickCount64() + kKeepMs;
-        while (WaitForSingleObject(RoutingReadReleased(), 20) == WAIT_TIMEOUT && GetTickCount64() < end)
-            if (WorkerStopRequested()) g_routingStopped = true;
-        if (WorkerStopRequested()) g_routingStopped = true;
-        g_routingHeld = false;
-    }
+    if (key && _wcsicmp(key, L"global_mode") == 0 && GetCurrentThreadId() != g_windowThread && g_routingRead.Take())
+        g_routingRead.HoldThisThread();
     return g_getProfileInt(section, key, fallback, file);
 }
 
@@ -552,25 +572,17 @@ void Install()
 
 void HoldNextRoutingRead()
 {
-    ResetEvent(RoutingReadReleased());
-    g_routingStopped = false;
-    g_routingThread = 0;
-    g_routingHoldArmed = true;
+    g_routingRead.Arm();
 }
 
 void ReleaseRoutingRead()
 {
-    g_routingHoldArmed = false;
-    SetEvent(RoutingReadReleased());
+    g_routingRead.Release();
 }
 
-HeldRoutingRead HeldRoutingReadState()
+HeldWorker HeldRoutingReadState()
 {
-    HeldRoutingRead state;
-    state.held = g_routingHeld.load();
-    state.stopped = g_routingStopped.load();
-    state.thread = g_routingThread.load();
-    return state;
+    return g_routingRead.State();
 }
 
 unsigned StaleHandleUses()
@@ -619,25 +631,17 @@ bool ProxyWriteHeld()
 
 void KeepNextProxyWrite()
 {
-    ResetEvent(KeptWriteReleased());
-    g_keptStopped = false;
-    g_keptThread = 0;
-    g_keepArmed = true;
+    g_keptWrite.Arm();
 }
 
 void ReleaseKeptProxyWrite()
 {
-    g_keepArmed = false;
-    SetEvent(KeptWriteReleased());
+    g_keptWrite.Release();
 }
 
-KeptProxyWrite KeptProxyWriteState()
+HeldWorker KeptProxyWriteState()
 {
-    KeptProxyWrite state;
-    state.held = g_keptHeld.load();
-    state.stopped = g_keptStopped.load();
-    state.thread = g_keptThread.load();
-    return state;
+    return g_keptWrite.State();
 }
 
 bool HoldCrashDumps()

@@ -100,14 +100,14 @@ bool ProxyWriteHeld();
 // worker busy in its probes is, and whose end after a stop comes late.
 void KeepNextProxyWrite();
 void ReleaseKeptProxyWrite();
-// The kept thread waits now; it was asked to stop while it waited; its id
-// (0 before a write was kept).
-struct KeptProxyWrite {
+// A worker's thread held at a seam: it waits now; it was asked to stop while
+// it waited; its id (0 before one was held).
+struct HeldWorker {
     bool held = false;
     bool stopped = false;
     DWORD thread = 0;
 };
-KeptProxyWrite KeptProxyWriteState();
+HeldWorker KeptProxyWriteState();
 
 // The next reset of the system proxy (a per-connection write through
 // InternetSetOptionW) waits before it is made until the event
@@ -129,12 +129,7 @@ bool HoldTheEnd();
 // stop meanwhile: a connect slow on a busy disk.
 void HoldNextRoutingRead();
 void ReleaseRoutingRead();
-struct HeldRoutingRead {
-    bool held = false;
-    bool stopped = false;
-    DWORD thread = 0;
-};
-HeldRoutingRead HeldRoutingReadState();
+HeldWorker HeldRoutingReadState();
 
 // The program's own TerminateProcess on a value that names no process, and
 // its CloseHandle of a value that names nothing open: a handle used after it
